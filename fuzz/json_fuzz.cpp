@@ -40,6 +40,8 @@ QString Outcome(TParse parse) {
         return value ? value->ToString() : QStringLiteral("<none>");
     } catch (const EqlJSONParseError& e) {
         return ErrorText(e);
+    } catch (const EqlJSONException& e) {
+        return QStringLiteral("refused: ") + e.Message();
     }
 }
 // A flat object scanned from bytes parses to the same members: the last of a
@@ -78,7 +80,16 @@ void CheckFlatScan(const QByteArray& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString text = BytesToText(bytes);
+    QString text;
+    try {
+        text = BytesToText(bytes);
+    } catch (const EqlJSONException& e) {
+        // No text (a NUL first in no pattern, or units that are no UTF-32):
+        // the parse from bytes refuses the same way.
+        if (Outcome([&] { return TqlJSONValue::ParseWholeBytes(bytes); }) != QStringLiteral("refused: ") + e.Message())
+            abort();
+        return 0;
+    }
     CheckFlatScan(bytes);
     try {
         const auto all = TqlJSONValue::ParseString(text, TqlJSONDuplicates::KeepAll);

@@ -170,6 +170,18 @@ QString Decode(const char* data, qsizetype size) { return DecodeAs(Name(), data,
 
 }  // namespace AnsiCodePage
 
+QString CharacterText(QStringView text, qsizetype at) {
+    const char16_t u = text[at].unicode();
+    const bool pair =
+        QChar::isHighSurrogate(u) && at + 1 < text.size() && QChar::isLowSurrogate(text[at + 1].unicode());
+    const char32_t c = pair ? QChar::surrogateToUcs4(u, text[at + 1].unicode()) : char32_t(u);
+    QString code = QString::number(quint32(c), 16).toUpper();
+    while (code.size() < 4)
+        code.prepend(QLatin1Char('0'));
+    const QString shown = QChar::isSurrogate(u) && !pair ? QString() : text.mid(at, pair ? 2 : 1).toString();
+    return QStringLiteral("the character \"") + shown + QStringLiteral("\" (U+") + code + QLatin1Char(')');
+}
+
 struct TCodePageEncoder::TIconv {
     iconv_t Cd;
     explicit TIconv(const QString& codePage) {

@@ -23,6 +23,11 @@ QString DecodeAs(const QString& codePage, const char* data, qsizetype size);
 
 }  // namespace AnsiCodePage
 
+// The character at index at of text as messages name it: "the character \"😀\"
+// (U+1F600)", a surrogate pair being one character; a lone surrogate shows no
+// text, only its code.
+QString CharacterText(QStringView text, qsizetype at);
+
 // Encodes text into one code page with its converter kept open, and tells
 // which characters the code page cannot hold, so that a writer can escape or
 // refuse them instead of writing '?'. Not shared between threads.

@@ -1,6 +1,7 @@
 #include "platform/UFileLock.h"
 
 #include "platform/UFileNameBytes.h"
+#include "platform/USafeFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -42,7 +43,8 @@ TFileLock::TResult TFileLock::Fail(int error) {
 TFileLock::TResult TFileLock::TryLock(const QString& fileName) {
     Unlock();
     FError = 0;
-    FLockFileName = LockFileNameOf(fileName);
+    // Runs that write one file through different links hold one lock.
+    FLockFileName = LockFileNameOf(WriteTargetOf(fileName));
     const QByteArray path = FileNameBytes::Encode(FLockFileName);
     // A lock file removed by its holder between our open and flock() locks
     // nothing: open the file of that name again.

@@ -2,7 +2,7 @@
 #include <QString>
 
 // An advisory lock that at most one process holds on a file name: the lock file
-// "<file>.lock" beside it, held with flock() while it is open and removed when
+// "<file>.lock" beside it (beside the file a symbolic link names), held with flock() while it is open and removed when
 // the lock is given up. A lock left by a process that ended is free again, as
 // the kernel releases flock() locks with the process. A lock file that Qt's
 // QLockFile holds counts as held, since QLockFile also takes flock().

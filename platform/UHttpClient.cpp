@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <curl/curl.h>
 
+#include "platform/UContentDecoder.h"
 #include "platform/USharedLibrary.h"
 
 namespace {
@@ -75,9 +76,14 @@ struct TTransfer {
     const TCurlApi* Api = nullptr;
     CURL* Curl = nullptr;
     QString StatusLine;
+    QString ContentType;
+    QByteArray ContentEncoding;
     bool Chunked = false;
     bool Encoded = false;
     bool Started = false;
+    // Decodes the final response's body into OnData; made at its first piece.
+    std::unique_ptr<TContentDecoder> Decoder;
+    QString DecodeError;
 
     bool Stopped() const { return Request->IsStopped && Request->IsStopped(); }
     void Idle() const {
@@ -93,10 +99,16 @@ struct TTransfer {
         if (line.startsWith("HTTP/")) {
             self->StatusLine = QString::fromLatin1(line);  // a new response (after a redirect)
             self->Chunked = self->Encoded = false;
+            self->ContentType.clear();
+            self->ContentEncoding.clear();
         } else if (lower.startsWith("transfer-encoding:") && lower.contains("chunked")) {
             self->Chunked = true;
-        } else if (lower.startsWith("content-encoding:") && lower.mid(17).trimmed() != "identity") {
-            self->Encoded = true;
+        } else if (lower.startsWith("content-encoding:")) {
+            const QByteArray value = line.mid(17).trimmed();
+            self->ContentEncoding += (self->ContentEncoding.isEmpty() ? "" : ",") + value;
+            self->Encoded = self->Encoded || value.toLower() != "identity";
+        } else if (lower.startsWith("content-type:")) {
+            self->ContentType = QString::fromLatin1(line.mid(13).trimmed());
         }
         return n;
     }
@@ -112,9 +124,18 @@ struct TTransfer {
             self->Api->easy_getinfo(self->Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             if (self->Request->OnStart)
                 self->Request->OnStart(qint64(length), self->Chunked || self->Encoded);
+            const HttpClient::TRequest* request = self->Request;
+            self->Decoder = std::make_unique<TContentDecoder>(
+                [request](const char* d, qint64 size) { return !request->OnData || request->OnData(d, size); });
+            if (!self->Decoder->Start(self->ContentEncoding)) {
+                self->DecodeError = self->Decoder->Error();
+                return 0;
+            }
         }
-        if (self->Request->OnData && !self->Request->OnData(data, qint64(n)))
+        if (!self->Decoder->Write(data, qint64(n))) {
+            self->DecodeError = self->Decoder->Error();
             return 0;
+        }
         self->Idle();
         return self->Stopped() ? 0 : n;
     }
@@ -174,7 +195,10 @@ HttpClient::TResult Perform(const TCurlApi& api, CURL* c, const HttpClient::TReq
         api.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         api.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(request.StallTimeout));
     }
-    api.easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl decodes
+    // Offered here and decoded by TContentDecoder, which also checks that the stream ends.
+    static const QByteArray accepted = TContentDecoder::Accepted();
+    api.easy_setopt(c, CURLOPT_ACCEPT_ENCODING, accepted.constData());
+    api.easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     api.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     api.easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     api.easy_setopt(c, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
@@ -189,6 +213,13 @@ HttpClient::TResult Perform(const TCurlApi& api, CURL* c, const HttpClient::TReq
 
     result.Started = state.Started;
     result.StatusLine = state.StatusLine;
+    result.ContentType = state.ContentType;
+    if (code == CURLE_OK && state.Decoder && !state.Decoder->Finish())
+        state.DecodeError = state.Decoder->Error();
+    if (!state.DecodeError.isEmpty()) {
+        result.Error = state.DecodeError;
+        return result;
+    }
     if (code != CURLE_OK) {
         result.Stalled = code == CURLE_OPERATION_TIMEDOUT && request.StallTimeout > 0 &&
                          QByteArray(errorBuffer).startsWith("Operation too slow");

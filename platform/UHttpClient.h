@@ -6,9 +6,10 @@
 
 // One HTTP GET over libcurl: http and https only (also on redirects), at most
 // MaxRedirects redirects, certificate and host-name checks on, TLS 1.2 or later.
-// Every content encoding libcurl decodes is offered and decoded; a body in an
-// encoding it cannot decode fails the transfer. The body goes piece by piece
-// to OnData; the caller decides where it lands.
+// The content encodings TContentDecoder decodes are offered and decoded here,
+// and a compressed body whose stream does not end fails the transfer, as does
+// a body in an encoding it cannot decode. The body goes piece by piece to
+// OnData; the caller decides where it lands.
 namespace HttpClient {
 
 struct TRequest {
@@ -40,6 +41,7 @@ struct TResult {
     QString Error;         // why not, when !Ok
     long StatusCode = 0;   // of the final response
     QString StatusLine;    // "HTTP/1.1 404 Not Found" of the final response
+    QString ContentType;   // its Content-Type ("text/html; charset=utf-8"); empty when none
     bool Started = false;  // OnStart was called
     bool Stalled = false;  // ended by StallTimeout
 };

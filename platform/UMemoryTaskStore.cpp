@@ -37,5 +37,8 @@ void TMemoryTaskStore::Run(const QString& name) {
 }
 
 QList<TTriggerType> TMemoryTaskStore::SupportedTriggers() const {
-    return {ttOnce, ttDaily, ttWeekly, ttMonthlyDate, ttMonthlyDow, ttAtStartup, ttAtLogon};
+    QList<TTriggerType> types;
+    for (int t = ttOnce; t < ttUnknown; ++t)
+        types << TTriggerType(t);
+    return types;
 }

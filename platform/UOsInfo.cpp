@@ -69,4 +69,6 @@ QString CurrentUserName() {
     return name.isEmpty() ? qEnvironmentVariable("LOGNAME") : name;
 }
 
+bool IsUserAnAdmin() { return geteuid() == 0; }
+
 }  // namespace OsInfo

@@ -17,6 +17,8 @@ TOsFacts Facts();
 // The login name of the user running the program (the password database,
 // else $USER, else $LOGNAME); empty when none is known.
 QString CurrentUserName();
+// Whether the program runs with the administrator's rights (as root).
+bool IsUserAnAdmin();
 // Full path of the running executable (/proc/self/exe).
 QString ExecutablePath();
 // PRETTY_NAME (else NAME) of an os-release text; empty when it has neither.

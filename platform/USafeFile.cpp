@@ -230,7 +230,22 @@ void TFileReplacement::Fail(const QString& what, int error) {
     Raise(what, FFileName, error);
 }
 
-TFileReplacement::TFileReplacement(QString fileName) : FFileName(std::move(fileName)) {}
+QString WriteTargetOf(const QString& fileName) {
+    QString path = fileName;
+    // As many links as the system follows in one path.
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            return path;
+        const QString target = info.symLinkTarget();
+        if (target.isEmpty())
+            return path;
+        path = target;
+    }
+    return path;  // a loop of links: writing it fails and says so
+}
+
+TFileReplacement::TFileReplacement(QString fileName) : FFileName(WriteTargetOf(fileName)) {}
 
 TFileReplacement::~TFileReplacement() { Cancel(); }
 
@@ -354,7 +369,7 @@ void TakeModeOf(const QString& fileName, const QString& model) {
 }
 
 void ReplaceFile(const QString& source, const QString& target, bool backup) {
-    ReplaceKeepingBackup(FileNameBytes::Encode(source), target, backup);
+    ReplaceKeepingBackup(FileNameBytes::Encode(source), WriteTargetOf(target), backup);
 }
 
 void CopyToBackup(const QString& fileName) {

@@ -42,10 +42,16 @@ unsigned NewFileMode();
 
 class TFileDevice;
 
+// The file that a write to fileName replaces: the end of the chain of
+// symbolic links that fileName names (the target of a link that points to no
+// file yet included), or fileName itself. A write through a link keeps the link.
+QString WriteTargetOf(const QString& fileName);
+
 // A new content for a file, written to a temporary file beside it and put in
 // its place by Commit in one step: until then the file is as it was, and a
 // failure or a Cancel leaves no file behind. A target that is a symbolic link
-// is replaced by the new file, never written through.
+// is written through: the file it names is replaced (and backed up beside
+// it), the link stays.
 class TFileReplacement {
 public:
     explicit TFileReplacement(QString fileName);
@@ -70,6 +76,7 @@ public:
     void Commit(bool backup);
     // Drops the temporary file; nothing when none is open.
     void Cancel();
+    // The file replaced: the target given, or the file a link there names.
     const QString& FileName() const { return FFileName; }
 
 private:
@@ -102,10 +109,11 @@ void OpenForWriting(const QString& fileName);
 // does not exist.
 void TakeModeOf(const QString& fileName, const QString& model);
 
-// Renames source over target in one step. With backup, an existing target is
-// kept as "<target>.bak", an older backup giving way only once the target is
-// replaced. Raises EFileError naming the target, which is then as it was, as
-// is an older backup; source is left where it was.
+// Renames source over target (through a symbolic link, WriteTargetOf) in one
+// step. With backup, an existing target is kept as "<target>.bak", an older
+// backup giving way only once the target is replaced. Raises EFileError naming
+// the target, which is then as it was, as is an older backup; source is left
+// where it was.
 void ReplaceFile(const QString& source, const QString& target, bool backup = false);
 
 // Copies an existing file whole to "<file>.bak", then renames the copy over an

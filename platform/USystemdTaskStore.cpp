@@ -60,10 +60,10 @@ QString TriggerKey(const TTaskTrigger& t) {
         .arg(t.Duration)
         .arg(d.DaysInterval)
         .arg(d.WeeksInterval)
-        .arg(d.DaysOfTheWeek)
-        .arg(d.Days)
-        .arg(d.Months)
-        .arg(d.WhichWeek)
+        .arg(d.rgfDaysOfTheWeek)
+        .arg(d.rgfDays)
+        .arg(d.rgfMonths)
+        .arg(d.wWhichWeek)
         .arg(t.ConnectionType)
         .arg(Encode(t.UserName));
 }
@@ -92,13 +92,13 @@ TTaskTrigger TriggerFromKey(const QString& text) {
         else if (key == QLatin1String("weeksinterval"))
             t.Details.WeeksInterval = n;
         else if (key == QLatin1String("weekdays"))
-            t.Details.DaysOfTheWeek = n;
+            t.Details.rgfDaysOfTheWeek = n;
         else if (key == QLatin1String("days"))
-            t.Details.Days = value.toUInt();
+            t.Details.rgfDays = value.toUInt();
         else if (key == QLatin1String("months"))
-            t.Details.Months = n;
+            t.Details.rgfMonths = n;
         else if (key == QLatin1String("whichweek"))
-            t.Details.WhichWeek = n;
+            t.Details.wWhichWeek = n;
         else if (key == QLatin1String("connection"))
             t.ConnectionType = n;
         else if (key == QLatin1String("user"))
@@ -234,6 +234,38 @@ QString TSystemdTaskStore::FlagNotHeld(TTaskVistaFlag flag) const {
     }
 }
 
+QString TSystemdTaskStore::TriggerNotHeld(TTriggerType type) const {
+    if (SupportedTriggers().contains(type))
+        return {};
+    return QStringLiteral(
+        "systemd timers start a task at a time, at start-up or at log-on; they have no idle, session or lock "
+        "event.");
+}
+
+QString TSystemdTaskStore::AccountNotHeld() const {
+    return QStringLiteral(
+        "a systemd user timer runs as the user who scheduled it and needs no password; no other account and no "
+        "password is kept.");
+}
+
+void TSystemdTaskStore::CheckHeld(const TTaskDefinition& task) const {
+    if (task.Actions.size() != 1 || task.Actions.first().ActionType != taExec)
+        throw Exception(QStringLiteral("A task here starts one program: ") + OtherActionsNotHeld());
+    const QString application = task.Actions.first().ApplicationName;
+    if (!QDir::isAbsolutePath(application))
+        throw Exception(QStringLiteral("The program of a task must be given with its full path: ") + application);
+    if (task.RunLevel != 0)
+        throw Exception(QStringLiteral("The task can not run with highest privileges here: ") + RunLevelNotHeld());
+    const QString user = OsInfo::CurrentUserName();
+    QStringList accounts{task.AccountName};
+    for (const TTaskTrigger& t : task.Triggers)
+        accounts << t.UserName;
+    for (const QString& account : accounts)
+        if (!account.isEmpty() && account != user)
+            throw Exception(QStringLiteral("The task can not run as \"") + account + QStringLiteral("\" here: ") +
+                            AccountNotHeld());
+}
+
 QString TSystemdTaskStore::TimePropertyNotHeld(TTaskTimeProperty property) const {
     switch (property) {
     case tpDeleteDelay:
@@ -340,7 +372,10 @@ QString TSystemdTaskStore::ServiceText(const TTaskDefinition& task) {
     s += kKey + QStringLiteral("Name=") + Encode(task.Name) + QLatin1Char('\n');
     s += kKey + QStringLiteral("Creator=") + Encode(task.Creator) + QLatin1Char('\n');
     s += kKey + QStringLiteral("Comment=") + Encode(task.Comment) + QLatin1Char('\n');
-    s += kKey + QStringLiteral("Parameters=") + Encode(task.Parameters) + QLatin1Char('\n');
+    const TTaskAction program = task.Actions.value(0);
+    s += kKey + QStringLiteral("Parameters=") + Encode(program.Parameters) + QLatin1Char('\n');
+    if (!task.BinaryData.isEmpty())
+        s += kKey + QStringLiteral("BinaryData=") + QString::fromLatin1(task.BinaryData.toBase64()) + QLatin1Char('\n');
     if (!Has(task, tfvAllowDemandStart))
         s += QStringLiteral("RefuseManualStart=yes\n");
     if (Has(task, tfvDisallowStartIfOnBatteries))
@@ -364,10 +399,10 @@ QString TSystemdTaskStore::ServiceText(const TTaskDefinition& task) {
         s += QStringLiteral("Restart=on-failure\nRestartSec=") + restartEvery + QLatin1Char('\n');
     if (task.Priority == tpIdle)
         s += QStringLiteral("Nice=19\n");
-    if (!task.WorkingDirectory.isEmpty())
-        s += QStringLiteral("WorkingDirectory=") + UnitValue(task.WorkingDirectory) + QLatin1Char('\n');
-    QStringList exec{QuoteExecArgument(task.ApplicationName)};
-    for (const QString& a : SplitArguments(task.Parameters))
+    if (!program.WorkingDirectory.isEmpty())
+        s += QStringLiteral("WorkingDirectory=") + UnitValue(program.WorkingDirectory) + QLatin1Char('\n');
+    QStringList exec{QuoteExecArgument(program.ApplicationName)};
+    for (const QString& a : SplitArguments(program.Parameters))
         exec << QuoteExecArgument(a);
     s += QStringLiteral("ExecStart=") + exec.join(QLatin1Char(' ')) + QLatin1Char('\n');
     return s;
@@ -393,25 +428,25 @@ QStringList TSystemdTaskStore::TimerLines(const TTaskTrigger& t) {
         }
         break;
     case ttWeekly:
-        lines << QStringLiteral("OnCalendar=") + DayNames(d.DaysOfTheWeek) + QStringLiteral(" *-*-* ") + at;
+        lines << QStringLiteral("OnCalendar=") + DayNames(d.rgfDaysOfTheWeek) + QStringLiteral(" *-*-* ") + at;
         break;
     case ttMonthlyDate: {
         QStringList days;
         for (int n = 1; n <= 31; ++n)
-            if (d.Days & (1u << (n - 1)))
+            if (d.rgfDays & (1u << (n - 1)))
                 days << QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-        lines << QStringLiteral("OnCalendar=*-") + MonthNumbers(d.Months) + QLatin1Char('-') +
+        lines << QStringLiteral("OnCalendar=*-") + MonthNumbers(d.rgfMonths) + QLatin1Char('-') +
                      days.join(QLatin1Char(',')) + QLatin1Char(' ') + at;
         break;
     }
     case ttMonthlyDow: {
-        const QString months = MonthNumbers(d.Months);
-        const int week = qBound(1, d.WhichWeek, 5);
+        const QString months = MonthNumbers(d.rgfMonths);
+        const int week = qBound(1, d.wWhichWeek, 5);
         const QString days = week == 5 ? QStringLiteral("~07/1")
                                        : QStringLiteral("-%1..%2")
                                              .arg((week - 1) * 7 + 1, 2, 10, QLatin1Char('0'))
                                              .arg(week * 7, 2, 10, QLatin1Char('0'));
-        lines << QStringLiteral("OnCalendar=") + DayNames(d.DaysOfTheWeek) + QStringLiteral(" *-") + months + days +
+        lines << QStringLiteral("OnCalendar=") + DayNames(d.rgfDaysOfTheWeek) + QStringLiteral(" *-") + months + days +
                      QLatin1Char(' ') + at;
         break;
     }
@@ -447,6 +482,10 @@ QString TSystemdTaskStore::TimerText(const TTaskDefinition& task) {
 
 TTaskDefinition TSystemdTaskStore::FromUnitTexts(const QString& serviceText, const QString& timerText) {
     TTaskDefinition task;
+    // A user unit runs as its user and starts one program.
+    task.AccountName = OsInfo::CurrentUserName();
+    task.Actions = {TTaskAction()};
+    TTaskAction& program = task.Actions.first();
     auto set = [&task](TTaskVistaFlag flag, bool on) {
         task.VistaFlags = on ? task.VistaFlags | TaskFlagBit(flag) : task.VistaFlags & ~TaskFlagBit(flag);
     };
@@ -474,9 +513,11 @@ TTaskDefinition TSystemdTaskStore::FromUnitTexts(const QString& serviceText, con
         else if (key == kKey + QStringLiteral("Comment"))
             task.Comment = Decode(value);
         else if (key == kKey + QStringLiteral("Parameters"))
-            task.Parameters = Decode(value);
+            program.Parameters = Decode(value);
+        else if (key == kKey + QStringLiteral("BinaryData"))
+            task.BinaryData = QByteArray::fromBase64(value.toLatin1());
         else if (key == QLatin1String("WorkingDirectory"))
-            task.WorkingDirectory = QString(value).replace(QStringLiteral("%%"), QStringLiteral("%"));
+            program.WorkingDirectory = QString(value).replace(QStringLiteral("%%"), QStringLiteral("%"));
         else if (key == QLatin1String("ExecStart") && value.startsWith(QLatin1Char('"'))) {
             QString app;
             for (qsizetype i = 1; i < value.size() && value[i] != u'"'; ++i) {
@@ -489,7 +530,7 @@ TTaskDefinition TSystemdTaskStore::FromUnitTexts(const QString& serviceText, con
                     app += value[i];
                 }
             }
-            task.ApplicationName = app;
+            program.ApplicationName = app;
         }
     }
     for (const auto& [key, value] : UnitLines(timerText)) {
@@ -571,11 +612,7 @@ void TSystemdTaskStore::Save(const TTaskDefinition& task) {
     for (const QChar c : task.Name)
         if (c.unicode() < 0x20)
             throw Exception(QStringLiteral("A task name cannot hold control characters."));
-    if (!QDir::isAbsolutePath(task.ApplicationName))
-        throw Exception(QStringLiteral("The program of a task must be given with its full path: ") +
-                        task.ApplicationName);
-    if (task.RunLevel != 0)
-        throw Exception(QStringLiteral("The task can not run with highest privileges here: ") + RunLevelNotHeld());
+    CheckHeld(task);
     RequireAvailable();
     // Both texts are made before anything is written, so an invalid task
     // leaves the old one as it was.

@@ -7,7 +7,7 @@
 // Tasks as systemd user units: "quorlane-<escaped name>.service" runs the
 // program, "quorlane-<escaped name>.timer" holds the schedule; both in the
 // user's unit folder. systemctl is run with an argument list, never a shell.
-// What systemd does not keep (creator, comment, the trigger as entered, whether
+// What systemd does not keep (creator, comment, binary data, the trigger as entered, whether
 // the timer is enabled) is kept in "X-Quorlane-" keys, which systemd ignores.
 // The run settings are systemd's own keys: RefuseManualStart=, SendSIGKILL=,
 // ConditionACPower=, TimeoutStartSec=, Restart=/RestartSec= with
@@ -30,6 +30,8 @@ public:
     QString FlagNotHeld(TTaskVistaFlag flag) const override;
     QString RunLevelNotHeld() const override;
     QString OtherActionsNotHeld() const override;
+    QString TriggerNotHeld(TTriggerType type) const override;
+    QString AccountNotHeld() const override;
     QString TimePropertyNotHeld(TTaskTimeProperty property) const override;
     QString PriorityNotHeld(TTaskPriority priority) const override;
 
@@ -53,6 +55,8 @@ public:
 private:
     Process::TRunResult Systemctl(const QStringList& arguments) const;
     void RequireAvailable() const;
+    // Raises Exception when the task holds what a user unit cannot.
+    void CheckHeld(const TTaskDefinition& task) const;
     void ReadStatus(TTaskDefinition& task, const QString& base) const;
 
     QString FUnitFolder;

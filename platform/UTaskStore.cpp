@@ -48,7 +48,7 @@ QString TTaskTrigger::Description() const {
                     : QStringLiteral(" every day")) +
                starting;
     case ttWeekly:
-        return at + QStringLiteral(" every ") + DayList(Details.DaysOfTheWeek) +
+        return at + QStringLiteral(" every ") + DayList(Details.rgfDaysOfTheWeek) +
                (Details.WeeksInterval > 1
                     ? QStringLiteral(" of every ") + QString::number(Details.WeeksInterval) + QStringLiteral(" weeks")
                     : QStringLiteral(" of every week")) +
@@ -56,15 +56,15 @@ QString TTaskTrigger::Description() const {
     case ttMonthlyDate: {
         QStringList days;
         for (int n = 1; n <= 31; ++n)
-            if (Details.Days & (1u << (n - 1)))
+            if (Details.rgfDays & (1u << (n - 1)))
                 days << QString::number(n);
         return at + QStringLiteral(" on day ") + days.join(QStringLiteral(", ")) + QStringLiteral(" of ") +
-               MonthList(Details.Months) + starting;
+               MonthList(Details.rgfMonths) + starting;
     }
     case ttMonthlyDow: {
-        const int week = qBound(1, Details.WhichWeek, 5);
+        const int week = qBound(1, Details.wWhichWeek, 5);
         return at + QStringLiteral(" on the ") + QLatin1String(kWeekNames[week - 1]) + QLatin1Char(' ') +
-               DayList(Details.DaysOfTheWeek) + QStringLiteral(" of ") + MonthList(Details.Months) + starting;
+               DayList(Details.rgfDaysOfTheWeek) + QStringLiteral(" of ") + MonthList(Details.rgfMonths) + starting;
     }
     case ttOnIdle: return QStringLiteral("Run when idle");
     case ttAtStartup: return QStringLiteral("Run at system startup");
@@ -76,6 +76,20 @@ QString TTaskTrigger::Description() const {
     case ttUnknown: break;
     }
     return QStringLiteral("Unknown trigger");
+}
+
+TTaskAction TTaskAction::Program(const QString& application, const QString& parameters,
+                                 const QString& workingDirectory) {
+    TTaskAction a;
+    a.ApplicationName = application;
+    a.Parameters = parameters;
+    a.WorkingDirectory = workingDirectory;
+    return a;
+}
+
+QString TTaskStore::TriggerNotHeld(TTriggerType type) const {
+    return SupportedTriggers().contains(type) ? QString()
+                                              : QStringLiteral("the scheduler here cannot start a task on this event.");
 }
 
 qint64 IsoDurationSeconds(const QString& text) {

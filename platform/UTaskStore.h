@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -33,10 +34,10 @@ enum TTriggerType {
 struct TTriggerDetails {
     int DaysInterval = 0;
     int WeeksInterval = 0;
-    int DaysOfTheWeek = 0;
-    quint32 Days = 0;
-    int Months = 0;
-    int WhichWeek = 0;
+    int rgfDaysOfTheWeek = 0;
+    quint32 rgfDays = 0;
+    int rgfMonths = 0;
+    int wWhichWeek = 0;
     bool operator==(const TTriggerDetails&) const = default;
 };
 
@@ -53,6 +54,10 @@ struct TTaskTrigger {
 
     // One line that describes the trigger, e.g. "At 10:30 every day, starting 2026-12-13".
     QString Description() const;
+    // The start as one date and time; today when the trigger has no begin date.
+    QDateTime GetStartVistaDateTime() const {
+        return QDateTime(BeginDate.isValid() ? BeginDate : QDate::currentDate(), StartTime);
+    }
 };
 // The scheduler component's name for a trigger.
 using TTrigger = TTaskTrigger;
@@ -101,14 +106,42 @@ enum TTaskPriority { tpIdle, tpNormal, tpHigh, tpRealTime };
 enum TTaskTimeProperty { tpRunTimeLimit, tpRestartInterval, tpRestartCount, tpDeleteDelay, tpIdleWait, tpIdleDuration };
 constexpr int kTaskTimePropertyCount = tpIdleDuration + 1;
 
-// What the store keeps of a task.
-struct TTaskDefinition {
-    QString Name;
+// The kinds of action, numbered as the scheduler's action types.
+enum TTaskActionType { taExec = 0, taSendEmail = 6, taShowMessage = 7 };
+
+// One thing a task does when it runs; the fields of the other kinds stay empty.
+struct TTaskAction {
+    TTaskActionType ActionType = taExec;
+    // taExec
     QString ApplicationName;
     QString Parameters;  // the arguments, split as a POSIX shell would split them (no expansion)
     QString WorkingDirectory;
+    // taSendEmail
+    QString MailSendFrom;
+    QString MailSendTo;
+    QString MailSubject;
+    QString MailContent;
+    QString MailServer;
+    // taShowMessage
+    QString MessTitle;
+    QString MessText;
+    bool operator==(const TTaskAction&) const = default;
+
+    static TTaskAction Program(const QString& application, const QString& parameters = QString(),
+                               const QString& workingDirectory = QString());
+};
+
+// What the store keeps of a task.
+struct TTaskDefinition {
+    QString Name;
+    // In the order they run; a task made here starts one program.
+    QList<TTaskAction> Actions;
     QString Comment;
     QString Creator;
+    // The user the task runs as; "SYSTEM" for the system account, empty for
+    // the store's own choice. No password is kept.
+    QString AccountName;
+    QByteArray BinaryData;  // kept for the task's program, not read by the store
     QList<TTaskTrigger> Triggers;
     quint32 VistaFlags = kDefaultTaskFlags;  // TaskFlagBit of each flag set
     TTaskPriority Priority = tpNormal;
@@ -134,6 +167,8 @@ public:
     virtual void Run(const QString& name) = 0;
     // Trigger types this store can schedule.
     virtual QList<TTriggerType> SupportedTriggers() const = 0;
+    // Why the store cannot schedule a trigger type; empty when it can.
+    virtual QString TriggerNotHeld(TTriggerType type) const;
     // Why the store cannot keep a setting, for the properties dialog to show
     // beside the disabled control; empty when it keeps it.
     virtual QString FlagNotHeld(TTaskVistaFlag) const { return {}; }
@@ -143,6 +178,8 @@ public:
     virtual QString RunLevelNotHeld() const { return {}; }
     // Actions other than starting a program (sending e-mail, showing a message).
     virtual QString OtherActionsNotHeld() const { return {}; }
+    // Accounts other than the current user's, the system account and passwords.
+    virtual QString AccountNotHeld() const { return {}; }
 };
 
 // Seconds of an ISO 8601 duration ("PT5M", "P30D", "PT1H30M"); -1 when the

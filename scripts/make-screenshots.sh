@@ -18,6 +18,7 @@ shots() {
 }
 ui="$build/tests/framework/ui/test_framework_ui"
 shots ui-screenshots-window "$ui" --gtest_filter='ScreenshotsOfTheWindow.*'
+shots ui-screenshots-window "$build/tests/tasks/ui/test_tasks_ui" --gtest_filter='ScreenshotsOfTheTaskDialogs.*'
 shots ui-screenshots-wizard "$ui" --gtest_filter='ScreenshotsOfTheWizard.*'
 shots screenshots "$ui" --gtest_filter='Screenshots.*'
 for format in excel json xml rdf; do

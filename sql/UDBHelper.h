@@ -4,6 +4,7 @@
 
 #include "common/src/base/UObject.h"
 #include "framework/core/UFieldType.h"
+#include "framework/dates/UZonedTime.h"
 
 // The SQL dialect of one database type: quoting of names, string literals,
 // the upsert shape, the string-to-date function and a few type names and
@@ -32,6 +33,14 @@ public:
     virtual QString GetCurrentDateKeyword() const { return QString(); }
     virtual bool UseStringToDateFunction() const;
     virtual QString GetStringToDateFunction(TFieldType fieldType) const;
+    // The instant a date-time with an offset from UTC names, as an expression
+    // of the database (seen in the session's time zone where the database has
+    // one); empty when its dates hold no time zone. Raises, with the reason,
+    // for an instant the database can not convert.
+    virtual QString InstantExpr(const TZonedTime& time) const {
+        Q_UNUSED(time);
+        return QString();
+    }
     virtual QString GetCurrentTimeSql() const { return QString(); }
     virtual QString LimitRows(const QString& query, int count) const;
     virtual QString GetDateColumnExpr(const QString& column, const QString& format) const;

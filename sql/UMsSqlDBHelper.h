@@ -20,6 +20,10 @@ public:
         return GetParamExpr(paramName, columnType);
     }
     bool UseStringToDateFunction() const override { return false; }
+    // The text of a datetimeoffset: the clock as written and its offset.
+    QString InstantExpr(const TZonedTime& time) const override {
+        return StringLiteral(time.ClockText(7) + QLatin1Char(' ') + time.OffsetText());
+    }
     QString GetCurrentTimeSql() const override { return QStringLiteral("select getdate()"); }
     QString LimitRows(const QString& query, int count) const override { return SelectTop(query, count); }
     QString GetBlobTypeName() const override { return QStringLiteral("IMAGE, VARBINARY(MAX)"); }

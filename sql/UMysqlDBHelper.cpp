@@ -91,3 +91,16 @@ void TMysqlDBHelper::AdjustFieldTypes(QStringList& fieldTypes) const {
             line = line.left(eq + 1) + QStringLiteral("text");
     }
 }
+
+QString TMysqlDBHelper::InstantExpr(const TZonedTime& time) const {
+    static constexpr qint64 kFirstSecond = 1, kLastSecond = 2147483647;  // of TIMESTAMP
+    const qint64 seconds = time.UtcSeconds();
+    if (seconds < kFirstSecond || seconds > kLastSecond)
+        throw Exception(
+            QStringLiteral("names a time zone, and MySQL moves a time to the session's time zone "
+                           "only from 1970-01-01 00:00:01 to 2038-01-19 03:14:07 UTC"));
+    const QString format =
+        time.Fraction.isEmpty() ? QStringLiteral("'%Y-%m-%d %H:%i:%s'") : QStringLiteral("'%Y-%m-%d %H:%i:%s.%f'");
+    return QStringLiteral("CONVERT_TZ(str_to_date(") + StringLiteral(time.ClockText(6)) + QLatin1Char(',') + format +
+           QStringLiteral("),") + StringLiteral(time.OffsetText()) + QStringLiteral(",@@session.time_zone)");
+}

@@ -21,6 +21,9 @@ public:
                          const QStringList& values) const override;
     bool UseStringToDateFunction() const override { return true; }
     QString GetStringToDateFunction(TFieldType) const override { return QStringLiteral("str_to_date"); }
+    // The clock as written, CONVERT_TZ from its offset to the session's time
+    // zone. Raises outside the range of TIMESTAMP, where CONVERT_TZ converts nothing.
+    QString InstantExpr(const TZonedTime& time) const override;
     QString GetCurrentTimeSql() const override { return QStringLiteral("select now()"); }
     QString LimitRows(const QString& query, int count) const override {
         return query + QStringLiteral(" limit ") + QString::number(count);

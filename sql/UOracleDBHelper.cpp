@@ -65,3 +65,10 @@ bool TOracleDBHelper::UseDirectLoad(TObject* connection) const {
     const QString direct = db ? db->SpecificOptions.value(QStringLiteral("Direct")) : QString();
     return direct.toLower() != QLatin1String("false");
 }
+
+QString TOracleDBHelper::InstantExpr(const TZonedTime& time) const {
+    const QString fraction = time.Fraction.isEmpty() ? QString() : QStringLiteral(".FF");
+    return QStringLiteral("(TO_TIMESTAMP_TZ(") +
+           StringLiteral(time.ClockText(9) + QLatin1Char(' ') + time.OffsetText()) +
+           QStringLiteral(",'YYYY-MM-DD HH24:MI:SS") + fraction + QStringLiteral(" TZH:TZM') AT LOCAL)");
+}

@@ -14,6 +14,8 @@ public:
     QString GetCurrentDateKeyword() const override { return QStringLiteral("sysdate"); }
     bool UseStringToDateFunction() const override { return true; }
     QString GetStringToDateFunction(TFieldType fieldType) const override;
+    // TO_TIMESTAMP_TZ with TZH:TZM, AT LOCAL: the session's time zone.
+    QString InstantExpr(const TZonedTime& time) const override;
     QString GetCurrentTimeSql() const override { return QStringLiteral("select sysdate from dual"); }
     // A query with a "where" keeps it and gets the row condition through a sub-query.
     QString LimitRows(const QString& query, int count) const override;

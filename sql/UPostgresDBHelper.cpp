@@ -27,3 +27,9 @@ QString TPostgresDBHelper::GetUpsertSql(const QString& schema, const QString& ta
            QStringLiteral(") SELECT ") + values.join(QLatin1Char(',')) +
            QStringLiteral(" WHERE NOT EXISTS (SELECT * FROM upsert)");
 }
+
+QString TPostgresDBHelper::InstantExpr(const TZonedTime& time) const {
+    const QString fraction = time.Fraction.isEmpty() ? QString() : QStringLiteral(".US");
+    return QStringLiteral("to_timestamp(") + StringLiteral(time.ClockText(6) + time.OffsetText()) +
+           QStringLiteral(",'YYYY-MM-DD HH24:MI:SS") + fraction + QStringLiteral("TZH:TZM')");
+}

@@ -18,6 +18,8 @@ public:
                          const QStringList& values) const override;
     bool UseStringToDateFunction() const override { return true; }
     QString GetStringToDateFunction(TFieldType) const override { return QStringLiteral("to_timestamp"); }
+    // to_timestamp with TZH:TZM: a timestamp with time zone.
+    QString InstantExpr(const TZonedTime& time) const override;
     QString GetCurrentTimeSql() const override { return QStringLiteral("select now()"); }
     QString LimitRows(const QString& query, int count) const override {
         return query + QStringLiteral(" limit ") + QString::number(count);

@@ -282,8 +282,8 @@ QString TSqlCreator::ValueExpr(int index, const QString& value) {
     const QString v = c.HasNullIf && value.compare(c.NullIf, Qt::CaseInsensitive) == 0 ? kNull : value;
     switch (c.Kind) {
     case ckDate: return DateExpr(c, v);
-    case ckBoolean: return BooleanExpr(index, c, value);
-    case ckNumber: return NumberExpr(index, c, v);
+    case ckBoolean: return BooleanExpr(c, value);
+    case ckNumber: return NumberExpr(c, v);
     default: return v == kNull ? kNull : FDBHelper->StringLiteral(v);
     }
 }
@@ -354,25 +354,52 @@ QString TSqlCreator::DateExpr(const TColumn& c, const QString& value) const {
     const QString keyword = FDBHelper->GetCurrentDateKeyword();
     if (!keyword.isEmpty() && t == keyword)
         return t;
+    if (const std::optional<TZonedTime> zoned = ZonedValue(c, v))
+        return InstantExpr(c, v, *zoned);
     // Converted first, escaped last: the rewrite never cuts into an escape.
     const QString converted = FTableStruct->GetDateParser()->ConvertValue(v, c.DateFormat);
     return c.Prefix + FDBHelper->StringLiteral(converted) + c.Suffix;
+}
+
+std::optional<TZonedTime> TSqlCreator::ZonedValue(const TColumn& c, const QString& value) const {
+    try {
+        return FTableStruct->GetDateParser()->ParseZoned(value);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("The value \"%1\" of the date column \"%2\" is no date: %3")
+                            .arg(value, c.Name, e.Message()));
+    }
+}
+
+// A time with an offset from UTC keeps its instant, or is refused: the
+// database would read its clock in the session's time zone.
+QString TSqlCreator::InstantExpr(const TColumn& c, const QString& value, const TZonedTime& time) const {
+    const QString at = QStringLiteral("The value \"%1\" of the date column \"%2\" ").arg(value, c.Name);
+    QString expr;
+    try {
+        expr = FDBHelper->InstantExpr(time);
+    } catch (const Exception& e) {
+        throw Exception(at + e.Message());
+    }
+    if (expr.isEmpty())
+        throw Exception(
+            at + QStringLiteral("names a time zone, which %1 dates can not hold").arg(FTableStruct->GetDBType()));
+    return expr;
 }
 
 void TSqlCreator::NotANumber(const TColumn& c, const QString& value) {
     throw Exception(QStringLiteral("The value \"%1\" of the numeric column \"%2\" is not a number").arg(value, c.Name));
 }
 
-QString TSqlCreator::ParseNumber(int index, TColumn& c, const QString& text, bool* isNumber) {
+QString TSqlCreator::ParseNumber(TColumn& c, const QString& text, bool* isNumber) {
     if (c.NumberFormat == nfUndefined) {
         c.NumberFormat = FNumberParser->DetectFormat(text);
-        TLog::Global()->Debug(QStringLiteral("In TSqlCreator.ParseNumber, ") + FParamNames.value(index) +
-                              QStringLiteral(" => ") + NumberFormatName(c.NumberFormat));
+        TLog::Global()->Debug(QStringLiteral("In TSqlCreator.ParseNumber, ") + c.Name + QStringLiteral(" => ") +
+                              NumberFormatName(c.NumberFormat));
     }
     return FNumberParser->FormatNumber(text, c.NumberFormat, QStringLiteral("SQL"), isNumber);
 }
 
-QString TSqlCreator::NumberExpr(int index, TColumn& c, const QString& value) {
+QString TSqlCreator::NumberExpr(TColumn& c, const QString& value) {
     // The common case: a plain number in a column already read as plain numbers.
     if (c.NumberFormat == nfNormal && IsSqlNumber(value) && FNumberParser->ImportDecimalSeparator != QLatin1Char(','))
         return value;
@@ -395,16 +422,16 @@ QString TSqlCreator::NumberExpr(int index, TColumn& c, const QString& value) {
                                              QStringLiteral("-"),    QStringLiteral("--"),  QString()};
     if (kNullNumbers.contains(t))
         return kNull;
-    const QString n = ParseNumber(index, c, v, nullptr);
+    const QString n = ParseNumber(c, v, nullptr);
     if (!IsSqlNumber(n) || !FNumberParser->GroupsThousands(v, c.NumberFormat, QStringLiteral("SQL")))
         NotANumber(c, value);
     return n;
 }
 
-QString TSqlCreator::BooleanExpr(int index, TColumn& c, const QString& value) {
+QString TSqlCreator::BooleanExpr(TColumn& c, const QString& value) {
     if (value.isEmpty())
         return kNull;
-    const QString n = ParseNumber(index, c, value, nullptr);
+    const QString n = ParseNumber(c, value, nullptr);
     bool ok = false;
     const qlonglong number = n.toLongLong(&ok);
     if (!ok)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/src/base/UObject.h"
@@ -73,9 +74,11 @@ private:
     void BuildDateExpr(TColumn& column, const QString& param);
     QString MarkedTemplate() const;
     QString DateExpr(const TColumn& column, const QString& value) const;
-    QString NumberExpr(int index, TColumn& column, const QString& value);
-    QString BooleanExpr(int index, TColumn& column, const QString& value);
-    QString ParseNumber(int index, TColumn& column, const QString& text, bool* isNumber);
+    std::optional<TZonedTime> ZonedValue(const TColumn& column, const QString& value) const;
+    QString InstantExpr(const TColumn& column, const QString& value, const TZonedTime& time) const;
+    QString NumberExpr(TColumn& column, const QString& value);
+    QString BooleanExpr(TColumn& column, const QString& value);
+    QString ParseNumber(TColumn& column, const QString& text, bool* isNumber);
     [[noreturn]] static void NotANumber(const TColumn& column, const QString& value);
 
     TTableStruct* FTableStruct = nullptr;

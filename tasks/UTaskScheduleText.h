@@ -1,4 +1,6 @@
 #pragma once
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -13,3 +15,9 @@ QString GetTriggerRepeatText(const TTaskTrigger& trigger);
 QString GetTaskScheduleText(const TTaskItem& task);
 // One line per trigger.
 void GetTaskTriggerTexts(const TTaskItem& task, QStringList& lines);
+
+// A run time as the task list shows it: the user's short date, a blank and
+// the long time (left out at midnight); "Never" for none.
+QString RunTimeText(const QDateTime& time, const QLocale& locale = QLocale::system());
+// As the task's properties show it: the long time, ", " and the long date.
+QString LongRunTimeText(const QDateTime& time, const QLocale& locale = QLocale::system());

@@ -29,22 +29,71 @@ void TTriggers::UpdateTriggers() {
         throw Exception(QStringLiteral("The task is not active."));
 }
 
-TTaskItem::TTaskItem(TTaskStore* store, TTaskDefinition definition, bool saved)
-    : FStore(store), FDefinition(std::move(definition)), FTriggers(this), FSaved(saved) {
+TTaskItem::TTaskItem(TTaskScheduler* scheduler, TTaskDefinition definition, bool saved)
+    : FScheduler(scheduler), FDefinition(std::move(definition)), FTriggers(this), FSaved(saved) {
     Load();
 }
 
+TTaskStore* TTaskItem::Store() const { return FScheduler->Store(); }
+
 void TTaskItem::Load() {
-    ApplicationName = FDefinition.ApplicationName;
-    Parameters = FDefinition.Parameters;
-    WorkingDirectory = FDefinition.WorkingDirectory;
+    FActions = FDefinition.Actions;
+    FCurrentAction = 1;
     Comment = FDefinition.Comment;
     Creator = FDefinition.Creator;
+    FAccountName = FDefinition.AccountName;
+    FBinaryData = FDefinition.BinaryData;
     RunLevel = FDefinition.RunLevel;
     VistaFlags = FDefinition.VistaFlags;
     Priority = FDefinition.Priority;
     SetTimeProperties(FDefinition.TimeProperties);
     FTriggers.Items() = FDefinition.Triggers;
+}
+
+void TTaskItem::InsertAction(TTaskActionType type) {
+    TTaskAction action;
+    action.ActionType = type;
+    const int at = qBound(0, FCurrentAction - 1, int(FActions.size()));
+    FActions.insert(at, action);
+    FCurrentAction = at + 1;
+}
+
+void TTaskItem::GetTasksLists(QStringList& details, QStringList& kinds) const {
+    details.clear();
+    kinds.clear();
+    for (const TTaskAction& a : FActions) {
+        switch (a.ActionType) {
+        case taExec:
+            kinds << QStringLiteral("Start a programm");
+            details << (a.Parameters.isEmpty() ? a.ApplicationName
+                                               : a.ApplicationName + QLatin1Char(' ') + a.Parameters);
+            break;
+        case taSendEmail:
+            kinds << QStringLiteral("Send e-mail");
+            details << a.MailSendTo;
+            break;
+        case taShowMessage:
+            kinds << QStringLiteral("Display message");
+            details << a.MessTitle;
+            break;
+        }
+    }
+}
+
+QString TTaskItem::ActionField(QString TTaskAction::*field) const {
+    const int i = FCurrentAction - 1;
+    return i >= 0 && i < FActions.size() ? FActions[i].*field : QString();
+}
+
+void TTaskItem::SetActionField(QString TTaskAction::*field, const QString& value) {
+    const int i = FCurrentAction - 1;
+    if (i < 0 || i >= FActions.size())
+        throw Exception(QStringLiteral("The task \"%1\" has no action %2.").arg(Name()).arg(FCurrentAction));
+    FActions[i].*field = value;
+}
+
+void TTaskItem::SetAccountInformation(const QString& userName, const QString& password) {
+    FAccountName = userName.isEmpty() && password.isEmpty() ? QStringLiteral("SYSTEM") : userName;
 }
 
 void TTaskItem::SetTimeProperties(const QStringList& values) {
@@ -57,11 +106,11 @@ void TTaskItem::Activate() { FActive = true; }
 
 TTaskDefinition TTaskItem::Definition() const {
     TTaskDefinition d = FDefinition;
-    d.ApplicationName = ApplicationName;
-    d.Parameters = Parameters;
-    d.WorkingDirectory = WorkingDirectory;
+    d.Actions = FActions;
     d.Comment = Comment;
     d.Creator = Creator;
+    d.AccountName = FAccountName;
+    d.BinaryData = FBinaryData;
     d.RunLevel = RunLevel;
     d.VistaFlags = VistaFlags;
     d.Priority = Priority;
@@ -73,7 +122,7 @@ TTaskDefinition TTaskItem::Definition() const {
 void TTaskItem::Deactivate(bool save) {
     if (save) {
         const TTaskDefinition d = Definition();
-        FStore->Save(d);
+        Store()->Save(d);
         const TTaskStatus status = FDefinition.Status;
         FDefinition = d;
         FDefinition.Status = d.Triggers.isEmpty() ? tsNotScheduled : FSaved ? status : tsHasNotRun;
@@ -89,7 +138,7 @@ void TTaskItem::Deactivate(bool save) {
 void TTaskItem::Run() {
     if (!FSaved)
         throw Exception(QStringLiteral("The task \"") + Name() + QStringLiteral("\" has not been saved yet."));
-    FStore->Run(Name());
+    Store()->Run(Name());
 }
 
 QString TTaskItem::TriggerString() const {
@@ -108,7 +157,7 @@ TTaskScheduler::~TTaskScheduler() = default;
 void TTaskScheduler::Refresh() {
     FItems.clear();
     for (const TTaskDefinition& d : FStore->List())
-        FItems.push_back(std::make_unique<TTaskItem>(FStore, d, true));
+        FItems.push_back(std::make_unique<TTaskItem>(this, d, true));
 }
 
 TTaskItem* TTaskScheduler::ActivateTask(const QString& name) {
@@ -126,7 +175,7 @@ TTaskItem* TTaskScheduler::CreateNewItem(const QString& name) {
             throw Exception(QStringLiteral("A task with the name \"") + name + QStringLiteral("\" already exists."));
     TTaskDefinition d;
     d.Name = name;
-    FItems.push_back(std::make_unique<TTaskItem>(FStore, d, false));
+    FItems.push_back(std::make_unique<TTaskItem>(this, d, false));
     FItems.back()->Activate();
     return FItems.back().get();
 }

@@ -7,6 +7,7 @@
 #include "platform/UTaskStore.h"
 
 class TTaskItem;
+class TTaskScheduler;
 
 // The triggers of a task as the task forms edit them.
 class TTriggers {
@@ -34,7 +35,7 @@ private:
 // reach the store only through Deactivate(true).
 class TTaskItem {
 public:
-    TTaskItem(TTaskStore* store, TTaskDefinition definition, bool saved);
+    TTaskItem(TTaskScheduler* scheduler, TTaskDefinition definition, bool saved);
 
     void Activate();
     // Closes the task; with save, writes it to the store (raises on failure).
@@ -42,18 +43,62 @@ public:
     void Run();
 
     QString Name() const { return FDefinition.Name; }
-    QString ApplicationName;
-    QString Parameters;
-    QString WorkingDirectory;
     QString Comment;
     QString Creator;
     quint32 VistaFlags = kDefaultTaskFlags;  // TaskFlagBit of each flag set
     TTaskPriority Priority = tpNormal;
     int RunLevel = 0;  // 0 least privilege, 1 highest
+
+    // The action (counted from 1) that the action properties below address.
+    int CurrentAction() const { return FCurrentAction; }
+    void SetCurrentAction(int number) { FCurrentAction = number; }
+    int ActionCount() const { return int(FActions.size()); }
+    // Inserts an action of the type before the current one; it becomes current.
+    void InsertAction(TTaskActionType type);
+    void ClearActions() {
+        FActions.clear();
+        FCurrentAction = 1;
+    }
+    // Each action's details and its kind ("Start a programm", "Send e-mail",
+    // "Display message"), in action order.
+    void GetTasksLists(QStringList& details, QStringList& kinds) const;
+    // The current action's fields; empty without one. Setting one raises
+    // Exception when the task has no action of that number.
+    QString ActionField(QString TTaskAction::*field) const;
+    void SetActionField(QString TTaskAction::*field, const QString& value);
+    QString ApplicationName() const { return ActionField(&TTaskAction::ApplicationName); }
+    QString Parameters() const { return ActionField(&TTaskAction::Parameters); }
+    QString WorkingDirectory() const { return ActionField(&TTaskAction::WorkingDirectory); }
+    QString MailSendFrom() const { return ActionField(&TTaskAction::MailSendFrom); }
+    QString MailSendTo() const { return ActionField(&TTaskAction::MailSendTo); }
+    QString MailSubject() const { return ActionField(&TTaskAction::MailSubject); }
+    QString MailContent() const { return ActionField(&TTaskAction::MailContent); }
+    QString MailServer() const { return ActionField(&TTaskAction::MailServer); }
+    QString MessTitle() const { return ActionField(&TTaskAction::MessTitle); }
+    QString MessText() const { return ActionField(&TTaskAction::MessText); }
+    void SetApplicationName(const QString& v) { SetActionField(&TTaskAction::ApplicationName, v); }
+    void SetParameters(const QString& v) { SetActionField(&TTaskAction::Parameters, v); }
+    void SetWorkingDirectory(const QString& v) { SetActionField(&TTaskAction::WorkingDirectory, v); }
+    void SetMailSendFrom(const QString& v) { SetActionField(&TTaskAction::MailSendFrom, v); }
+    void SetMailSendTo(const QString& v) { SetActionField(&TTaskAction::MailSendTo, v); }
+    void SetMailSubject(const QString& v) { SetActionField(&TTaskAction::MailSubject, v); }
+    void SetMailContent(const QString& v) { SetActionField(&TTaskAction::MailContent, v); }
+    void SetMailServer(const QString& v) { SetActionField(&TTaskAction::MailServer, v); }
+    void SetMessTitle(const QString& v) { SetActionField(&TTaskAction::MessTitle, v); }
+    void SetMessText(const QString& v) { SetActionField(&TTaskAction::MessText, v); }
+
+    // "SYSTEM" for the system account.
+    QString AccountName() const { return FAccountName; }
+    // Both empty: the system account. The password is handed on, never kept.
+    void SetAccountInformation(const QString& userName, const QString& password);
+    void GetBinaryData(QByteArray& data) const { data = FBinaryData; }
+    void SetBinaryData(const QByteArray& data) { FBinaryData = data; }
+
     // The six time properties in TTaskTimeProperty order.
     void GetTimeProperties(QStringList& values) const { values = FTimeProperties; }
     void SetTimeProperties(const QStringList& values);
-    TTaskStore* Store() const { return FStore; }
+    TTaskScheduler* TaskScheduler() const { return FScheduler; }
+    TTaskStore* Store() const;
     TTriggers& Triggers() { return FTriggers; }
     const TTriggers& Triggers() const { return FTriggers; }
     TTaskStatus Status() const { return FDefinition.Status; }
@@ -70,9 +115,13 @@ public:
 private:
     void Load();
 
-    TTaskStore* FStore;
+    TTaskScheduler* FScheduler;
     TTaskDefinition FDefinition;
     TTriggers FTriggers;
+    QList<TTaskAction> FActions;
+    int FCurrentAction = 1;
+    QString FAccountName;
+    QByteArray FBinaryData;
     QStringList FTimeProperties;
     bool FActive = false;
     bool FSaved = false;
@@ -90,6 +139,9 @@ public:
     QString Unavailable() const { return FStore->Unavailable(); }
     QString TargetComputer() const { return FStore->TargetComputer(); }
     QList<TTriggerType> SupportedTriggers() const { return FStore->SupportedTriggers(); }
+    // The forms' face for the scheduler's second interface: actions, editable
+    // schedule panels and its settings. The stand-in always gives it.
+    bool RunningVistaOrLater() const { return true; }
 
     // Re-reads the tasks; task objects created but not saved are dropped.
     void Refresh();

@@ -15,12 +15,15 @@
 #include "framework/core/UDBUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UWorkProgress.h"
+#include "platform/UAnsiCodePage.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/model/Xc12Manager.h"
 
 namespace {
 constexpr int MaxCellText = 32767;
+// The characters an Excel 5.0/95 cell holds (its readers take no more).
+constexpr int Biff5CellText = 255;
 // The digits a workbook number keeps.
 constexpr int MaxSignificantDigits = 15;
 constexpr qsizetype SpillChunk = 1 << 20;
@@ -231,6 +234,7 @@ TDirectExcelWriter::TDirectExcelWriter() = default;
 TDirectExcelWriter::~TDirectExcelWriter() = default;
 
 void TDirectExcelWriter::CancelWork() {
+    FBiff5Text.reset();
     FBiffRow.reset();
     FBiffSheets.clear();
     FBiffCells.reset();
@@ -255,6 +259,7 @@ void TDirectExcelWriter::OpenWorkbook() {
     FBiffSheets.clear();
     FBiffCells.reset();
     FNumericColumns.clear();
+    FBiff5Text.reset();
     if (IsNewFile() && FWorkbook->Biff()) {
         // An .xls sheet holds at most 65,536 rows of 256 cells: its records are held until the save.
         FBiffCells = std::make_unique<TBiffDirectCells>();
@@ -285,6 +290,45 @@ void TDirectExcelWriter::OpenWorkbook() {
         throw Exception(QStringLiteral("Can not read the destination workbook \"") + FExpandedFileName +
                         QStringLiteral("\": ") + e.Message());
     }
+    if (FWorkbook->Biff() && FWorkbook->Biff()->Version() == 5)
+        FBiff5Text = std::make_unique<TBiffByteText>(FWorkbook->Biff()->CodePage);
+}
+
+bool TDirectExcelWriter::HasSheet(const QString& name) {
+    RefreshSheetNames();
+    return IndexOfSheet(name) >= 0 || !FWorkbook->CelllessSheetKind(name).isEmpty();
+}
+
+// The rows of the format the workbook is written in: that of its contents
+// when it was read.
+int TDirectExcelWriter::SheetRowLimit() const {
+    if (!FWorkbook)
+        return TExcelWriter::SheetRowLimit();
+    if (!FWorkbook->Biff())
+        return 1048576;
+    return FBiff5Text ? 16384 : 65536;
+}
+
+QString TDirectExcelWriter::Biff5Refusal(const QString& text) {
+    if (text.size() > Biff5CellText)
+        return QStringLiteral("has ") + QString::number(text.size()) + QStringLiteral(" characters, more than the ") +
+               QString::number(Biff5CellText) + QStringLiteral(" an Excel 5.0/95 workbook cell holds");
+    const qsizetype bad = FBiff5Text->FirstUnheld(text);
+    if (bad < 0)
+        return {};
+    return QStringLiteral("holds ") + CharacterText(text, bad) +
+           QStringLiteral(", which an Excel 5.0/95 workbook in code page ") + QString::number(FBiff5Text->CodePage()) +
+           QStringLiteral(" can not hold");
+}
+
+void TDirectExcelWriter::CheckCellText(int columnIndex, const QString& text) {
+    if (!FBiff5Text) {
+        TExcelWriter::CheckCellText(columnIndex, text);
+        return;
+    }
+    const QString refusal = Biff5Refusal(text);
+    if (!refusal.isEmpty())
+        throw Exception(ColumnValueText(columnIndex) + QLatin1Char(' ') + refusal + QLatin1Char('.'));
 }
 
 void TDirectExcelWriter::SaveWorkbook() {
@@ -551,11 +595,12 @@ void TDirectExcelWriter::DeleteSheetIfExists() {
 void TDirectExcelWriter::ReplaceSheet() {
     RefreshSheetNames();
     const int i = IndexOfSheet(FSheetName);
-    if (i < 0) {
+    if (i >= 0)
+        FWorkbook->Replace(i, FSheetName);
+    else if (FWorkbook->ReplaceKeptSheet(FSheetName) < 0) {
         AddSheet();
         return;
     }
-    FWorkbook->Replace(i, FSheetName);
     RefreshSheetNames();
     FCurrentRow = 0;
     if (FDirect)
@@ -563,11 +608,23 @@ void TDirectExcelWriter::ReplaceSheet() {
 }
 
 // A continuation sheet follows the sheet it continues; the first sheet of a run
-// takes the place of the last one, which moves behind it.
+// takes the place of the last one, which moves behind it. A place inside a
+// range of sheets that formulas use (First:Last) would add the new sheet's
+// cells to theirs: the sheet goes after the last one instead.
 void TDirectExcelWriter::AddSheet() {
     RefreshSheetNames();
-    const int index =
-        FSheetIndex >= 0 ? std::min(FSheetIndex + 1, FWorkbook->GetCount()) : std::max(0, FWorkbook->GetCount() - 1);
+    const int count = FWorkbook->GetCount();
+    int index = FSheetIndex >= 0 ? std::min(FSheetIndex + 1, count) : std::max(0, count - 1);
+    if (index < count && !IsNewFile()) {
+        const QString range = FWorkbook->SheetRangeAround(index);
+        if (!range.isEmpty()) {
+            LogWorkbookWarning(FExpandedFileName,
+                               QStringLiteral("The sheet \"%1\" is added after the last sheet: in front of \"%2\" it "
+                                              "would fall inside the range of sheets %3 that formulas use")
+                                   .arg(FSheetName, FSheetNames.value(index), range));
+            index = count;
+        }
+    }
     FWorkbook->Insert(index, 1);
     FWorkbook->Items(index).SetName(FSheetName);
     RefreshSheetNames();
@@ -578,11 +635,18 @@ void TDirectExcelWriter::AddSheet() {
 
 void TDirectExcelWriter::ContinueSheet() {
     RefreshSheetNames();
+    const QString kind = FWorkbook->CelllessSheetKind(FSheetName);
+    if (!kind.isEmpty())
+        throw Exception(QStringLiteral("The sheet \"%1\" is a %2 and can hold no cells").arg(FSheetName, kind));
     // Counted from the cells themselves: a stale stored area must not let new
-    // rows overwrite old ones.
+    // rows overwrite old ones. New rows start below the merged areas too, in
+    // which their cells would be hidden.
     if (TXLSWorksheet* ws = FWorkbook->Find(FSheetName)) {
         ws->RecalcDimension();
         FCurrentRow = std::max(0, ws->GetLastRow() + 1);
+        const TXc12MergedCells& merged = ws->ModelSheet().MergedCells();
+        for (int i = 0; i < merged.Count(); ++i)
+            FCurrentRow = std::max(FCurrentRow, merged.GetItems(i)->Row2() + 1);
         FSheetIndex = IndexOfSheet(FSheetName);
     } else
         AddSheet();
@@ -600,8 +664,13 @@ void TDirectExcelWriter::SelectSheet() {
             SpillRow();
         } else {
             TXLSWorksheet& ws = FWorkbook->Items(FSheetIndex);
-            for (int i = 0; i < FColumnNames.size(); ++i)
+            for (int i = 0; i < FColumnNames.size(); ++i) {
+                const QString refusal = FBiff5Text ? Biff5Refusal(FColumnNames[i]) : QString();
+                if (!refusal.isEmpty())
+                    throw Exception(QStringLiteral("The name of column ") + QString::number(i) + QStringLiteral(" [") +
+                                    FColumnNames[i] + QStringLiteral("] ") + refusal + QLatin1Char('.'));
                 ws.SetAsString(i, 0, FColumnNames[i].left(MaxCellText));
+            }
         }
         FCurrentRow = 1;
     }

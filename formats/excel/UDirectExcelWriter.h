@@ -9,6 +9,7 @@
 
 #include "formats/excel/UExcelWriter.h"
 #include "framework/engine/UEncodedRecords.h"
+#include "spreadsheet/xls/BIFF_ByteText5.h"
 #include "spreadsheet/xls/BIFF_DirectCells5.h"
 
 class TXLSComponent5;
@@ -41,6 +42,9 @@ protected:
     void EndRow() override;
     void OpenWorkbook() override;
     void SaveWorkbook() override;
+    bool HasSheet(const QString& name) override;
+    int SheetRowLimit() const override;
+    void CheckCellText(int columnIndex, const QString& text) override;
 
 private:
     struct TSpillCell {
@@ -65,8 +69,13 @@ private:
     void WriteBiffDirect();
     void PutCell(int col, bool isNumber, double number, const QString& text);
     int IndexOfSheet(const QString& name) const;
+    // Why an Excel 5.0/95 cell can not hold the text ("has ... characters,
+    // ..."); empty when it can.
+    QString Biff5Refusal(const QString& text);
 
     std::unique_ptr<TXLSComponent5> FWorkbook;
+    // The texts of an Excel 5.0/95 workbook, in its code page; none for another.
+    std::unique_ptr<TBiffByteText> FBiff5Text;
     QStringList FSheetNames;
     int FSheetIndex = -1;
 

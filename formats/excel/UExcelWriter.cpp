@@ -6,6 +6,7 @@
 
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
+#include "framework/engine/UColumnText.h"
 
 namespace {
 constexpr int MaxSheetName = 31;
@@ -14,6 +15,7 @@ constexpr int CellTextLimit = 32767;
 }  // namespace
 
 void TExcelWriter::SetSheetName(const QString& name) {
+    FGivenSheetName = name;
     FSheetName = name.left(28);
     FBaseSheetName = FSheetName;
     FSheetCounter = 1;
@@ -30,14 +32,20 @@ void TExcelWriter::BeforeWork() {
     if (QFileInfo(FExpandedFileName).suffix().toLower() == QLatin1String("xls") && FColumnNames.size() >= 256)
         throw Exception(QStringLiteral(
             "Field count is more then Xls file max column count 255, please try Xlsx (Excel 2007) format."));
-    // A sheet holds no more rows than its format has: more go on in the next sheet.
-    const int sheetRows = IsXlsxFileName(FExpandedFileName) ? 1048576 : 65536;
-    if (FRecordLimit <= 0 || FRecordLimit > sheetRows)
-        FRecordLimit = sheetRows;
     FTypedColumns = !FFieldTypes.isEmpty();
     FNewFile = FReplaceFile || !QFileInfo::exists(FExpandedFileName);
     FAppending = false;
     OpenWorkbook();
+    // A sheet holds no more rows than its format has: more go on in the next sheet.
+    const int sheetRows = SheetRowLimit();
+    if (FRecordLimit <= 0 || FRecordLimit > sheetRows)
+        FRecordLimit = sheetRows;
+    // Only a name for a new sheet is cut: an existing sheet is written under its own.
+    if (!FNewFile && FGivenSheetName.size() > FSheetName.size() && FGivenSheetName.size() <= MaxSheetName &&
+        HasSheet(FGivenSheetName)) {
+        FSheetName = FGivenSheetName;
+        FBaseSheetName = FSheetName;
+    }
     if (FNewFile) {
         DeleteAllSheets();
         AddSheet();
@@ -76,14 +84,23 @@ void TExcelWriter::StartNextSheet() {
 
 void TExcelWriter::BeginRow() { std::fill(FRowSet.begin(), FRowSet.end(), 0); }
 
+int TExcelWriter::SheetRowLimit() const { return IsXlsxFileName(FExpandedFileName) ? 1048576 : 65536; }
+
+QString TExcelWriter::ColumnValueText(int columnIndex) const {
+    return QStringLiteral("The value of ") + ColumnText(columnIndex, FColumnNames.value(columnIndex));
+}
+
+void TExcelWriter::CheckCellText(int columnIndex, const QString& text) {
+    if (text.size() > CellTextLimit)
+        throw Exception(ColumnValueText(columnIndex) + QStringLiteral(" has ") + QString::number(text.size()) +
+                        QStringLiteral(" characters, more than the ") + QString::number(CellTextLimit) +
+                        QStringLiteral(" a workbook cell holds."));
+}
+
 void TExcelWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0)
         return;
-    if (value.size() > CellTextLimit)
-        throw Exception(QStringLiteral("The value of column ") + QString::number(columnIndex) + QStringLiteral(" [") +
-                        FColumnNames.value(columnIndex) + QStringLiteral("] has ") + QString::number(value.size()) +
-                        QStringLiteral(" characters, more than the ") + QString::number(CellTextLimit) +
-                        QStringLiteral(" a workbook cell holds."));
+    CheckCellText(columnIndex, value);
     if (columnIndex >= FRow.size())
         GrowRow(columnIndex + 1);
     FRow[columnIndex] = value;

@@ -24,7 +24,8 @@ public:
     bool SetValueUtf8(int columnIndex, QByteArrayView value) override;
     void Write() override;
 
-    // Keeps the first 28 characters, so that "_" and a counter fit in 31.
+    // Keeps the first 28 characters, so that "_" and a counter fit in 31; a
+    // sheet of the existing destination is still found by the whole name.
     void SetSheetName(const QString& name);
     void SetRecordLimit(int limit) { FRecordLimit = limit; }
     void SetSaveType(const QString& saveType) { FSaveType = saveType; }
@@ -57,6 +58,16 @@ protected:
     virtual void EndRow() = 0;
     virtual void OpenWorkbook() = 0;
     virtual void SaveWorkbook() = 0;
+    // Whether the opened workbook has a sheet of that name (any kind of sheet).
+    virtual bool HasSheet(const QString& name) = 0;
+    // The rows a sheet of the opened workbook holds: by default those of the
+    // format the destination's name selects.
+    virtual int SheetRowLimit() const;
+    // Raises, naming the column, when a cell of the opened workbook can not
+    // hold the text: by default one of more than 32,767 characters.
+    virtual void CheckCellText(int columnIndex, const QString& text);
+    // "The value of column <index> [<name>]", as messages about a value begin.
+    QString ColumnValueText(int columnIndex) const;
 
     // True when the work starts a fresh workbook (no destination, or replaced).
     bool IsNewFile() const { return FNewFile; }
@@ -85,6 +96,7 @@ private:
     bool FReplaceFile = false;
     bool FAppending = false;
     QString FBaseSheetName;
+    QString FGivenSheetName;
     int FSheetCounter = 1;
     int FRecordLimit = 0;
     QString FSaveType;

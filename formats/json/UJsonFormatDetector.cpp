@@ -3,8 +3,9 @@
 #include <QFile>
 #include <algorithm>
 
-#include "framework/core/UBlockTextReader.h"
+#include "common/src/json/qlJSON.h"
 #include "formats/json/UJsonUtil.h"
+#include "framework/core/UBlockTextReader.h"
 
 namespace {
 // A line of a document whose values spread over lines: one that opens or
@@ -22,14 +23,23 @@ bool IsStructureLine(const QString& line) {
 // only both ends are decoded: the middle becomes one "…", which no rule of the
 // detector looks at (its tests are on the first and last two characters and
 // on lines of one or two characters). Lines end as the text reader ends them.
+// The text reader reads no UTF-32: of such a file the head is decoded here.
 class TJsonFormatDetector::TLines {
 public:
     static constexpr qint64 kWindow = 65536;
     static constexpr qint64 kEnds = 256;  // bytes kept of each end of a long line
+    static constexpr qint64 kUtf32Head = 1048576;
 
     explicit TLines(TBlockTextReader& reader) : FReader(reader) {}
 
     void Open(const QString& fileName) {
+        FText.clear();
+        FTextPos = 0;
+        FInText = IsUtf32(JsonFileEncoding(fileName).Encoding);
+        if (FInText) {
+            OpenUtf32(fileName);
+            return;
+        }
         OpenJsonTextReader(FReader, fileName);
         FBytes = FReader.ReaderEncodingName() == QLatin1String("UTF-8");
         if (!FBytes)
@@ -45,14 +55,20 @@ public:
             FEnd = 0;
     }
     void Close() {
-        if (FBytes)
+        if (FInText)
+            FText.clear();
+        else if (FBytes)
             FFile.close();
         else
             FReader.CloseFile();
         FWindow = QByteArray();
     }
-    bool HasNext() const { return FBytes ? FPos < FEnd : FReader.HasNext(); }
+    bool HasNext() const { return FInText ? FTextPos < FText.size() : FBytes ? FPos < FEnd : FReader.HasNext(); }
     void ReadLine() {
+        if (FInText) {
+            ReadTextLine();
+            return;
+        }
         if (!FBytes) {
             FReader.ReadLine();
             Trimmed = TrimJson(FReader.Line());
@@ -83,6 +99,31 @@ public:
     QString RightTrimmed;
 
 private:
+    // The head of a UTF-32 file as text (none when it is not valid UTF-32:
+    // the document's parse reports it).
+    void OpenUtf32(const QString& fileName) {
+        FBytes = false;
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        QByteArray head = file.read(kUtf32Head);
+        head.truncate(head.size() / 4 * 4);
+        try {
+            FText = BytesToText(head);
+        } catch (const EqlJSONException&) {
+            FText.clear();
+        }
+    }
+    // Lines end at CR LF, LF or CR.
+    void ReadTextLine() {
+        qsizetype end = FTextPos;
+        while (end < FText.size() && FText[end] != u'\n' && FText[end] != u'\r')
+            ++end;
+        const QString line = FText.sliced(FTextPos, end - FTextPos);
+        FTextPos = end + (end + 1 < FText.size() && FText[end] == u'\r' && FText[end + 1] == u'\n' ? 2 : 1);
+        Trimmed = TrimJson(line);
+        RightTrimmed = TrimJsonRight(line);
+    }
     // Makes the window hold pos (starting at pos, or ending at it going backwards).
     void Load(qint64 pos, bool backwards) {
         FWindowAt = backwards ? std::max<qint64>(0, pos - kWindow + 1) : pos;
@@ -129,6 +170,9 @@ private:
     }
 
     TBlockTextReader& FReader;
+    bool FInText = false;
+    QString FText;
+    qsizetype FTextPos = 0;
     bool FBytes = false;
     QFile FFile;
     qint64 FPos = 0;

@@ -1,6 +1,10 @@
 #include "formats/json/UJsonReader.h"
 
+#include <QScopeGuard>
+#include <QSet>
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "common/src/json/qlJSON.h"
 #include "formats/json/UJsonNodeCache.h"
@@ -10,6 +14,7 @@
 #include "formats/json/UWholeJsonObjectReader.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
+#include "framework/engine/UColumnText.h"
 
 namespace {
 using V = TqlJSONValue;
@@ -124,6 +129,9 @@ void TJsonReader::LocateDataItemContainer() {
     FDataItemName.clear();
     FLastSegment.clear();
     FContainer = FObjectReader->FirstValue();
+    // Only blanks and comments: no value at all, as a file of no bytes.
+    if (!FContainer)
+        throw Exception(QStringLiteral("The file is empty: ") + FShownFileName);
     if (DataItem.isEmpty())
         return;
     try {
@@ -254,15 +262,16 @@ bool SameShortBytes(QByteArrayView a, QByteArrayView b) {
 }
 }  // namespace
 
-// As the tree's walk stores a record's members: in order, a later member of a
-// name (or of one differing in case) over an earlier one, names of no column dropped.
-// The values stay in the record's bytes: each is decoded when asked for, or
-// handed over as UTF-8.
+// As the tree's walk stores a record's members: in order, a later member of
+// a name over an earlier one. The values stay in the record's bytes: each is
+// decoded when asked for, or handed over as UTF-8. A member without a column,
+// or on a column taken already, is placed again as the tree places it.
 void TJsonReader::StoreFlatRecord() {
     const std::vector<TqlJSONFlatObject::TMember>& members = FFlatRecord.Members();
     if (FFlatColumns.size() < members.size())
         FFlatColumns.resize(members.size());
     FFlatMemberOf.assign(size_t(FColumnNames.size()), -1);
+    bool again = false;
     for (size_t i = 0; i < members.size(); ++i) {
         const TqlJSONFlatObject::TMember& m = members[i];
         TFlatColumn& known = FFlatColumns[i];
@@ -270,10 +279,48 @@ void TJsonReader::StoreFlatRecord() {
             known.Name = m.Name.toByteArray();
             known.Column = FColumnIndex.value(TqlJSONFlatObject::Text(m.Name, m.NameEscaped).toLower(), -1);
         }
-        if (known.Column >= 0 && known.Column < FColumnNames.size())
-            FFlatMemberOf[size_t(known.Column)] = int(i);
+        const int column = known.Column;
+        if (column < 0 || column >= FColumnNames.size()) {
+            again = true;
+            continue;
+        }
+        int& member = FFlatMemberOf[size_t(column)];
+        again = again || member >= 0;
+        member = int(i);
     }
+    if (again)
+        PlaceFlatMembersAsTheTree();
     FFlatCurrent = true;
+}
+
+// The parse keeps the last member of a name repeated exactly; the others are
+// stored in order, as Store places them.
+void TJsonReader::PlaceFlatMembersAsTheTree() {
+    const std::vector<TqlJSONFlatObject::TMember>& members = FFlatRecord.Members();
+    std::vector<QString> names(members.size());
+    std::vector<bool> kept(members.size());
+    QSet<QString> later;
+    for (size_t i = members.size(); i-- > 0;) {
+        names[i] = TqlJSONFlatObject::Text(members[i].Name, members[i].NameEscaped);
+        kept[i] = !later.contains(names[i]);
+        later.insert(names[i]);
+    }
+    FFlatMemberOf.assign(size_t(FColumnNames.size()), -1);
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (!kept[i])
+            continue;
+        const int column = FFlatColumns[i].Column;
+        if (column < 0 || column >= FColumnNames.size()) {
+            FRecordValues.Unplaced.push_back(
+                {int(i), NoColumnText(names[i]), TqlJSONFlatObject::ValueText(members[i])});
+            continue;
+        }
+        int& member = FFlatMemberOf[size_t(column)];
+        if (member >= 0)
+            FRecordValues.Unplaced.push_back({member, SharedColumnText(names[size_t(member)], names[i], column),
+                                              TqlJSONFlatObject::ValueText(members[size_t(member)])});
+        member = int(i);
+    }
 }
 
 const TqlJSONFlatObject::TMember* TJsonReader::FlatMember(int index) const {
@@ -485,18 +532,67 @@ void TJsonReader::FlattenArray(const QString& path, const TqlJSONValue* array, i
 // column's name. The record's own walk skips the RecordOn array, whose values
 // come from the current record-on item.
 
-// A name that is no column (first met after the columns were named) is dropped.
+// A name that is no column (first met after the columns were named), or a
+// second name on one column (names match without case), finds no place. The
+// column keeps the later value, the earlier goes with the unplaced.
 void TJsonReader::Store(TValues& into, const QString& name, const QString& value) const {
+    const int order = into.Members++;
     const int index = FColumnIndex.value(name.toLower(), -1);
-    if (index >= 0 && index < into.size())
-        into[index] = value;
+    if (index < 0 || index >= into.Values.size()) {
+        into.Unplaced.push_back({order, NoColumnText(name), value});
+        return;
+    }
+    if (into.Order[size_t(index)] >= 0)
+        into.Unplaced.push_back({into.Order[size_t(index)], SharedColumnText(into.Names[index], name, index),
+                                 std::exchange(into.Values[index], value)});
+    else
+        into.Values[index] = value;
+    into.Names[index] = name;
+    into.Order[size_t(index)] = order;
 }
 
 void TJsonReader::ClearValues(TValues& values) const {
-    values.resize(FColumnNames.size());
-    for (QString& v : values)
+    values.Values.resize(FColumnNames.size());
+    for (QString& v : values.Values)
         if (!v.isNull())
             v = QString();
+    values.Names.resize(FColumnNames.size());
+    values.Order.assign(size_t(FColumnNames.size()), -1);
+    values.Unplaced.clear();
+    values.Members = 0;
+}
+
+QString TJsonReader::NoColumnText(const QString& member) {
+    return QStringLiteral("The member \"") + member +
+           QStringLiteral("\" has no column: the columns are named from the first ") + QString::number(kSampleObjects) +
+           QStringLiteral(" records");
+}
+
+QString TJsonReader::SharedColumnText(const QString& earlier, const QString& later, int column) const {
+    return QStringLiteral("The members \"") + earlier + QStringLiteral("\" and \"") + later +
+           QStringLiteral("\" fall on one column [") + FColumnNames.value(column) +
+           QStringLiteral("]: names are matched without case");
+}
+
+// The record's, then the record-on item's.
+std::vector<TJsonReader::TUnplaced> TJsonReader::UnplacedMembers() const {
+    std::vector<TUnplaced> all;
+    for (const TValues* values : {&FRecordValues, &FRecordOnValues}) {
+        if (values == &FRecordOnValues && RecordOn.isEmpty())
+            break;
+        const auto from = all.insert(all.end(), values->Unplaced.begin(), values->Unplaced.end());
+        std::stable_sort(from, all.end(), [](const TUnplaced& a, const TUnplaced& b) { return a.Order < b.Order; });
+    }
+    return all;
+}
+
+void TJsonReader::RefuseUnplaced() const {
+    if (FPreview || FSkipping || (FRecordValues.Unplaced.empty() && FRecordOnValues.Unplaced.empty()))
+        return;
+    QStringList problems;
+    for (const TUnplaced& u : UnplacedMembers())
+        problems << u.Problem;
+    throw Exception(problems.join(QStringLiteral(". ")) + QLatin1Char('.'));
 }
 
 QString TJsonReader::ValueToText(const TqlJSONValue* value) {
@@ -621,6 +717,9 @@ void TJsonReader::GotoIndex(int index) {
     FRecordOnCount = 0;
     if (FObjectReader)
         FObjectReader->Restart();
+    // Rows passed over are not refused: they are outside what is read.
+    FSkipping = true;
+    const auto passed = qScopeGuard([this] { FSkipping = false; });
     while (FRowCounter < index && HasMore())
         Next();
 }
@@ -644,6 +743,7 @@ void TJsonReader::Next() {
     if (HasPendingRecordOnItem()) {
         NextRecordOnItem();
         RowIndex = ++FRowCounter;
+        RefuseUnplaced();
         return;
     }
     if (!HasMore())
@@ -664,6 +764,7 @@ void TJsonReader::Next() {
     RowIndex = ++FRowCounter;
     if (!RecordOn.isEmpty())
         NextRecordOnItem();
+    RefuseUnplaced();
 }
 
 QString TJsonReader::RawColumnValue(int index) const {
@@ -694,9 +795,8 @@ QString TJsonReader::ColumnValueNoFileName(int index) {
     if (const qsizetype at = FirstLoneSurrogate(value); at >= 0 && FPreview)
         return EscapeLoneSurrogates(value);
     else if (at >= 0)
-        throw Exception(QStringLiteral("The value of column ") + QString::number(index + 1) + QStringLiteral(" [") +
-                        FColumnNames.at(index) + QStringLiteral("] holds the lone surrogate ") +
-                        EscapeLoneSurrogates(value.sliced(at, 1)) +
+        throw Exception(QStringLiteral("The value of ") + ColumnText(index, FColumnNames.at(index)) +
+                        QStringLiteral(" holds the lone surrogate ") + EscapeLoneSurrogates(value.sliced(at, 1)) +
                         QStringLiteral(", half of a pair, which no Unicode text can hold."));
     return value;
 }
@@ -712,9 +812,12 @@ QStringList TJsonReader::GetSourceRecord() {
 }
 
 QStringList TJsonReader::GetExtraValues() {
-    if (FFailedText.isEmpty())
-        return {};
-    return {FFailedText};
+    if (!FFailedText.isEmpty())
+        return {FFailedText};
+    QStringList values;
+    for (const TUnplaced& u : UnplacedMembers())
+        values << EscapeLoneSurrogates(u.Value);
+    return values;
 }
 
 QStringList TJsonReader::TakeSourceFaults() {

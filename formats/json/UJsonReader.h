@@ -57,7 +57,8 @@ public:
     bool Utf8ValueRef(int index, QByteArrayView& value) override;
     // The record as the file holds it, for the bad-row file: a lone surrogate as its escape.
     QStringList GetSourceRecord() override;
-    // The raw text of a line-based object that did not parse, kept for the bad-row file.
+    // The raw text of a line-based object that did not parse, or the values
+    // of members that found no column, kept for the bad-row file.
     QStringList GetExtraValues() override;
     // Bytes that are not UTF-8, once per open.
     QStringList TakeSourceFaults() override;
@@ -72,7 +73,24 @@ public:
     const QString& LastSegment() const { return FLastSegment; }
 
 private:
-    using TValues = QList<QString>;  // by column; empty when absent
+    // A member of a record that found no place: one first met after the
+    // records that named the columns, or one whose column a later member of
+    // another name (differing in case) takes. Its record is refused, and its
+    // value goes to the bad-row file after the columns.
+    struct TUnplaced {
+        int Order = 0;  // the member's place in the record
+        QString Problem;
+        QString Value;
+    };
+    // The values of a record, or of a record-on item, by column.
+    struct TValues {
+        QList<QString> Values;   // empty when absent
+        QList<QString> Names;    // the member each value came from
+        std::vector<int> Order;  // and its place in the record; -1: none yet
+        std::vector<TUnplaced> Unplaced;
+        int Members = 0;  // members stored so far
+        QString value(int index) const { return Values.value(index); }
+    };
 
     bool RecordsAreFileObjects() const;
     bool ReadsFileObjects() const;
@@ -109,6 +127,15 @@ private:
     void FlattenArrayValues(const QString& path, const TqlJSONValue* array, int depth, TValues& into, bool record);
     void Store(TValues& into, const QString& name, const QString& value) const;
     void ClearValues(TValues& values) const;
+    // Texts of the two ways a member finds no place.
+    static QString NoColumnText(const QString& member);
+    QString SharedColumnText(const QString& earlier, const QString& later, int column) const;
+    void PlaceFlatMembersAsTheTree();
+    // The values that found no place, in the record's order.
+    std::vector<TUnplaced> UnplacedMembers() const;
+    // Raises naming the members of the current row that found no place (not
+    // in a preview, nor for rows passed over).
+    void RefuseUnplaced() const;
     static QString ValueToText(const TqlJSONValue* value);
     QString RawColumnValue(int index) const;
     void FetchRecordValues();
@@ -147,6 +174,7 @@ private:
     std::vector<int> FFlatMemberOf;
     const TqlJSONFlatObject::TMember* FlatMember(int index) const;
     bool FPreview = false;
+    bool FSkipping = false;  // GotoIndex passes rows over
     bool FFaultsTaken = false;
     qint64 FRecordIndex = 0;
     qint64 FRecordCount = 0;

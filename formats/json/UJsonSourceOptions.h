@@ -24,6 +24,7 @@ public:
 
     void CreateDataReader() override;
     TDataReader* ApplyToReader() override;
+    QString DownloadedData() const override { return QStringLiteral("JSON"); }
 
     // The record name of a data item path: its last "|" segment less its "^"
     // indexes, a plural made singular ("orders" -> "order", "Categories" ->

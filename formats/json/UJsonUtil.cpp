@@ -1,5 +1,7 @@
 #include "formats/json/UJsonUtil.h"
 
+#include <QFile>
+
 #include "common/src/json/qlUtils.h"
 #include "formats/json/UJsonFormatDetector.h"
 #include "framework/core/UBlockTextReader.h"
@@ -74,6 +76,13 @@ void OpenJsonTextReader(TBlockTextReader& reader, const QString& fileName) {
     // JSON is UTF-8: a bad byte is read as U+FFFD and reported, never as ANSI.
     reader.SetReplaceInvalidUtf8(true);
     reader.SetStartPosition(0);
+}
+
+TqlJSONTextEncoding JsonFileEncoding(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return DetectJSONEncoding(file.read(4));
 }
 
 qsizetype FirstLoneSurrogate(QStringView text) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "common/src/json/qlUtils.h"
+
 class TBlockTextReader;
 
 // Text tests of JSON files shared by the layout detection, the readers and the
@@ -26,6 +28,9 @@ QString NormalizeJsonText(const QString& fileName);
 QString NormalizeJsonTextOf(const QString& text);
 // Opens the file for line reading: encoding by byte-order mark, else UTF-8.
 void OpenJsonTextReader(TBlockTextReader& reader, const QString& fileName);
+// The encoding of the file's JSON text, by its first bytes (DetectJSONEncoding).
+TqlJSONTextEncoding JsonFileEncoding(const QString& fileName);
+inline bool IsUtf32(TqlJSONEncoding e) { return e == TqlJSONEncoding::Utf32LE || e == TqlJSONEncoding::Utf32BE; }
 
 // The index of the first UTF-16 unit that is half of a surrogate pair
 // without its other half (a "\ud800" escape alone, say); -1 when none. No

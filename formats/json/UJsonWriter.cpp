@@ -5,6 +5,7 @@
 #include "framework/core/UDBUtil.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/USystemUtil.h"
+#include "framework/engine/UColumnText.h"
 #include "framework/engine/UTableStruct.h"
 
 namespace {
@@ -65,7 +66,7 @@ void TJsonWriter::BeginRow() {
 
 void TJsonWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0 || columnIndex >= FColumnNames.size())
-        throw Exception(QStringLiteral("TJsonWriter.SetValue: no column ") + QString::number(columnIndex + 1));
+        throw Exception(QStringLiteral("TJsonWriter.SetValue: no ") + ColumnText(columnIndex));
     QString member = QStringLiteral("\"");
     JsonOutput::AppendEscaped(member, FColumnNames[columnIndex]);
     member += QStringLiteral("\":");

@@ -35,9 +35,9 @@ void TWholeJsonObjectReader::Load() {
     FFileSize = file.exists() ? file.size() : 0;
     FPieceSize = qsizetype(std::max<qint64>(1, StreamSetting(1, kDefaultPieceSize)));
     if (FFileSize > StreamSetting(0, kDefaultStreamAbove) && file.open(QIODevice::ReadOnly)) {
-        FHead = file.read(FPieceSize);
-        const bool utf16 = FHead.startsWith("\xFF\xFE") || FHead.startsWith("\xFE\xFF");
-        FStreams = !utf16 && !FHead.isEmpty();
+        // At least the bytes that tell the encoding; text that is not UTF-8 is parsed whole.
+        FHead = file.read(std::max<qsizetype>(FPieceSize, 4));
+        FStreams = !FHead.isEmpty() && DetectJSONEncoding(FHead).Encoding == TqlJSONEncoding::Utf8;
         if (!FStreams)
             FHead.clear();
     }

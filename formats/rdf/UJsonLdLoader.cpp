@@ -93,7 +93,7 @@ void TJsonLdLoader::Pass() {
 
 QString TJsonLdLoader::ScalarText(const TqlJSONValue& value, const char* what) const {
     if (!IsScalar(value))
-        throw Exception(QStringLiteral("JSON-LD %1 at \"%2\" of %3 is %4, not a value")
+        throw Exception(QStringLiteral("Not a value: the JSON-LD %1 at \"%2\" of %3 is %4")
                             .arg(QLatin1String(what), Pointer(value), FFileName,
                                  value.IsObject() ? QStringLiteral("an object") : QStringLiteral("an array")));
     return TqlJSONValue::ValueText(&value);

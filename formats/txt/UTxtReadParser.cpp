@@ -193,24 +193,6 @@ void TTxtReadParser::DetectHeader() {
             return;
         }
     }
-    FDetectedHeader = FirstLineNamesColumns();
-}
-
-// Every column counts, not only the first: a first line of texts is a header
-// when a later line of the sample holds a number or a date below it.
-bool TTxtReadParser::FirstLineNamesColumns() {
-    Split(FFirstLine, FDetectedDelimiter, FDetectedQuote);
-    const QStringList names = FItems;
-    const QChar quote = FDetectedQuote.isNull() ? kDoubleQuote : FDetectedQuote;
-    constexpr int kLinesLooked = 10;
-    QList<QStringList> below;
-    for (int line = 1; line < FSample.size() && line <= kLinesLooked; ++line) {
-        Split(FSample.at(line), FDetectedDelimiter, FDetectedQuote);
-        QStringList& row = below.emplace_back();
-        for (const QString& item : std::as_const(FItems))
-            row << StripEnclosing(item, quote);
-    }
-    return FirstRowNamesColumns(names, below);
 }
 
 // A value of any sampled line that begins with a double quote keeps it as the quote.

@@ -66,7 +66,6 @@ private:
     void DetectQuote();
     void DetectDelimiter();
     void DetectHeader();
-    bool FirstLineNamesColumns();
     void DetectColumnCount();
     void DetectQuoteInSample();
     void DetectMultiLine();

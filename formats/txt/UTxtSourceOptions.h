@@ -34,6 +34,7 @@ public:
     // set gave these options.
     QString GetFileName() const override;
     void SetFileName(const QString& text) override;
+    QString DownloadedData() const override { return QStringLiteral("text"); }
     // Whether the file's first record holds the column names.
     bool GetHeader() const { return FParse->Header; }
 

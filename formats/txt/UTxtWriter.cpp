@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/core/UDBUtil.h"
+#include "framework/engine/UColumnText.h"
 #include "framework/engine/UCsvRecordFormatter.h"
 #include "common/src/base/UByteScan.h"
 #include "common/src/base/UException.h"
@@ -512,10 +513,7 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
     if (FQuote.isEmpty() && breaksRecord) {
         // Written raw, the value would read back as other values or records.
         FSpans[columnIndex] = {};
-        throw Exception(QStringLiteral("The value of column ") + QString::number(columnIndex + 1) +
-                        (columnIndex < FColumnNames.size()
-                             ? QStringLiteral(" [") + FColumnNames.at(columnIndex) + QStringLiteral("]")
-                             : QString()) +
+        throw Exception(QStringLiteral("The value of ") + ColumnText(columnIndex, FColumnNames.value(columnIndex)) +
                         QStringLiteral(" holds the delimiter or a line break, and no quote character is set."));
     }
     if (isLong) {

@@ -13,7 +13,8 @@
 
 using namespace xmlreader;
 
-QString TXmlReader::GetPositionText() { return QStringLiteral(" Row ") + QString::number(RowIndex); }
+// The row as a grid shows the records under their column names: one above the count.
+QString TXmlReader::GetPositionText() { return QStringLiteral(" Row ") + QString::number(RowIndex + 1); }
 
 void TXmlReader::ReadRootName() { FRootName = ReadXmlRootName(FFileName); }
 

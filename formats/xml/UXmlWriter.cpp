@@ -5,6 +5,7 @@
 #include "common/src/base/UException.h"
 #include "common/src/base/UXmlEscape.h"
 #include "framework/core/UDBUtil.h"
+#include "framework/engine/UColumnText.h"
 #include "platform/UAnsiCodePage.h"
 
 namespace {
@@ -157,7 +158,7 @@ void TXmlWriter::BeginRow() {
 
 void TXmlWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0 || columnIndex >= FColumnTags.size())
-        throw Exception(QStringLiteral("TXmlWriter.SetValue: no column ") + QString::number(columnIndex + 1));
+        throw Exception(QStringLiteral("TXmlWriter.SetValue: no ") + ColumnText(columnIndex));
     const QString& tag = FColumnTags[columnIndex];
     if (!ChildElements()) {
         FLine += tag;

@@ -11,7 +11,6 @@
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/core/URunMode.h"
-#include "framework/core/UStringUtil.h"
 #include "framework/core/USystemUtil.h"
 #include "framework/app/UConvertItem.h"
 #include "framework/app/UGridDataConverter.h"
@@ -51,7 +50,7 @@ void TConvertSessionExecutor::Stop() {
     FStopped = true;
     FConverter->Stop();
     if (FOutputer)
-        FOutputer->Output(QStringLiteral("Stopped by the user"));
+        FOutputer->Output(QStringLiteral("Stopped"));
 }
 
 bool TConvertSessionExecutor::Execute() {
@@ -120,11 +119,13 @@ void TConvertSessionExecutor::SetItemState(const QString& state) {
 
 void TConvertSessionExecutor::ReportItemFailure(const std::exception& e, const QString& message, const QString& where,
                                                 const QString& item) {
-    Report(item.isEmpty() ? QStringLiteral("Convert Failed") : QStringLiteral("Convert Failed: ") + item);
-    TLog::Global()->Debug(QStringLiteral("ConvertSessionExecutor.Convert ") + where + QStringLiteral(" Exception"));
+    Report(QStringLiteral("Convert Failed"));
+    Report(QStringLiteral("ConvertSessionExecutor.Convert ") + where + QStringLiteral(" Exception"));
     Report(message);
     if (dynamic_cast<const ESharingViolation*>(&e))
         Report(QStringLiteral("Please close data file if it is opened in other application."));
+    if (!item.isEmpty())
+        Report(QStringLiteral("Failed item: ") + item);
     try {
         SetItemState(QStringLiteral("Failed"));
     } catch (const std::exception&) {
@@ -138,16 +139,16 @@ void TConvertSessionExecutor::ReportItemStopped(const QString& message) {
         SetItemState(QStringLiteral("Partly"));
     } catch (const std::exception&) {
     }
-    TLog::Global()->Info(QStringLiteral("Stopped by the user: ") + message);
+    TLog::Global()->Info(QStringLiteral("Stopped: ") + message);
 }
 
 void TConvertSessionExecutor::ReportItemCounts(const QString& word, const QStringList& failed) {
     const int f = int(failed.size());
-    const QString one = word.endsWith(u's') ? word.chopped(1) : word;
-    Report(QStringLiteral("Total ") + CountText(FItemCount, one, word));
-    Report(QStringLiteral("Converted ") + CountText(FTriedCount, one, word));
-    Report(QStringLiteral("Succeeded ") + CountText(FTriedCount - f, one, word));
-    Report(QStringLiteral("Failed (partly) ") + CountText(f, one, word));
+    const auto count = [&word](int n) { return QString::number(n) + u' ' + word; };
+    Report(QStringLiteral("Total ") + count(FItemCount));
+    Report(QStringLiteral("Converted ") + count(FTriedCount));
+    Report(QStringLiteral("Succeeded ") + count(FTriedCount - f));
+    Report(QStringLiteral("Failed (partly) ") + count(f));
     if (f == 0)
         return;
     Report(QStringLiteral("Failed (partly) ") + word + QStringLiteral(":"));
@@ -188,8 +189,7 @@ void TConvertSessionExecutor::ConvertOne(int index, TItemLists& lists) {
         name = setup.SourceOptions->GetSourceText();
     } catch (const std::exception& e) {
         if (name.isEmpty())
-            name = QStringLiteral("Item ") + QString::number(index + 1) + QStringLiteral(" of ") +
-                   QString::number(FItemCount);
+            name = QStringLiteral("Item on index: ") + QString::number(index);
         ReportItemFailure(e, MessageOf(e),
                           QStringLiteral("ConvertSession.ConfigOne(") + QString::number(index) + QStringLiteral(")"),
                           name);
@@ -224,6 +224,8 @@ void TConvertSessionExecutor::ConvertOne(int index, TItemLists& lists) {
                               QStringLiteral("): ") + MessageOf(e));
     }
     CountItem();
+    if (!FConverter->StopAccount().isEmpty())
+        Report(FConverter->StopAccount());
     if (FConverter->RowsAfterLimit() > 0)
         Report(QString::number(FConverter->RowsAfterLimit()) +
                QStringLiteral(" records after the error limit were copied to the Bad File unconverted."));
@@ -277,6 +279,8 @@ void TConvertSessionExecutor::EndSharedDestination(TItemLists& lists) {
         return;
     try {
         FConverter->RunLongStep([this] { FConvertItem->EndRun(); });
+        if (FStopped)
+            Report(TGridDataConverter::StoppedKeptText(FConvertItem->DestFileName(), FTotalConverted));
     } catch (const std::exception& e) {
         ReportItemFailure(e, FConverter->FailureText(e), QStringLiteral("ConvertItem.EndRun"));
         FFailures << QStringLiteral("The destination: ") + FConverter->FailureText(e);

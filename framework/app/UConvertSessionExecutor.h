@@ -57,8 +57,8 @@ private:
     void BindOutputer();
     void StartBatch();
     void Report(const QString& text);
-    // What a person reads names the item and the reason; the step that
-    // failed ("where") goes to the debug and error logs only.
+    // "Convert Failed", the step that failed ("where"), the reason, then the
+    // item it was when known.
     void ReportItemFailure(const std::exception& e, const QString& message, const QString& where,
                            const QString& item = QString());
     // The counts of the items of a run of several: tried, succeeded, failed.

@@ -16,6 +16,19 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 }  // namespace
 
+QString TGridDataConverter::StoppedDroppedText(const QString& dest, int converted) {
+    return (dest.isEmpty()
+                ? QStringLiteral("Stopped: nothing was written to the destination")
+                : QStringLiteral("Stopped: the destination \"") + dest + QStringLiteral("\" was left as it was")) +
+           QStringLiteral("; the ") + QString::number(converted) + QStringLiteral(" records converted were not kept.");
+}
+
+QString TGridDataConverter::StoppedKeptText(const QString& dest, int converted) {
+    return QStringLiteral("Stopped: the ") + QString::number(converted) +
+           QStringLiteral(" records converted so far were kept") +
+           (dest.isEmpty() ? QString() : QStringLiteral(" in \"") + dest + QLatin1Char('"')) + QLatin1Char('.');
+}
+
 void TGridDataConverter::Init() {
     // Nothing of an earlier item may be reached once this item fails early.
     FDataReader = nullptr;
@@ -28,6 +41,7 @@ void TGridDataConverter::Init() {
     FKeptCount = 0;
     FOutputDropped = false;
     FFailureAccount.clear();
+    FStopAccount.clear();
     // A skipped or failing item reports its own counts, never the last item's.
     Status()->Converted = 0;
     Status()->Errors = 0;
@@ -96,7 +110,8 @@ void TGridDataConverter::StartConvert() {
             FDataReader->GotoIndex(0);
         LogStep(QStringLiteral("TGridDataConverter.StartConvert Done"));
     } catch (const Exception& e) {
-        ReportException(FailureText(e));
+        if (!IsStopAbort(e))
+            ReportException(FailureText(e));
         throw;  // its kind tells the run what to advise
     }
 }
@@ -138,7 +153,7 @@ void TGridDataConverter::RecordTooWideError(const QStringList& extraValues) {
 void TGridDataConverter::SetValueError(int column, const QString& value, const QString& message) {
     ++Status()->Errors;
     const QString text = QStringLiteral("Set Value Error, at ") + PositionText() + QStringLiteral(", Col: ") +
-                         QString::number(column + 1) + QStringLiteral(" [") + FDataReader->GetColumnName(column) +
+                         QString::number(column) + QStringLiteral(" [") + FDataReader->GetColumnName(column) +
                          QStringLiteral("]") + QStringLiteral(", Value: ") + value;
     WriteBadRecord();
     ReportRecordError(text, message);
@@ -160,7 +175,7 @@ void TGridDataConverter::WriteError(const QString& message) {
             v = FDataReader->GetColumnValue(i).trimmed();
         } catch (const Exception&) {
         }
-        text += QStringLiteral("Col: ") + QString::number(i + 1) + QStringLiteral("  Value: ") + v +
+        text += QStringLiteral("Col: ") + QString::number(i) + QStringLiteral("  Value: ") + v +
                 QStringLiteral("  Length: ") + QString::number(v.size()) + CRLF;
     }
     WriteBadRecord();
@@ -281,25 +296,29 @@ void TGridDataConverter::EndConvert() {
         if (FConvertItem->EndsWriterWork()) {
             const auto* fileWriter = dynamic_cast<const TFileWriter*>(FDataWriter);
             const QString dest = fileWriter ? fileWriter->ExpandedFileName() : QString();
-            if (IsStopped() && !KeepStoppedOutput(dest)) {
+            const bool stopped = IsStopped();
+            if (stopped && !KeepStoppedOutput(dest)) {
                 // A stopped item leaves its destination as it was unless the
                 // user keeps the part written.
                 LogStep(QStringLiteral("TGridDataConverter.EndConvert DataWriter.CancelWork"));
                 FDataWriter->CancelWork();
                 FOutputDropped = true;
-                TLog::Global()->Info(dest.isEmpty() ? QStringLiteral("Stopped: nothing was written to the destination.")
-                                                    : QStringLiteral("Stopped: the destination \"") + dest +
-                                                          QStringLiteral("\" was left as it was."));
+                FStopAccount = StoppedDroppedText(dest, Status()->Converted);
             } else {
                 LogStep(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
                 BeginLongStep();
                 FDataWriter->AfterWork();
+                if (stopped)
+                    FStopAccount = StoppedKeptText(dest, Status()->Converted);
             }
+            if (!FStopAccount.isEmpty())
+                TLog::Global()->Info(FStopAccount);
         }
         LogStep(QStringLiteral("TGridDataConverter.EndConvert Done"));
     } catch (const Exception& e) {
-        // The destination is not complete: the item fails.
-        ReportException(FailureText(e));
+        // The destination is not complete: the item fails, or the stop ended it.
+        if (!IsStopAbort(e))
+            ReportException(FailureText(e));
         throw;
     }
     // The bad-row file must be complete before the item counts as done.

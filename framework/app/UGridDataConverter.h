@@ -39,6 +39,12 @@ public:
     int KeptCount() const { return FKeptCount; }
     // After a failed item: what became of its records.
     const QString& FailureAccount() const { return FFailureAccount; }
+    // After an item that a Stop ended between records: what its destination kept.
+    const QString& StopAccount() const { return FStopAccount; }
+    // What a stopped run left in a destination ("" when it has no file name):
+    // the records converted dropped, the destination as it was; or kept.
+    static QString StoppedDroppedText(const QString& dest, int converted);
+    static QString StoppedKeptText(const QString& dest, int converted);
 
 protected:
     void Init() override;
@@ -81,5 +87,6 @@ private:
     int FKeptCount = 0;
     bool FOutputDropped = false;  // a stopped item's part was dropped
     QString FFailureAccount;
+    QString FStopAccount;
     QString FValue;  // a value the reader does not hold itself
 };

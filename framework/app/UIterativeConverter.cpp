@@ -53,8 +53,12 @@ bool TIterativeConverter::Execute() {
     return true;
 }
 
+bool TIterativeConverter::IsStopAbort(const std::exception& e) const {
+    return dynamic_cast<const EAbort*>(&e) && !FStopText.isEmpty();
+}
+
 QString TIterativeConverter::FailureText(const std::exception& e) const {
-    if (dynamic_cast<const EAbort*>(&e) && !FStopText.isEmpty())
+    if (IsStopAbort(e))
         return FStopText;
     if (const auto* own = dynamic_cast<const Exception*>(&e))
         return own->Message();
@@ -68,7 +72,8 @@ void TIterativeConverter::RunLongStep(const std::function<void()>& step) {
 }
 
 void TIterativeConverter::StartConvert() {
-    FInLoop = false;
+    // A failure before the first record names record 0, never one of the item before.
+    FRecordIndex = 0;
     FLimitReached = false;
     FLoggedErrorCount = 0;
     FRecordsSinceProgress = 0;
@@ -87,7 +92,6 @@ bool TIterativeConverter::IsTotalUnknown() { return FStatus->TotalRows == -1; }
 
 void TIterativeConverter::RunLoop() {
     FRecordIndex = 0;
-    FInLoop = true;
     FStepName = QStringLiteral("HasNext");
     while (HasNext() && !ShouldStop()) {
         const int left = IsTotalUnknown() ? kProgressRecords : FStatus->TotalRows - FRecordIndex;
@@ -105,7 +109,6 @@ void TIterativeConverter::RunLoop() {
     }
     if (FRecordsSinceProgress > 0)
         FireProgress();
-    FInLoop = false;
     AfterLoop();
 }
 
@@ -186,11 +189,9 @@ void TIterativeConverter::ReportErrorLimit() {
 }
 
 void TIterativeConverter::ReportException(const QString& message) {
-    // Before and after the loop no record is at fault: the count there would
-    // name a record that does not exist.
+    // After the loop the index is the number of records taken.
     FStatus->ErrorText =
-        FInLoop ? QStringLiteral("On record index ") + QString::number(FRecordIndex) + QStringLiteral(", ") + message
-                : message;
+        QStringLiteral("On record index ") + QString::number(FRecordIndex) + QStringLiteral(", ") + message;
     FStatus->FireError();
     TLog::Global()->Error(message);
 }

@@ -33,6 +33,8 @@ public:
     const QString& StopText() const { return FStopText; }
     // The message of a failure: StopText for the EAbort of a stop.
     QString FailureText(const std::exception& e) const;
+    // The EAbort with which a Stop ended a long step: the run's owner reports it.
+    bool IsStopAbort(const std::exception& e) const;
     // Runs a long step outside the items (completing a destination that they
     // share) with the progress and the stop of the steps after the loop: a
     // Stop asked for while it runs ends it with EAbort and StopText.
@@ -105,7 +107,6 @@ protected:
     int FErrorLimit = 0;
     int FLoggedErrorCount = 0;
     int FRecordIndex = 0;
-    bool FInLoop = false;  // a record is being converted: FRecordIndex is its index
     static constexpr int kProgressRecords = 4096;
     static constexpr quint32 kProgressMs = 50;
     int FRecordsSinceProgress = 0;

@@ -1,6 +1,5 @@
 #include "framework/core/ULogConvertOutputer.h"
 
-#include "framework/core/UStringUtil.h"
 #include "framework/core/UTimeUtil.h"
 
 void TLogConvertOutputer::OnError() {
@@ -16,11 +15,10 @@ void TLogConvertOutputer::OnErrorLimit() {
 void TLogConvertOutputer::OnEnd() {
     if (!FStatus)
         return;
-    QString line = CountText(FStatus->Converted, QStringLiteral("record"), QStringLiteral("records")) +
-                   QStringLiteral("    Elapsed: ") + ElapsedTimeText(FStatus->ElapsedMs(), true);
+    QString line = QString::number(FStatus->Converted) + QStringLiteral(" records    Elapsed: ") +
+                   ElapsedTimeText(FStatus->ElapsedMs(), true);
     if (FStatus->Errors > 0)
-        line += QStringLiteral(".  ") + CountText(FStatus->Errors, QStringLiteral("row"), QStringLiteral("rows")) +
-                QStringLiteral(" can not convert.");
+        line += QStringLiteral(".  ") + QString::number(FStatus->Errors) + QStringLiteral(" rows can not convert.");
     if (!FStatus->SourceDesc.isEmpty() && !FStatus->DestDesc.isEmpty()) {
         Output(FStatus->SourceDesc);
         Output(FStatus->DestDesc);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/core/UStringUtil.h"
-
 int ProgressStepCap = 10000;
 
 int ProgressStepForTotal(int total) {
@@ -23,10 +21,7 @@ int ProgressStepForTotal(int total) {
 
 void SetProgressStep(TProgressMonitor& monitor, int total) { monitor.SetStep(ProgressStepForTotal(total)); }
 
-QString TProgressMonitor::UnitCount(qint64 count) const {
-    const QString one = UnitName.endsWith(QLatin1Char('s')) ? UnitName.chopped(1) : UnitName;
-    return CountText(count, one, UnitName);
-}
+QString TProgressMonitor::UnitCount(qint64 count) const { return QString::number(count) + u' ' + UnitName; }
 
 int TProgressMonitor::PercentOf(qint64 count, qint64 total) {
     if (total <= 0)

@@ -21,7 +21,7 @@ public:
 
     void SetStep(int step) { Step = step == 0 ? 1 : step; }
     void SetEstimated(bool estimated) { Estimated = estimated; }
-    // The count with the unit, one of it singular: "1 record", "2 records".
+    // The count with the unit, whatever the count: "1 records", "2 records".
     QString UnitCount(qint64 count) const;
     // The share done as a whole percent, rounded; the bar and the label show this one.
     static int PercentOf(qint64 count, qint64 total);

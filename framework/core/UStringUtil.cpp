@@ -180,26 +180,6 @@ QString UrlForLog(const QString& text) {
     return url.toString(QUrl::FullyEncoded);
 }
 
-bool LooksLikeData(const QString& value) {
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)?$)"));
-    static const QRegularExpression date(QStringLiteral(R"(^\d{1,4}[-/.]\d{1,2}[-/.]\d{1,4}([ T].*)?$)"));
-    const QString v = value.trimmed();
-    return number.match(v).hasMatch() || date.match(v).hasMatch();
-}
-
-bool FirstRowNamesColumns(const QStringList& first, const QList<QStringList>& below) {
-    if (first.isEmpty())
-        return false;
-    for (const QString& name : first)
-        if (name.trimmed().isEmpty() || LooksLikeData(name))
-            return false;
-    for (const QStringList& row : below)
-        for (qsizetype c = 0; c < std::min(first.size(), row.size()); ++c)
-            if (LooksLikeData(row.at(c)))
-                return true;
-    return false;
-}
-
 QString CountText(qint64 count, const QString& one, const QString& many) {
     return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
 }

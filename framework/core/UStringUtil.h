@@ -42,12 +42,5 @@ QString DropTrailingChar(const QString& text, QChar c);
 QString TrimControls(const QString& text);
 // The count and the noun of one thing or of several: "1 record", "3 records".
 QString CountText(qint64 count, const QString& one, const QString& many);
-// Whether a value reads as a number or a date ("3", "-1.5", "2,5", "1e3",
-// "2024-01-31", "31/01/2024"): data, never a column's name.
-bool LooksLikeData(const QString& value);
-// Whether a first row of texts names the columns of the rows below it: no name
-// is empty or data, and some row below holds a number or a date in a named
-// column ("name,qty" over "bolt,3"). Every column counts, not only the first.
-bool FirstRowNamesColumns(const QStringList& first, const QList<QStringList>& below);
 // True when an e-mail address occurs anywhere in the text.
 bool IsEmailAddress(const QString& text);

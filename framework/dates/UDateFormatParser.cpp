@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstdlib>
 
 #include "common/src/base/UException.h"
 
@@ -55,6 +56,7 @@ const char* const kPatternLabels[][2] = {
 
 const QDate kExcelEpoch(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
+constexpr int kMaxOffsetMinutes = 18 * 60;
 
 }  // namespace
 
@@ -362,25 +364,45 @@ std::optional<QDateTime> TDateFormatParser::ParseRow(const TDetectionRow& row, c
         return ExcelSerialToDateTime(serial);
     }
     if (row.Format == QLatin1String("ISODate")) {
-        static const QRegularExpression inner(QStringLiteral(R"re(^ISODATE\(\s*"([^"]*)"\s*\))re"));
-        QRegularExpressionMatch m = inner.match(prepared);
-        if (!m.hasMatch())
-            return std::nullopt;
-        const QString text = m.captured(1);
-        int index = FDetector->DetectRow(text);
-        if (index < 0 || FDetector->DetectionTable()[size_t(index)].Format == row.Format)
-            return std::nullopt;
-        return ParseRow(FDetector->DetectionTable()[size_t(index)], text);
+        const TDetectionRow* inner = nullptr;
+        const QString text = IsoDateInner(prepared, &inner);
+        return inner ? ParseRow(*inner, text) : std::nullopt;
     }
+    const std::optional<TDateParts> parts = ReadParts(row, prepared);
+    if (!parts)
+        return std::nullopt;
+    const QDate date(parts->Year, parts->Month, parts->Day);
+    if (!date.isValid())
+        throw Exception(QStringLiteral("Invalid argument to date encode"));
+    // Scaled to milliseconds: ".5" is 500, ".123456" is 123.
+    const int msec = parts->Fraction.isEmpty() ? 0 : (parts->Fraction + QStringLiteral("00")).left(3).toInt();
+    const QTime time(parts->Hour, parts->Minute, parts->Second, msec);
+    if (!time.isValid())
+        throw Exception(QStringLiteral("Invalid argument to time encode"));
+    return QDateTime(date, time, Qt::UTC);
+}
 
+QString TDateFormatParser::IsoDateInner(const QString& prepared, const TDetectionRow** row) const {
+    *row = nullptr;
+    static const QRegularExpression inner(QStringLiteral(R"re(^ISODATE\(\s*"([^"]*)"\s*\))re"));
+    QRegularExpressionMatch m = inner.match(prepared);
+    if (!m.hasMatch())
+        return {};
+    const QString text = m.captured(1);
+    const int index = FDetector->DetectRow(text);
+    if (index >= 0 && FDetector->DetectionTable()[size_t(index)].Format != QLatin1String("ISODate"))
+        *row = &FDetector->DetectionTable()[size_t(index)];
+    return text;
+}
+
+std::optional<TDateFormatParser::TDateParts> TDateFormatParser::ReadParts(const TDetectionRow& row,
+                                                                          const QString& prepared) const {
     QRegularExpressionMatch m = row.Regex.match(prepared);
     if (!m.hasMatch())
         return std::nullopt;
-
-    int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, msec = 0;
+    TDateParts p;
     int century = -1;
-    bool haveHour = false, haveMinute = false;
-    QString fraction;
+    bool haveHour = false, haveMinute = false, haveZoneMinute = false;
     QString yearShort;
     for (int i = 0; i < row.GroupLabels.size() && i < m.lastCapturedIndex(); ++i) {
         const QString& label = row.GroupLabels[i];
@@ -391,7 +413,7 @@ std::optional<QDateTime> TDateFormatParser::ParseRow(const TDetectionRow& row, c
         const int number = text.toInt(&ok);
         if (label == QLatin1String("YEAR_4_REG")) {
             if (ok)
-                year = number;
+                p.Year = number;
         } else if (label == QLatin1String("YEAR_2_REG")) {
             yearShort = text;
         } else if (label == QLatin1String("CENTURY")) {
@@ -399,52 +421,91 @@ std::optional<QDateTime> TDateFormatParser::ParseRow(const TDetectionRow& row, c
                 century = number;
         } else if (label == QLatin1String("MONTH_D_REG") || label == QLatin1String("MONTH_D_2_REG")) {
             if (ok)
-                month = number;
+                p.Month = number;
         } else if (label == QLatin1String("MONTH_W_REG")) {
-            month = FTranslator->MonthNumber(text);
-            if (month == 0)
+            p.Month = FTranslator->MonthNumber(text);
+            if (p.Month == 0)
                 return std::nullopt;  // a word that names no month
         } else if (label == QLatin1String("DAY_REG") || label == QLatin1String("DAY_2_REG")) {
             if (ok)
-                day = number;
+                p.Day = number;
         } else if (label == QLatin1String("HOUR_REG")) {
             if (ok && !haveHour)
-                hour = number;
+                p.Hour = number;
             haveHour = true;
         } else if (label == QLatin1String("MINUTE_REG")) {
             if (ok && !haveMinute)
-                minute = number;
+                p.Minute = number;
             haveMinute = true;
         } else if (label == QLatin1String("SECOND_REG")) {
             if (ok)
-                second = number;
+                p.Second = number;
+        } else if (label == QLatin1String("ZONE_HOUR")) {
+            // The sign, when there is one, stands just before the hours.
+            const qsizetype at = m.capturedStart(i + 1);
+            p.ZoneSign = at > 0 && prepared[at - 1] == QLatin1Char('-') ? -1 : 1;
+            p.ZoneMinutes = ok ? number * 60 : 0;
+            p.HasZone = true;
+        } else if (label == QLatin1String("ZONE_MINUTE")) {
+            if (ok && !haveZoneMinute)
+                p.ZoneMinutes += number;
+            haveZoneMinute = true;
         } else if (label.startsWith(QLatin1Char('F'))) {
-            fraction = text;
+            p.Fraction = text;
         }
     }
     if (!yearShort.isEmpty()) {
         bool ok = false;
         int yy = yearShort.toInt(&ok);
         if (ok)
-            year = (century >= 0 ? century : 20) * 100 + yy;
-    }
-    if (!fraction.isEmpty()) {
-        // Scaled to milliseconds: ".5" is 500, ".123456" is 123.
-        QString digits = (fraction + QStringLiteral("00")).left(3);
-        msec = digits.toInt();
+            p.Year = (century >= 0 ? century : 20) * 100 + yy;
     }
     if (row.Format.contains(QLatin1String("AM"))) {
         int marker = FTranslator->AmPmOf(m.captured(0));
-        if (marker == 2 && hour < 12)
-            hour += 12;
-        else if (marker == 1 && hour == 12)
-            hour = 0;
+        if (marker == 2 && p.Hour < 12)
+            p.Hour += 12;
+        else if (marker == 1 && p.Hour == 12)
+            p.Hour = 0;
     }
-    const QDate date(year, month, day);
-    if (!date.isValid())
+    p.HasZone = p.HasZone || NamesZone(row);  // a literal Z or UTC: offset 0
+    return p;
+}
+
+std::optional<TZonedTime> TDateFormatParser::ParseZoned(const QString& value) {
+    QString prepared = TDateFormatDetector::PrepareValue(value);
+    int index = FDetector->DetectRow(prepared);
+    if (index < 0)
+        return CheckedOffset(TZonedTime::FromIso(prepared));
+    const TDetectionRow* row = &FDetector->DetectionTable()[size_t(index)];
+    if (row->Format == QLatin1String("ISODate")) {
+        prepared = IsoDateInner(prepared, &row);
+        if (!row)
+            return CheckedOffset(TZonedTime::FromIso(prepared));
+    }
+    if (!NamesZone(*row))
+        return std::nullopt;
+    const std::optional<TDateParts> parts = ReadParts(*row, prepared);
+    if (!parts || !parts->HasZone)
+        return std::nullopt;
+    TZonedTime t;
+    t.Date = QDate(parts->Year, parts->Month, parts->Day);
+    t.Time = QTime(parts->Hour, parts->Minute, parts->Second);
+    t.Fraction = parts->Fraction;
+    t.OffsetMinutes = parts->ZoneSign * parts->ZoneMinutes;
+    if (!t.Date.isValid())
         throw Exception(QStringLiteral("Invalid argument to date encode"));
-    const QTime time(hour, minute, second, msec);
-    if (!time.isValid())
+    if (!t.Time.isValid())
         throw Exception(QStringLiteral("Invalid argument to time encode"));
-    return QDateTime(date, time, Qt::UTC);
+    return CheckedOffset(t);
+}
+
+bool TDateFormatParser::NamesZone(const TDetectionRow& row) {
+    return row.GroupLabels.contains(QLatin1String("ZONE_HOUR")) || row.Format.endsWith(QLatin1Char('Z')) ||
+           row.Format.contains(QLatin1String("UTC"));
+}
+
+std::optional<TZonedTime> TDateFormatParser::CheckedOffset(const std::optional<TZonedTime>& time) {
+    if (time && std::abs(time->OffsetMinutes) > kMaxOffsetMinutes)
+        throw Exception(QStringLiteral("The time zone offset %1 is beyond 18 hours").arg(time->OffsetText()));
+    return time;
 }

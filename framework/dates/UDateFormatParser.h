@@ -11,6 +11,7 @@
 #include "common/src/base/UObject.h"
 #include "framework/dates/UDateFormatDetector.h"
 #include "framework/dates/UDateLocaleTranslator.h"
+#include "framework/dates/UZonedTime.h"
 #include "framework/dates/ULocaleFormatSettings.h"
 #include "framework/core/UFieldType.h"
 
@@ -111,6 +112,12 @@ public:
     // match: callers keep the text. Parts out of range raise the date or time
     // encoding error. The value is prepared as for detection.
     std::optional<QDateTime> ParseDateTime(const QString& value, const QString& format);
+    // The value read in its own format when that format names an offset from
+    // UTC (a zone, "Z", "UTC"; also inside ISODate(...)), or, where no format
+    // matches, as an ISO 8601 time with a zone (TZonedTime::FromIso); no
+    // result for any other value. Parts out of range and offsets beyond 18
+    // hours raise.
+    std::optional<TZonedTime> ParseZoned(const QString& value);
 
     const QStringList& FormatNames() const { return FFormatNames; }
     const TNameValueList& DBFormats() const { return FDBFormats; }
@@ -130,7 +137,22 @@ protected:
     QStringList AmPmMasks;
 
 private:
+    // The parts a row's groups read from a value; the zone's minutes east of UTC.
+    struct TDateParts {
+        int Year = 1900, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
+        QString Fraction;
+        bool HasZone = false;
+        int ZoneSign = 1;
+        int ZoneMinutes = 0;
+    };
     std::optional<QDateTime> ParseRow(const TDetectionRow& row, const QString& prepared);
+    std::optional<TDateParts> ReadParts(const TDetectionRow& row, const QString& prepared) const;
+    // Whether a row's format names an offset from UTC: a zone, "Z" or "UTC".
+    static bool NamesZone(const TDetectionRow& row);
+    // The time; raises for an offset beyond 18 hours.
+    static std::optional<TZonedTime> CheckedOffset(const std::optional<TZonedTime>& time);
+    // The text inside ISODate("...") and its row (null when none, or ISODate again).
+    QString IsoDateInner(const QString& prepared, const TDetectionRow** row) const;
 
     TLocaleFormatSettings FSettings;
     std::unique_ptr<TDateFormatDetector> FDetector;

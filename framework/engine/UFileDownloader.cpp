@@ -17,6 +17,18 @@ QString TFileDownloader::UserAgent() {
     return QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:60.0) Gecko/20100101 Firefox/60.0");
 }
 
+QString TFileDownloader::DataOfSourceType(const QString& sourceType) {
+    for (const char* text : {"Txt", "Csv", "Tsv"})
+        if (sourceType.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("text");
+    return sourceType.compare(QLatin1String("Json"), Qt::CaseInsensitive) == 0 ? QStringLiteral("JSON") : QString();
+}
+
+bool TFileDownloader::IsHtmlPage(const QString& contentType) {
+    const QString media = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    return media == QLatin1String("text/html") || media == QLatin1String("application/xhtml+xml");
+}
+
 void TFileDownloader::SetTimeouts(int connectSeconds, int totalSeconds) {
     FConnectTimeout = connectSeconds;
     FTotalTimeout = totalSeconds;
@@ -129,6 +141,11 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     if (code < 200 || code >= 300) {
         file.cancelWriting();
         fail(result.StatusLine.isEmpty() ? QStringLiteral("HTTP error ") + QString::number(code) : result.StatusLine);
+    }
+    if (!FExpectedData.isEmpty() && IsHtmlPage(result.ContentType)) {
+        file.cancelWriting();
+        fail(QStringLiteral("the server answered with an HTML page (Content-Type: ") + result.ContentType +
+             QStringLiteral("), not the ") + FExpectedData + QStringLiteral(" data the source reads"));
     }
     if (!result.Started)
         TransferStarted(0, false);  // an empty body

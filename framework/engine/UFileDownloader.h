@@ -11,9 +11,11 @@ class TProgressMonitor;
 // and https only, at most MaxRedirects); certificates and host names are
 // checked; TLS 1.2 or later. The body streams into a temporary file beside the
 // target, which replaces the target only when the whole transfer succeeded.
-// A body in a content encoding (gzip, deflate...) is saved decoded. A server
-// that sends nothing for StallTimeout seconds (60 by default) fails the
-// download; Stop ends it meanwhile.
+// A body in a content encoding (gzip, deflate, br) is saved decoded; one whose
+// compressed stream does not end fails. A server that sends nothing for
+// StallTimeout seconds (60 by default) fails the download; Stop ends it
+// meanwhile. Where the source reads data of a kind (SetExpectedData), an HTML
+// page in its place (a login or error page answered with 200) fails too.
 // Progress goes to the monitor; after each piece the idle hook runs (the
 // window processes its messages there, which is how Stop arrives).
 class TFileDownloader : public TObject {
@@ -27,6 +29,13 @@ public:
     void SetTimeouts(int connectSeconds, int totalSeconds);
     void SetMaxRedirects(int count) { FMaxRedirects = count; }
     void SetStallTimeout(int seconds) { FStallTimeout = seconds; }
+    // What the source reads ("text", "JSON"); empty: any body is kept.
+    void SetExpectedData(const QString& kind) { FExpectedData = kind; }
+    // The kind of data a source type reads: "text" for Txt, Csv and Tsv,
+    // "JSON" for Json; empty for the others.
+    static QString DataOfSourceType(const QString& sourceType);
+    // An HTML page: a Content-Type of text/html or application/xhtml+xml.
+    static bool IsHtmlPage(const QString& contentType);
 
     // Raises "Cannot download <address>: " and the failure's own reason (the
     // address without user name or password), or "Download Stopped." after
@@ -51,6 +60,7 @@ private:
     int FTotalTimeout = 3600;
     int FMaxRedirects = 10;
     int FStallTimeout = 60;
+    QString FExpectedData;
     qint64 FContentLength = -1;
     bool FSizeKnown = false;
     qint64 FScale = 1;

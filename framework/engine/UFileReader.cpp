@@ -11,7 +11,7 @@
 
 void TFileReader::InitFile(const QString& fileName) {
     if (fileName.isEmpty())
-        throw Exception(QStringLiteral("Can not find file: no source file is set."));
+        throw Exception(QStringLiteral("Can not find file: (no source file is set)"));
     const QString shown = FileNameBytes::Shown(FileNameBytes::OriginalPath(fileName));
     const QFileInfo info(fileName);
     if (!info.exists())

@@ -80,10 +80,10 @@ void TFileWriter::CheckTarget() const {
     if (target.exists() && !target.isFile())
         throw Exception(QStringLiteral("The output file \"") + FExpandedFileName +
                         QStringLiteral("\" exists and is not a regular file."));
-    const QString backup = FExpandedFileName + QStringLiteral(".bak");
+    const QString backup = WriteTargetOf(FExpandedFileName) + QStringLiteral(".bak");
     if (target.exists() && QFileInfo(backup).isDir() && !QFileInfo(backup).isSymLink())
         throw Exception(QStringLiteral("Can not make the backup \"") + backup + QStringLiteral("\" of \"") +
-                        FExpandedFileName + QStringLiteral("\": ") + SystemErrorText(EISDIR));
+                        WriteTargetOf(FExpandedFileName) + QStringLiteral("\": ") + SystemErrorText(EISDIR));
 }
 
 void TFileWriter::LockTarget() { LockTargetFile(FLock, FExpandedFileName); }

@@ -1,6 +1,7 @@
 #include "framework/engine/UFlatFileWriter.h"
 
 #include "common/src/base/UException.h"
+#include "framework/engine/UColumnText.h"
 #include "framework/engine/UWriteError.h"
 #include "platform/UAnsiCodePage.h"
 #include "platform/USafeFile.h"
@@ -124,24 +125,9 @@ void TFlatFileWriter::CheckEncodable(int columnIndex, QStringView value) const {
     const qsizetype bad = FirstUnencodable(value);
     if (bad < 0)
         return;
-    throw Exception(QStringLiteral("The value of column ") + QString::number(columnIndex + 1) +
-                    (columnIndex >= 0 && columnIndex < FColumnNames.size()
-                         ? QStringLiteral(" [") + FColumnNames.at(columnIndex) + QStringLiteral("]")
-                         : QString()) +
+    throw Exception(QStringLiteral("The value of ") + ColumnText(columnIndex, FColumnNames.value(columnIndex)) +
                     QStringLiteral(" holds ") + CharacterText(value, bad) + QStringLiteral(", which the encoding ") +
                     EncodingText() + QStringLiteral(" cannot hold."));
-}
-
-QString TFlatFileWriter::CharacterText(QStringView text, qsizetype at) {
-    const char16_t u = text[at].unicode();
-    const bool pair =
-        QChar::isHighSurrogate(u) && at + 1 < text.size() && QChar::isLowSurrogate(text[at + 1].unicode());
-    const char32_t c = pair ? QChar::surrogateToUcs4(u, text[at + 1].unicode()) : char32_t(u);
-    QString code = QString::number(quint32(c), 16).toUpper();
-    while (code.size() < 4)
-        code.prepend(QLatin1Char('0'));
-    const QString shown = QChar::isSurrogate(u) && !pair ? QString() : text.mid(at, pair ? 2 : 1).toString();
-    return QStringLiteral("the character \"") + shown + QStringLiteral("\" (U+") + code + QLatin1Char(')');
 }
 
 QString TFlatFileWriter::EncodingText() const {

@@ -63,8 +63,6 @@ public:
     // Raises, naming the column, the character and the encoding, when the
     // output encoding cannot hold every character of the column's value.
     void CheckEncodable(int columnIndex, QStringView value) const;
-    // "the character "X" (U+HHHH)" of the character at index at of text.
-    static QString CharacterText(QStringView text, qsizetype at);
     // How messages name the output encoding: the code page for ANSI.
     QString EncodingText() const;
 

@@ -17,7 +17,7 @@ const QString KeyFields = QStringLiteral("Fields");
 QString FieldsErrorText(QStringView item, qsizetype index, const QString& sessionFile) {
     constexpr qsizetype kShown = 80;
     const QString shown = item.size() > kShown ? item.left(kShown).toString() + QStringLiteral("...") : item.toString();
-    return QStringLiteral("TFileDestOptions.LoadFromFile, Parse Fields Error: item ") + QString::number(index + 1) +
+    return QStringLiteral("TFileDestOptions.LoadFromFile, Parse Fields Error. Item ") + QString::number(index + 1) +
            QStringLiteral(" of ") + KeyFields + QStringLiteral(", \"") + LogSafeText(shown) +
            QStringLiteral("\", is not name**dateformat*nullif, in session file \"") + sessionFile +
            QStringLiteral("\".");

@@ -119,6 +119,7 @@ void TFileSourceOptions::Download() {
             TMockProgressMonitor monitor;
             TFileDownloader downloader;
             downloader.SetProgressMonitor(&monitor);
+            downloader.SetExpectedData(DownloadedData());
             downloader.Download(SourceUrl, FileName);
         }
     } catch (const Exception& e) {

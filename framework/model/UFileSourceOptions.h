@@ -24,6 +24,9 @@ public:
     void SetSourceParam(const QString& name, const QString& value) override;
     QString GetSourceParam(const QString& name) const override;
     virtual QString GetFileName() const { return FileName; }
+    // What a download of the source must give ("text", "JSON"): an HTML page
+    // in its place fails the download. Empty: any body.
+    virtual QString DownloadedData() const { return QString(); }
     virtual void SetFileName(const QString& text);
 
     // Replaces the file downloader and the window-mode test (tests); empty

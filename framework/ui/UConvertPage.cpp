@@ -128,12 +128,11 @@ void TConvertPage::Run(const std::function<void()>& conversion) {
     LeaveRunningState();
 }
 
-// The run says it stopped, once; the page says so itself only without one.
+// The run writes its own "Stopped" line; the page adds its own after it.
 void TConvertPage::btnStopClick() {
     if (OnStop)
         OnStop();
-    else
-        memOutput->appendPlainText(QStringLiteral("Stopped"));
+    memOutput->appendPlainText(QStringLiteral("Stopped"));
     btnClose->setEnabled(true);
 }
 

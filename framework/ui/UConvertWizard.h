@@ -33,7 +33,8 @@ public:
 
     // Shows the first page modally; the result when the wizard has closed.
     int Run();
-    // Loads a saved session into the pages, then ShowAfterLoad.
+    // Logs "Load session file: " and the name, loads the session into the
+    // pages and shows them (ShowAfterLoad).
     int LoadSession(const QString& fileName);
     // The window the wizard shows over.
     void SetOwner(QWidget* owner);

@@ -9,12 +9,10 @@
 
 QString TDialogFactory::CopyrightNotice() { return CopyrightNotice(QDate::currentDate().year()); }
 
-// One year alone while the range would begin and end with it.
+// Always a range, the current year last ("yyyy"), in its first year too.
 QString TDialogFactory::CopyrightNotice(int currentYear) {
     constexpr int kFirstYear = 2026;
-    const QString years = currentYear <= kFirstYear ? QString::number(kFirstYear)
-                                                    : QStringLiteral("%1-%2").arg(kFirstYear).arg(currentYear);
-    return QStringLiteral("Copyright (C) ") + years + QStringLiteral(" Velmorra");
+    return QStringLiteral("Copyright (C) %1-%2 Velmorra").arg(kFirstYear).arg(currentYear, 4, 10, QLatin1Char('0'));
 }
 
 void TDialogFactory::ShowAbout(QWidget* parent) {

@@ -9,7 +9,6 @@ public:
     void ShowAbout(QWidget* parent);
     void ShowCheckUpdate(QWidget* parent);
     // The maker's copyright notice, its year range ending with the current year.
-    // The maker's notice, its years ending with the current one.
     static QString CopyrightNotice();
     static QString CopyrightNotice(int currentYear);
 };

@@ -17,7 +17,10 @@ public:
     bool SaveMode = false;
     bool DirectoryMode = false;  // browses for a folder
 
-    // A filter of pairs "text|patterns|..." in Qt's form ("text (patterns);;...").
+    // A filter of pairs "text|patterns|..." in Qt's form: each text's words
+    // before its brackets, then its patterns as Qt reads them, blank-separated
+    // and "*" for "*.*": "All files (*.*)|*.*" gives "All files (*)". The
+    // filters are joined by ";;". Text without "|" is taken as it is.
     static QString QtFilter(const QString& pairs);
 
     // Runs the browse dialog; a chosen name becomes the text.

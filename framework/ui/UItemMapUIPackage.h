@@ -17,7 +17,7 @@ public:
 };
 
 // The "Map Items" grid: 0 "Include", 1 "Source Item", 2 "Destination Item",
-// 3 "Fields", 4 "Result" (hidden), 5 "Rows".
+// 3 "Fields", 4 "Result" (hidden), 5 "Rows" (hidden).
 class TItemMapUIPackage : public TPartUIPackage {
     QUORLANE_CLASS(TItemMapUIPackage)
 public:

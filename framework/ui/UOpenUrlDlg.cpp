@@ -191,6 +191,7 @@ void TOpenUrlDlg::Download() {
             QApplication::restoreOverrideCursor();
         }
     } restore{this};
+    FDownloader->SetExpectedData(TFileDownloader::DataOfSourceType(SourceType));
     FDownloader->Download(GetUrl().trimmed(), GetSaveToFile().trimmed());
 }
 

@@ -65,7 +65,9 @@ TItemMapPageArea::TItemMapPageArea(QWidget* parent) : QWidget(parent) {
                  {QStringLiteral("Include"), QStringLiteral("Source Item"), QStringLiteral("Destination Item"),
                   QStringLiteral("Fields"), QStringLiteral("Result"), QStringLiteral("Rows")},
                  widths);
+    // "Result" and "Rows" hold the state and count of a run, not shown here.
     grid->setColumnHidden(4, true);
+    grid->setColumnHidden(5, true);
 }
 
 TRowsSelectPageArea::TRowsSelectPageArea(QWidget* parent) : QWidget(parent) {

@@ -2,7 +2,6 @@
 
 #include <QPlainTextEdit>
 
-#include "framework/core/UStringUtil.h"
 #include "framework/core/UTimeUtil.h"
 
 TProgressConvertOutputer::TProgressConvertOutputer() : FMonitor(std::make_unique<TGUIProgressMonitor>()) {}
@@ -28,6 +27,7 @@ void TProgressConvertOutputer::Output(const QString& text) {
 void TProgressConvertOutputer::OnError() { Output(FStatus->ErrorText); }
 
 void TProgressConvertOutputer::OnStart() {
+    FEnded = false;
     FMonitor->StartTick = TickCount();
     FMonitor->SetTotal(FStatus->TotalRows);
     FMonitor->SetEstimated(FStatus->TotalEstimated);
@@ -48,16 +48,10 @@ void TProgressConvertOutputer::OnStepProgress() {
 }
 
 void TProgressConvertOutputer::OnEnd() {
+    FEnded = true;
     FMonitor->SetTotal(FStatus->TotalRows);
     FMonitor->Finish(FStatus->Converted);
-    QString text = FMonitor->UnitCount(FStatus->Converted) + QStringLiteral(",    Elapsed: ") +
-                   ElapsedTimeText(FStatus->ElapsedMs(), true);
-    if (!FStatus->SourceDesc.isEmpty() && !FStatus->DestDesc.isEmpty())
-        text += QStringLiteral(".    ") + FStatus->SourceDesc + QStringLiteral(",    ") + FStatus->DestDesc;
-    text += QStringLiteral(".    ");
-    if (FStatus->Errors > 0)
-        text += CountText(FStatus->Errors, QStringLiteral("row"), QStringLiteral("rows")) +
-                QStringLiteral(" can not convert.");
+    const QString text = EndText();
     FMonitor->SetMessageText(text);
     Output(text);
     QString notice = FStatus->ErrorText.isEmpty() ? QString() : QStringLiteral("Error, please see log.    ");
@@ -66,14 +60,24 @@ void TProgressConvertOutputer::OnEnd() {
         FMonitor->SetNotifyText(notice);
 }
 
+QString TProgressConvertOutputer::EndText() const {
+    QString text = FMonitor->UnitCount(FStatus->Converted) + QStringLiteral(",    Elapsed: ") +
+                   ElapsedTimeText(FStatus->ElapsedMs(), true);
+    if (!FStatus->SourceDesc.isEmpty() && !FStatus->DestDesc.isEmpty())
+        text += QStringLiteral(".    ") + FStatus->SourceDesc + QStringLiteral(",    ") + FStatus->DestDesc;
+    text += QStringLiteral(".    ");
+    if (FStatus->Errors > 0)
+        text += QString::number(FStatus->Errors) + QStringLiteral(" rows can not convert.");
+    return text;
+}
+
 void TProgressConvertOutputer::ShowStopped() {
     if (!FStatus)
         return;
-    const int done = FStatus->Converted;
     FMonitor->SetTotal(FStatus->TotalRows);
-    FMonitor->Finish(done);
-    QString text = QStringLiteral("Stopped after ") + FMonitor->UnitCount(done);
-    if (FStatus->TotalRows > 0)
-        text += QStringLiteral(" of ") + QString::number(FStatus->TotalRows);
-    FMonitor->SetMessageText(text + u'.');
+    FMonitor->Finish(FStatus->Converted);
+    // A step the stop ended (a save) gave no end text: the message says what
+    // the end would have said, not the step it was in.
+    if (!FEnded)
+        FMonitor->SetMessageText(EndText());
 }

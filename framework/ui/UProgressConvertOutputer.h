@@ -21,13 +21,18 @@ public:
     void OnProgress() override;
     // A long step after the records: the bar and the message show its share done.
     void OnStepProgress() override;
-    // After a run the user stopped: the bar, the percent and the message show
-    // the records converted when it stopped, whatever step was showing.
+    // After a run the user stopped: the bar and the percent show the records
+    // converted when it stopped, whatever step was showing; the message keeps
+    // the item's end text.
     void ShowStopped();
 
     TGUIProgressMonitor& Monitor() const { return *FMonitor; }
 
 private:
+    // The count, elapsed time, descriptions and errors of the item's end.
+    QString EndText() const;
+
     std::unique_ptr<TGUIProgressMonitor> FMonitor;
+    bool FEnded = false;  // the item in hand has told its end
     QPlainTextEdit* FMemo = nullptr;
 };

@@ -403,6 +403,50 @@ QString TXLSWorkbook::UniqueSheetName() const {
     throw Exception(QStringLiteral("Can not create unique worksheet name"));
 }
 
+namespace {
+// The sheet of an .xls file, kept whole, whose name that is; -1 for none.
+int KeptSheetOf(TBIFF5* biff, const QString& name) {
+    for (int i = 0; biff && i < biff->SheetCharts().Count(); ++i)
+        if (SameAsciiCase(biff->SheetCharts().GetItems(i).Name, name))
+            return i;
+    return -1;
+}
+}  // namespace
+
+QString TXLSWorkbook::CelllessSheetKind(const QString& name) const {
+    if (TXLSWorksheet* s = Find(name)) {
+        const TXc12DataWorksheet& ws = s->ModelSheet();
+        return ws.IsChartsheet    ? QStringLiteral("chart sheet")
+               : ws.IsDialogsheet ? QStringLiteral("dialog sheet")
+                                  : QString();
+    }
+    const int kept = KeptSheetOf(FBiff.get(), name);
+    if (kept < 0)
+        return {};
+    // The sheet type of the file's sheet list.
+    switch (FBiff->SheetCharts().GetItems(kept).Type) {
+    case 1: return QStringLiteral("macro sheet");
+    case 6: return QStringLiteral("VB module");
+    default: return QStringLiteral("chart sheet");
+    }
+}
+
+int TXLSWorkbook::ReplaceKeptSheet(const QString& name) {
+    const int kept = KeptSheetOf(FBiff.get(), name);
+    if (kept < 0)
+        return -1;
+    // The worksheets in front of it among the file's sheets stay in front.
+    const int tab = FBiff->SheetCharts().GetItems(kept).TabIndex;
+    int index = 0;
+    while (index < GetCount() && FBiff->GetSheet(index).TabIndex < tab)
+        ++index;
+    FBiff->SheetCharts().Delete(kept);
+    Insert(index, 1);
+    FBiff->GetSheet(index).TabIndex = tab;
+    Items(index).SetName(name);
+    return index;
+}
+
 TXLSWorksheet& TXLSWorkbook::Add() {
     TXc12DataWorksheet* ws = FManager.Worksheets().Add(-1);
     const QString name = UniqueSheetName();
@@ -436,6 +480,7 @@ void TXLSWorkbook::Delete(int index, int count) {
     QStringList oldNames;
     for (const auto& s : FSheets)
         oldNames << s->Name();
+    const QStringList tables = TableNamesOf(index, count);
     for (int i = 0; i < count; ++i) {
         FSheets.erase(FSheets.begin() + index);
         FManager.Worksheets().Delete(index);
@@ -444,6 +489,7 @@ void TXLSWorkbook::Delete(int index, int count) {
     }
     AdjustSheetRefs(index, -count);
     RewriteTextRefs(oldNames, index, count);
+    DropTableRefs(tables);
 }
 
 void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int count) {
@@ -471,15 +517,14 @@ void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int c
             last = nl == nf ? QString() : Items(nl).Name();
         return true;
     };
-    RewriteItemRefs(sheets);
-    RewriteFormulaTexts(sheets);
+    RewriteSheetRefTexts(sheets);
 }
 
-void TXLSWorkbook::RewriteFormulaTexts(const std::function<bool(QString& first, QString& last)>& sheets) {
+void TXLSWorkbook::ChangeFormulaTexts(const std::function<QString(const QString&)>& change) {
     for (const auto& ws : FSheets) {
         TXLSCellMMU& cells = ws->ModelSheet().Cells();
         for (const TTextFormula& f : TextFormulas(cells)) {
-            const QString text = RewriteSheetRefs(f.Text, sheets);
+            const QString text = change(f.Text);
             if (text == f.Text)
                 continue;
             TXLSCellItem item;
@@ -498,31 +543,43 @@ void TXLSWorkbook::RewriteFormulaTexts(const std::function<bool(QString& first, 
     TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
     for (int i = 0; i < names.Count(); ++i) {
         TXc12DefinedName* n = names.GetItems(i);
-        if (n && !n->Free && n->Compiled.isEmpty() && !n->GetContent().isEmpty())
-            n->SetContent(RewriteSheetRefs(n->GetContent(), sheets));
+        if (!n || n->Free || !n->Compiled.isEmpty() || n->GetContent().isEmpty())
+            continue;
+        const QString text = change(n->GetContent());
+        if (text != n->GetContent())
+            n->SetContent(text);
     }
-}
-
-void TXLSWorkbook::RewriteItemRefs(const std::function<bool(QString& first, QString& last)>& sheets) {
     for (int s = 0; s < FManager.Worksheets().Count(); ++s) {
         TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(s);
         for (int i = 0; i < ws.DataValidations().Count(); ++i) {
             TXc12DataValidation& v = *ws.DataValidations().GetItems(i);
-            v.Formula1 = RewriteSheetRefs(v.Formula1, sheets);
-            v.Formula2 = RewriteSheetRefs(v.Formula2, sheets);
+            v.Formula1 = change(v.Formula1);
+            v.Formula2 = change(v.Formula2);
+        }
+        for (int i = 0; i < ws.Tables().Count(); ++i) {
+            TXc12Table& t = *ws.Tables().GetItems(i);
+            for (int k = 0; k < t.Columns.Count(); ++k) {
+                TXc12TableColumn& c = *t.Columns.GetItems(k);
+                c.CalculatedColumnFormula.Text = change(c.CalculatedColumnFormula.Text);
+                c.TotalsRowFormula.Text = change(c.TotalsRowFormula.Text);
+            }
         }
         for (int i = 0; i < ws.ConditionalFormats().Count(); ++i) {
             TXc12CfRules& rules = ws.ConditionalFormats().GetItems(i)->CfRules;
             for (int k = 0; k < rules.Count(); ++k) {
                 TXc12CfRule& r = *rules.GetItems(k);
                 for (int f = 0; f < r.FormulaCount(); ++f) {
-                    const QString text = RewriteSheetRefs(r.GetFormulas(f), sheets);
+                    const QString text = change(r.GetFormulas(f));
                     if (text != r.GetFormulas(f))
                         r.SetFormulas(f, text);
                 }
             }
         }
     }
+}
+
+void TXLSWorkbook::RewriteSheetRefTexts(const std::function<bool(QString& first, QString& last)>& sheets) {
+    ChangeFormulaTexts([&sheets](const QString& text) { return RewriteSheetRefs(text, sheets); });
 }
 
 void TXLSWorkbook::SheetRenamed(const QString& oldName, const QString& newName) {
@@ -535,8 +592,7 @@ void TXLSWorkbook::SheetRenamed(const QString& oldName, const QString& newName) 
             last = newName;
         return true;
     };
-    RewriteItemRefs(sheets);
-    RewriteFormulaTexts(sheets);
+    RewriteSheetRefTexts(sheets);
 }
 
 void TXLSWorkbook::CompileFormulas() {
@@ -548,6 +604,7 @@ void TXLSWorkbook::CompileFormulas() {
 
 TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName) {
     const QString name = newName.isEmpty() ? Items(index).Name() : newName.left(MaxSheetName);
+    const QStringList tables = TableNamesOf(index, 1);
     FSheets.erase(FSheets.begin() + index);
     FManager.Worksheets().Delete(index);
     TXc12DataWorksheet* ws = FManager.Worksheets().Insert(index);
@@ -555,6 +612,7 @@ TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName) {
     FSheets.insert(FSheets.begin() + index, std::make_unique<TXLSWorksheet>(*this, *ws));
     if (FBiff)
         FBiff->ReplaceSheet(index).AssignName(name);
+    DropTableRefs(tables);
     return *FSheets[size_t(index)];
 }
 

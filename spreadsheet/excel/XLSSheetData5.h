@@ -179,11 +179,23 @@ public:
     // its position.
     TXLSWorksheet& Replace(int index, const QString& name = QString());
     QString UniqueSheetName() const;
+    // What the sheet of that name is when it can hold no cells: "chart sheet",
+    // "dialog sheet", "macro sheet" or "VB module"; empty for a worksheet and
+    // for a name that no sheet has.
+    QString CelllessSheetKind(const QString& name) const;
+    // An empty worksheet of that name takes the place of the chart sheet,
+    // macro sheet or module of that name that an .xls file held; its index,
+    // -1 when there is no such sheet.
+    int ReplaceKeptSheet(const QString& name);
     // Shifts the sheet references of every formula held as tokens, of the
     // defined names and of the kept references for Delta sheets inserted at
     // Index (Delta > 0) or -Delta sheets deleted there. A reference to a
     // deleted sheet becomes #REF!; a name local to it is removed.
     void AdjustSheetRefs(int index, int delta);
+    // A reference to a range of this workbook's sheets ("First:Last") that a
+    // sheet inserted at index would fall inside, so that the formulas using
+    // it would take that sheet in; empty when there is none.
+    QString SheetRangeAround(int index);
 
     // Compiles the text formulas of every sheet into tokens.
     void CompileFormulas();
@@ -244,10 +256,16 @@ private:
     // Text formulas and text defined names lose the sheets [index, index + count)
     // of oldNames: their references follow the sheets by name, or become #REF!.
     void RewriteTextRefs(const QStringList& oldNames, int index, int count);
-    // The sheet references of the sheets' validation and conditional-format formulas.
-    void RewriteItemRefs(const std::function<bool(QString& first, QString& last)>& sheets);
-    // The sheet references of cell formulas and defined names held as text.
-    void RewriteFormulaTexts(const std::function<bool(QString& first, QString& last)>& sheets);
+    // The names of the tables of the sheets [index, index + count).
+    QStringList TableNamesOf(int index, int count) const;
+    // References to the tables, gone with their sheets, become #REF!.
+    void DropTableRefs(QStringList tables);
+    // Every formula held as text (of cells, defined names, validations,
+    // conditional formats and table columns) passed through change; a changed
+    // text is stored.
+    void ChangeFormulaTexts(const std::function<QString(const QString&)>& change);
+    // The sheet references of the formulas held as text (RewriteSheetRefs).
+    void RewriteSheetRefTexts(const std::function<bool(QString& first, QString& last)>& sheets);
 
     std::vector<std::unique_ptr<TXLSWorksheet>> FSheets;
     bool FFormulasCompiled = false;

@@ -260,3 +260,32 @@ void TXLSWorkbook::AdjustSheetRefs(int index, int delta) {
         FHeldRefs->AdjustSheetRefs(index, delta);
     }
 }
+
+// Ranges held as tokens name their sheets through the kept references; those
+// held as text (.xlsx formulas) by name.
+QString TXLSWorkbook::SheetRangeAround(int index) {
+    const auto inside = [index](int first, int last) { return first < index && index <= last; };
+    const auto rangeText = [this](int first, int last) { return Items(first).Name() + u':' + Items(last).Name(); };
+    if (const TXLSFormulaHandler* kept = KeptRefs())
+        for (const TXLSExternSheet& s : kept->Sheets)
+            if (s.Book < 0 && s.First < GetCount() && s.Last < GetCount() && inside(s.First, s.Last))
+                return rangeText(s.First, s.Last);
+    const auto position = [this](const QString& name) {
+        for (int i = 0; i < GetCount(); ++i)
+            if (XLSSameSheetName(Items(i).Name(), name))
+                return i;
+        return -1;
+    };
+    QString found;
+    const auto look = [&](QString& first, QString& last) {
+        const int f = position(first), l = last.isEmpty() ? f : position(last);
+        if (found.isEmpty() && f >= 0 && l >= 0 && inside(std::min(f, l), std::max(f, l)))
+            found = rangeText(std::min(f, l), std::max(f, l));
+        return true;
+    };
+    ChangeFormulaTexts([&look](const QString& text) {
+        RewriteSheetRefs(text, look);
+        return text;
+    });
+    return found;
+}

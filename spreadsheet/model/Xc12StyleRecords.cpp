@@ -36,6 +36,7 @@ void TXc12Font::Clear() {
 }
 
 void TXc12Font::Assign(const TXc12Font& source) {
+    FreeHandle();
     FName = source.FName;
     FCharset = source.FCharset;
     FFamily = source.FFamily;
@@ -48,6 +49,7 @@ void TXc12Font::Assign(const TXc12Font& source) {
 }
 
 void TXc12Font::SetSize(double size) {
+    FreeHandle();
     FSize = size;
     auto* list = dynamic_cast<TXc12Fonts*>(Owner());
     if (list && Index == 0 && size > 0)
@@ -55,6 +57,33 @@ void TXc12Font::SetSize(double size) {
 }
 
 int TXc12Font::HeightTwips() const { return static_cast<int>(std::nearbyint(FSize * 20)); }
+
+void TXc12Font::ToLogFont(ScreenFonts::TLogFont& description, uint32_t& color) const {
+    description = ScreenFonts::TLogFont();
+    description.CharSet = uint8_t(FCharset);
+    description.SetFaceName(FName);
+    description.Height = HeightTwips();
+    description.Italic = (FStyle & xfsItalic) ? 1 : 0;
+    description.Underline = FUnderline == xulSingle ? 1 : 0;
+    description.Weight = (FStyle & xfsBold) ? 700 : 400;
+    description.StrikeOut = (FStyle & xfsStrikeOut) ? 1 : 0;
+    color = FColor.Value;
+}
+
+ScreenFonts::TFontHandle TXc12Font::GetHandle(int resolution) {
+    if (FHandle)
+        return FHandle;
+    uint32_t color = 0;
+    ToLogFont(FLogFont, color);
+    // Whole points first, then pixels: a negative height is the character height.
+    if (resolution > 0)
+        FLogFont.Height = -ScreenFonts::MulDiv(FLogFont.Height / 20, resolution, 72);
+    FLogFont.OutPrecision = ScreenFonts::OutTrueTypeOnly;
+    FHandle = ScreenFonts::CreateFontIndirect(FLogFont);
+    if (!FHandle)
+        FHandle = ScreenFonts::StockSystemFont();
+    return FHandle;
+}
 
 void TXc12Fonts::AddDefaults() {
     TXc12Font* f = AddNew();
@@ -97,13 +126,14 @@ TXc12Font* TXc12Fonts::GetCommentFont(bool bold) {
 }
 
 void TXc12Fonts::CalcMaxDigitWidth() {
-    // Fixed metrics at 96 pixels per inch: Calibri 11 has digits 7 pixels wide.
     FMaxDigitWidth = 0;
     if (Count() == 0)
         return;
-    const double size = GetItems(0)->GetSize();
-    FMaxDigitWidth = std::max(1, static_cast<int>(std::lround(size * 7.0 / 11.0)));
-    FPixelHeight = -static_cast<int>(std::lround(size * 96.0 / 72.0));
+    TXc12Font* font = GetItems(0);
+    const ScreenFonts::TFontHandle handle = font->GetHandle(ScreenFonts::ScreenPixelsPerInch());
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        FMaxDigitWidth = std::max(FMaxDigitWidth, handle->CharWidth(QChar(digit)));
+    FPixelHeight = font->LogFont().Height;
 }
 
 void TXc12Fonts::ResolveIndexedColors(const uint32_t* palette) {

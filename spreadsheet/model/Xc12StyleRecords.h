@@ -4,6 +4,7 @@
 // a position in a list is the index that the file formats use.
 #include "spreadsheet/package/XLSUtils5.h"
 #include "spreadsheet/package/Xc12Utils5.h"
+#include "platform/UScreenFonts.h"
 
 #include <QString>
 #include <array>
@@ -110,26 +111,47 @@ public:
     void Assign(const TXc12Font& source);
 
     QString GetName() const { return FName; }
-    void SetName(const QString& name) { FName = name; }
+    void SetName(const QString& name) {
+        FreeHandle();
+        FName = name;
+    }
     double GetSize() const { return FSize; }
     void SetSize(double size);
     TXc12Color GetColor() const { return FColor; }
     void SetColor(const TXc12Color& color) { FColor = color; }
     TXc12FontStyle GetStyle() const { return FStyle; }
-    void SetStyle(TXc12FontStyle style) { FStyle = style; }
+    void SetStyle(TXc12FontStyle style) {
+        FreeHandle();
+        FStyle = style;
+    }
     TXc12Underline GetUnderline() const { return FUnderline; }
     void SetUnderline(TXc12Underline value) { FUnderline = value; }
     TXc12SubSuperscript GetSubSuperscript() const { return FSubSuperscript; }
-    void SetSubSuperscript(TXc12SubSuperscript value) { FSubSuperscript = value; }
+    void SetSubSuperscript(TXc12SubSuperscript value) {
+        FreeHandle();
+        FSubSuperscript = value;
+    }
     int GetCharset() const { return FCharset; }
     void SetCharset(int value) { FCharset = value; }
     int GetFamily() const { return FFamily; }
-    void SetFamily(int value) { FFamily = value; }
+    void SetFamily(int value) {
+        FreeHandle();
+        FFamily = value;
+    }
     uint8_t GetScheme() const { return FScheme; }
     void SetScheme(uint8_t value) { FScheme = value; }
     TXc12Color& ColorRef() { return FColor; }
     // Height in twentieths of a point, size x 20 rounded half to even.
     int HeightTwips() const;
+
+    // The platform font description of this font; COLOR gets the colour's cached value.
+    void ToLogFont(ScreenFonts::TLogFont& description, uint32_t& color) const;
+    // The platform font at a resolution in pixels per inch (0 or less: the
+    // height stays in twips), made once and kept until FreeHandle.
+    ScreenFonts::TFontHandle GetHandle(int resolution);
+    void FreeHandle() { FHandle.reset(); }
+    // The description the kept platform font was made from.
+    const ScreenFonts::TLogFont& LogFont() const { return FLogFont; }
 
 private:
     QString FName;
@@ -141,6 +163,8 @@ private:
     TXc12Color FColor;
     double FSize = 0;
     uint8_t FScheme = 0;
+    ScreenFonts::TFontHandle FHandle;
+    ScreenFonts::TLogFont FLogFont;
 };
 
 class TXc12Fonts : public TXLSStyleObjectList<TXc12Font> {
@@ -150,11 +174,13 @@ public:
     TXc12Font* AddFont(std::unique_ptr<TXc12Font> font);
     TXc12Font* Find(const TXc12Font& font) const;
     TXc12Font* GetCommentFont(bool bold);
-    // Measures the default font from the fixed metrics table (no display here).
+    // Measures the digits "0" to "9" of the default font (font 0) on the screen.
     void CalcMaxDigitWidth();
     // Caches the colour of every indexed colour from the palette (66 entries).
     void ResolveIndexedColors(const uint32_t* palette);
+    // The widest digit of the default font, in pixels.
     int MaxDigitWidth() const { return FMaxDigitWidth; }
+    // The default font's height on the screen, negative (a character height).
     int PixelHeight() const { return FPixelHeight; }
 
 protected:

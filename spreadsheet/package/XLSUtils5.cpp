@@ -95,6 +95,13 @@ QString TXLSErrorManager::GetMessageText(const QString& argument, int code) {
     return result;
 }
 
+QString TXLSErrorManager::MessageTableText(int code) {
+    for (const TMessage& m : kMessages)
+        if (m.Code == code)
+            return QString::fromLatin1(m.Text);
+    return QString();
+}
+
 void TXLSErrorManager::Error(const QString& argument, int code) {
     LastError = code;
     ++FErrors;

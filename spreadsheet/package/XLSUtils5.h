@@ -51,6 +51,8 @@ public:
     void Error(const QString& argument, int code);
     void Warning(const QString& argument, int code);
     static QString GetMessageText(const QString& argument, int code);
+    // The text of a numbered message as the table holds it, without its number.
+    static QString MessageTableText(int code);
 
     int LastError = 0;
     bool SaveToList = false;

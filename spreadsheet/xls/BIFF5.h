@@ -49,6 +49,7 @@ public:
     }
     int Count() const { return int(FItems.size()); }
     TSheetChart& GetItems(int index) const { return *FItems.at(size_t(index)); }
+    void Delete(int index) { FItems.erase(FItems.begin() + index); }
     void Clear() { FItems.clear(); }
 
 private:

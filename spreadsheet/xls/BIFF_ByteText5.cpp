@@ -15,17 +15,24 @@ TBiffByteText::TBiffByteText(int codePage) {
 
 TBiffByteText::~TBiffByteText() = default;
 
-bool TBiffByteText::Holds(const QString& text) { return FEncoder->FirstUnencodable(text) < 0; }
+// Readers of the format decode a byte the code page leaves undefined as an
+// error, not as the control character of that value.
+qsizetype TBiffByteText::FirstUnheld(QStringView text) {
+    const qsizetype bad = FEncoder->FirstUnencodable(text);
+    const qsizetype end = bad < 0 ? text.size() : bad;
+    for (qsizetype i = 0; i < end; ++i)
+        if (text[i].unicode() >= 0x80 && text[i].unicode() < 0xA0)
+            return i;
+    return bad;
+}
 
 QByteArray TBiffByteText::Bytes(const QString& text, const QString& what, int maxBytes) {
     QByteArray out;
     const qsizetype bad = FEncoder->Append(text, out);
     if (bad >= 0)
-        throw Exception(QStringLiteral("%1 holds the character U+%2, which an Excel 5.0/95 workbook in code page %3 "
+        throw Exception(QStringLiteral("%1 holds %2, which an Excel 5.0/95 workbook in code page %3 "
                                        "can not hold; save it as .xls of Excel 97-2003 or as .xlsx")
-                            .arg(what)
-                            .arg(uint(text.at(bad).unicode()), 4, 16, QLatin1Char('0'))
-                            .arg(FCodePage));
+                            .arg(what, CharacterText(text, bad), QString::number(FCodePage)));
     if (out.size() > maxBytes)
         throw Exception(QStringLiteral("%1 has %2 characters, more than the %3 an Excel 5.0/95 workbook holds there; "
                                        "save it as .xls of Excel 97-2003 or as .xlsx")

@@ -19,7 +19,11 @@ public:
     // cannot hold one of its characters or when it takes more than maxBytes.
     QByteArray Bytes(const QString& text, const QString& what, int maxBytes = 255);
     // Whether the code page holds every character of the text.
-    bool Holds(const QString& text);
+    bool Holds(const QString& text) { return FirstUnheld(text) < 0; }
+    // The index of the first character of text that the code page does not
+    // hold as a character (a C1 control, which some code pages pass as the
+    // byte of that value, included); -1 when it holds them all.
+    qsizetype FirstUnheld(QStringView text);
     QString Text(const QByteArray& bytes) const;
 
     // The byte string of a text: its byte count (8-bit), then its bytes.

@@ -123,8 +123,6 @@ bool TXLSCrypt::Verify(const QByteArray& filePass, const QString& password) {
 }
 
 void TXLSCrypt::MakeFilePass(QByteArray& filePass, const QString& password) {
-    if (password.size() > MaxPasswordLength)
-        throw Exception(QStringLiteral("The password is longer than %1 characters").arg(MaxPasswordLength));
     filePass.resize(FilePassSize);
     const QByteArray salt = RandomBytes(16);
     const QByteArray verifier = RandomBytes(16);

@@ -21,11 +21,12 @@ private:
 class TXLSCrypt {
 public:
     static constexpr int FilePassSize = 54;
-    static constexpr int MaxPasswordLength = 15;
+    // Characters of a password that the key is derived from; the rest are not used.
+    static constexpr int MaxPasswordLength = 31;
     static QByteArray MD5(const QByteArray& data);
     static QByteArray RandomBytes(int count);
 
-    // Derives the password hash from the password (at most 15 characters) and salt.
+    // Derives the password hash from the password's first 31 characters and the salt.
     void Derive(const QString& password, const QByteArray& salt);
     // Checks a FILEPASS body against a password; derives the hash on the way.
     bool Verify(const QByteArray& filePass, const QString& password);

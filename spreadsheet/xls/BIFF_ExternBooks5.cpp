@@ -178,6 +178,12 @@ QString ExternNameDefinition(const QByteArray& tokens, const QStringList& sheets
     }
 }
 
+// Records that an XCT record announced and that are not there.
+Exception CrnMissing(int left) {
+    return Exception(
+        QStringLiteral("CRN record missing: %1 CRN records that an XCT record announced are not there").arg(left));
+}
+
 }  // namespace
 
 bool ExternBookToLink(const TXLSExternBook& book, TXc12ExternalLink& link) {
@@ -199,8 +205,7 @@ bool ExternBookToLink(const TXLSExternBook& book, TXc12ExternalLink& link) {
     for (const auto& [id, body] : book.Records) {
         if (id == ridXCT) {
             if (crnLeft > 0)
-                throw Exception(
-                    QStringLiteral("XCT record: %1 CRN records announced before it are missing").arg(crnLeft));
+                throw CrnMissing(crnLeft);
             TBiffCursor x(body, id);
             crnLeft = std::abs(int(int16_t(x.U16())));
             xctSheet = x.U16();
@@ -242,7 +247,7 @@ bool ExternBookToLink(const TXLSExternBook& book, TXc12ExternalLink& link) {
         }
     }
     if (crnLeft > 0)
-        throw Exception(QStringLiteral("XCT record: %1 of its CRN records are missing").arg(crnLeft));
+        throw CrnMissing(crnLeft);
     for (const auto& [sheet, rows] : cached) {
         TXc12XSheetData data;
         data.SheetId = sheet;

@@ -144,9 +144,14 @@ void TXLSReadII::StoreFormulaCell() {
         // A cell of a shared formula, an array formula or a data table.
         const int row = BodyU16(tokens, 1), col = BodyU16(tokens, 3);
         const TFormulaGroup* g = FindGroup(first == TPtg::Tbl, row, col);
+        if (!g && first == TPtg::Tbl)
+            throw Exception(QStringLiteral("the table at %1 is missing").arg(ColRowToRefStr(col, row)));
         if (!g)
-            throw Exception(
-                QStringLiteral("the shared formula, array or table at %1 is missing").arg(ColRowToRefStr(col, row)));
+            throw Exception(QStringLiteral("Fixup error in shared formula at C=%1,R=%2 (%3): the shared formula or "
+                                           "array at %4 is missing")
+                                .arg(p.Col)
+                                .arg(p.Row)
+                                .arg(ColRowToRefStr(p.Col, p.Row), ColRowToRefStr(col, row)));
         if (!g->Error.isEmpty())
             throw Exception(g->Error);
         const bool anchor = p.Row == g->Row1 && p.Col == g->Col1;

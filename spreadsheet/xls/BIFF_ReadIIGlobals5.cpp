@@ -6,11 +6,18 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_RecordTable5.h"
+#include "spreadsheet/xls/BIFF_WorkbookWords5.h"
 #include "spreadsheet/xls/BIFF_XFBiff5.h"
 
 namespace {
 constexpr size_t MaxSheets = 4096;
-const QString DefaultPassword = QStringLiteral("VelvetSweatshop");
+// Tried when no password is given: the default password of encrypted
+// workbooks, then the one that workbooks only protected against writing carry.
+const QString DefaultPasswords[] = {QStringLiteral("QuartzPivotMild"), QStringLiteral("VelvetSweatshop")};
+// The numbered errors of encryption.
+constexpr int ErrUnknownEncryption = 1002, ErrPasswordMissing = 1003, ErrPasswordWrong = 1004;
+
+Exception EncryptionError(int code) { return Exception(TXLSErrorManager::MessageTableText(code)); }
 
 QString HexByte(uint32_t v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper(); }
 
@@ -62,17 +69,7 @@ TXLSReadII::TDisposition TXLSReadII::CodePage(uint16_t id, const QByteArray& bod
 
 // A setting of the workbook in one word.
 TXLSReadII::TDisposition TXLSReadII::WorkbookWord(uint16_t id, const QByteArray& body) {
-    TXc12DataWorkbook& wb = FManager.Workbook();
-    const uint16_t v = RecordWord(id, body);
-    switch (id) {
-    case ridDATEMODE: wb.WorkbookPr.Date1904 = v == 1; break;
-    case ridPRECISION: wb.CalcPr.FullPrecision = v == 1; break;
-    case ridWINDOWPROTECT: wb.WorkbookProtection.LockWindows = v == 1; break;
-    case ridBACKUP: wb.WorkbookPr.BackupFile = v == 1; break;
-    case ridREFRESHALL: wb.WorkbookPr.RefreshAllConnections = v == 1; break;
-    case ridPASSWORD: wb.WorkbookProtection.WorkbookPassword = v; break;
-    default: break;
-    }
+    FindBiffWorkbookWord(id)->Set(FManager.Workbook(), RecordWord(id, body));
     Store(id, body);
     return dStore;
 }
@@ -83,7 +80,7 @@ TXLSReadII::TDisposition TXLSReadII::BookBool(uint16_t id, const QByteArray& bod
     Placeholder(phFormatting);
     TXc12DataWorkbook& wb = FManager.Workbook();
     wb.WorkbookPr.SaveExternalLinkValues = v & 1;
-    wb.WorkbookPr.UpdateLinks = uint8_t((v >> 5) & 3);
+    FindBiffWorkbookWord(id)->Set(wb, v);
     return dStore;
 }
 
@@ -136,29 +133,24 @@ TXLSReadII::TDisposition TXLSReadII::FilePass(uint16_t, const QByteArray& body) 
     TBiffCursor c(body, ridFILEPASS);
     const uint16_t type = c.U16();
     if (type != 1 || body.size() < 6)
-        throw Exception(QStringLiteral("Unknown type of encryption"));
+        throw EncryptionError(ErrUnknownEncryption);
     const uint16_t major = c.U16();
-    if (major >= 2)
-        throw Exception(QStringLiteral("Unknown type of encryption"));
-    if (body.size() < TXLSCrypt::FilePassSize)
-        throw Exception(QStringLiteral("Unknown type of encryption"));
-    // The password given (or the one Excel uses for workbooks that are only
-    // write-protected) first; another one is asked for once.
-    const QString given = FRoot.Password.isEmpty() ? DefaultPassword : FRoot.Password;
-    if (FStream.SetReadPassword(body, given)) {
-        FRoot.Password = given;
-        return dDrop;
-    }
+    if (major >= 2 || body.size() < TXLSCrypt::FilePassSize)
+        throw EncryptionError(ErrUnknownEncryption);
+    // The password given (or the default ones) first; another one is asked for once.
+    const QStringList tried = FRoot.Password.isEmpty()
+                                  ? QStringList(std::begin(DefaultPasswords), std::end(DefaultPasswords))
+                                  : QStringList{FRoot.Password};
+    for (const QString& given : tried)
+        if (FStream.SetReadPassword(body, given)) {
+            FRoot.Password = given;
+            return dDrop;
+        }
     QString password = FRoot.Password;
-    if (!FRoot.OnPassword || !FRoot.OnPassword(password) || password.isEmpty() || password == given) {
-        if (FRoot.Password.isEmpty())
-            throw Exception(
-                QStringLiteral("File is encrypted, password missing. If you think the file is unencrypted, try \"%1\"")
-                    .arg(DefaultPassword));
-        throw Exception(QStringLiteral("File is encrypted, password is wrong."));
-    }
+    if (!FRoot.OnPassword || !FRoot.OnPassword(password) || password.isEmpty() || tried.contains(password))
+        throw EncryptionError(FRoot.Password.isEmpty() ? ErrPasswordMissing : ErrPasswordWrong);
     if (!FStream.SetReadPassword(body, password))
-        throw Exception(QStringLiteral("File is encrypted, password is wrong."));
+        throw EncryptionError(ErrPasswordWrong);
     FRoot.Password = password;
     return dDrop;
 }

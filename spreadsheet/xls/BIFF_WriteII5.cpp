@@ -180,8 +180,6 @@ QByteArray TXLSWriteII::Write() {
         throw Exception(
             QStringLiteral("An Excel 5.0/95 workbook is not written with a password; save it as .xls of "
                            "Excel 97-2003 or as .xlsx"));
-    if (FRoot.Password.size() > TXLSCrypt::MaxPasswordLength)
-        throw Exception(QStringLiteral("The password is longer than %1 characters").arg(TXLSCrypt::MaxPasswordLength));
     PlanProgress();
     FManager.BeginProgress(xptWriteFile, FProgressTotal);
     FStream.CreateWrite(FVersion, true);

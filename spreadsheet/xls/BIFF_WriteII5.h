@@ -57,6 +57,8 @@ private:
     // Workbook globals.
     void WriteGlobals();
     void WriteGlobalsBof();
+    // A workbook setting in one word, from the model.
+    static void WriteWorkbookWord(TXLSWriteII& w, const TBiffRecord& r);
     void WriteTabId(const TBiffRecord& r);
     void WriteWindow1(const TBiffRecord& r);
     void WriteFormatting();

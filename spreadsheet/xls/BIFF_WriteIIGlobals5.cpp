@@ -3,6 +3,8 @@
 // styles, palette) generated from the style sheet.
 #include "spreadsheet/xls/BIFF_WriteII5.h"
 
+#include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_WorkbookWords5.h"
 #include "spreadsheet/xls/BIFF_WriteIIBytes5.h"
 
 #include <algorithm>
@@ -19,10 +21,13 @@ void TXLSWriteII::WriteGlobals() {
          }},
         {ridCODEPAGE, [](TXLSWriteII& w, const TBiffRecord& r) { w.FStream.WriteRecord(r.Id, Word16(1200)); }},
         {ridTABID, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteTabId(r); }},
-        {ridDATEMODE,
-         [](TXLSWriteII& w, const TBiffRecord& r) {
-             w.FStream.WriteRecord(r.Id, Word16(w.FManager.Workbook().WorkbookPr.Date1904 ? 1 : 0));
-         }},
+        // Settings in one word each, made from the model; PROTECT stays as read.
+        {ridDATEMODE, WriteWorkbookWord},
+        {ridPRECISION, WriteWorkbookWord},
+        {ridBACKUP, WriteWorkbookWord},
+        {ridBOOKBOOL, WriteWorkbookWord},
+        {ridREFRESHALL, WriteWorkbookWord},
+        {ridPASSWORD, WriteWorkbookWord},
         {ridWINDOW1, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteWindow1(r); }},
         {phFormatting, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteFormatting(); }},
         {phBoundsheets, [](TXLSWriteII& w, const TBiffRecord&) { w.FBoundsheets.Write(w.FStream); }},
@@ -41,8 +46,16 @@ void TXLSWriteII::WriteGlobals() {
         g.CopyDefaults();
     for (int i = 0; i < g.Count(); ++i) {
         const TBiffRecord& r = *g.GetItems(i);
-        WriteListed(r, Biff5() ? Biff5GlobalsHandler(r.Id) : nullptr, std::begin(handlers), std::end(handlers));
+        try {
+            WriteListed(r, Biff5() ? Biff5GlobalsHandler(r.Id) : nullptr, std::begin(handlers), std::end(handlers));
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("Error on writing record # %1\r%2").arg(i).arg(e.Message()));
+        }
     }
+}
+
+void TXLSWriteII::WriteWorkbookWord(TXLSWriteII& w, const TBiffRecord& r) {
+    w.FStream.WriteRecord(r.Id, Word16(FindBiffWorkbookWord(r.Id)->Get(w.FManager.Workbook())));
 }
 
 // BOF, room for FILEPASS when the workbook is encrypted, the interface records.

@@ -161,7 +161,6 @@ void TXLSWriteXLSX::WritePageBreaks(const TXc12PageBreaks& list, TCT_PageBreak& 
         if (b.Pt)
             x->SetPt(true);
     }
-    e.SetCount(uint32_t(list.size()));
     e.SetManualBreakCount(uint32_t(manual));
 }
 

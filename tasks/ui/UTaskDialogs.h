@@ -2,20 +2,35 @@
 #include <QString>
 #include <functional>
 
+class QFormLayout;
+class QLineEdit;
+class QPushButton;
 class QWidget;
+class TTaskStore;
 
-// The questions and file choices of the task forms, replaceable by tests.
+// The questions, file choices and facts of the task forms, replaceable by tests.
 namespace TaskDialogs {
 
 enum class TKind { Warning, Confirmation };
 using TAsk = std::function<bool(QWidget* parent, TKind kind, const QString& text)>;
 using TPickFile = std::function<QString(QWidget* parent, const QString& start, const QString& filter)>;
+using TEditAccount =
+    std::function<bool(QWidget* parent, QString& userName, QString& password, const TTaskStore* store)>;
+using TIsAdmin = std::function<bool()>;
 
 // A Yes/No question; true for Yes.
 bool Ask(QWidget* parent, TKind kind, const QString& text);
 // A file to open, or empty when the user cancels.
 QString PickFile(QWidget* parent, const QString& start, const QString& filter);
+// The account dialog (EditTaskAccount); true when the user confirmed.
+bool EditAccount(QWidget* parent, QString& userName, QString& password, const TTaskStore* store);
+// Whether the current user is an administrator.
+bool IsUserAnAdmin();
+// A row of the form: the caption (its shortcut moves to the edit), a file
+// name edit and a browse button beside it.
+QLineEdit* AddFileRow(QFormLayout* form, const QString& caption, const QString& button, QPushButton*& browse);
 // Installs replacements; empty functions restore the message boxes.
 void SetHandlers(TAsk ask, TPickFile pickFile);
+void SetAccountHandlers(TEditAccount editAccount, TIsAdmin isAdmin);
 
 }  // namespace TaskDialogs

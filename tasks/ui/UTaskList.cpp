@@ -1,10 +1,15 @@
 #include "tasks/ui/UTaskList.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -17,12 +22,21 @@
 #include "tasks/ui/UTaskWizard.h"
 
 namespace {
-QAction* NewAction(QWidget* owner, const QString& caption, const QString& hint) {
-    auto* action = new QAction(caption, owner);
+QAction* NewAction(QWidget* owner, const QString& caption, const QString& hint, QStyle::StandardPixmap icon) {
+    auto* action = new QAction(owner->style()->standardIcon(icon), caption, owner);
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
     action->setToolTip(hint.left(bar));
     action->setStatusTip(hint.mid(bar + 1));
     return action;
+}
+
+// The desktop's icon for a file of that name and type; the file need not exist.
+QIcon ApplicationIcon(const QString& path, const QStyle* style) {
+    static const QMimeDatabase mimes;
+    const QMimeType mime = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    const QIcon fallback = style->standardIcon(mime.isDefault() ? QStyle::SP_ComputerIcon : QStyle::SP_FileIcon);
+    const QString name = mime.isDefault() ? QStringLiteral("application-x-executable") : mime.iconName();
+    return QIcon::fromTheme(name, QIcon::fromTheme(mime.genericIconName(), fallback));
 }
 }  // namespace
 
@@ -39,25 +53,21 @@ TTaskListForm::TTaskListForm(QWidget* parent, TTaskStore* store)
     setWindowTitle(QStringLiteral("Task Scheduler (Velmorra Software)"));
     setObjectName(QStringLiteral("TaskListForm"));
     auto* layout = new QVBoxLayout(this);
-    ToolBar = new QToolBar(this);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    acNew = NewAction(this, QStringLiteral("New Task"), QStringLiteral("New|Creates a new task"));
-    acRun = NewAction(this, QStringLiteral("Run"), QStringLiteral("Run|Runs the task immediately"));
-    acDelete = NewAction(this, QStringLiteral("Delete"), QStringLiteral("Delete|Deletes the selected task(s)"));
-    acProperties =
-        NewAction(this, QStringLiteral("Properties"), QStringLiteral("Properties|Displays Properties Dialog"));
-    acRefresh = NewAction(this, QStringLiteral("Refresh"), QStringLiteral("Refresh|Refreshes the task list"));
-    ToolBar->addAction(acNew);
-    ToolBar->addSeparator();
-    ToolBar->addAction(acRun);
-    ToolBar->addSeparator();
-    ToolBar->addAction(acDelete);
-    ToolBar->addAction(acProperties);
-    ToolBar->addSeparator();
-    ToolBar->addAction(acRefresh);
+    BuildToolBar();
     layout->addWidget(ToolBar);
     pnlTarget = new QLabel(this);
-    pnlTarget->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlTarget->setObjectName(QStringLiteral("pnlTarget"));
+    pnlTarget->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlTarget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Its own background, the colour of an inactive title bar.
+    pnlTarget->setAutoFillBackground(true);
+    QPalette colours = pnlTarget->palette();
+    const QColor highlight = colours.color(QPalette::Inactive, QPalette::Highlight);
+    const QColor window = colours.color(QPalette::Window);
+    colours.setColor(QPalette::Window,
+                     QColor((highlight.red() + 2 * window.red()) / 3, (highlight.green() + 2 * window.green()) / 3,
+                            (highlight.blue() + 2 * window.blue()) / 3));
+    pnlTarget->setPalette(colours);
     // The scheduler's advice when it cannot work here is a paragraph: it wraps.
     pnlTarget->setWordWrap(true);
     QFont bold = pnlTarget->font();
@@ -67,6 +77,7 @@ TTaskListForm::TTaskListForm(QWidget* parent, TTaskStore* store)
     ListView = new QTreeWidget(this);
     ListView->setRootIsDecorated(false);
     ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Schedule"), QStringLiteral("Next Run Time"),
                                QStringLiteral("Last Run Time"), QStringLiteral("Status"), QStringLiteral("Creator")});
     const int widths[] = {148, 200, 123, 123, 80, 90};
@@ -76,41 +87,79 @@ TTaskListForm::TTaskListForm(QWidget* parent, TTaskStore* store)
     layout->addWidget(ListView);
     StatusBar1 = new QStatusBar(this);
     layout->addWidget(StatusBar1);
+    BuildMenus();
 
-    connect(acNew, &QAction::triggered, this, [this] { NewTaskForBatchFile(QString()); });
+    connect(acNew, &QAction::triggered, this, [this] { acNewExecute(); });
     connect(acRun, &QAction::triggered, this, [this] { acRunExecute(); });
     connect(acDelete, &QAction::triggered, this, [this] { acDeleteExecute(); });
     connect(acProperties, &QAction::triggered, this, [this] { acPropertiesExecute(); });
-    connect(acRefresh, &QAction::triggered, this, [this] { TaskSchedulerRefresh(); });
+    connect(acRefresh, &QAction::triggered, this, [this] { acRefreshExecute(); });
     connect(ListView, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActionStates(); });
-    connect(ListView, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (acProperties->isEnabled())
-            acPropertiesExecute();
-    });
-    connect(ListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        UpdateActionStates();
-        QMenu menu(this);
-        if (!ListView->selectedItems().isEmpty()) {
-            menu.addAction(acRun);
-            menu.addSeparator();
-            menu.addAction(acDelete);
-            menu.addAction(acProperties);
-        } else {
-            menu.addAction(acNew);
-            menu.addSeparator();
-            menu.addAction(acRefresh);
-        }
-        menu.exec(ListView->viewport()->mapToGlobal(at));
-    });
+    connect(ListView, &QTreeWidget::itemDoubleClicked, this, [this] { ListViewDblClick(); });
+    connect(ListView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ListViewMouseDown(Qt::RightButton, at); });
     resize(768, 516);
-    TaskSchedulerRefresh();
+    FormCreate();
 }
 
 TTaskListForm::~TTaskListForm() = default;
 
-TTaskItem* TTaskListForm::RowTask(QTreeWidgetItem* row) const {
-    const int index = row ? row->data(0, Qt::UserRole).toInt() : -1;
-    return index >= 0 && index < FScheduler->Count() ? FScheduler->Item(index) : nullptr;
+void TTaskListForm::BuildToolBar() {
+    ToolBar = new QToolBar(this);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar->setIconSize(QSize(24, 24));
+    acNew = NewAction(this, QStringLiteral("New Task"), QStringLiteral("New|Creates a new task"), QStyle::SP_FileIcon);
+    acRun =
+        NewAction(this, QStringLiteral("Run"), QStringLiteral("Run|Runs the task immediately"), QStyle::SP_MediaPlay);
+    acDelete = NewAction(this, QStringLiteral("Delete"), QStringLiteral("Delete|Deletes the selected task(s)"),
+                         QStyle::SP_TrashIcon);
+    acProperties =
+        NewAction(this, QStringLiteral("Properties"), QStringLiteral("Properties|Displays Properties Dialog"),
+                  QStyle::SP_FileDialogDetailedView);
+    acRefresh = NewAction(this, QStringLiteral("Refresh"), QStringLiteral("Refresh|Refreshes the task list"),
+                          QStyle::SP_BrowserReload);
+    ToolBar->addAction(acNew);
+    ToolBar->addSeparator();
+    ToolBar->addAction(acRun);
+    ToolBar->addSeparator();
+    ToolBar->addAction(acDelete);
+    ToolBar->addAction(acProperties);
+    ToolBar->addSeparator();
+    ToolBar->addAction(acRefresh);
+    for (QAction* action : ToolBar->actions())
+        if (QWidget* button = ToolBar->widgetForAction(action); button && !action->isSeparator())
+            button->setMinimumSize(56, 44);
+}
+
+void TTaskListForm::BuildMenus() {
+    popSelected = new QMenu(this);
+    popSelected->setObjectName(QStringLiteral("popSelected"));
+    popSelected->addAction(acRun);
+    popSelected->addSeparator();
+    popSelected->addAction(acDelete);
+    popSelected->addAction(acProperties);
+    popView = new QMenu(this);
+    popView->setObjectName(QStringLiteral("popView"));
+    popView->addAction(acNew);
+    popView->addSeparator();
+    popView->addAction(acRefresh);
+}
+
+void TTaskListForm::FormCreate() {
+    ListView->setIconSize(QSize(16, 16));
+    acRefreshExecute();
+}
+
+bool TTaskListForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        StatusBar1->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+TTaskItem* TTaskListForm::RowTask(QTreeWidgetItem* row) {
+    return row ? reinterpret_cast<TTaskItem*>(row->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
 void TTaskListForm::TaskSchedulerRefresh() {
@@ -119,8 +168,9 @@ void TTaskListForm::TaskSchedulerRefresh() {
     FAvailable = why.isEmpty();
     FScheduler->Refresh();
     for (int i = 0; i < FScheduler->Count(); ++i) {
-        auto* row = new QTreeWidgetItem(ListView, {FScheduler->Item(i)->Name()});
-        row->setData(0, Qt::UserRole, i);
+        TTaskItem* task = FScheduler->Item(i);
+        auto* row = new QTreeWidgetItem(ListView, {task->Name()});
+        row->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(task)));
         FillTaskRow(row);
     }
     pnlTarget->setText(FAvailable ? QStringLiteral(" Scheduled tasks on %1").arg(FScheduler->TargetComputer())
@@ -133,19 +183,33 @@ void TTaskListForm::FillTaskRow(QTreeWidgetItem* row) {
     if (!task)
         return;
     task->Activate();
-    row->setText(1, GetTaskScheduleText(*task));
-    row->setText(2, RunTimeText(task->NextRunTime()));
-    row->setText(3, RunTimeText(task->MostRecentRunTime()));
-    row->setText(4, StatusText(task->Status()));
-    row->setText(5, task->Creator);
+    try {
+        for (int column = 1; column < ListView->columnCount(); ++column)
+            row->setText(column, QString());
+        // The program the task starts: its first action.
+        task->SetCurrentAction(1);
+        row->setIcon(0, ApplicationIcon(task->ApplicationName(), style()));
+        row->setText(1, GetTaskScheduleText(*task));
+        row->setText(2, RunTimeText(task->NextRunTime()));
+        row->setText(3, RunTimeText(task->MostRecentRunTime()));
+        row->setText(4, StatusText(task->Status()));
+        row->setText(5, task->Creator);
+    } catch (...) {
+        task->Deactivate(false);
+        throw;
+    }
     task->Deactivate(false);
 }
 
 void TTaskListForm::NewTaskForBatchFile(const QString& fileName) {
     if (FAvailable)
         RunNewTaskWizard(FScheduler.get(), fileName, nullptr, this);
-    TaskSchedulerRefresh();
+    acRefreshExecute();
 }
+
+void TTaskListForm::acNewExecute() { NewTaskForBatchFile(QString()); }
+
+void TTaskListForm::acRefreshExecute() { TaskSchedulerRefresh(); }
 
 void TTaskListForm::UpdateActionStates() {
     const int selected = int(ListView->selectedItems().size());
@@ -156,12 +220,23 @@ void TTaskListForm::UpdateActionStates() {
     acRefresh->setEnabled(true);
 }
 
+void TTaskListForm::ListViewDblClick() {
+    if (acProperties->isEnabled())
+        acPropertiesExecute();
+}
+
+void TTaskListForm::ListViewMouseDown(Qt::MouseButton button, const QPoint& at) {
+    if (button != Qt::RightButton)
+        return;
+    UpdateActionStates();
+    const QPoint screen = ListView->viewport()->mapToGlobal(at);
+    (ListView->selectedItems().isEmpty() ? popView : popSelected)->popup(screen);
+}
+
 void TTaskListForm::acRunExecute() {
     for (int i = 0; i < ListView->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = ListView->topLevelItem(i);
-        if (!row->isSelected())
-            continue;
-        TTaskItem* task = RowTask(row);
+        TTaskItem* task = row->isSelected() ? RowTask(row) : nullptr;
         if (!task)
             continue;
         task->Activate();
@@ -179,13 +254,13 @@ void TTaskListForm::acDeleteExecute() {
     if (!TaskDialogs::Ask(this, TaskDialogs::TKind::Warning,
                           QStringLiteral("Are you sure you want to delete the selected task(s)?")))
         return;
-    QStringList names;
     for (int i = ListView->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem* row = ListView->topLevelItem(i);
-        if (!row->isSelected() || !RowTask(row))
+        TTaskItem* task = row->isSelected() ? RowTask(row) : nullptr;
+        if (!task)
             continue;
         try {
-            FScheduler->Store()->Delete(RowTask(row)->Name());
+            FScheduler->DeleteTask(task->Name());
             delete row;
         } catch (const Exception&) {
             // the row stays; the other selected tasks are still deleted
@@ -201,5 +276,5 @@ void TTaskListForm::acPropertiesExecute() {
     if (ShowTaskProperties(RowTask(selected.first()), this))
         FillTaskRow(selected.first());
     else
-        TaskSchedulerRefresh();
+        acRefreshExecute();
 }

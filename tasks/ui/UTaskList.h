@@ -4,6 +4,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QStatusBar;
 class QToolBar;
 class QTreeWidget;
@@ -24,25 +25,41 @@ public:
     void FillTaskRow(QTreeWidgetItem* row);
     void NewTaskForBatchFile(const QString& fileName);
     void UpdateActionStates();
+    void acNewExecute();
     void acRunExecute();
     void acDeleteExecute();
     void acPropertiesExecute();
+    void acRefreshExecute();
+    void ListViewDblClick();
+    // The right button opens popSelected over a selection, else popView, at
+    // the position (in the list's viewport).
+    void ListViewMouseDown(Qt::MouseButton button, const QPoint& at);
 
     TTaskScheduler* Scheduler() const { return FScheduler.get(); }
     static QString StatusText(int status);
+    // The row's task object; none for a row without one.
+    static TTaskItem* RowTask(QTreeWidgetItem* row);
 
     QTreeWidget* ListView = nullptr;
     QLabel* pnlTarget = nullptr;
     QToolBar* ToolBar = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    QMenu* popSelected = nullptr;
+    QMenu* popView = nullptr;
     QAction* acNew = nullptr;
     QAction* acRun = nullptr;
     QAction* acDelete = nullptr;
     QAction* acProperties = nullptr;
     QAction* acRefresh = nullptr;
 
+protected:
+    // The long part of a hint goes to the status bar.
+    bool event(QEvent* event) override;
+
 private:
-    TTaskItem* RowTask(QTreeWidgetItem* row) const;
+    void FormCreate();
+    void BuildToolBar();
+    void BuildMenus();
     std::unique_ptr<TTaskScheduler> FScheduler;
     bool FAvailable = true;
 };

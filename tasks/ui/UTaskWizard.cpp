@@ -10,8 +10,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "common/src/base/UException.h"
 #include "tasks/UTaskScheduleText.h"
@@ -22,6 +25,7 @@
 #include "tasks/ui/UTriggerPanels.h"
 
 namespace {
+// The trigger list: each item and the trigger type it stands for.
 const QPair<const char*, TTriggerType> kTriggerItems[] = {
     {"One time only", ttOnce},
     {"Daily", ttDaily},
@@ -35,6 +39,9 @@ const QPair<const char*, TTriggerType> kTriggerItems[] = {
     {"On workstation lock", ttOnLock},
     {"On workstation unlock", ttOnUnlock},
 };
+constexpr int kLogonItem = 5;
+constexpr int kConnectItem = 7;
+constexpr int kDisconnectItem = 8;
 
 QWidget* NewPage(QStackedWidget* pages, const QString& name) {
     auto* page = new QWidget(pages);
@@ -44,6 +51,19 @@ QWidget* NewPage(QStackedWidget* pages, const QString& name) {
     return page;
 }
 
+QVBoxLayout* PageLayout(QWidget* page) { return static_cast<QVBoxLayout*>(page->layout()); }
+
+// A word-wrapped note of what the scheduler here cannot keep, hidden when empty.
+QLabel* NewNote(QWidget* parent, const QString& what, const QString& why) {
+    auto* note = new QLabel(parent);
+    note->setWordWrap(true);
+    if (!why.isEmpty())
+        note->setText(QStringLiteral("Not kept by the scheduler here:\n\u2022 ") + what + QStringLiteral(": ") + why);
+    note->setVisible(!why.isEmpty());
+    return note;
+}
+
+// Leading and trailing blanks and control characters removed.
 QString CleanText(const QString& text) {
     QString out;
     for (const QChar c : text)
@@ -61,17 +81,29 @@ TNewTaskWizard::TNewTaskWizard(TTaskScheduler* scheduler, QWidget* parent) : QDi
     layout->addWidget(Pages);
 
     BuildProgramPage();
-    BuildTriggerPages();
+    BuildNamePage();
+    QWidget* details = NewPage(Pages, QStringLiteral("Trigger Details"));
+    Panels = new TTriggerPanels(TTriggerPanels::TStyle::Wizard, details);
+    details->layout()->addWidget(Panels);
     BuildAccountAndFinishPages();
     layout->addLayout(BuildButtons());
     ConnectEvents();
+    resize(438, 279);
+    FormCreate();
+}
 
+TTaskStore* TNewTaskWizard::Store() const { return FScheduler->Store(); }
+
+void TNewTaskWizard::FormCreate() {
+    // The panels' date and time pickers start at the current date and time.
+    Pages->setCurrentIndex(0);
     edtUserName->setText(CurrentUserName());
     edtCreator->setText(CurrentUserName());
     edtApplication->setText(QCoreApplication::applicationFilePath());
-    Pages->setCurrentIndex(0);
+    // The scheduler's own property pages belong to its first interface.
+    btnAdvanced->setVisible(!FScheduler->RunningVistaOrLater());
+    lblAdvanced->setVisible(!FScheduler->RunningVistaOrLater());
     ComboBox1->setCurrentIndex(0);
-    resize(438, 279);
     UpdateButtons();
 }
 
@@ -79,12 +111,9 @@ void TNewTaskWizard::BuildProgramPage() {
     // 1 Custom Data
     QWidget* custom = NewPage(Pages, QStringLiteral("Custom Data"));
     auto* form = new QFormLayout;
-    edtApplication = new QLineEdit(custom);
-    btnBrowse = new QPushButton(QStringLiteral("&Browse..."), custom);
-    auto* appRow = new QHBoxLayout;
-    appRow->addWidget(edtApplication);
-    appRow->addWidget(btnBrowse);
-    form->addRow(QStringLiteral("&Application:"), appRow);
+    PageLayout(custom)->addLayout(form);
+    edtApplication =
+        TaskDialogs::AddFileRow(form, QStringLiteral("&Application:"), QStringLiteral("&Browse..."), btnBrowse);
     edtParameters = new QLineEdit(custom);
     form->addRow(QStringLiteral("&Parameters:"), edtParameters);
     edtWorkDir = new QLineEdit(custom);
@@ -93,53 +122,105 @@ void TNewTaskWizard::BuildProgramPage() {
     form->addRow(QStringLiteral("&Creator:"), edtCreator);
     memComments = new QPlainTextEdit(QStringLiteral("Type your comments here..."), custom);
     form->addRow(QStringLiteral("C&omments:"), memComments);
-    // Enabled only where the scheduler can run a task with highest privileges;
-    // else unchecked, with the reason as its tip.
     chkHighest = new QCheckBox(QStringLiteral("Run with highest privileges"), custom);
-    {
-        const QString why = FScheduler && FScheduler->Store() ? FScheduler->Store()->RunLevelNotHeld() : QString();
-        chkHighest->setEnabled(why.isEmpty());
-        chkHighest->setToolTip(why);
-    }
+    chkHighest->setToolTip(Store()->RunLevelNotHeld());
     form->addRow(QString(), chkHighest);
-    static_cast<QVBoxLayout*>(custom->layout())->addLayout(form);
 }
 
-void TNewTaskWizard::BuildTriggerPages() {
+void TNewTaskWizard::BuildNamePage() {
     // 2 Task Name
     QWidget* name = NewPage(Pages, QStringLiteral("Task Name"));
-    name->layout()->addWidget(new QLabel(
-        QStringLiteral("&Type a name for this task.  The task name can be the same name as the program name."), name));
     edtTaskName = new QLineEdit(name);
+    auto* nameLabel = new QLabel(
+        QStringLiteral("&Type a name for this task.  The task name can be the same name as the program name."), name);
+    nameLabel->setWordWrap(true);
+    nameLabel->setBuddy(edtTaskName);
+    name->layout()->addWidget(nameLabel);
     name->layout()->addWidget(edtTaskName);
     name->layout()->addWidget(new QLabel(QStringLiteral("Perform this task:"), name));
     ComboBox1 = new QComboBox(name);
-    // Only the triggers the scheduler can keep are offered.
-    const QList<TTriggerType> supported = FScheduler->SupportedTriggers();
-    for (const auto& [caption, type] : kTriggerItems)
-        if (supported.contains(type)) {
-            ComboBox1->addItem(QString::fromLatin1(caption));
-            FListTypes << type;
-        }
+    // Every trigger is listed; those the scheduler cannot keep are greyed out with the reason.
+    QString why;
+    for (const auto& [caption, type] : kTriggerItems) {
+        ComboBox1->addItem(QString::fromLatin1(caption));
+        const QString notHeld = Store()->TriggerNotHeld(type);
+        if (notHeld.isEmpty())
+            continue;
+        auto* items = qobject_cast<QStandardItemModel*>(ComboBox1->model());
+        QStandardItem* item = items->item(ComboBox1->count() - 1);
+        item->setEnabled(false);
+        item->setToolTip(notHeld);
+        why = notHeld;
+    }
     name->layout()->addWidget(ComboBox1);
+    BuildTriggerGroups(name);
+    lblTriggerNotHeld = NewNote(name, QStringLiteral("The triggers greyed out"), why);
+    name->layout()->addWidget(lblTriggerNotHeld);
+    PageLayout(name)->addStretch(1);
+}
 
-    // 3 Trigger Details
-    QWidget* details = NewPage(Pages, QStringLiteral("Trigger Details"));
-    Panels = new TTriggerPanels(TTriggerPanels::TStyle::Wizard, details);
-    details->layout()->addWidget(Panels);
+void TNewTaskWizard::BuildTriggerGroups(QWidget* page) {
+    grpUser = new QWidget(page);
+    grpUser->setObjectName(QStringLiteral("grpUser"));
+    auto* user = new QHBoxLayout(grpUser);
+    user->setContentsMargins(0, 0, 0, 0);
+    RadioButton7 = new QRadioButton(QStringLiteral("Any User"), grpUser);
+    RadioButton8 = new QRadioButton(QStringLiteral("Specific User"), grpUser);
+    edtTriggerUser = new QLineEdit(grpUser);
+    user->addWidget(RadioButton7);
+    user->addWidget(RadioButton8);
+    user->addWidget(edtTriggerUser);
+    const QString why = Store()->AccountNotHeld();
+    if (why.isEmpty()) {
+        RadioButton7->setChecked(true);
+    } else {
+        // Only the current user's own events can start the task.
+        RadioButton8->setChecked(true);
+        edtTriggerUser->setText(CurrentUserName());
+        for (QWidget* w : {static_cast<QWidget*>(RadioButton7), static_cast<QWidget*>(RadioButton8),
+                           static_cast<QWidget*>(edtTriggerUser)}) {
+            w->setEnabled(false);
+            w->setToolTip(why);
+        }
+    }
+    grpConnection = new QWidget(page);
+    grpConnection->setObjectName(QStringLiteral("grpConnection"));
+    auto* connection = new QHBoxLayout(grpConnection);
+    connection->setContentsMargins(0, 0, 0, 0);
+    rbRemote = new QRadioButton(QStringLiteral("Connection from remote computer"), grpConnection);
+    rbRemote->setChecked(true);
+    rbLocal = new QRadioButton(QStringLiteral("Connection from local computer"), grpConnection);
+    connection->addWidget(rbRemote);
+    connection->addWidget(rbLocal);
+    page->layout()->addWidget(grpUser);
+    page->layout()->addWidget(grpConnection);
+    grpUser->hide();
+    grpConnection->hide();
 }
 
 void TNewTaskWizard::BuildAccountAndFinishPages() {
     // 4 Account Info
     QWidget* account = NewPage(Pages, QStringLiteral("Account Info"));
-    account->layout()->addWidget(new QLabel(
-        QStringLiteral("The task will run as if it was started by this user; no password is needed or stored."),
-        account));
+    auto* intro = new QLabel(QStringLiteral("Enter the name and password of a user.  The task will run as if it was "
+                                            "started by that user."),
+                             account);
+    intro->setWordWrap(true);
+    account->layout()->addWidget(intro);
     auto* accountForm = new QFormLayout;
     edtUserName = new QLineEdit(account);
-    edtUserName->setReadOnly(true);
-    accountForm->addRow(QStringLiteral("User n&ame:"), edtUserName);
-    static_cast<QVBoxLayout*>(account->layout())->addLayout(accountForm);
+    accountForm->addRow(QStringLiteral("Enter the user n&ame:"), edtUserName);
+    edtPassword = new QLineEdit(account);
+    edtPassword->setEchoMode(QLineEdit::Password);
+    accountForm->addRow(QStringLiteral("Enter the &password:"), edtPassword);
+    PageLayout(account)->addLayout(accountForm);
+    const QString why = Store()->AccountNotHeld();
+    lblAccountNotHeld = NewNote(account, QStringLiteral("Another user, a password"), why);
+    account->layout()->addWidget(lblAccountNotHeld);
+    for (QLineEdit* edit : {edtUserName, edtPassword}) {
+        edit->setEnabled(why.isEmpty());
+        edit->setToolTip(why);
+    }
+    PageLayout(account)->addStretch(1);
 
     // 5 Finish
     QWidget* finish = NewPage(Pages, QStringLiteral("Finish"));
@@ -149,12 +230,14 @@ void TNewTaskWizard::BuildAccountAndFinishPages() {
     finish->layout()->addWidget(lblTaskName);
     finish->layout()->addWidget(new QLabel(QStringLiteral("The computer will perform this task:"), finish));
     lblSchedule = new QLabel(finish);
+    lblSchedule->setWordWrap(true);
     finish->layout()->addWidget(lblSchedule);
-    finish->layout()->addWidget(
-        new QLabel(QStringLiteral("Click Advanced to set up additional properties for this task."), finish));
+    lblAdvanced = new QLabel(QStringLiteral("Click Advanced to set up additional properties for this task."), finish);
+    finish->layout()->addWidget(lblAdvanced);
     btnAdvanced = new QPushButton(QStringLiteral("&Advanced..."), finish);
     finish->layout()->addWidget(btnAdvanced);
     finish->layout()->addWidget(new QLabel(QStringLiteral("Click Finish to add this task to your schedule."), finish));
+    PageLayout(finish)->addStretch(1);
 }
 
 QHBoxLayout* TNewTaskWizard::BuildButtons() {
@@ -171,35 +254,60 @@ QHBoxLayout* TNewTaskWizard::BuildButtons() {
 }
 
 void TNewTaskWizard::ConnectEvents() {
-    connect(btnNext, &QPushButton::clicked, this, [this] {
-        if (PageIndex() == Pages->count() - 1) {
-            accept();
-            return;
-        }
-        GoNext();
-        UpdateButtons();
-    });
-    connect(btnBack, &QPushButton::clicked, this, [this] {
-        GoBack();
-        UpdateButtons();
-    });
+    connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
+    connect(btnBack, &QPushButton::clicked, this, [this] { btnBackClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnBrowse, &QPushButton::clicked, this, [this] {
-        const QString file =
-            TaskDialogs::PickFile(this, edtApplication->text(), QStringLiteral("Programs and scripts (*)"));
-        if (file.isEmpty())
-            return;
-        edtApplication->setText(file);
-        edtWorkDir->setText(QFileInfo(file).absolutePath());
-    });
-    connect(btnAdvanced, &QPushButton::clicked, this, [this] {
-        if (FTask && ShowTaskProperties(FTask, this))
-            ShowTaskResult();
-    });
-    connect(ComboBox1, &QComboBox::activated, this, [this] { UpdateNextButton(); });
+    connect(btnBrowse, &QPushButton::clicked, this, [this] { btnBrowseClick(); });
+    connect(btnAdvanced, &QPushButton::clicked, this, [this] { btnAdvancedClick(); });
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Select(); });
+    connect(RadioButton7, &QRadioButton::clicked, this, [this] { RadioButton7Click(); });
+    connect(RadioButton8, &QRadioButton::clicked, this, [this] { RadioButton8Click(); });
     connect(edtTaskName, &QLineEdit::textChanged, this, [this] { UpdateNextButton(); });
+    connect(edtUserName, &QLineEdit::textChanged, this, [this] { UpdateNextButton(); });
     for (QCheckBox* box : Panels->WeekDays + Panels->Months)
         connect(box, &QCheckBox::toggled, this, [this] { UpdateNextButton(); });
+}
+
+void TNewTaskWizard::btnNextClick() {
+    GoNext();
+    UpdateButtons();
+}
+
+void TNewTaskWizard::btnBackClick() {
+    GoBack();
+    UpdateButtons();
+}
+
+void TNewTaskWizard::btnBrowseClick() {
+    const QString file = TaskDialogs::PickFile(
+        this, edtApplication->text(), QStringLiteral("Programs and scripts (*);;Batch Files (*.sh);;All Files (*)"));
+    if (file.isEmpty())
+        return;
+    edtApplication->setText(file);
+    edtWorkDir->setText(QFileInfo(file).absolutePath());
+}
+
+void TNewTaskWizard::btnAdvancedClick() {
+    if (FTask && ShowTaskProperties(FTask, this))
+        ShowTaskResult();
+}
+
+void TNewTaskWizard::ComboBox1Select() {
+    grpUser->hide();
+    grpConnection->hide();
+    const int i = ComboBox1->currentIndex();
+    if (FScheduler->RunningVistaOrLater() && (i == kLogonItem || i >= kConnectItem)) {
+        grpUser->show();
+        RadioButton8Click();
+        grpConnection->setVisible(i == kConnectItem || i == kDisconnectItem);
+    }
+    UpdateNextButton();
+}
+
+void TNewTaskWizard::RadioButton7Click() { RadioButton8Click(); }
+
+void TNewTaskWizard::RadioButton8Click() {
+    edtTriggerUser->setEnabled(RadioButton8->isChecked() && Store()->AccountNotHeld().isEmpty());
 }
 
 int TNewTaskWizard::PageIndex() const { return Pages->currentIndex(); }
@@ -210,13 +318,18 @@ bool TNewTaskWizard::IsEventTrigger(TTriggerType type) const {
 
 TTriggerType TNewTaskWizard::GetTriggerType() const {
     const int i = ComboBox1->currentIndex();
-    if (i < 0 || i >= FListTypes.size())
+    if (i < 0 || i >= int(std::size(kTriggerItems)))
         return ttUnknown;
-    const TTriggerType type = FListTypes[i];
+    const TTriggerType type = kTriggerItems[i].second;
     return type == ttMonthlyDate ? Panels->MonthlyType() : type;
 }
 
 void TNewTaskWizard::UpdateButtons() {
+    // Run with the highest privileges: an administrator's choice, where the scheduler keeps it.
+    chkHighest->setVisible(FScheduler->RunningVistaOrLater());
+    chkHighest->setEnabled(TaskDialogs::IsUserAnAdmin() && Store()->RunLevelNotHeld().isEmpty());
+    if (!chkHighest->isEnabled())
+        chkHighest->setChecked(false);
     btnBack->setEnabled(PageIndex() > 0);
     btnNext->setText(PageIndex() == Pages->count() - 1 ? QStringLiteral("&Finish") : QStringLiteral("&Next >"));
     UpdateNextButton();
@@ -246,67 +359,86 @@ bool TNewTaskWizard::CreateTaskFromPages() {
         }
         FTask = existing;
         FTask->Triggers().Clear();
-        FTask->Triggers().Add(FTriggerType);
+        // Replaced: the old program no longer runs beside the new one.
+        FTask->ClearActions();
     } else {
         FTask = FScheduler->CreateNewItem(name);
-        FTask->Triggers().Add(FTriggerType);
     }
-    FTask->ApplicationName = edtApplication->text();
-    FTask->Parameters = edtParameters->text();
+    FTask->Triggers().Add(FTriggerType);
+    FTask->SetCurrentAction(1);
+    FTask->InsertAction(taExec);
+    FTask->SetApplicationName(edtApplication->text());
+    QString parameters = edtParameters->text();
     if (QFileInfo(edtApplication->text()) == QFileInfo(QCoreApplication::applicationFilePath()))
-        FTask->Parameters += QLatin1Char(' ') + name;
-    FTask->WorkingDirectory = edtWorkDir->text();
+        parameters += QLatin1Char(' ') + name;
+    FTask->SetParameters(parameters);
+    FTask->SetWorkingDirectory(edtWorkDir->text());
+    if (FScheduler->RunningVistaOrLater() && chkHighest->isChecked() && TaskDialogs::IsUserAnAdmin())
+        FTask->RunLevel = 1;
     FTask->Comment = memComments->toPlainText();
     FTask->Creator = edtCreator->text();
-    FTask->RunLevel = chkHighest->isEnabled() && chkHighest->isChecked() ? 1 : 0;
     return true;
 }
 
 void TNewTaskWizard::GoNext() {
     switch (PageIndex()) {
     case 0: Pages->setCurrentIndex(1); break;
-    case 1: {
-        FTriggerType = GetTriggerType();
-        if (!CreateTaskFromPages())
-            return;
-        TTaskTrigger& trigger = FTask->Triggers().Item(0);
-        trigger.TriggerType = FTriggerType;
-        trigger.BeginDate = QDate::currentDate();
-        if (IsEventTrigger(FTriggerType)) {
-            trigger.StartTime = QTime::currentTime();
-            Pages->setCurrentIndex(3);
-        } else {
-            Panels->ShowFor(FTriggerType);
-            Pages->setCurrentIndex(2);
-        }
-        ShowTaskResult();
-        break;
+    case 1: NextFromName(); break;
+    case 2: NextFromDetails(); break;
+    case 3: NextFromAccount(); break;
+    default: accept(); break;
     }
-    case 2: {
-        FTriggerType = GetTriggerType();
-        TTaskTrigger& trigger = FTask->Triggers().Item(0);
-        trigger.TriggerType = FTriggerType;
-        Panels->Save(trigger);
-        FTask->Triggers().UpdateTriggers();
+}
+
+void TNewTaskWizard::NextFromName() {
+    FTriggerType = GetTriggerType();
+    if (!CreateTaskFromPages())
+        return;  // replacing was declined: the page stays
+    TTaskTrigger& trigger = FTask->Triggers().Item(0);
+    trigger.TriggerType = FTriggerType;
+    trigger.BeginDate = QDate::currentDate();
+    Panels->ShowFor(FTriggerType);
+    if (IsEventTrigger(FTriggerType)) {
+        trigger.StartTime = QTime::currentTime();
+        trigger.UserName = RadioButton8->isChecked() ? edtTriggerUser->text() : QString();
+        trigger.ConnectionType = rbLocal->isChecked() ? 1 : 2;
         Pages->setCurrentIndex(3);
-        ShowTaskResult();
-        break;
+    } else {
+        Pages->setCurrentIndex(2);
     }
-    case 3: {
-        if (CleanText(edtUserName->text()).isEmpty())
-            return;
-        try {
-            FTask->Deactivate(true);
-        } catch (const Exception&) {
-            return;  // the page stays; the task is not saved
-        }
-        FTask->Activate();
-        Pages->setCurrentIndex(4);
-        ShowTaskResult();
-        break;
+    ShowTaskResult();
+}
+
+void TNewTaskWizard::NextFromDetails() {
+    FTriggerType = GetTriggerType();
+    if (FScheduler->RunningVistaOrLater()) {
+        FTask->Triggers().Clear();
+        FTask->Triggers().Add(FTriggerType);
     }
-    default: break;
+    TTaskTrigger& trigger = FTask->Triggers().Item(0);
+    trigger.TriggerType = FTriggerType;
+    Panels->Save(trigger);
+    FTask->Triggers().UpdateTriggers();
+    Pages->setCurrentIndex(3);
+    ShowTaskResult();
+}
+
+void TNewTaskWizard::NextFromAccount() {
+    const QString user = CleanText(edtUserName->text());
+    const QString password = CleanText(edtPassword->text());
+    if (user.isEmpty())
+        return;
+    FTask->SetAccountInformation(user, password);
+    FTask->VistaFlags &= ~TaskFlagBit(tfvNeedLogon);
+    try {
+        FTask->Deactivate(true);
+    } catch (const Exception&) {
+        return;  // the page stays; the task is not saved
     }
+    // Saved, the task can still be read, shown and saved again.
+    FTask->Activate();
+    Pages->setCurrentIndex(4);
+    ShowTaskResult();
 }
 
 void TNewTaskWizard::GoBack() {

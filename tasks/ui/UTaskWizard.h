@@ -3,10 +3,8 @@
 
 #include "platform/UTaskStore.h"
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -14,6 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QWidget;
 class TTaskItem;
 class TTaskScheduler;
 class TTriggerPanels;
@@ -35,6 +34,16 @@ public:
     void CancelTask();
     TTaskItem* Task() const { return FTask; }
 
+    void btnNextClick();
+    void btnBackClick();
+    void btnBrowseClick();
+    void btnAdvancedClick();
+    // The trigger list: shows the user and connection groups of an event trigger.
+    void ComboBox1Select();
+    // "Any User" and "Specific User".
+    void RadioButton7Click();
+    void RadioButton8Click();
+
     QStackedWidget* Pages = nullptr;
     QLineEdit* edtApplication = nullptr;
     QPushButton* btnBrowse = nullptr;
@@ -45,29 +54,45 @@ public:
     QCheckBox* chkHighest = nullptr;
     QLineEdit* edtTaskName = nullptr;
     QComboBox* ComboBox1 = nullptr;  // the trigger list
+    QWidget* grpUser = nullptr;
+    QRadioButton* RadioButton7 = nullptr;  // "Any User"
+    QRadioButton* RadioButton8 = nullptr;  // "Specific User"
+    QLineEdit* edtTriggerUser = nullptr;
+    QWidget* grpConnection = nullptr;
+    QRadioButton* rbRemote = nullptr;
+    QRadioButton* rbLocal = nullptr;
+    QLabel* lblTriggerNotHeld = nullptr;
     TTriggerPanels* Panels = nullptr;
     QLineEdit* edtUserName = nullptr;
+    QLineEdit* edtPassword = nullptr;
+    QLabel* lblAccountNotHeld = nullptr;
     QLabel* lblTaskName = nullptr;
     QLabel* lblSchedule = nullptr;
+    QLabel* lblAdvanced = nullptr;
     QPushButton* btnAdvanced = nullptr;
     QPushButton* btnBack = nullptr;
     QPushButton* btnNext = nullptr;
     QPushButton* btnCancel = nullptr;
 
 private:
+    void FormCreate();
     void BuildProgramPage();
-    void BuildTriggerPages();
+    void BuildNamePage();
+    void BuildTriggerGroups(QWidget* page);
     void BuildAccountAndFinishPages();
     QHBoxLayout* BuildButtons();
     void ConnectEvents();
     bool CreateTaskFromPages();
+    void NextFromName();
+    void NextFromDetails();
+    void NextFromAccount();
     void ShowTaskResult();
     bool IsEventTrigger(TTriggerType type) const;
+    TTaskStore* Store() const;
 
     TTaskScheduler* FScheduler;
     TTaskItem* FTask = nullptr;
     TTriggerType FTriggerType = ttOnce;
-    QList<TTriggerType> FListTypes;  // the trigger type of each list position
 };
 
 // Runs the wizard; the preset path, when not empty, is the program to run.

@@ -73,6 +73,8 @@ TTriggerPanels::TTriggerPanels(TStyle style, QWidget* parent) : QStackedWidget(p
     BuildDaily();
     BuildWeekly();
     BuildMonthly();
+    for (QWidget* panel : FPanels)
+        static_cast<QVBoxLayout*>(panel->layout())->addStretch(1);
 }
 
 void TTriggerPanels::BuildOnce() {
@@ -112,11 +114,14 @@ void TTriggerPanels::BuildDaily() {
     DayCount->setEnabled(false);
     every->addWidget(rbEvery);
     every->addWidget(DayCount);
-    every->addWidget(new QLabel(QStringLiteral("days"), p));
+    lblDays = new QLabel(QStringLiteral("days"), p);
+    lblDays->setEnabled(false);
+    every->addWidget(lblDays);
     grid->addLayout(every, 5, 0, 1, 2);
     static_cast<QVBoxLayout*>(p->layout())->addLayout(grid);
-    connect(rbEveryDay, &QRadioButton::toggled, this, [this] { DailyModeChanged(); });
-    connect(chkRepeatTask, &QCheckBox::toggled, this, [this] { DailyModeChanged(); });
+    connect(rbEveryDay, &QRadioButton::toggled, this, [this] { rbEveryDayClick(); });
+    connect(rbEvery, &QRadioButton::toggled, this, [this] { rbEveryClick(); });
+    connect(chkRepeatTask, &QCheckBox::toggled, this, [this] { chkRepeatTaskClick(); });
 }
 
 void TTriggerPanels::BuildWeekly() {
@@ -192,19 +197,20 @@ void TTriggerPanels::BuildMonthly() {
         grid->addWidget(Months.last(), 4 + m / 6, m % 6);
     }
     static_cast<QVBoxLayout*>(p->layout())->addLayout(grid);
-    connect(rbDay, &QRadioButton::toggled, this, [this] { MonthlyModeChanged(); });
-    MonthlyModeChanged();
+    connect(rbDay, &QRadioButton::toggled, this, [this] { ChangeMonthlyClick(); });
+    ChangeMonthlyClick();
 }
 
-void TTriggerPanels::DailyModeChanged() {
+void TTriggerPanels::rbEveryDayClick() {
     const bool everyDay = rbEveryDay->isChecked();
     DayCount->setEnabled(!everyDay);
+    lblDays->setEnabled(!everyDay);
     chkRepeatTask->setEnabled(everyDay);
     RepeatUnit->setEnabled(everyDay);
     RepeatCount->setEnabled(everyDay && chkRepeatTask->isChecked());
 }
 
-void TTriggerPanels::MonthlyModeChanged() {
+void TTriggerPanels::ChangeMonthlyClick() {
     const bool day = rbDay->isChecked();
     if (MonthDay)
         MonthDay->setEnabled(day);
@@ -240,14 +246,16 @@ bool TTriggerPanels::Complete(TTriggerType type) const {
 
 void TTriggerPanels::Load(const TTaskTrigger& t) {
     const TTriggerDetails& d = t.Details;
+    const QDateTime start = t.GetStartVistaDateTime();
     switch (t.TriggerType) {
     case ttOnce:
-        OnceTime->setTime(t.StartTime);
-        OnceDate->setDate(t.BeginDate.isValid() ? t.BeginDate : QDate::currentDate());
+        OnceTime->setTime(start.time());
+        OnceDate->setDate(start.date());
         break;
     case ttDaily:
-        DailyTime->setTime(t.StartTime);
-        DailyDate->setDate(t.BeginDate.isValid() ? t.BeginDate : QDate::currentDate());
+        DailyTime->setTime(start.time());
+        DailyDate->setDate(start.date());
+        chkRepeatTask->setChecked(false);
         if (d.DaysInterval > 1) {
             rbEvery->setChecked(true);
             DayCount->setValue(d.DaysInterval);
@@ -262,41 +270,46 @@ void TTriggerPanels::Load(const TTaskTrigger& t) {
                 RepeatCount->setValue(t.Interval);
             }
         }
-        DailyModeChanged();
+        rbEveryDayClick();
         break;
     case ttWeekly:
-        WeeklyTime->setTime(t.StartTime);
-        CheckByMask(WeekDays, d.DaysOfTheWeek);
+        WeeklyTime->setTime(start.time());
+        CheckByMask(WeekDays, d.rgfDaysOfTheWeek);
         WeekCount->setValue(qMax(1, d.WeeksInterval));
         break;
     case ttMonthlyDate:
     case ttMonthlyDow:
-        MonthlyTime->setTime(t.StartTime);
-        CheckByMask(Months, d.Months);
+        MonthlyTime->setTime(start.time());
+        CheckByMask(Months, d.rgfMonths);
         (t.TriggerType == ttMonthlyDate ? rbDay : rbThe)->setChecked(true);
+        if (FStyle == TStyle::Properties) {
+            // The kind of a monthly trigger is not changed here.
+            rbDay->setEnabled(t.TriggerType == ttMonthlyDate);
+            rbThe->setEnabled(t.TriggerType == ttMonthlyDow);
+        }
         if (t.TriggerType == ttMonthlyDate) {
             if (MonthDays)
                 for (int n = 1; n <= 31; ++n)
-                    MonthDays->item(n - 1)->setCheckState(d.Days & (1u << (n - 1)) ? Qt::Checked : Qt::Unchecked);
+                    MonthDays->item(n - 1)->setCheckState(d.rgfDays & (1u << (n - 1)) ? Qt::Checked : Qt::Unchecked);
             if (MonthDay)
                 for (int n = 1; n <= 31; ++n)
-                    if (d.Days & (1u << (n - 1))) {
+                    if (d.rgfDays & (1u << (n - 1))) {
                         MonthDay->setValue(n);
                         break;
                     }
         } else {
-            WhichWeek->setCurrentIndex(d.WhichWeek - 1);
+            WhichWeek->setCurrentIndex(d.wWhichWeek - 1);
             if (MonthWeekDays)
                 for (int k = 0; k < 7; ++k)
-                    MonthWeekDays->item(k)->setCheckState(d.DaysOfTheWeek & (1 << k) ? Qt::Checked : Qt::Unchecked);
+                    MonthWeekDays->item(k)->setCheckState(d.rgfDaysOfTheWeek & (1 << k) ? Qt::Checked : Qt::Unchecked);
             if (WeekDay)
                 for (int k = 0; k < 7; ++k)
-                    if (d.DaysOfTheWeek & (1 << k)) {
+                    if (d.rgfDaysOfTheWeek & (1 << k)) {
                         WeekDay->setCurrentIndex(k);
                         break;
                     }
         }
-        MonthlyModeChanged();
+        ChangeMonthlyClick();
         break;
     default: break;
     }
@@ -331,29 +344,29 @@ void TTriggerPanels::Save(TTaskTrigger& t) const {
         t.StartTime = WeeklyTime->time();
         t.BeginDate = QDate::currentDate();
         d.WeeksInterval = WeekCount->value();
-        d.DaysOfTheWeek = SumChecked(WeekDays);
+        d.rgfDaysOfTheWeek = SumChecked(WeekDays);
         break;
     case ttMonthlyDate:
         t.StartTime = MonthlyTime->time();
         t.BeginDate = QDate::currentDate();
-        d.Months = SumChecked(Months);
+        d.rgfMonths = SumChecked(Months);
         if (MonthDay)
-            d.Days = 1u << (MonthDay->value() - 1);
+            d.rgfDays = 1u << (MonthDay->value() - 1);
         if (MonthDays)
             for (int n = 1; n <= 31; ++n)
                 if (MonthDays->item(n - 1)->checkState() == Qt::Checked)
-                    d.Days |= 1u << (n - 1);
+                    d.rgfDays |= 1u << (n - 1);
         break;
     case ttMonthlyDow:
         t.StartTime = MonthlyTime->time();
-        d.Months = SumChecked(Months);
-        d.WhichWeek = WhichWeek->currentIndex() + 1;
+        d.rgfMonths = SumChecked(Months);
+        d.wWhichWeek = WhichWeek->currentIndex() + 1;
         if (WeekDay && WeekDay->currentIndex() >= 0)
-            d.DaysOfTheWeek = 1 << WeekDay->currentIndex();
+            d.rgfDaysOfTheWeek = 1 << WeekDay->currentIndex();
         if (MonthWeekDays)
             for (int k = 0; k < 7; ++k)
                 if (MonthWeekDays->item(k)->checkState() == Qt::Checked)
-                    d.DaysOfTheWeek |= 1 << k;
+                    d.rgfDaysOfTheWeek |= 1 << k;
         break;
     default: return;
     }

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QListWidget;
 class QRadioButton;
 class QSpinBox;
@@ -33,6 +34,13 @@ public:
     // Whether Next may go on: a weekday for weekly, a month for monthly.
     bool Complete(TTriggerType type) const;
 
+    // The daily panel: "Every day" with its repetition, or "Every" n days.
+    void rbEveryDayClick();
+    void rbEveryClick() { rbEveryDayClick(); }
+    void chkRepeatTaskClick() { rbEveryDayClick(); }
+    // The monthly panel: "Day" with its days, or "The" with a week and weekday.
+    void ChangeMonthlyClick();
+
     // One time
     QTimeEdit* OnceTime = nullptr;
     QDateEdit* OnceDate = nullptr;
@@ -45,6 +53,7 @@ public:
     QComboBox* RepeatUnit = nullptr;
     QRadioButton* rbEvery = nullptr;
     QSpinBox* DayCount = nullptr;
+    QLabel* lblDays = nullptr;
     // Weekly
     QTimeEdit* WeeklyTime = nullptr;
     QSpinBox* WeekCount = nullptr;
@@ -65,8 +74,6 @@ private:
     void BuildDaily();
     void BuildWeekly();
     void BuildMonthly();
-    void DailyModeChanged();
-    void MonthlyModeChanged();
     TStyle FStyle;
     QWidget* FPanels[4] = {};
 };

@@ -92,3 +92,44 @@ TEST_F(Downloads, ADownloadNeverReplacesAFileTheRunKeeps) {
         EXPECT_TRUE(QDir(Dir.Path()).entryList({QStringLiteral("*.bak")}, QDir::Files).isEmpty());
     }
 }
+
+// A body cut inside its compressed stream, or an HTML page (a login page) in
+// place of the text, CSV or JSON the session reads, fails the run naming the
+// address; the source file keeps what it held and nothing is converted.
+TEST_F(Downloads, ACutBodyOrAnHtmlPageLeavesTheSourceFileAsItWas) {
+    const QString page =
+        QStringLiteral("the server answered with an HTML page (Content-Type: text/html; charset=utf-8), not the ");
+    struct Case {
+        const char* Type;
+        const char* Path;
+        QString Says;
+    } cases[] = {
+        {"Csv", "/cut/gzip", QStringLiteral("the body was cut short: its gzip stream does not end")},
+        {"Csv", "/cut/deflate", QStringLiteral("the body was cut short: its deflate stream does not end")},
+        {"Csv", "/cut/br", QStringLiteral("the body was cut short: its br stream does not end")},
+        {"Csv", "/login", page + QStringLiteral("text data the source reads")},
+        {"Txt", "/login", page + QStringLiteral("text data the source reads")},
+        {"Json", "/login", page + QStringLiteral("JSON data the source reads")},
+    };
+    const QByteArray held = "id,name\r\n7,kept\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Type) + c.Path);
+        testsupport::WriteBytes(Source, held);
+        QFile::remove(Dest);
+        auto keys = CsvSessionKeys(Source, Dest);
+        Set(keys, QStringLiteral("SourceType"), QLatin1String(c.Type));
+        Set(keys, QStringLiteral("SourceUrl"), Server->Url(QLatin1String(c.Path)));
+        WriteSession(Session, keys);
+        const auto r = Quorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log});
+        if (r.StdErr.contains("501 No brotli encoder"))
+            continue;  // the server has no br encoder on this machine
+        EXPECT_EQ(r.ExitCode, 1);
+        const QString says = QStringLiteral("Download exception: Cannot download ") + Server->Url(c.Path) +
+                             QStringLiteral(": ") + c.Says;
+        EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(says)) << r.StdErr.toStdString();
+        EXPECT_TRUE(Text(Log).contains(says)) << Text(Log).toStdString();
+        EXPECT_EQ(ReadBytes(Source), held);
+        EXPECT_FALSE(QFile::exists(Dest));
+        EXPECT_TRUE(QDir(Dir.Path()).entryList({QStringLiteral("*.bak")}, QDir::Files).isEmpty());
+    }
+}

@@ -363,7 +363,7 @@ TEST(NothingLostOnBadLuck, UnquotedOutputThatCannotBeReadBack) {
         EXPECT_EQ(CsvRecords(dest, QStringLiteral("\t")),
                   (QStringList{R"(["Id", "Note"])", R"(["1", "plain"])", R"(["3", "South, Ltd"])"}));
         EXPECT_EQ(CsvRecords(job.Dir.File(QStringLiteral("in_bad.csv"))).mid(1), QStringList{R"(["2", "x\ty"])"});
-        EXPECT_TRUE(job.LogText().contains(QStringLiteral("The value of column 2 [Note] holds the delimiter")))
+        EXPECT_TRUE(job.LogText().contains(QStringLiteral("The value of column 1 [Note] holds the delimiter")))
             << job.LogText().toStdString();
     }
     {

@@ -225,7 +225,8 @@ TEST(RunMessages, MessagesNameTheSessionTheKeyTheValueOrTheFolder) {
         {"a Fields value that cannot be read",
          {{"Fields", "a***|b***|"}},
          false,
-         "Parse Fields Error: item 3 of Fields, \"\", is not name**dateformat*nullif, in session file \"%S\"."},
+         "TFileDestOptions.LoadFromFile, Parse Fields Error. Item 3 of Fields, \"\", is not name**dateformat*nullif, "
+         "in session file \"%S\"."},
         {"a folder without a matching file",
          {{"SourceType", "CsvSet"}, {"DataFolder", "%I"}, {"Filter", "*.csv"}},
          false,

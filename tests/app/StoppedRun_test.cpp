@@ -3,6 +3,7 @@
 // its progress and ends when stopped.
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -106,7 +107,8 @@ TEST(StoppedRun, StopBeforeTheFirstRecordHolds) {
 
 // Stop pressed while records are converted: without an answer, or with No,
 // the destination keeps what an earlier run left there; Yes keeps the part
-// written. A stop left from an earlier run does not stop the next one.
+// written. A stop left from an earlier run does not stop the next one. The
+// line after the item's count says which, and the total agrees with it.
 TEST(StoppedRun, DestinationKeptUnlessThePartIsKept) {
     struct Case {
         const char* Name;
@@ -158,6 +160,22 @@ TEST(StoppedRun, DestinationKeptUnlessThePartIsKept) {
             EXPECT_EQ(after, earlier);
             EXPECT_EQ(run.Executor.TotalConverted(), 0);
         }
+        const QStringList& lines = run.Outputer.Lines;
+        const QString text = lines.join(u'\n');
+        const qsizetype end = lines.indexOf(QRegularExpression(QStringLiteral("^\\d+ records    Elapsed: .*")));
+        ASSERT_GE(end, 0) << text.toStdString();
+        const QString converted = lines[end].section(u' ', 0, 0);
+        EXPECT_GT(converted.toInt(), 0);
+        const QString account =
+            c.PartKept
+                ? QStringLiteral("Stopped: the %1 records converted so far were kept in \"%2\".").arg(converted, dest)
+                : QStringLiteral(
+                      "Stopped: the destination \"%1\" was left as it was; the %2 records converted "
+                      "were not kept.")
+                      .arg(dest, converted);
+        EXPECT_EQ(lines.value(end + 1), account) << text.toStdString();
+        EXPECT_EQ(lines.value(end + 2),
+                  QStringLiteral("Total Convert Records: ") + (c.PartKept ? converted : QStringLiteral("0")));
     }
 }
 
@@ -217,6 +235,14 @@ TEST(StoppedRun, SavingAWorkbookShowsProgressAndStops) {
             EXPECT_EQ(saving, 1) << "the save went on after Stop";
             EXPECT_EQ(second.Executor.FailedCount(), 1);
             EXPECT_EQ(ReadBytes(dest), earlier);
+            // Told once, then what became of the records.
+            const QStringList& lines = second.Outputer.Lines;
+            EXPECT_EQ(lines.count(QStringLiteral("Saving workbook was stopped.")), 1)
+                << lines.join(u'\n').toStdString();
+            EXPECT_TRUE(
+                lines.value(lines.indexOf(QStringLiteral("Saving workbook was stopped.")) + 1)
+                    .startsWith(QStringLiteral("The destination \"") + dest + QStringLiteral("\" was left as it was")))
+                << lines.join(u'\n').toStdString();
         }
 
         // Into the workbook of the first run, its sheet replaced: it is read first.

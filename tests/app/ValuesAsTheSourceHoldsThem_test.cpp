@@ -197,7 +197,7 @@ TEST(ValuesAsTheSourceHoldsThem, CharactersTheEncodingCannotHoldAreEscapedOrTheR
     // The log is written in the code page too: the code point names the character.
     const QString log = Text(job.Log);
     for (const char* code : {"U+674E", "U+0141", "U+1F600"})
-        EXPECT_TRUE(log.contains(QStringLiteral("The value of column 2 [text] holds the character \"")) &&
+        EXPECT_TRUE(log.contains(QStringLiteral("The value of column 1 [text] holds the character \"")) &&
                     log.contains(QStringLiteral("\" (") + QLatin1String(code) +
                                  QStringLiteral("), which the encoding windows-1252 cannot hold.")))
             << code << "\n"

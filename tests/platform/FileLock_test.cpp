@@ -32,6 +32,19 @@ TEST(FileLock, OneHolderAndNoFileLeft) {
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+// A file written through a symbolic link is locked where the link leads:
+// a run through the link and a run on the file itself exclude each other.
+TEST(FileLock, ALinkIsLockedAtTheFileItNames) {
+    TempDir dir;
+    const QString target = dir.File(QStringLiteral("book.xlsx"));
+    const QString link = dir.File(QStringLiteral("link.xlsx"));
+    ASSERT_TRUE(QFile::link(target, link));
+    TFileLock first, second;
+    EXPECT_EQ(first.TryLock(link), TFileLock::TResult::Locked);
+    EXPECT_EQ(first.LockFileName(), target + QStringLiteral(".lock"));
+    EXPECT_EQ(second.TryLock(target), TFileLock::TResult::Busy);
+}
+
 // A lock file that can not be made gives the system's reason; a symbolic link
 // in its place is never followed.
 TEST(FileLock, FailuresGiveTheSystemsReason) {

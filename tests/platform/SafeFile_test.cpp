@@ -200,22 +200,58 @@ TEST(SafeFile, ReplacementWhoseBackupFailsLeavesAllAsItWas) {
     EXPECT_TRUE(QFileInfo(path + QStringLiteral(".bak/inner")).isDir());
 }
 
-// A symbolic link in the place of the file is replaced, never written through,
-// and is what the backup holds.
-TEST(SafeFile, ReplacementReplacesASymbolicLink) {
-    TempDir dir;
-    const QString other = dir.File(QStringLiteral("other.csv"));
-    const QString path = dir.File(QStringLiteral("out.csv"));
-    WriteBytes(other, "other");
-    ASSERT_TRUE(QFile::link(other, path));
-    TFileReplacement file(path);
-    file.Open();
-    file.Write("new", 3);
-    file.Commit(true);
-    EXPECT_EQ(ReadBytes(other), QByteArray("other"));
-    EXPECT_FALSE(QFileInfo(path).isSymLink());
-    EXPECT_EQ(ReadBytes(path), QByteArray("new"));
-    EXPECT_TRUE(QFileInfo(path + QStringLiteral(".bak")).isSymLink());
+// A write through a symbolic link replaces the file the link names, its
+// backup beside that file; the link stays. A chain of links is followed to
+// its end, a relative link from the link's folder, and a link to no file yet
+// makes that file. The same holds for a file put in place by rename.
+TEST(SafeFile, AWriteThroughASymbolicLinkReachesItsTarget) {
+    const struct {
+        const char* Name;
+        QStringList Links;   // [name, target] pairs made in order; the first name is written
+        const char* Target;  // the file the write reaches
+        bool Existed;
+    } cases[] = {
+        {"link to a file", {"out.csv", "book.csv"}, "book.csv", true},
+        {"relative link into a folder", {"out.csv", "sub/book.csv"}, "sub/book.csv", true},
+        {"chain of links", {"out.csv", "mid.csv", "mid.csv", "book.csv"}, "book.csv", true},
+        {"link to no file yet", {"out.csv", "book.csv"}, "book.csv", false},
+    };
+    for (const bool byRename : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (byRename ? " (rename)" : ""));
+            TempDir dir;
+            QDir().mkpath(dir.File(QStringLiteral("sub")));
+            const QString target = dir.File(QString::fromLatin1(c.Target));
+            if (c.Existed)
+                WriteBytes(target, "old");
+            for (qsizetype i = 0; i + 1 < c.Links.size(); i += 2)
+                ASSERT_EQ(::symlink(QFile::encodeName(c.Links[i + 1]).constData(),
+                                    QFile::encodeName(dir.File(c.Links[i])).constData()),
+                          0);
+            const QString path = dir.File(c.Links[0]);
+            if (byRename) {
+                const QString source = dir.File(QStringLiteral("source.tmp"));
+                WriteBytes(source, "new");
+                ReplaceFile(source, path, true);
+            } else {
+                TFileReplacement file(path);
+                EXPECT_EQ(file.FileName(), target);
+                file.Open();
+                file.Write("new", 3);
+                file.Commit(true);
+            }
+            EXPECT_TRUE(QFileInfo(path).isSymLink());
+            EXPECT_EQ(ReadBytes(target), QByteArray("new"));
+            EXPECT_EQ(ReadBytes(path), QByteArray("new"));
+            EXPECT_FALSE(QFileInfo(target).isSymLink());
+            EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bak")) ||
+                         QFileInfo(path + QStringLiteral(".bak")).isSymLink());
+            if (c.Existed)
+                EXPECT_EQ(ReadBytes(target + QStringLiteral(".bak")), QByteArray("old"));
+            else
+                EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".bak")));
+        }
+    }
 }
 
 // An append that fails part-way takes its part back: the file holds whole

@@ -214,6 +214,68 @@ void MariadbNumberGrammar() {
     Mariadb(QString(), ("DROP DATABASE " + db + ";").toUtf8(), false);
 }
 
+// ---------------------------------------------------------- times with a zone
+
+// Times that name their offset from UTC, each 08:00 UTC, in a column "at" (a
+// type that holds the instant) and "wall" (one that holds the session's clock),
+// both with the date format the field map page detects for the first value.
+QString ZonedCsvToSql(const TempDir& dir, const QString& dbType, const QString& dateFormat) {
+    const QString csv = dir.File(QStringLiteral("zoned.csv")), sql = dir.File(QStringLiteral("zoned.sql"));
+    QByteArray bytes = CsvLine({QStringLiteral("id"), QStringLiteral("at"), QStringLiteral("wall")});
+    const char* const values[] = {"2024-05-01T08:00:00Z", "2024-05-01T10:00:00+02:00", "2024-05-01 02:30:00-0530",
+                                  "2024-01-15T08:00:00Z"};
+    for (int i = 0; i < int(std::size(values)); ++i)
+        bytes += CsvLine({QString::number(i + 1), QLatin1String(values[i]), QLatin1String(values[i])});
+    testsupport::WriteBytes(csv, bytes);
+    WriteSession(dir.File(QStringLiteral("zoned.qlx")),
+                 SqlSessionKeys(csv, sql, dbType, QStringLiteral("Z"), QStringLiteral("Insert"), QString(),
+                                QStringLiteral("id***|at**%1*|wall**%1*").arg(dateFormat)));
+    const auto r = testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("zoned.qlx"))});
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    return sql;
+}
+
+// Loaded in a session of Europe/Oslo (CEST in May, CET in January).
+void PgZonedTimes() {
+    QProcessEnvironment env = PgEnv(true);
+    if (qEnvironmentVariable("QUORLANE_TEST_PG_PORT").isEmpty())
+        return;
+    TempDir dir;
+    const QString sql = ZonedCsvToSql(dir, QStringLiteral("PostgreSQL"), QStringLiteral("YYYY-MM-DD\"T\"HH24:MI:SSZ"));
+    const QString db = UniqueName("tz");
+    Psql(env, QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("CREATE DATABASE %1").arg(db)});
+    Psql(env, db,
+         {QStringLiteral("-c"), QStringLiteral("CREATE TABLE \"Z\" (id integer, at timestamptz, wall timestamp)")});
+    env.insert(QStringLiteral("PGTZ"), QStringLiteral("Europe/Oslo"));
+    Psql(env, db, {QStringLiteral("-f"), sql});
+    EXPECT_EQ(Lines(Psql(env, db,
+                         {QStringLiteral("-F"), QStringLiteral("|"), QStringLiteral("-c"),
+                          QStringLiteral("SELECT id, to_char(at AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS'), "
+                                         "to_char(wall, 'YYYY-MM-DD HH24:MI:SS') FROM \"Z\" ORDER BY id")})),
+              QStringList({"1|2024-05-01 08:00:00|2024-05-01 10:00:00", "2|2024-05-01 08:00:00|2024-05-01 10:00:00",
+                           "3|2024-05-01 08:00:00|2024-05-01 10:00:00", "4|2024-01-15 08:00:00|2024-01-15 09:00:00"}));
+    Psql(env, QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("DROP DATABASE %1").arg(db)});
+}
+
+// Loaded in a session of time_zone +02:00, read back in one of +00:00.
+void MariadbZonedTimes() {
+    if (EnvOrFail("QUORLANE_TEST_MARIADB_PORT").isEmpty())
+        return;
+    TempDir dir;
+    const QString sql = ZonedCsvToSql(dir, QStringLiteral("MySQL"), QStringLiteral("%Y-%m-%dT%H:%i:%sZ"));
+    const QString db = UniqueName("tz");
+    Mariadb(QString(), ("CREATE DATABASE " + db + ";").toUtf8(), false);
+    Mariadb(db, "CREATE TABLE `Z` (id INT, at TIMESTAMP NULL, wall DATETIME);", false);
+    Mariadb(db, "SET time_zone='+02:00';\n" + testsupport::ReadBytes(sql), false);
+    EXPECT_EQ(Lines(Mariadb(db,
+                            "SET time_zone='+00:00'; SELECT CONCAT(id, '|', DATE_FORMAT(at, '%Y-%m-%d %H:%i:%s'), "
+                            "'|', DATE_FORMAT(wall, '%Y-%m-%d %H:%i:%s')) FROM `Z` ORDER BY id;",
+                            false)),
+              QStringList({"1|2024-05-01 08:00:00|2024-05-01 10:00:00", "2|2024-05-01 08:00:00|2024-05-01 10:00:00",
+                           "3|2024-05-01 08:00:00|2024-05-01 10:00:00", "4|2024-01-15 08:00:00|2024-01-15 10:00:00"}));
+    Mariadb(QString(), ("DROP DATABASE " + db + ";").toUtf8(), false);
+}
+
 }  // namespace
 
 TEST(PostgresRoundTrip, NumbersOutsideTheColumnsGrammarAreRejected) { PgNumberGrammar(); }
@@ -222,3 +284,5 @@ TEST(PostgresRoundTrip, StandardConformingStringsOn) { PgRoundTrip(true); }
 TEST(PostgresRoundTrip, StandardConformingStringsOff) { PgRoundTrip(false); }
 TEST(MariaDbRoundTrip, DefaultSqlMode) { MariadbRoundTrip(false); }
 TEST(MariaDbRoundTrip, NoBackslashEscapes) { MariadbRoundTrip(true); }
+TEST(PostgresRoundTrip, TimesWithAZoneKeepTheirInstant) { PgZonedTimes(); }
+TEST(MariaDbRoundTrip, TimesWithAZoneKeepTheirInstant) { MariadbZonedTimes(); }

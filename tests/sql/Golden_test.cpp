@@ -96,3 +96,32 @@ TEST(SqlGolden, ValueErrorGoesToTheBadRowFile) {
     EXPECT_TRUE(bad.contains(QStringLiteral("drop table T")))
         << QDir(dir.Path()).entryList().join(QLatin1Char(' ')).toStdString();
 }
+
+// A time naming its zone that the dialect's dates can not hold sends its
+// record to the bad-row file, the log naming the column; the run says so.
+TEST(SqlGolden, AZonedTimeTheDialectCanNotHoldGoesToTheBadRowFile) {
+    TempDir dir;
+    const QString csv = dir.File(QStringLiteral("in.csv"));
+    testsupport::WriteBytes(csv, CsvLine({QStringLiteral("id"), QStringLiteral("at")}) +
+                                     CsvLine({QStringLiteral("1"), QStringLiteral("2024-05-01 08:00:00")}) +
+                                     CsvLine({QStringLiteral("2"), QStringLiteral("2024-05-01T08:00:00Z")}) +
+                                     CsvLine({QStringLiteral("3"), QStringLiteral("2024-05-01 09:00:00")}));
+    const QString out = dir.File(QStringLiteral("out.sql")), log = dir.File(QStringLiteral("run.log"));
+    WriteSession(dir.File(QStringLiteral("s.qlx")),
+                 SqlSessionKeys(csv, out, QStringLiteral("Access"), QStringLiteral("T"), QStringLiteral("Insert"),
+                                QString(), QStringLiteral("id***|at**yyyy-mm-dd hh:mi:ss*")));
+    const auto r = testsupport::RunQuorlane(
+        {QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx")), QStringLiteral("logfile=") + log});
+    EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
+    const QString sql = QString::fromUtf8(ReadBytes(out));
+    EXPECT_EQ(sql.count(QStringLiteral("insert into")), 2) << sql.toStdString();
+    EXPECT_FALSE(sql.contains(QStringLiteral("2024-05-01T08"))) << sql.toStdString();
+    const QList<QStringList> bad =
+        testsupport::PythonCsvRecords(dir.File(QStringLiteral("in_bad.txt")), ",", "\"", QStringLiteral("utf-8-sig"));
+    EXPECT_EQ(bad, (QList<QStringList>{{"id", "at"}, {"2", "2024-05-01T08:00:00Z"}}));
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(log))
+                    .contains(QStringLiteral(
+                        "The value \"2024-05-01T08:00:00Z\" of the date column \"at\" names a time zone, which Access "
+                        "dates can not hold")))
+        << ReadBytes(log).toStdString();
+}

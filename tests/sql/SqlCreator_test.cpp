@@ -2,6 +2,9 @@
 
 #include <QStringDecoder>
 
+#include "common/src/base/UException.h"
+#include "framework/core/UDebugHelper.h"
+#include "framework/core/UMemoryLogAppender.h"
 #include "framework/engine/UTableStruct.h"
 #include "sql/USqlCreator.h"
 #include "support/QtPrinters.h"
@@ -261,4 +264,107 @@ TEST(SqlCreator, BytesOfAValueGiveTheExpressionOfItsText) {
         EXPECT_FALSE(b.creator.AppendValueUtf8(2, "3", out)) << dialect;  // the null-if is compared by ValueExpr
         EXPECT_FALSE(b.creator.AppendValueUtf8(3, "3", out)) << dialect;
     }
+}
+
+// A time that names its offset from UTC keeps its instant in every dialect
+// that can hold one, whatever the column's date format; the others refuse the
+// value, naming the column. A time without a zone takes the column's format.
+TEST(SqlCreator, ATimeWithAnOffsetKeepsItsInstantOrIsRefused) {
+    const QString z = QStringLiteral("2024-05-01T08:00:00Z"), plus = QStringLiteral("2024-05-01T10:00:00+02:00"),
+                  minus = QStringLiteral("2024-05-01 02:30:00-0530"), none = QStringLiteral("2024-05-01 08:00:00");
+    const auto refused = [](const QString& value, const char* db) {
+        return QStringLiteral(
+                   "The value \"%1\" of the date column \"at\" names a time zone, which %2 dates can not hold")
+            .arg(value, QLatin1String(db));
+    };
+    struct Case {
+        const char* Dialect;
+        QString Z, Plus, Minus, None;  // the expression, or the refusal
+    };
+    const QString pg = QStringLiteral("to_timestamp('2024-05-01 %1','YYYY-MM-DD HH24:MI:SSTZH:TZM')");
+    const QString my =
+        QStringLiteral("CONVERT_TZ(str_to_date('2024-05-01 %1','%Y-%m-%d %H:%i:%s'),'%2',@@session.time_zone)");
+    const QString ora = QStringLiteral("(TO_TIMESTAMP_TZ('2024-05-01 %1','YYYY-MM-DD HH24:MI:SS TZH:TZM') AT LOCAL)");
+    const Case cases[] = {
+        {"PostgreSQL", pg.arg("08:00:00+00:00"), pg.arg("10:00:00+02:00"), pg.arg("02:30:00-05:30"),
+         QStringLiteral("to_timestamp('2024-05-01 08:00:00','YYYY-MM-DD HH24:MI:SS')")},
+        {"MySQL", my.arg("08:00:00", "+00:00"), my.arg("10:00:00", "+02:00"), my.arg("02:30:00", "-05:30"),
+         QStringLiteral("str_to_date('2024-05-01 08:00:00','%Y-%m-%d %H:%i:%s')")},
+        {"Oracle", ora.arg("08:00:00 +00:00"), ora.arg("10:00:00 +02:00"), ora.arg("02:30:00 -05:30"),
+         QStringLiteral("to_date('2024-05-01 08:00:00','YYYY-MM-DD HH24:MI:SS')")},
+        {"SQL Server", QStringLiteral("'2024-05-01 08:00:00 +00:00'"), QStringLiteral("'2024-05-01 10:00:00 +02:00'"),
+         QStringLiteral("'2024-05-01 02:30:00 -05:30'"), QStringLiteral("'2024-05-01 08:00:00'")},
+        {"SQLite", QStringLiteral("'2024-05-01 08:00:00'"), QStringLiteral("'2024-05-01 08:00:00'"),
+         QStringLiteral("'2024-05-01 08:00:00'"), QStringLiteral("'2024-05-01 08:00:00'")},
+        {"DB2", refused(z, "DB2"), refused(plus, "DB2"), refused(minus, "DB2"),
+         QStringLiteral("TIMESTAMP_FORMAT('2024-05-01 08:00:00','YYYY-MM-DD HH24:MI:SS')")},
+        {"Access", refused(z, "Access"), refused(plus, "Access"), refused(minus, "Access"),
+         QStringLiteral("'2024-05-01 08:00:00'")},
+        {"DBF", refused(z, "DBF"), refused(plus, "DBF"), refused(minus, "DBF"),
+         QStringLiteral("'2024-05-01 08:00:00'")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Dialect);
+        Builder b(QString::fromLatin1(c.Dialect), {QStringLiteral("at")});
+        b.ts.SetDateFormat(QStringLiteral("at"),
+                           b.ts.GetDateParser()->ToDBFormat(QStringLiteral("yyyy-mm-dd hh24:mi:ss")));
+        b.Template();
+        const auto written = [&b](const QString& value) {
+            QString message;
+            const QString expr = [&] {
+                try {
+                    return b.creator.ValueExpr(0, value);
+                } catch (const Exception& e) {
+                    message = e.Message();
+                    return QString();
+                }
+            }();
+            return message.isEmpty() ? expr : message;
+        };
+        EXPECT_EQ(written(z), c.Z);
+        EXPECT_EQ(written(plus), c.Plus);
+        EXPECT_EQ(written(minus), c.Minus);
+        EXPECT_EQ(written(none), c.None);
+    }
+}
+
+// Fractions keep the digits the database holds; the zone may sit in
+// ISODate(...) or be named UTC; MySQL refuses an instant CONVERT_TZ would
+// leave unconverted (outside TIMESTAMP's range), naming the column.
+TEST(SqlCreator, ZonedTimesWithFractionsAndOutsideMysqlsRange) {
+    Builder pg(QStringLiteral("PostgreSQL"), {QStringLiteral("at")});
+    pg.ts.SetDateFormat(QStringLiteral("at"), QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
+    pg.Template();
+    EXPECT_EQ(pg.creator.ValueExpr(0, QStringLiteral("2024-05-01T08:00:00.123456789Z")),
+              "to_timestamp('2024-05-01 08:00:00.123456+00:00','YYYY-MM-DD HH24:MI:SS.USTZH:TZM')");
+    EXPECT_EQ(pg.creator.ValueExpr(0, QStringLiteral("ISODate(\"2024-05-01T08:00:00.5Z\")")),
+              "to_timestamp('2024-05-01 08:00:00.5+00:00','YYYY-MM-DD HH24:MI:SS.USTZH:TZM')");
+    EXPECT_EQ(pg.creator.ValueExpr(0, QStringLiteral("2024-05-01 08:00:00 UTC")),
+              "to_timestamp('2024-05-01 08:00:00+00:00','YYYY-MM-DD HH24:MI:SSTZH:TZM')");
+    Builder my(QStringLiteral("MySQL"), {QStringLiteral("at")});
+    my.ts.SetDateFormat(QStringLiteral("at"), QStringLiteral("%Y-%m-%d %H:%i:%s"));
+    my.Template();
+    EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("2038-01-19T03:14:07.25Z")),
+              "CONVERT_TZ(str_to_date('2038-01-19 03:14:07.25','%Y-%m-%d %H:%i:%s.%f'),'+00:00',@@session.time_zone)");
+    for (const char* outside : {"1969-12-31T23:59:59Z", "1970-01-01T01:00:00+01:00", "2038-01-19T03:14:08Z"})
+        EXPECT_EQ(ExceptionMessage([&] { my.creator.ValueExpr(0, QLatin1String(outside)); }),
+                  QStringLiteral("The value \"%1\" of the date column \"at\" names a time zone, and MySQL moves a time "
+                                 "to the session's time zone only from 1970-01-01 00:00:01 to 2038-01-19 03:14:07 UTC")
+                      .arg(QLatin1String(outside)))
+            << outside;
+    EXPECT_EQ(
+        ExceptionMessage([&] { my.creator.ValueExpr(0, QStringLiteral("2024-02-30T08:00:00Z")); }),
+        "The value \"2024-02-30T08:00:00Z\" of the date column \"at\" is no date: Invalid argument to date encode");
+}
+
+// The debug line of a numeric column's format names the column.
+TEST(SqlCreator, TheNumberFormatLineNamesTheColumn) {
+    Builder b(QStringLiteral("MySQL"), {QStringLiteral("Unit Price")});
+    b.ts.AddNumberColumn(QStringLiteral("Unit Price"));
+    b.Template();
+    const int before = int(TDebugHelper::DebugLog()->Lines().size());
+    EXPECT_EQ(b.creator.ValueExpr(0, QStringLiteral("12.5")), "12.5");
+    const QStringList lines = TDebugHelper::DebugLog()->Lines().mid(before);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith("In TSqlCreator.ParseNumber, Unit Price => nfNormal")) << lines[0].toStdString();
 }

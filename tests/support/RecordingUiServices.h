@@ -12,6 +12,7 @@ public:
     QStringList calls;  // "Message:Warning:text", "Ask:Confirmation:text", "Open:caption", ...
     std::deque<TAnswer> answers;
     std::deque<QString> fileNames;  // answers of OpenFileName / SaveFileName / FolderName
+    QStringList filters;            // the filters the file dialogs were given, in order
     QStringList opened;             // OpenWithDesktop arguments
     bool openSucceeds = true;       // false: no desktop program takes what is opened
     std::function<void()> onAsk;    // runs when a question is asked, before it is answered
@@ -39,8 +40,9 @@ public:
         answers.pop_front();
         return a;
     }
-    QString OpenFileName(QWidget*, const QString& caption, const QString&, const QString&) override {
+    QString OpenFileName(QWidget*, const QString& caption, const QString&, const QString& filter) override {
         calls << QStringLiteral("Open:%1").arg(caption);
+        filters << filter;
         return NextName();
     }
     QStringList OpenFileNames(QWidget*, const QString& caption, const QString&, const QString&) override {
@@ -48,8 +50,9 @@ public:
         const QString name = NextName();
         return name.isEmpty() ? QStringList() : name.split(QLatin1Char('\n'));
     }
-    QString SaveFileName(QWidget*, const QString& caption, const QString&, const QString&) override {
+    QString SaveFileName(QWidget*, const QString& caption, const QString&, const QString& filter) override {
         calls << QStringLiteral("Save:%1").arg(caption);
+        filters << filter;
         return NextName();
     }
     QString FolderName(QWidget*, const QString& caption, const QString&) override {

@@ -11,6 +11,14 @@ down after 120 seconds at the latest.
   /redirect              redirects to /data.csv; /redirect-ftp to an ftp address;
   /hops/<n>              redirects n times, then to /data.csv; /loop for ever
   /gzip                  /data.csv compressed with Content-Encoding: gzip
+  /big.csv               20,000 records with their length
+  /whole/<kind>          /big.csv compressed whole: gzip, deflate (zlib), raw-deflate,
+                         gzip-members (two members), gzip-padded (zero bytes after), br
+  /cut/<kind>            the first half of a gzip, deflate or br stream of /big.csv,
+                         with the length of that half (Python's gzip and zlib refuse it)
+  /trailing/gzip         a gzip stream of /big.csv and then other bytes
+                         (br: 501 when libbrotlienc.so.1 cannot be loaded)
+  /login                 a 200 text/html page
   /squashed              a body in an encoding nobody decodes
   /stall                 sends part of a body, then nothing (until the client leaves)
   /short                 announces more bytes than it sends, then closes
@@ -18,6 +26,7 @@ down after 120 seconds at the latest.
   /error                 500
   anything else          404
 """
+import ctypes
 import gzip
 import http.server
 import os
@@ -25,9 +34,55 @@ import select
 import sys
 import threading
 import time
+import zlib
 
 BODY = b"id,name\r\n1,O'Neil\r\n2,Zo\xc3\xab\r\n"
 FOLDER = sys.argv[1] if len(sys.argv) > 1 else None
+BIG = b"id,name\r\n" + b"".join(b"%d,name %d of %x\r\n" % (i, i * 7919 % 10007, i * i) for i in range(20000))
+LOGIN = b"<!DOCTYPE html><html><head><title>Sign in</title></head><body><form>...</form></body></html>"
+
+
+def brotli(data):
+    """data compressed by libbrotlienc (Debian's libbrotli1); None when it is not there."""
+    try:
+        lib = ctypes.CDLL("libbrotlienc.so.1")
+    except OSError:
+        return None
+    size = ctypes.c_size_t(len(data) + 1024)
+    out = ctypes.create_string_buffer(size.value)
+    lib.BrotliEncoderCompress.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_size_t,
+                                          ctypes.c_char_p, ctypes.POINTER(ctypes.c_size_t), ctypes.c_char_p]
+    if not lib.BrotliEncoderCompress(5, 22, 0, len(data), data, ctypes.byref(size), out):
+        return None
+    return out.raw[:size.value]
+
+
+def raw_deflate(data):
+    c = zlib.compressobj(wbits=-15)
+    return c.compress(data) + c.flush()
+
+
+WHOLE = {
+    "gzip": (gzip.compress(BIG), "gzip"),
+    "deflate": (zlib.compress(BIG), "deflate"),
+    "raw-deflate": (raw_deflate(BIG), "deflate"),
+    "gzip-members": (gzip.compress(BIG[:5000]) + gzip.compress(BIG[5000:]), "gzip"),
+    "gzip-padded": (gzip.compress(BIG) + bytes(16), "gzip"),
+    "br": (brotli(BIG), "br"),
+}
+
+
+def half(kind):
+    """The first half of a stream that Python's own decoder finds unfinished."""
+    body, encoding = WHOLE[kind]
+    if body is None:
+        return None, encoding
+    cut = body[:len(body) // 2]
+    if kind != "br":
+        d = zlib.decompressobj(wbits=31 if kind == "gzip" else 15)
+        d.decompress(cut)
+        assert not d.eof, "Python's zlib reads the cut %s stream to its end" % kind
+    return cut, encoding
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -95,6 +150,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.redirect("/loop")
         elif self.path == "/gzip":
             self.send_body(gzip.compress(BODY), headers=[("Content-Encoding", "gzip")])
+        elif self.path == "/big.csv":
+            self.send_body(BIG)
+        elif self.path.startswith("/whole/") or self.path.startswith("/cut/"):
+            kind = self.path.split("/")[2]
+            if kind not in WHOLE:
+                self.send_error(404, "File not found")
+                return
+            body, encoding = WHOLE[kind] if self.path.startswith("/whole/") else half(kind)
+            if body is None:
+                self.send_error(501, "No brotli encoder")
+                return
+            self.send_body(body, headers=[("Content-Encoding", encoding)])
+        elif self.path == "/trailing/gzip":
+            self.send_body(gzip.compress(BIG) + b"more", headers=[("Content-Encoding", "gzip")])
+        elif self.path == "/login":
+            self.send_body(LOGIN, content_type="text/html; charset=utf-8")
         elif self.path == "/squashed":
             self.send_body(b"\x01\x02squashed", headers=[("Content-Encoding", "x-squash")])
         elif self.path == "/stall":

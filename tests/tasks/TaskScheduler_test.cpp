@@ -1,9 +1,11 @@
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/UMemoryTaskStore.h"
+#include "platform/UOsInfo.h"
 #include "platform/USystemdTaskStore.h"
 #include "support/TestSupport.h"
 #include "tasks/UTaskScheduleText.h"
@@ -59,7 +61,7 @@ TEST(TaskScheduleText, TaskTextsWithTwoTriggers) {
     TTaskItem* task = scheduler.CreateNewItem("two");
     task->Triggers().Items() = {Daily(120), Daily(0)};
     task->Triggers().Item(1).TriggerType = ttWeekly;
-    task->Triggers().Item(1).Details.DaysOfTheWeek = 2 | 32;
+    task->Triggers().Item(1).Details.rgfDaysOfTheWeek = 2 | 32;
     EXPECT_EQ(GetTaskScheduleText(*task), "Multiple schedule times every 2 hours");
     QStringList lines;
     GetTaskTriggerTexts(*task, lines);
@@ -78,8 +80,9 @@ TEST(TaskScheduler, CreateListEditRunDelete) {
     scheduler.Refresh();
     EXPECT_EQ(scheduler.Count(), 0);
     TTaskItem* task = scheduler.CreateNewItem("nightly");
-    task->ApplicationName = "/usr/bin/quorlane";
-    task->Parameters = "session=/a.qlx";
+    task->InsertAction(taExec);
+    task->SetApplicationName("/usr/bin/quorlane");
+    task->SetParameters("session=/a.qlx");
     task->Triggers().Add(ttDaily).StartTime = QTime(2, 0);
     EXPECT_EQ(ExceptionMessage([&] { scheduler.CreateNewItem("nightly"); }),
               "A task with the name \"nightly\" already exists.");
@@ -144,19 +147,19 @@ TEST(SystemdTaskStore, CalendarLinesExpandAsExpected) {
     once.BeginDate = QDate(2030, 5, 17);
     TTaskTrigger weekly = Daily(0);
     weekly.TriggerType = ttWeekly;
-    weekly.Details.DaysOfTheWeek = 2 | 8;  // Monday, Wednesday
+    weekly.Details.rgfDaysOfTheWeek = 2 | 8;  // Monday, Wednesday
     TTaskTrigger monthly = Daily(0);
     monthly.TriggerType = ttMonthlyDate;
-    monthly.Details.Days = 1u | (1u << 14);  // 1st and 15th
-    monthly.Details.Months = 1 | 4;          // January, March
+    monthly.Details.rgfDays = 1u | (1u << 14);  // 1st and 15th
+    monthly.Details.rgfMonths = 1 | 4;          // January, March
     TTaskTrigger lastFriday = Daily(0);
     lastFriday.TriggerType = ttMonthlyDow;
-    lastFriday.Details.WhichWeek = 5;
-    lastFriday.Details.DaysOfTheWeek = 32;
-    lastFriday.Details.Months = 0xFFF;
+    lastFriday.Details.wWhichWeek = 5;
+    lastFriday.Details.rgfDaysOfTheWeek = 32;
+    lastFriday.Details.rgfMonths = 0xFFF;
     TTaskTrigger secondTuesday = lastFriday;
-    secondTuesday.Details.WhichWeek = 2;
-    secondTuesday.Details.DaysOfTheWeek = 4;
+    secondTuesday.Details.wWhichWeek = 2;
+    secondTuesday.Details.rgfDaysOfTheWeek = 4;
     const Case cases[] = {
         {once, "OnCalendar=2030-05-17 09:15:00", "2030-05-17 09:15:00"},
         {Daily(0), "OnCalendar=*-*-* 10:30:00", "*-*-* 10:30:00"},
@@ -199,9 +202,8 @@ TEST(SystemdTaskStore, UnitsVerifyAndRoundTrip) {
     TempDir dir;
     TTaskDefinition task;
     task.Name = "50% off \"night\" 'run'/x";
-    task.ApplicationName = "/bin/echo";
-    task.Parameters = JoinArguments({"session=" + dir.File("my job's.qlx"), "$HOME", "100%", "a\\b"});
-    task.WorkingDirectory = dir.Path();
+    task.Actions = {TTaskAction::Program(
+        "/bin/echo", JoinArguments({"session=" + dir.File("my job's.qlx"), "$HOME", "100%", "a\\b"}), dir.Path())};
     task.Creator = "tester";
     task.Comment = "line1\nline2 %n";
     task.Triggers = {Daily(90)};
@@ -216,9 +218,10 @@ TEST(SystemdTaskStore, UnitsVerifyAndRoundTrip) {
     const TTaskDefinition back =
         TSystemdTaskStore::FromUnitTexts(TSystemdTaskStore::ServiceText(task), TSystemdTaskStore::TimerText(task));
     EXPECT_EQ(back.Name, task.Name);
-    EXPECT_EQ(back.ApplicationName, task.ApplicationName);
-    EXPECT_EQ(SplitArguments(back.Parameters), SplitArguments(task.Parameters));
-    EXPECT_EQ(back.WorkingDirectory, task.WorkingDirectory);
+    ASSERT_EQ(back.Actions.size(), 1);
+    EXPECT_EQ(back.Actions[0].ApplicationName, task.Actions[0].ApplicationName);
+    EXPECT_EQ(SplitArguments(back.Actions[0].Parameters), SplitArguments(task.Actions[0].Parameters));
+    EXPECT_EQ(back.Actions[0].WorkingDirectory, task.Actions[0].WorkingDirectory);
     EXPECT_EQ(back.Creator, task.Creator);
     EXPECT_EQ(back.Comment, task.Comment);
     EXPECT_EQ(back.Triggers, task.Triggers);
@@ -242,7 +245,7 @@ TEST(SystemdTaskStore, FailedSaveRestoresTheOldTask) {
     });
     TTaskDefinition task;
     task.Name = "job";
-    task.ApplicationName = "/bin/true";
+    task.Actions = {TTaskAction::Program("/bin/true")};
     task.Triggers = {Daily(0)};
     store.Save(task);
     EXPECT_TRUE(calls.contains("enable --now quorlane-job.timer"));
@@ -271,7 +274,7 @@ TEST(SystemdTaskStore, FailedSaveRestoresTheOldTask) {
     EXPECT_FALSE(QFile::exists(dir.File("quorlane-third.timer")));
 
     failOn.clear();
-    task.ApplicationName = "quorlane";
+    task.Actions = {TTaskAction::Program("quorlane")};
     EXPECT_EQ(ExceptionMessage([&] { store.Save(task); }),
               "The program of a task must be given with its full path: quorlane");
     const QList<TTaskDefinition> listed = store.List();
@@ -322,7 +325,7 @@ TEST(SystemdTaskStore, SettingsAreUnitKeysThatReadBack) {
     TempDir dir;
     TTaskDefinition plain;
     plain.Name = "settings";
-    plain.ApplicationName = "/bin/true";
+    plain.Actions = {TTaskAction::Program("/bin/true")};
     plain.Triggers = {Daily(0)};
     const QString plainService = TSystemdTaskStore::ServiceText(plain);
     const QString plainTimer = TSystemdTaskStore::TimerText(plain);
@@ -415,4 +418,121 @@ TEST(SystemdTaskStore, SettingsAreUnitKeysThatReadBack) {
     store.Save(off);
     EXPECT_TRUE(calls.contains("disable --now quorlane-settings.timer")) << calls.join('|').toStdString();
     EXPECT_FALSE(calls.contains("enable --now quorlane-settings.timer"));
+}
+
+// A task's actions: each is inserted before the current one and becomes
+// current; the action properties address the current action.
+TEST(TaskScheduler, ActionsAddressedByTheCurrentAction) {
+    TMemoryTaskStore store;
+    TTaskScheduler scheduler(&store);
+    TTaskItem* task = scheduler.CreateNewItem("acts");
+    EXPECT_EQ(ExceptionMessage([&] { task->SetApplicationName("/bin/true"); }), "The task \"acts\" has no action 1.");
+    task->InsertAction(taExec);
+    task->SetApplicationName("/bin/echo");
+    task->SetParameters("hello");
+    task->SetCurrentAction(2);
+    task->InsertAction(taSendEmail);
+    task->SetMailSendTo("ops@example.org");
+    task->SetMailSubject("done");
+    task->SetCurrentAction(1);
+    task->InsertAction(taShowMessage);
+    task->SetMessTitle("Starting");
+    EXPECT_EQ(task->CurrentAction(), 1);
+    QStringList details, kinds;
+    task->GetTasksLists(details, kinds);
+    EXPECT_EQ(kinds, (QStringList{"Display message", "Start a programm", "Send e-mail"}));
+    EXPECT_EQ(details, (QStringList{"Starting", "/bin/echo hello", "ops@example.org"}));
+    task->SetCurrentAction(3);
+    EXPECT_EQ(task->MailSubject(), "done");
+    EXPECT_EQ(task->ApplicationName(), "");
+    task->Triggers().Add(ttDaily);
+    task->Deactivate(true);
+    ASSERT_EQ(store.List().first().Actions.size(), 3);
+    EXPECT_EQ(store.List().first().Actions[2].MailSendTo, "ops@example.org");
+}
+
+// What a user unit cannot run is refused before anything is written, with
+// the reason the forms show: another account, the system account, an e-mail
+// or message action, a second program. The account read back is the user's.
+TEST(SystemdTaskStore, RefusesWhatAUserUnitCannotRun) {
+    TempDir dir;
+    TSystemdTaskStore store(dir.Path(), [](const QStringList&) {
+        Process::TRunResult r;
+        r.Started = true;
+        r.ExitCode = 0;
+        return r;
+    });
+    TTaskDefinition base;
+    base.Name = "job";
+    base.Actions = {TTaskAction::Program("/bin/true")};
+    base.Triggers = {Daily(0)};
+    TTaskAction mail;
+    mail.ActionType = taSendEmail;
+    const struct {
+        const char* Case;
+        std::function<void(TTaskDefinition&)> Change;
+        QString Message;
+    } cases[] = {
+        {"another user", [](TTaskDefinition& d) { d.AccountName = "someone-else"; },
+         "The task can not run as \"someone-else\" here: " + store.AccountNotHeld()},
+        {"system account", [](TTaskDefinition& d) { d.AccountName = "SYSTEM"; },
+         "The task can not run as \"SYSTEM\" here: " + store.AccountNotHeld()},
+        {"another user's log-on",
+         [](TTaskDefinition& d) {
+             d.Triggers.first().TriggerType = ttAtLogon;
+             d.Triggers.first().UserName = "someone-else";
+         },
+         "The task can not run as \"someone-else\" here: " + store.AccountNotHeld()},
+        {"e-mail", [&](TTaskDefinition& d) { d.Actions = {mail}; },
+         "A task here starts one program: " + store.OtherActionsNotHeld()},
+        {"two programs", [](TTaskDefinition& d) { d.Actions << TTaskAction::Program("/bin/false"); },
+         "A task here starts one program: " + store.OtherActionsNotHeld()},
+        {"no program", [](TTaskDefinition& d) { d.Actions.clear(); },
+         "A task here starts one program: " + store.OtherActionsNotHeld()},
+    };
+    for (const auto& c : cases) {
+        TTaskDefinition d = base;
+        c.Change(d);
+        EXPECT_EQ(ExceptionMessage([&] { store.Save(d); }), c.Message) << c.Case;
+        EXPECT_FALSE(QFile::exists(dir.File("quorlane-job.timer"))) << c.Case;
+    }
+
+    TTaskDefinition own = base;
+    own.AccountName = OsInfo::CurrentUserName();
+    own.BinaryData = QByteArray("\x00\x01 line\nnext\xff", 13);
+    store.Save(own);
+    const TTaskDefinition back = store.List().value(0);
+    EXPECT_EQ(back.AccountName, OsInfo::CurrentUserName());
+    EXPECT_EQ(back.BinaryData, own.BinaryData);
+    EXPECT_EQ(back.Actions, own.Actions);
+
+    for (int t = ttOnce; t < ttUnknown; ++t)
+        EXPECT_EQ(store.TriggerNotHeld(TTriggerType(t)).isEmpty(), store.SupportedTriggers().contains(TTriggerType(t)))
+            << t;
+    EXPECT_TRUE(store.TriggerNotHeld(ttOnLock).contains("no idle, session or lock event"));
+}
+
+// Run times: the list shows the short date and the long time (no time at
+// midnight), the properties the long time, ", " and the long date; "Never"
+// for none, in the user's own formats.
+TEST(TaskScheduleText, RunTimesInTheUsersFormats) {
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QDateTime morning(QDate(2027, 1, 2), QTime(6, 45, 30));
+    const QDateTime midnight(QDate(2027, 1, 2), QTime(0, 0));
+    const struct {
+        QDateTime Time;
+        QLocale Locale;
+        QString List, Properties;
+    } cases[] = {
+        {morning, us, "1/2/27 6:45:30 AM", "6:45:30 AM, Saturday, January 2, 2027"},
+        {morning, de, "02.01.27 06:45:30", "06:45:30, Samstag, 2. Januar 2027"},
+        {midnight, us, "1/2/27", "12:00:00 AM, Saturday, January 2, 2027"},
+        {QDateTime(), us, "Never", "Never"},
+        {QDateTime(QDate(1899, 12, 31), QTime(0, 0)), us, "Never", "Never"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunTimeText(c.Time, c.Locale), c.List) << c.List.toStdString();
+        EXPECT_EQ(LongRunTimeText(c.Time, c.Locale), c.Properties) << c.Properties.toStdString();
+    }
 }

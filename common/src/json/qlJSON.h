@@ -67,7 +67,9 @@ public:
     // or only blanks and comments). Only the first value is parsed. A syntax
     // error raises EqlJSONParseError "<message>, at <location>"; a text that
     // ends inside a value "The text ends inside the <string, array, object or
-    // value> that begins at <location>".
+    // value> that begins at <location>", after "<message>, at <location>; "
+    // where the error the end makes holds ("Unterminated UnicodeString",
+    // "Missing element value", "Invalid immediate value").
     static std::unique_ptr<TqlJSONValue> ParseString(const QString& text,
                                                      TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
     // As ParseString, but the rest of the text must be blanks and comments:

@@ -28,16 +28,15 @@ std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeText(const QString& text, 
 
 namespace {
 // The bytes after a UTF-8 byte-order mark; false when they are not parsed
-// from UTF-8 (a UTF-16 byte-order mark, or bytes that are not UTF-8).
+// from UTF-8 (text in another encoding, or bytes that are not UTF-8).
 bool Utf8Body(const QByteArray& bytes, const unsigned char*& b, qsizetype& n, bool utf8Known = false) {
     b = reinterpret_cast<const unsigned char*>(bytes.constData());
     n = bytes.size();
-    if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)))
+    const TqlJSONTextEncoding e = DetectJSONEncoding(bytes);
+    if (e.Encoding != TqlJSONEncoding::Utf8)
         return false;
-    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-        b += 3;
-        n -= 3;
-    }
+    b += e.MarkSize;
+    n -= e.MarkSize;
     return utf8Known || FirstInvalidUtf8(QByteArrayView(b, n)) < 0;
 }
 }  // namespace

@@ -32,13 +32,13 @@ inline bool IsNumberChar(char16_t c) {
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'E' || c == u'e';
 }
 
-// The offending character as the messages show it.
-inline QString CharText(char16_t c) {
+// The offending character (a code point) as the messages show it.
+inline QString CharText(char32_t c) {
     if (c < 0x20)
         return QString::number(int(c));
     if (c <= 0x7F)
-        return QString(QChar(c));
-    return QStringLiteral("U+") + QStringLiteral("%1").arg(int(c), 4, 16, QLatin1Char('0')).toUpper();
+        return QString(QChar(char16_t(c)));
+    return QStringLiteral("U+") + QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 // The unit a one-character escape stands for (the character after the
@@ -246,7 +246,7 @@ public:
     }
     [[noreturn]] void FailMissingValue(const TObjectStep& s) {
         if (AtEnd())
-            FailAtEnd("object", s.Start);
+            FailAtEnd("object", s.Start, QStringLiteral("Missing element value"), Here());
         Fail(QStringLiteral("Missing element value"));
     }
     // After a member's value: true when a comma says another member follows.
@@ -332,8 +332,11 @@ public:
         throw EqlJSONParseError(message, Location(), LineNumber(LineCount),
                                 LineCount == 0 ? cursor : cursor - LineStartUnits() - 1);
     }
-    // c was read last: a UTF-8 lead byte stands for the first UTF-16 unit of its character.
+    // c was read last: a UTF-8 lead byte stands for the first UTF-16 unit of
+    // its character. The message names the whole character, a surrogate pair
+    // as one code point.
     [[noreturn]] void Fail(const char* message, char16_t c) const {
+        char32_t code = c;
         if constexpr (Utf8) {
             if (c >= 0x80 && Cursor <= Length) {
                 // A lead byte gives the first unit; the byte after a four-byte
@@ -344,20 +347,35 @@ public:
                     --at;
                 char16_t units[2] = {};
                 DecodeUtf8(Text + at, Text + std::min(Length, at + Utf8SequenceLength(Text[at])), units);
-                c = units[low ? 1 : 0];
+                code = units[low ? 1 : 0];
+                if (!low && QChar::isHighSurrogate(units[0]) && QChar::isLowSurrogate(units[1]))
+                    code = QChar::surrogateToUcs4(units[0], units[1]);
             }
+        } else if (QChar::isHighSurrogate(c) && Cursor < Length && QChar::isLowSurrogate(Text[Cursor])) {
+            code = QChar::surrogateToUcs4(c, Text[Cursor]);
         }
-        Fail(QString::fromLatin1(message).arg(CharText(c)));
+        Fail(QString::fromLatin1(message).arg(CharText(code)));
     }
-    // The text ended inside a value that began at start.
-    [[noreturn]] void FailAtEnd(const char* kind, const TPlace& start) const {
-        const QString message = QStringLiteral("The %1 ends inside the %2 that begins at %3")
-                                    .arg(QLatin1String(Noun), QLatin1String(kind), LocationOf(start));
+    // The text ended inside a value that began at start. Where the error the
+    // text ending makes is true (a string never closed, a missing value),
+    // its message and place come first: "<error>, at <place>; the text ends
+    // inside ...". Otherwise it would name the end as a character "0".
+    [[noreturn]] void FailAtEnd(const char* kind, const TPlace& start, const QString& error = {},
+                                const TPlace& at = {}) const {
+        QString message = QStringLiteral("The %1 ends inside the %2 that begins at %3")
+                              .arg(QLatin1String(Noun), QLatin1String(kind), LocationOf(start));
+        const TPlace& place = error.isEmpty() ? start : at;
+        QString what = message;
+        if (!error.isEmpty()) {
+            message[0] = message[0].toLower();
+            what = error + QStringLiteral("; ") + message;
+            message = error + QStringLiteral(", at ") + LocationOf(at) + QStringLiteral("; ") + message;
+        }
         EqlJSONParseError e(message);
-        e.What = message;
-        e.Line = LineNumber(start.Line);
-        const qsizetype units = start.Pos >= 0 ? AbsUnits(start.Pos) : start.PosUnits;
-        e.Column = start.Line == 0 ? units : units - PlaceLineStartUnits(start) - 1;
+        e.What = what;
+        e.Line = LineNumber(place.Line);
+        const qsizetype units = place.Pos >= 0 ? AbsUnits(place.Pos) : place.PosUnits;
+        e.Column = place.Line == 0 ? units : units - PlaceLineStartUnits(place) - 1;
         throw e;
     }
     // As Fail, or FailAtEnd when the text has ended.
@@ -722,7 +740,7 @@ typename TParser<Utf8, Build>::TResult TParser<Utf8, Build>::ParseImmediate(char
         const char16_t c = NextChar();
         if (c != char16_t(*p)) {
             if (c == 0 && AtEnd())
-                FailAtEnd("value", start);
+                FailAtEnd("value", start, QStringLiteral("Invalid immediate value"), Here());
             Fail(QStringLiteral("Invalid immediate value"));
         }
     }
@@ -844,8 +862,9 @@ QString TParser<Utf8, Build>::ParseJsonString() {
             Discard(Cursor);
         const char16_t c = Holds(Cursor) ? char16_t(Text[Cursor++]) : (++Cursor, char16_t(0));
         if (c == 0) {
+            // The error's place is the string's first character, as for a NUL inside it.
             if (AtEnd())
-                FailAtEnd("string", place);
+                FailAtEnd("string", place, QStringLiteral("Unterminated UnicodeString"), place);
             Cursor = start;
             Fail(QStringLiteral("Unterminated UnicodeString"));
         }

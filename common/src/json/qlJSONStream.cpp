@@ -24,16 +24,14 @@ public:
 
     // Reads the byte-order mark and the first piece.
     void Start() {
-        const QByteArrayView raw = ReadRaw(std::max<qsizetype>(FPieceSize, 3));
-        const auto* b = reinterpret_cast<const unsigned char*>(raw.constData());
-        if (raw.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
-            FUtf16 = true;
+        const QByteArrayView raw = ReadRaw(std::max<qsizetype>(FPieceSize, 4));
+        const TqlJSONTextEncoding e = DetectJSONEncoding(raw);
+        if (e.Encoding != TqlJSONEncoding::Utf8) {
+            FOtherEncoding = true;
             FEnd = true;
             return;
         }
-        qsizetype skip = 0;
-        if (raw.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-            skip = 3;
+        const qsizetype skip = e.MarkSize;
         FRawOffset = skip;
         if (raw.size() > skip || raw.isEmpty())
             Append(QByteArrayView(raw).sliced(skip), raw.isEmpty());
@@ -63,7 +61,7 @@ public:
     }
     qsizetype Size() const override { return FData.size() - FStart; }
 
-    bool Utf16() const { return FUtf16; }
+    bool OtherEncoding() const { return FOtherEncoding; }
     bool Ended() const { return FEnd; }
     qint64 FirstInvalid() const { return FFirstInvalid; }
     qint64 BytesRead() const { return FBytesRead; }
@@ -201,7 +199,7 @@ private:
     qsizetype FStart = 0;  // bytes given up at the front of FData
     QByteArray FHeld;      // raw bytes kept for the next piece
     bool FDecoding = false;
-    bool FUtf16 = false;
+    bool FOtherEncoding = false;
     bool FEnd = false;
     qint64 FFirstInvalid = -1;
     qint64 FBytesRead = 0;
@@ -408,7 +406,7 @@ TqlJSONDocumentStream::TqlJSONDocumentStream(const QString& fileName, QByteArray
 
 TqlJSONDocumentStream::~TqlJSONDocumentStream() = default;
 
-bool TqlJSONDocumentStream::IsUtf8() const { return !FImpl->Input.Utf16(); }
+bool TqlJSONDocumentStream::IsUtf8() const { return !FImpl->Input.OtherEncoding(); }
 
 TqlJSONKind TqlJSONDocumentStream::EnterRoot() {
     const char16_t c = FImpl->Parser.ValueStart();

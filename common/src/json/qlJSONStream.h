@@ -25,7 +25,7 @@ public:
     TqlJSONDocumentStream(const TqlJSONDocumentStream&) = delete;
     TqlJSONDocumentStream& operator=(const TqlJSONDocumentStream&) = delete;
 
-    // False for a file in UTF-16 (its byte-order mark says so): it is parsed whole instead.
+    // False for a file in UTF-16 or UTF-32 (DetectJSONEncoding): it is parsed whole instead.
     bool IsUtf8() const;
 
     // The way in. Each step goes to a value and gives its kind (Object or

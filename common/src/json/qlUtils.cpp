@@ -56,34 +56,110 @@ QByteArray LoadBytesFromFile(const QString& fileName) {
 }
 
 qint64 FirstInvalidUtf8OfFile(const QByteArray& bytes) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const bool utf16 = bytes.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
-    return utf16 ? -1 : FirstInvalidUtf8(bytes);
+    return DetectJSONEncoding(bytes).Encoding == TqlJSONEncoding::Utf8 ? FirstInvalidUtf8(bytes) : -1;
 }
 
 QString LoadTextFromFile(const QString& fileName, qint64* firstInvalidUtf8) {
     const QByteArray bytes = LoadBytesFromFile(fileName);
     if (firstInvalidUtf8)
         *firstInvalidUtf8 = FirstInvalidUtf8OfFile(bytes);
-    return BytesToText(bytes);
+    try {
+        return BytesToText(bytes);
+    } catch (const EqlJSONException& e) {
+        throw EqlJSONException(e.Message() + QStringLiteral(", in file ") + fileName);
+    }
 }
 
+TqlJSONTextEncoding DetectJSONEncoding(QByteArrayView head) {
+    using E = TqlJSONEncoding;
+    const auto* b = reinterpret_cast<const unsigned char*>(head.data());
+    const qsizetype n = head.size();
+    const auto starts = [&](std::initializer_list<unsigned char> mark) {
+        return n >= qsizetype(mark.size()) && std::equal(mark.begin(), mark.end(), b);
+    };
+    // The UTF-32 marks first: FF FE 00 00 is no UTF-16 text, which never begins with U+0000.
+    if (starts({0x00, 0x00, 0xFE, 0xFF}))
+        return {E::Utf32BE, 4};
+    if (starts({0xFF, 0xFE, 0x00, 0x00}))
+        return {E::Utf32LE, 4};
+    if (starts({0xEF, 0xBB, 0xBF}))
+        return {E::Utf8, 3};
+    if (starts({0xFE, 0xFF}))
+        return {E::Utf16BE, 2};
+    if (starts({0xFF, 0xFE}))
+        return {E::Utf16LE, 2};
+    // As Python's json module tells them apart; a NUL first is UTF-16BE only
+    // as "00 xx 00" and UTF-32BE only as "00 00 00 xx".
+    if (n >= 4 && b[0] == 0) {
+        if (b[1] != 0 && b[2] == 0)
+            return {E::Utf16BE, 0};
+        if (b[1] == 0 && b[2] == 0 && b[3] != 0)
+            return {E::Utf32BE, 0};
+        return {E::Unknown, 0};
+    }
+    if (n >= 4 && b[1] == 0)
+        return {b[2] != 0 || b[3] != 0 ? E::Utf16LE : E::Utf32LE, 0};
+    if (n == 2 && b[0] == 0)
+        return {b[1] != 0 ? E::Utf16BE : E::Unknown, 0};
+    if (n == 2 && b[1] == 0)
+        return {E::Utf16LE, 0};
+    return {n > 0 && b[0] == 0 ? E::Unknown : E::Utf8, 0};
+}
+
+QString JSONEncodingName(TqlJSONEncoding encoding) {
+    switch (encoding) {
+    case TqlJSONEncoding::Utf8: return QStringLiteral("UTF-8");
+    case TqlJSONEncoding::Utf16LE: return QStringLiteral("UTF-16LE");
+    case TqlJSONEncoding::Utf16BE: return QStringLiteral("UTF-16BE");
+    case TqlJSONEncoding::Utf32LE: return QStringLiteral("UTF-32LE");
+    case TqlJSONEncoding::Utf32BE: return QStringLiteral("UTF-32BE");
+    default: return QStringLiteral("unknown");
+    }
+}
+
+namespace {
+// The offset of the first UTF-32 unit that is no character (a surrogate, a
+// value past U+10FFFF, or bytes short of a unit at the end); -1 when none.
+qsizetype FirstInvalidUtf32(QByteArrayView bytes, bool bigEndian) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype whole = bytes.size() / 4 * 4;
+    for (qsizetype i = 0; i < whole; i += 4) {
+        const uint32_t u = bigEndian
+                               ? (uint32_t(b[i]) << 24 | uint32_t(b[i + 1]) << 16 | uint32_t(b[i + 2]) << 8 | b[i + 3])
+                               : (uint32_t(b[i + 3]) << 24 | uint32_t(b[i + 2]) << 16 | uint32_t(b[i + 1]) << 8 | b[i]);
+        if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
+            return i;
+    }
+    return whole < bytes.size() ? whole : -1;
+}
+}  // namespace
+
 QString BytesToText(const QByteArray& bytes) {
+    const TqlJSONTextEncoding e = DetectJSONEncoding(bytes);
+    const QByteArrayView body = QByteArrayView(bytes).sliced(e.MarkSize);
     // Only the leading mark is skipped: a second U+FEFF is text, as the parse
     // from bytes sees it (the decoders would otherwise drop it too).
-    const auto decode = [&](QStringDecoder::Encoding encoding, qsizetype skip) {
+    const auto decode = [&](QStringDecoder::Encoding encoding) {
         QStringDecoder d(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        return QString(d.decode(QByteArrayView(bytes.constData() + skip, bytes.size() - skip)));
+        return QString(d.decode(body));
     };
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return decode(QStringDecoder::Utf8, 3);
-    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
-        return decode(QStringDecoder::Utf16LE, 2);
-    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF)
-        return decode(QStringDecoder::Utf16BE, 2);
-    return QString::fromUtf8(bytes);
+    switch (e.Encoding) {
+    case TqlJSONEncoding::Utf16LE: return decode(QStringDecoder::Utf16LE);
+    case TqlJSONEncoding::Utf16BE: return decode(QStringDecoder::Utf16BE);
+    case TqlJSONEncoding::Utf32LE:
+    case TqlJSONEncoding::Utf32BE: {
+        const bool big = e.Encoding == TqlJSONEncoding::Utf32BE;
+        if (const qsizetype at = FirstInvalidUtf32(body, big); at >= 0)
+            throw EqlJSONException(QStringLiteral("The text is not valid ") + JSONEncodingName(e.Encoding) +
+                                   QStringLiteral(": the bytes at offset ") + QString::number(at + e.MarkSize) +
+                                   QStringLiteral(" are no character"));
+        return decode(big ? QStringDecoder::Utf32BE : QStringDecoder::Utf32LE);
+    }
+    case TqlJSONEncoding::Unknown:
+        throw EqlJSONException(
+            QStringLiteral("The text begins with a NUL byte: it is no JSON text in UTF-8, UTF-16 or UTF-32"));
+    default: return e.MarkSize ? decode(QStringDecoder::Utf8) : QString::fromUtf8(bytes);
+    }
 }
 
 QString FastIntToStr(int n) { return QString::number(n); }

@@ -18,11 +18,27 @@ QString LoadTextFromFile(const QString& fileName, qint64* firstInvalidUtf8 = nul
 // The whole file as bytes, with the same errors and limit.
 QByteArray LoadBytesFromFile(const QString& fileName);
 // What LoadTextFromFile reports for these bytes: the offset of the first byte
-// that is not UTF-8, -1 when none or when a UTF-16 byte-order mark leads.
+// that is not UTF-8, -1 when none or when the text is not UTF-8.
 qint64 FirstInvalidUtf8OfFile(const QByteArray& bytes);
 
-// A UTF-8, UTF-16 LE or UTF-16 BE byte-order mark selects that encoding and is
-// skipped; without one the bytes are UTF-8 (an invalid sequence becomes U+FFFD).
+// The encoding of JSON text, from its first bytes: a byte-order mark, else
+// where the NUL bytes stand among the first four (two in a text of two), as
+// RFC 4627 (section 3) tells UTF-8, UTF-16 and UTF-32 apart: the first
+// character of a JSON text is ASCII. Unknown: the text begins with a NUL byte
+// in no such pattern.
+enum class TqlJSONEncoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Unknown };
+struct TqlJSONTextEncoding {
+    TqlJSONEncoding Encoding = TqlJSONEncoding::Utf8;
+    int MarkSize = 0;  // bytes of the byte-order mark
+};
+TqlJSONTextEncoding DetectJSONEncoding(QByteArrayView head);
+// "UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"; "unknown".
+QString JSONEncodingName(TqlJSONEncoding encoding);
+
+// The bytes decoded in their encoding (DetectJSONEncoding), the byte-order
+// mark skipped. An invalid UTF-8 or UTF-16 sequence becomes U+FFFD; a UTF-32
+// unit that is no character, and an Unknown encoding, raise EqlJSONException
+// (with its byte offset; the text it would give is no JSON).
 QString BytesToText(const QByteArray& bytes);
 
 // Decimal text of a signed 32-bit integer.

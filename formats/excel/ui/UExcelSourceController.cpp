@@ -166,7 +166,7 @@ void TExcelSourceView::SheetChanged(QObject* sender) {
     {
         TWaitCursor wait;
         FReader->SelectSheetByName(GetSheetName());
-        guess = FReader->GuessHasHeader() || FirstRowHeadsTheSheet();
+        guess = FReader->GuessHasHeader();
     }
     if (guess == FHeader->isChecked()) {
         RefreshPreview();
@@ -181,30 +181,6 @@ void TExcelSourceView::SheetChanged(QObject* sender) {
 
 void TExcelSourceView::HeaderClicked(QObject*) { RefreshPreview(); }
 
-// Besides the names the workbook layer knows, a first row of texts over a
-// number or a date in any of its columns is a header, as for delimited text.
-bool TExcelSourceView::FirstRowHeadsTheSheet() {
-    FReader->InitFile(GetFileName());
-    FReader->SetSheetName(GetSheetName());
-    FReader->SetHeader(true);
-    FReader->Open();
-    const struct TClose {
-        TAdaptiveExcelReader& Reader;
-        ~TClose() { Reader.Close(); }
-    } close{*FReader};
-    QStringList names;
-    for (int i = 0; i < FReader->GetColumnCount(); ++i)
-        names << FReader->GetColumnName(i);
-    QList<QStringList> below;
-    for (int r = 0; r < PreviewRows && FReader->HasMore(); ++r) {
-        FReader->Next();
-        QStringList& row = below.emplace_back();
-        for (int i = 0; i < names.size(); ++i)
-            row << FReader->GetColumnValue(i);
-    }
-    return FirstRowNamesColumns(names, below);
-}
-
 void TExcelSourceView::RefreshPreview() {
     if (FSheet->count() == 0)
         return;
@@ -218,7 +194,7 @@ void TExcelSourceView::RefreshPreview() {
     FReader->SetHeader(FHeader->isChecked());
     FReader->Open();
     try {
-        FRows->setText(CountText(FReader->GetTotalRows(), QStringLiteral("Row"), QStringLiteral("Rows")));
+        FRows->setText(QString::number(FReader->GetTotalRows()) + QStringLiteral(" Rows"));
         FillGrid(*FReader, PreviewRows);
     } catch (...) {
         FReader->Close();

@@ -54,9 +54,6 @@ public:
     void RefreshPreview();
 
 private:
-    // Whether the first row names the columns of the rows below it.
-    bool FirstRowHeadsTheSheet();
-
     TFileNameEdit* FFile;
     QComboBox* FSheet;
     QLabel* FRows;

@@ -10,7 +10,6 @@
 #include "formats/json/UJsonUtil.h"
 #include "framework/ui/UFileNameEdit.h"
 #include "framework/ui/UUIUtil.h"
-#include "framework/core/UStringUtil.h"
 
 using namespace UIUtil;
 
@@ -157,7 +156,7 @@ void TJsonSourceView::RefreshPreview() {
     try {
         FPreviewReader->Open();
         FPackage.lblValueNode->setText(FPreviewReader->LastSegment());
-        QString rows = CountText(FPreviewReader->GetTotalRows(), QStringLiteral("Row"), QStringLiteral("Rows"));
+        QString rows = QString::number(FPreviewReader->GetTotalRows()) + QStringLiteral(" Rows");
         if (FPreviewReader->IsTotalEstimated())
             rows += QStringLiteral(" (estimated)");
         FPackage.lblRows->setText(rows);

@@ -14,8 +14,6 @@ TTxtFileChoiceView::TTxtFileChoiceView(TTxtFileChoiceUIPackage& package)
     : FFileEdit(package.edtDataFile), FSizeLabel(package.lblFileSize) {
     if (!FFileEdit)
         return;
-    FFileEdit->Filter = QStringLiteral(
-        "Text files (*.txt *.csv *.tsv);;Text (*.txt);;Comma separated (*.csv);;Tab separated (*.tsv);;All files (*)");
     FFileEdit->DialogCaption = QStringLiteral("Select Data File");
     SetEvent(FFileEdit, QStringLiteral("OnChange"), [this](QObject* sender) {
         const QString name = FFileEdit->FileName().trimmed();

@@ -67,6 +67,10 @@ TTxtSourcePageArea::TTxtSourcePageArea(QWidget* parent) : QWidget(parent) {
     auto* layout = new QGridLayout(this);
     auto* dataLabel = Named<QLabel>(this, "lblDataFile", QStringLiteral("Open a file"));
     auto* file = Named<TFileNameEdit>(this, "edtDataFile");
+    // Until the page is told its file type.
+    file->Filter = TFileNameEdit::QtFilter(
+        QStringLiteral("Text files (*.txt;*.csv;*.tsv)|*.txt;*.csv;*.tsv|Txt files (*.txt)|*.txt|Csv files "
+                       "(*.csv)|*.csv|Tsv files (*.tsv)|*.tsv|All files (*.*)|*.*"));
     auto* size = Named<QLabel>(this, "lblFileSize", QStringLiteral("File Size:"));
     layout->addWidget(dataLabel, 0, 0);
     layout->addWidget(file, 0, 1, 1, 5);

@@ -8,7 +8,6 @@
 #include "formats/xml/UXmlReader.h"
 #include "framework/ui/UFileNameEdit.h"
 #include "framework/ui/UUIUtil.h"
-#include "framework/core/UStringUtil.h"
 
 using namespace UIUtil;
 
@@ -119,7 +118,7 @@ void TXmlSourceView::Refresh() {
     FReader->RecordOn = FTreeRefresh ? QString() : GetRecordOn();
     FReader->Open();
     FPackage.lblValueNode->setText(FReader->RecordTag());
-    FPackage.lblRows->setText(CountText(FReader->GetTotalRows(), QStringLiteral("Row"), QStringLiteral("Rows")));
+    FPackage.lblRows->setText(QString::number(FReader->GetTotalRows()) + QStringLiteral(" Rows"));
     FillGrid(*FReader, PreviewRows);
     FReader->Close();
 }

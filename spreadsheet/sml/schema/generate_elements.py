@@ -7,13 +7,16 @@ Writes OUTDIR/SmlElements.h and OUTDIR/SmlElements<N>.cpp. The table holds one
 block per class:
 
   class CT_Name                       a class TCT_Name
-    attr NAME TYPE [DEFAULT] [always] [exact]
+    attr NAME TYPE [DEFAULT] [always] [exact] [countof=LIST]
                                       an attribute; TYPE is bool, int, uint, double,
                                       string, sqref (blank-separated list), hex
                                       (password hash), argb or an ST_ enumeration
                                       (DEFAULT: a member, or none for unset); an
                                       exact double is written with the shortest
-                                      digits that give it back, not 15
+                                      digits that give it back, not 15; a countof
+                                      attribute has no field: it is written as the
+                                      number of items of the list child LIST, and
+                                      skipped when read
     one NAME CLASS                    a single child element
     list NAME CLASS                   a repeated child element
     text NAME                         a child element of simple type (text only)
@@ -42,6 +45,7 @@ class Attr:
         self.name, self.typ, self.default, self.always = name, typ, default, always
         self.handout = None
         self.exact = False
+        self.countof = None  # the list child whose items it counts
         self.prefix, self.local = (name.split(':') + [None])[:2] if ':' in name else (None, name)
         self.field = field_name(name)
 
@@ -127,9 +131,12 @@ def parse(path):
         elif w[0] == 'attr':
             always = 'always' in w[3:]
             handout = [x.split('=', 1)[1] for x in w[3:] if x.startswith('handout=')]
-            rest = [x for x in w[3:] if x not in ('always', 'exact') and not x.startswith('handout=')]
+            countof = [x.split('=', 1)[1] for x in w[3:] if x.startswith('countof=')]
+            rest = [x for x in w[3:]
+                    if x not in ('always', 'exact') and not x.startswith('handout=') and not x.startswith('countof=')]
             cur.attrs.append(Attr(w[1], w[2], rest[0] if rest else None, always))
             cur.attrs[-1].handout = handout[0] if handout else None
+            cur.attrs[-1].countof = field_name(countof[0]) if countof else None
             cur.attrs[-1].exact = 'exact' in w[3:]
         elif w[0] in ('one', 'list'):
             cur.children.append(Child(w[0], w[1], 'T' + w[2]))
@@ -145,6 +152,11 @@ def parse(path):
         else:
             raise SystemExit('%s: bad line: %s' % (path, raw))
     return classes, includes
+
+
+def stored(c):
+    """The attributes that a class holds in fields (all but the counts of its lists)."""
+    return [a for a in c.attrs if not a.countof]
 
 
 def enum_const(t, member):
@@ -198,12 +210,15 @@ def header(classes, includes, enum_members):
         o.append('    // Whether the attribute was read or set through its setter.')
         o.append('    bool Has(int attribute) const { return AttributeSet(attribute); }')
         for i, a in enumerate(c.attrs):
+            if a.countof:
+                continue
             o.append('    void Set%s(%s value) { %s = value; MarkAttribute(%d); }' % (
                 a.field, 'const ' + a.cpp_type() + '&' if a.cpp_type() in ('QString', 'QStringList') else a.cpp_type(), a.field, i))
         o.append('')
         for i, a in enumerate(c.attrs):
             o.append('    static constexpr int a%s = %d;' % (a.field, i))
-            o.append('    %s %s;' % (a.cpp_type(), a.field))
+            if not a.countof:
+                o.append('    %s %s;' % (a.cpp_type(), a.field))
         for ch in c.children:
             if ch.kind == 'one':
                 o.append('    TXPGChild<%s> %s;' % (ch.cls, ch.field))
@@ -261,7 +276,7 @@ def source(classes, part):
         o.append('%s::%s(TXPGDocBase* owner) : %s {' % (n, n, ', '.join(inits)))
         o.append('    ElementCount = %d;' % len(c.children))
         o.append('    AttributeCount = %d;' % len(c.attrs))
-        for a in c.attrs:
+        for a in stored(c):
             o.append('    %s = %s;' % (a.field, a.unset()))
         o.append('}')
         o.append('%s::~%s() = default;' % (n, n))
@@ -270,7 +285,8 @@ def source(classes, part):
         o.append('int %s::CountAssigned() {' % n)
         o.append('    int a = 0, c = 0;')
         for i, a in enumerate(c.attrs):
-            o.append('    if (AttributeSet(%d) || %s) ++a;' % (i, a.differs()))
+            if not a.countof:
+                o.append('    if (AttributeSet(%d) || %s) ++a;' % (i, a.differs()))
         for ch in c.children:
             if ch.kind == 'one' and ch.cls in COUNTED_NEW:
                 o.append('    c += %s->CountAssigned();' % ch.field)
@@ -325,7 +341,8 @@ def source(classes, part):
         first = True
         for i, a in enumerate(c.attrs):
             cond = ('%s(ns)' % NS[a.prefix]) if a.prefix else 'ns.isEmpty()'
-            o.append('        %sif (%s && ln == QLatin1String("%s")) { %s }' % ('' if first else 'else ', cond, a.local, attr_read(a, i)))
+            read = '/* counted when written */' if a.countof else attr_read(a, i)
+            o.append('        %sif (%s && ln == QLatin1String("%s")) { %s }' % ('' if first else 'else ', cond, a.local, read))
             first = False
         o.append('        %sKeepAttribute(attributes, i);' % ('' if first else 'else '))
         o.append('    }')
@@ -335,6 +352,10 @@ def source(classes, part):
         o.append('void %s::WriteAttributes(TXpgWriteXML& writer) {' % n)
         o.append('    Q_UNUSED(writer);')
         for i, a in enumerate(c.attrs):
+            if a.countof:
+                o.append('    writer.AddAttribute(QStringLiteral("%s"), XmlIntToStr(%s.Made() ? %s->Count() : 0));' % (
+                    a.name, a.countof, a.countof))
+                continue
             cond = 'true' if a.always else 'AttributeSet(%d) || %s' % (i, a.written())
             if a.typ.startswith('ST_'):
                 o.append('    if ((%s) && %s != 255 && !%s.isEmpty()) writer.AddAttribute(QStringLiteral("%s"), %s);' % (
@@ -375,7 +396,7 @@ def source(classes, part):
         # clear
         o.append('void %s::Clear() {' % n)
         o.append('    TXPGSmlBase::Clear();')
-        for a in c.attrs:
+        for a in stored(c):
             o.append('    %s = %s;' % (a.field, a.unset()))
         for ch in c.children:
             if ch.kind in ('one', 'list'):
@@ -410,7 +431,7 @@ def source(classes, part):
         # assign
         o.append('void %s::Assign(const %s& source) {' % (n, n))
         o.append('    AssignBase(source);')
-        for a in c.attrs:
+        for a in stored(c):
             o.append('    %s = source.%s;' % (a.field, a.field))
         for ch in c.children:
             if ch.kind in ('one', 'list'):
@@ -453,6 +474,8 @@ def main():
                     enum_members.add((a.typ, a.default, enum_texts[a.typ].index(a.default)))
             elif a.typ not in TYPES_CPP:
                 raise SystemExit('%s.%s: unknown type %s' % (c.name, a.name, a.typ))
+            if a.countof and not any(ch.kind == 'list' and ch.field == a.countof for ch in c.children):
+                raise SystemExit('%s.%s: countof names no list child of the class' % (c.name, a.name))
         if len(c.attrs) > 64:
             raise SystemExit('%s: more than 64 attributes' % c.name)
     os.makedirs(out, exist_ok=True)

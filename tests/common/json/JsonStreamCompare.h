@@ -28,7 +28,12 @@ inline QString ErrorText(const EqlJSONParseError& e) {
 // for another root, or the error. The rest after the value may hold
 // characters up to U+0020 that a reader of files trims away.
 inline QString WholeOutcome(const QByteArray& bytes) {
-    const QString text = BytesToText(bytes);
+    QString text;
+    try {
+        text = BytesToText(bytes);
+    } catch (const EqlJSONException& e) {
+        return e.Message();  // no text of any encoding
+    }
     auto parse = [](const QString& t) {
         const auto v = TqlJSONValue::ParseWholeText(t, TqlJSONDuplicates::KeepLast, TqlJSONSource::File);
         if (!v || !v->IsArray())
@@ -55,7 +60,8 @@ inline QString WholeOutcome(const QByteArray& bytes) {
 }
 
 // The same read a piece at a time from a file, each element built (or, with
-// flat, scanned where the scan takes it); <utf-16> when it is not read so,
+// flat, scanned where the scan takes it); <utf-16> when it is not read so
+// (text that is not UTF-8: UTF-16 or UTF-32),
 // <scalar> for a root that is neither object nor array (the stream leaves it).
 inline QString StreamOutcome(const QString& file, qsizetype pieceSize, bool flat, const QByteArray& head = {}) {
     try {

@@ -22,7 +22,9 @@ QString WholeError(const QByteArray& bytes, TqlJSONSource source) {
 }
 
 // A text that ends inside a value says so, and where that value begins (the
-// innermost one left open), instead of naming the terminator as a character.
+// innermost one left open), instead of naming the terminator as a character;
+// an error that is true at the end (a string never closed, a value missing
+// after a name, a word cut short) keeps its own message and place first.
 TEST(JsonStream, AnEarlyEndNamesTheUnfinishedValue) {
     struct TCase {
         const char* Text;
@@ -32,23 +34,29 @@ TEST(JsonStream, AnEarlyEndNamesTheUnfinishedValue) {
         {"[", "The text ends inside the array that begins at line 1, col 1 [1:1]"},
         {"[1, 2,", "The text ends inside the array that begins at line 1, col 1 [1:1]"},
         {"[{\"a\":1", "The text ends inside the object that begins at line 1, col 2 [1:2]"},
-        {"{\"a\":", "The text ends inside the object that begins at line 1, col 1 [1:1]"},
+        {"{\"a\":",
+         "Missing element value, at line 1, col 6; the text ends inside the object that begins at line 1, col 1 [1:6]"},
         {"{\"a\"", "The text ends inside the object that begins at line 1, col 1 [1:1]"},
         {"{", "The text ends inside the object that begins at line 1, col 1 [1:1]"},
-        {"{\"a\": \"xyz", "The text ends inside the string that begins at line 1, col 7 [1:7]"},
+        {"{\"a\": \"xyz",
+         "Unterminated UnicodeString, at line 1, col 7; the text ends inside the string that begins at line 1, col 7 "
+         "[1:7]"},
         {"[\"\\u12", "The text ends inside the string that begins at line 1, col 2 [1:2]"},
         {"[\"a\\", "The text ends inside the string that begins at line 1, col 2 [1:2]"},
-        {"[tru", "The text ends inside the value that begins at line 1, col 2 [1:2]"},
+        {"[tru",
+         "Invalid immediate value, at line 1, col 5; the text ends inside the value that begins at line 1, col 2 "
+         "[1:5]"},
         {"[1, /* open comment", "The text ends inside the array that begins at line 1, col 1 [1:1]"},
         {"[\n  {\"a\": [1,\n    2", "The text ends inside the array that begins at line 2, col 10 (offset 11) [2:9]"},
         {"[\"\xC3\xA9\", {\"\xF0\x9F\x98\x80\": \"x",
-         "The text ends inside the string that begins at line 1, col 14 [1:14]"},
+         "Unterminated UnicodeString, at line 1, col 14; the text ends inside the string that begins at line 1, col 14 "
+         "[1:14]"},
     };
     for (const TCase& c : cases) {
         const QByteArray bytes(c.Text);
         EXPECT_EQ(WholeError(bytes, TqlJSONSource::Text), QLatin1String(c.Expected)) << c.Text;
         QString file = QLatin1String(c.Expected);
-        file.replace(QLatin1String("The text ends"), QLatin1String("The file ends"));
+        file.replace(QLatin1String("he text ends"), QLatin1String("he file ends"));
         EXPECT_EQ(WholeError(bytes, TqlJSONSource::File), file) << c.Text;
     }
     // A NUL inside the text is no end: the messages stay as they were.

@@ -25,8 +25,8 @@ TOutcome ParseCase(const QString& path) {
         return TOutcome::Error;
     try {
         return TqlJSONValue::ParseString(BytesToText(f.readAll())) ? TOutcome::Value : TOutcome::NoValue;
-    } catch (const EqlJSONParseError&) {
-        return TOutcome::Error;
+    } catch (const EqlJSONException&) {
+        return TOutcome::Error;  // a syntax error, or bytes of no encoding
     }
 }
 
@@ -75,7 +75,7 @@ QString WholeOutcome(const std::function<std::unique_ptr<TqlJSONValue>()>& parse
     try {
         const auto v = parse();
         return v ? v->ToString() : QStringLiteral("<none>");
-    } catch (const EqlJSONParseError& e) {
+    } catch (const EqlJSONException& e) {
         return e.Message();
     }
 }

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,9 @@ TEST(JsonValue, Falsiness) {
         EXPECT_EQ(P(c.Text)->IsFalsy(), c.Falsy) << c.Text;
 }
 
+// UTF-8, UTF-16 and UTF-32, each with its byte-order mark or without (told
+// by where the NUL bytes stand), give the same tree; read from bytes, the
+// check leaves all but UTF-8 to the parse of the decoded text.
 TEST(JsonValue, FilesInEveryEncodingGiveTheSameTree) {
     QTemporaryDir dir;
     const QString text = QStringLiteral("{\"name\":\"Ærø €\",\"n\":[1,2]}");
@@ -121,8 +125,17 @@ TEST(JsonValue, FilesInEveryEncodingGiveTheSameTree) {
         utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
         utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
     }
-    const QList<QByteArray> files = {utf8, QByteArray("\xEF\xBB\xBF") + utf8, utf16le, utf16be};
+    QList<QByteArray> files = {utf8, QByteArray("\xEF\xBB\xBF") + utf8, utf16le, utf16be};
+    for (const auto encoding :
+         {QStringConverter::Utf16LE, QStringConverter::Utf16BE, QStringConverter::Utf32LE, QStringConverter::Utf32BE})
+        for (const auto flag : {QStringConverter::Flag::Default, QStringConverter::Flag::WriteBom})
+            files << QStringEncoder(encoding, flag).encode(text);
     for (int i = 0; i < files.size(); ++i) {
+        qsizetype count = -1, first = 0;
+        EXPECT_EQ(V::CheckWholeBytes(files[i], count, first), i < 2) << i;
+        EXPECT_EQ(V::ValueText(V::GetItem(V::ParseWholeBytes(files[i]).get(), QStringLiteral("name"))),
+                  QStringLiteral("Ærø €"))
+            << i;
         const QString path = dir.filePath(QString::number(i));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

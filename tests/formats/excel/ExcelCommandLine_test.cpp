@@ -170,8 +170,9 @@ TEST(ExcelCommandLine, ExistingWorkbookKeepsOtherSheetsAndBackup) {
 
 // An Excel 5.0/95 workbook of Gnumeric takes the records in its own form: the
 // sheet replaced, then appended to, the other sheet kept, the former file kept
-// as .bak; a text its code page can not hold fails the run naming the cell,
-// and the workbook stays as it was.
+// as .bak; a record with a text its code page can not hold goes to the
+// bad-row file naming the column and the character, and no cell of it is
+// written.
 TEST(ExcelCommandLine, Excel95WorkbookTakesRecordsInItsOwnForm) {
     testsupport::TempDir dir;
     const QString xls = dir.File(QStringLiteral("book95.xls"));
@@ -209,12 +210,16 @@ TEST(ExcelCommandLine, Excel95WorkbookTakesRecordsInItsOwnForm) {
     EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"Summary\", [[\"total\", 42.0]]], [\"data\", [[\"k\", \"v\"], "
                                               "[\"Grüße\", 1.0], [\"Grüße\", 1.0]]]]"));
 
-    const QByteArray appended = testsupport::ReadBytes(xls);
+    const QString appended = XlrdSheets(xls);
     testsupport::WriteBytes(csv, "k,v\n\xE4\xB8\xAD,2\n");
     EXPECT_NE(job.Run().ExitCode, 0);
-    EXPECT_TRUE(Text(job.Log).contains(QStringLiteral("cell A4 of sheet \"data\" holds the character U+4e2d")))
+    EXPECT_TRUE(Text(job.Log).contains(
+        QStringLiteral("The value of column 0 [k] holds the character \"中\" (U+4E2D), which an Excel 5.0/95 "
+                       "workbook in code page 1252 can not hold.")))
         << Text(job.Log).toStdString();
-    EXPECT_EQ(testsupport::ReadBytes(xls), appended);
+    EXPECT_EQ(CsvRecords(dir.File(QStringLiteral("in_bad.txt"))),
+              (QStringList{R"(["k", "v"])", QString::fromUtf8(R"(["中", "2"])")}));
+    EXPECT_EQ(XlrdSheets(xls), appended);
 }
 
 // A table of sheet choices over one workbook of xlwt: "ALL" reads every sheet

@@ -64,18 +64,19 @@ TEST(ExcelFormulas, AppendedAndReplacedSheetsKeepFormulasNamesAndPrintAreas) {
     struct Case {
         const char* Book;
         bool Replace;  // "Report" replaced; else a sheet "New" appended
+        bool Range;    // a formula sums Data:Calc!A1, so "New" goes after Calc
     };
     const Case cases[] = {
-        {"formulas-libreoffice.xls", false},
-        {"formulas-libreoffice.xls", true},
-        {"formulas-gnumeric.xls", false},
-        {"formulas-gnumeric.xls", true},
-        {"formulas-xlwt.xls", false},
-        {"formulas-xlwt.xls", true},
-        {"formulas.xlsx", false},
-        {"formulas.xlsx", true},
-        {"formulas-libreoffice.xlsx", false},
-        {"formulas-libreoffice.xlsx", true},
+        {"formulas-libreoffice.xls", false, true},
+        {"formulas-libreoffice.xls", true, true},
+        {"formulas-gnumeric.xls", false, true},
+        {"formulas-gnumeric.xls", true, true},
+        {"formulas-xlwt.xls", false, false},
+        {"formulas-xlwt.xls", true, false},
+        {"formulas.xlsx", false, true},
+        {"formulas.xlsx", true, true},
+        {"formulas-libreoffice.xlsx", false, true},
+        {"formulas-libreoffice.xlsx", true, true},
     };
     testsupport::TempDir dir;
     const QString csv = dir.File(QStringLiteral("in.csv"));
@@ -106,8 +107,8 @@ TEST(ExcelFormulas, AppendedAndReplacedSheetsKeepFormulasNamesAndPrintAreas) {
         ASSERT_FALSE(before.isEmpty());
         ASSERT_FALSE(after.isEmpty());
         QStringList sheets = Strings(before.value(QStringLiteral("sheets")));
-        if (!k.Replace)
-            sheets.insert(sheets.size() - 1, QStringLiteral("New"));  // the new sheet goes before the last
+        if (!k.Replace)  // the new sheet goes before the last, unless that is inside Data:Calc
+            sheets.insert(k.Range ? sheets.size() : sheets.size() - 1, QStringLiteral("New"));
         EXPECT_EQ(Strings(after.value(QStringLiteral("sheets"))), sheets);
 
         // On the replaced sheet the formulas are gone, and formulas over its

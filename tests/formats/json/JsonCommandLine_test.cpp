@@ -60,6 +60,12 @@ protected:
         result = e2e::Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log}, Dir.Path());
         return QString::fromUtf8(testsupport::ReadBytes(log));
     }
+    // Writes text as <name>.json and converts it into <name>.csv, logged; the log's text.
+    QString ConvertLogged(const QString& name, const QByteArray& text, testsupport::ProcessResult& result) {
+        const QString in = Dir.File(name + QStringLiteral(".json"));
+        testsupport::WriteBytes(in, text);
+        return RunLogged(jsontest::JsonToCsvKeys(in, QString(), Dir.File(name + QStringLiteral(".csv"))), result);
+    }
     testsupport::TempDir Dir;
 };
 
@@ -188,6 +194,156 @@ TEST_F(JsonCommandLine, InvalidUtf8IsReplacedAndReportedWithItsOffset) {
         EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(fault)) << n << r.StdErr.toStdString();
         EXPECT_FALSE(QString::fromUtf8(r.StdErr).contains(QStringLiteral("bad-row file"))) << r.StdErr.toStdString();
         EXPECT_TRUE(e2e::CsvRecords(out).join('\n').contains(QString::fromUtf8("a\xEF\xBF\xBD"))) << n;
+    }
+}
+
+// JSON in each encoding that its first bytes tell (RFC 4627, section 3),
+// written by Python, which reads every file back as the same JSON: all the
+// records, as from the UTF-8 file, even where a document would be read a
+// piece at a time. Objects on lines in UTF-32 fail naming the encoding. Each
+// layout is one run over a folder, every file into its own CSV.
+TEST_F(JsonCommandLine, EveryEncodingTheFirstBytesTellIsRead) {
+    const QString write = QStringLiteral(
+        "import json,os,sys\n"
+        "doc=json.load(open(sys.argv[1],encoding='utf-8'))\n"
+        "for layout in ('doc','lines'):\n"
+        "    os.makedirs(os.path.join(sys.argv[2],layout))\n"
+        "    for enc in sys.argv[3].split(',') if layout=='doc' else sys.argv[4].split(','):\n"
+        "        path=os.path.join(sys.argv[2],layout,enc+'.json')\n"
+        "        if layout=='doc': text=json.dumps(doc,ensure_ascii=False)\n"
+        "        else: text=''.join(json.dumps(r,ensure_ascii=False)+'\\n' for r in doc['3166-1'])\n"
+        "        open(path,'wb').write(text.encode(enc))\n"
+        "        data=open(path,'rb').read()\n"
+        "        back=json.loads(data) if layout=='doc' else {'3166-1':[json.loads(l) for l in "
+        "data.decode(enc).splitlines()]}\n"
+        "        assert back==doc\n");
+    const QStringList docs{"utf-16-le", "utf-16-be", "utf-32", "utf-32-le", "utf-32-be"};
+    const QStringList lines{"utf-16-le", "utf-16-be", "utf-32-le"};
+    e2e::Python(write, {kCountries, Dir.Path(), docs.join(u','), lines.join(u',')});
+    const QStringList expected = ExpectedCountryRecords();
+    qputenv("QUORLANE_JSON_STREAM", "0:4096");
+    for (const QString& layout : {QStringLiteral("doc"), QStringLiteral("lines")}) {
+        const QString in = Dir.File(layout);
+        const QString out = Dir.File(layout + QStringLiteral("-out"));
+        QDir().mkpath(out);
+        const QStringList encodings = layout == QLatin1String("doc") ? docs : lines;
+        QStringList files;
+        for (const QString& e : encodings)
+            files << e + QStringLiteral(".json");
+        testsupport::ProcessResult r;
+        const QString log =
+            RunLogged({{"ConvertType", "FileToFile"},
+                       {"SourceType", "JsonSet"},
+                       {"DestType", "CsvSet"},
+                       {"DataFolder", in},
+                       {"Filter", "*.json"},
+                       {"DataItem", layout == QLatin1String("doc") ? QStringLiteral("{}|3166-1") : QString()},
+                       {"MapColumns", "0"},
+                       {"SelectedFiles", files.join(u',')},
+                       {"DestFolder", out},
+                       {"Encoding", "UTF-8"},
+                       {"DestDelimiter", ","},
+                       {"DestQuotedBy", "\""},
+                       {"DestHeader", "-1"}},
+                      r);
+        for (const QString& e : encodings) {
+            const QString csv = out + QLatin1Char('/') + e + QStringLiteral(".csv");
+            if (e == QLatin1String("utf-32-le") && layout == QLatin1String("lines")) {
+                EXPECT_TRUE(log.contains(QStringLiteral("Can not read \"") + in + QLatin1Char('/') + e +
+                                         QStringLiteral(".json\": its JSON objects stand one on each line in UTF-32LE, "
+                                                        "which is read only as one document. Save it as UTF-8 or "
+                                                        "UTF-16.")))
+                    << log.toStdString();
+                EXPECT_NE(r.ExitCode, 0);
+                continue;
+            }
+            EXPECT_EQ(e2e::CsvRecords(csv), expected) << e.toStdString() << " " << layout.toStdString();
+        }
+        if (layout == QLatin1String("doc")) {
+            EXPECT_EQ(r.ExitCode, 0) << log.toStdString();
+        }
+    }
+    qunsetenv("QUORLANE_JSON_STREAM");
+}
+
+// A file of blanks, or of comments, holds no value: it fails as a file of no
+// bytes does. A NUL first that no encoding explains is named, never read as
+// an empty text.
+TEST_F(JsonCommandLine, TextWithoutAValueFailsSayingWhy) {
+    const struct {
+        const char* Name;
+        QByteArray Text;
+        const char* Message;
+    } cases[] = {
+        {"blanks", " \r\n\t\n  \n", "The file is empty: %1"},
+        {"blank lines and comments", "\n// none\n# none\n\n", "The file is empty: %1"},
+        {"a document of a comment", "  /* none */ ", "The file is empty: %1"},
+        {"NUL first", testsupport::Bytes("\0[{\"a\":1}]"),
+         "Can not read \"%1\": it begins with a NUL byte, so it is no JSON text in UTF-8, UTF-16 or UTF-32."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("none%1").arg(n++);
+        testsupport::ProcessResult r;
+        const QString log = ConvertLogged(name, c.Text, r);
+        EXPECT_NE(r.ExitCode, 0) << c.Name;
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.Message).arg(Dir.File(name + QStringLiteral(".json")))))
+            << c.Name << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("Total Convert Records: 1"))) << c.Name << log.toStdString();
+    }
+}
+
+// A member first met after the fifty records that name the columns, or a
+// second member on one column (names differing only in case), sends its
+// record to the bad-row file with the values that found no column after the
+// columns; the log names the members; the other records convert.
+TEST_F(JsonCommandLine, MembersThatFindNoColumnSendTheirRecordToTheBadFile) {
+    QByteArray lines;
+    QStringList converted{R"(["a"])"};
+    for (int i = 0; i < 50; ++i) {
+        lines += "{\"a\":\"r" + QByteArray::number(i) + "\"}\n";
+        converted << QStringLiteral(R"(["r%1"])").arg(i);
+    }
+    lines += "{\"a\":\"last\",\"z\":\"late\"}\n{\"a\":\"after\"}\n";
+    converted << R"(["after"])";
+    const QString late =
+        QStringLiteral("The member \"z\" has no column: the columns are named from the first 50 records.");
+    const QString twins = QStringLiteral(
+        "The members \"Name\" and \"name\" fall on one column [Name]: names are matched "
+        "without case.");
+    const struct {
+        const char* Name;
+        QByteArray Text;
+        QStringList Converted;
+        QStringList Bad;
+        QString Message;
+    } cases[] = {
+        {"late, JSON Lines", lines, converted, {R"(["a"])", R"(["last", "late"])"}, late},
+        {"late, document",
+         "[" + QByteArray(lines).replace("}\n", "},").chopped(1) + "]",
+         converted,
+         {R"(["a"])", R"(["last", "late"])"},
+         late},
+        {"twins, document",
+         R"([{"Name":"n1","name":"n2"},{"Name":"n3"}])",
+         {R"(["Name"])", R"(["n3"])"},
+         {R"(["Name"])", R"(["n2", "n1"])"},
+         twins},
+        {"twins, JSON Lines",
+         "{\"Name\":\"n3\"}\n{\"Name\":\"n1\",\"name\":\"n2\"}\n",
+         {R"(["Name"])", R"(["n3"])"},
+         {R"(["Name"])", R"(["n2", "n1"])"},
+         twins},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("members%1").arg(n++);
+        testsupport::ProcessResult r;
+        const QString log = ConvertLogged(name, c.Text, r);
+        EXPECT_NE(r.ExitCode, 0) << c.Name;
+        EXPECT_TRUE(log.contains(c.Message)) << c.Name << log.toStdString();
+        EXPECT_EQ(e2e::CsvRecords(Dir.File(name + QStringLiteral(".csv"))), c.Converted) << c.Name;
+        EXPECT_EQ(e2e::CsvRecords(Dir.File(name + QStringLiteral("_bad.txt"))), c.Bad) << c.Name;
     }
 }
 

@@ -157,21 +157,32 @@ TEST(JsonLinesDirect, ValuesAsTheyStandInTheRecords) {
     // A lone surrogate refuses its record, which goes to the bad-row file as the file writes it.
     EXPECT_EQ(ReadLines(escapes, 1, true),
               (QStringList{QString::fromUtf8("s|u|s1|\xC3\xA9"),
-                           QStringLiteral("REFUSED: The value of column 2 [u] holds the "
+                           QStringLiteral("REFUSED: The value of column 1 [u] holds the "
                                           "lone surrogate \\uDC00, half of a pair, which "
                                           "no Unicode text can hold. SOURCE: "
                                           "a\"b\\c/d'e\bf\fg\nh\ri\tj|\u00E9\U0001F600\\uDC00") +
                                QChar(0) + QStringLiteral("||"),
                            QStringLiteral("\U0001F600 \u6771\u4EAC Zo\u00EB|raw\ttab||"),
                            QStringLiteral("||escaped name|raw name")}));
+    // Of a name repeated exactly the last stands; a name differing in case on
+    // the same column refuses the record, the column holding the later value.
     const QString repeated = WriteLines(dir, QStringLiteral("r.jsonl"), kLinesCases[2].Lines);
-    EXPECT_EQ(ReadLines(repeated, 1, true), (QStringList{"A|Name", "3|", "|z", "one|only"}));
+    const QString twins = QStringLiteral(
+        "The members \"%1\" and \"%2\" fall on one column [%3]: names are matched "
+        "without case");
+    EXPECT_EQ(ReadLines(repeated, 1, true),
+              (QStringList{"A|Name", QStringLiteral("ERROR: ") + twins.arg("A", "a", "A") + QStringLiteral(". TEXT: 2"),
+                           QStringLiteral("ERROR: ") + twins.arg("Name", "name", "Name") + QStringLiteral(". ") +
+                               twins.arg("name", "NAME", "Name") + QStringLiteral(". TEXT: x|y"),
+                           "one|only"}));
     const QString many = WriteLines(dir, QStringLiteral("m.jsonl"), kLinesCases[3].Lines);
     const QStringList rows = ReadLines(many, 1, true);
     ASSERT_EQ(rows.size(), 57);
     EXPECT_EQ(rows[0], QStringLiteral("n|odd|early"));
     EXPECT_EQ(rows[4], QStringLiteral("3|true|e"));
-    EXPECT_EQ(rows[54], QStringLiteral("53|true|"));  // named after the first fifty: dropped
+    // Named after the first fifty: the record is refused, its value kept.
+    EXPECT_EQ(rows[54], QStringLiteral("ERROR: The member \"late\" has no column: the columns are named from the first "
+                                       "50 records. TEXT: l"));
     EXPECT_EQ(rows[56], QStringLiteral("55|true|"));
 }
 

@@ -52,6 +52,8 @@ TEST_F(JsonReader, DocumentArraysTakeColumnsFromUpToFiftyRecords) {
     EXPECT_EQ(rows.first(), QStringLiteral("n|late"));
     EXPECT_EQ(rows.size(), 61);
     EXPECT_EQ(rows[8], QStringLiteral("7|x"));
+    EXPECT_EQ(rows[56], QStringLiteral("ERROR: The member \"too_late\" has no column: the columns are named from the "
+                                       "first 50 records."));
 }
 
 TEST_F(JsonReader, DataItemPathsSelectTheContainer) {
@@ -94,8 +96,87 @@ TEST_F(JsonReader, ArrayModes) {
     EXPECT_EQ(r.DataItemNames(), (QStringList{"{}"}));
 }
 
+// Names differing in case share one column across records; in one record
+// the second refuses it (below).
 TEST_F(JsonReader, NamesDifferingInCaseShareOneColumn) {
-    EXPECT_EQ(ReadAll(File(R"([{"Name":"a","name":"b"}])"), {"[]"}), (QStringList{"Name", "b"}));
+    EXPECT_EQ(ReadAll(File(R"([{"Name":"a"},{"name":"b"}])"), {"[]"}), (QStringList{"Name", "a", "b"}));
+}
+
+// A member that no column takes (first met past the records that name the
+// columns), or a second member on one column (a name differing only in case),
+// refuses its record, and its value is kept for the bad-row file after the
+// columns; the column holds the later value. The same through the tree,
+// straight from the bytes, and a piece at a time.
+TEST_F(JsonReader, MembersThatFindNoPlaceRefuseTheirRecord) {
+    QByteArray lines;
+    QStringList fifty{"a"};
+    for (int i = 0; i < 50; ++i) {
+        lines += "{\"a\":\"r" + QByteArray::number(i) + "\"}\n";
+        fifty << QStringLiteral("r%1").arg(i);
+    }
+    const QByteArray late = R"({"a":"last","z":"late"})";
+    const QString lateRow = QStringLiteral(
+        "ERROR: The member \"z\" has no column: the columns are named from the first 50 records. TEXT: late");
+    const QString twins = QStringLiteral(
+        "ERROR: The members \"Name\" and \"name\" fall on one column [Name]: names are matched without case. TEXT: n1");
+    const struct {
+        const char* Name;
+        QByteArray Json;
+        TSettings Settings;
+        QStringList Rows;
+    } cases[] = {
+        {"late member, document",
+         "[" + QByteArray(lines).replace("}\n", "},") + late + "]",
+         {"[]"},
+         fifty + QStringList{lateRow}},
+        {"late member, JSON Lines", lines + late + "\n", {}, fifty + QStringList{lateRow}},
+        {"twins, document", R"([{"Name":"n1","name":"n2"},{"name":"n3"}])", {"[]"}, {"Name", twins, "n3"}},
+        {"twins, JSON Lines", "{\"Name\":\"n1\",\"name\":\"n2\"}\n{\"name\":\"n3\"}\n", {}, {"Name", twins, "n3"}},
+        {"nested twins",
+         R"([{"a":{"x":1,"X":2}},{"a":{"x":3}}])",
+         {"[]", 2},
+         {"a/x",
+          "ERROR: The members \"a/x\" and \"a/X\" fall on one column [a/x]: names are matched without case. TEXT: 1",
+          "3"}},
+        {"record-on item",
+         R"([{"k":1,"it":[{"v":1},{"v":2,"w":3}]}])",
+         {"[]", 2, "it"},
+         {"k|it/v", "1|1",
+          "ERROR: The member \"it/w\" has no column: the columns are named from the first 50 records. TEXT: 3"}},
+    };
+    for (const auto& c : cases) {
+        const QString f = File(c.Json);
+        TSettings s = c.Settings;
+        s.Extras = true;
+        EXPECT_EQ(ReadAll(f, s), c.Rows) << c.Name;
+        s.TreeOnly = true;
+        EXPECT_EQ(ReadAll(f, s), c.Rows) << c.Name << " (tree)";
+        const jsontest::TStreamed streamed(7);
+        s.TreeOnly = false;
+        EXPECT_EQ(ReadAll(f, s), c.Rows) << c.Name << " (pieces)";
+    }
+
+    // The bad-row file gets the record as the source holds it; a preview (and
+    // the source sample) shows it; rows passed over to a window are not refused.
+    const QString f = File(lines + late + "\n{\"a\":\"after\"}\n");
+    TJsonReader r;
+    r.InitFile(f);
+    r.Open();
+    r.GotoIndex(50);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { r.Next(); }), lateRow.mid(7, lateRow.indexOf(u" TEXT") - 7));
+    EXPECT_EQ(r.GetSourceRecord(), (QStringList{"last", "late"}));
+    r.GotoIndex(51);
+    r.Next();
+    EXPECT_EQ(r.GetColumnValue(0), QStringLiteral("after"));
+    r.OpenForPreview(60);
+    QStringList shown;
+    while (r.HasMore()) {
+        r.Next();
+        shown << r.GetColumnValue(0);
+    }
+    EXPECT_EQ(shown.size(), 52);
+    EXPECT_EQ(shown[50], QStringLiteral("last"));
+    r.Close();
 }
 
 // Each record gives one row per record-on item, with its own values beside
@@ -135,7 +216,8 @@ TEST_F(JsonReader, RecordOnThatIsNoArrayFailsClearly) {
 TEST_F(JsonReader, MalformedLineIsARecordErrorAndItsTextIsKept) {
     const QStringList rows = ReadAll(Data("malformed_line.jsonl"), {"[]"});
     EXPECT_EQ(rows, (QStringList{"n|v", "1|a", "2|b",
-                                 "ERROR: The text ends inside the object that begins at line 1, col 1\r\n"
+                                 "ERROR: Missing element value, at line 1, col 12; the text ends inside the "
+                                 "object that begins at line 1, col 1\r\n"
                                  "Can not parse JSON on line 3",
                                  "4|d", "5|e"}));
     TJsonReader r;

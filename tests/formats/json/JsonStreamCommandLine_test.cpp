@@ -136,9 +136,9 @@ TEST_F(JsonStreamCommandLine, ALoneSurrogateSendsItsRecordToTheBadFile) {
     const TRun run = Run(in, QString(), "off");
     EXPECT_NE(run.ExitCode, 0);
     EXPECT_EQ(run.Out, QByteArray("\"a\",\"b\"\r\n\"fine\",\"\xF0\x9F\x98\x80\"\r\n"));
-    EXPECT_TRUE(run.Log.contains(QStringLiteral("The value of column 2 [b] holds the lone surrogate \\uD800")))
+    EXPECT_TRUE(run.Log.contains(QStringLiteral("The value of column 1 [b] holds the lone surrogate \\uD800")))
         << run.Log.toStdString();
-    EXPECT_TRUE(run.Log.contains(QStringLiteral("The value of column 2 [b] holds the lone surrogate \\uDC00")))
+    EXPECT_TRUE(run.Log.contains(QStringLiteral("The value of column 1 [b] holds the lone surrogate \\uDC00")))
         << run.Log.toStdString();
     EXPECT_EQ(e2e::CsvRecords(QFileInfo(in).path() + QStringLiteral("/lone_bad.txt")),
               (QStringList{R"(["a", "b"])", R"(["ok", "\\uD800"])", R"(["x", "\\uDC00\\uD800"])"}));
@@ -152,7 +152,9 @@ TEST_F(JsonStreamCommandLine, AFileThatEndsEarlySaysWhereTheOpenValueBegins) {
         const TRun run = Run(in, QString(), stream);
         EXPECT_NE(run.ExitCode, 0) << stream;
         EXPECT_TRUE(run.Log.contains(
-            QStringLiteral("The file ends inside the string that begins at line 2, col 9 (offset 19), in file ") + in))
+            QStringLiteral("Unterminated UnicodeString, at line 2, col 9 (offset 19); the file ends inside the string "
+                           "that begins at line 2, col 9 (offset 19), in file ") +
+            in))
             << stream << run.Log.toStdString();
     }
 }

@@ -54,10 +54,15 @@ struct TSettings {
     int Sublevel;
     QString RecordOn;
     QString ArrayDataMode;
+    // Records read through the value tree only (TJsonReader::DirectRecords off).
+    bool TreeOnly = false;
+    // A read error is followed by the values the reader keeps for the bad-row file.
+    bool Extras = false;
 };
 
 // The header and every row as the conversion reads them (GotoIndex 0, then
-// Next while HasMore); values joined by "|". Read errors become "ERROR: message".
+// Next while HasMore); values joined by "|". Read errors become "ERROR: message"
+// (and " TEXT: " with the extra values joined by "|" when asked for).
 inline QStringList ReadAll(const QString& file, const TSettings& s = {}, int* total = nullptr) {
     TJsonReader r;
     r.InitFile(file);
@@ -65,6 +70,7 @@ inline QStringList ReadAll(const QString& file, const TSettings& s = {}, int* to
     r.Sublevel = s.Sublevel;
     r.RecordOn = s.RecordOn;
     r.ArrayDataMode = s.ArrayDataMode;
+    r.DirectRecords = !s.TreeOnly;
     r.Open();
     QStringList out;
     QStringList header;
@@ -80,7 +86,8 @@ inline QStringList ReadAll(const QString& file, const TSettings& s = {}, int* to
         try {
             r.Next();
         } catch (const Exception& e) {
-            out << QStringLiteral("ERROR: ") + e.Message();
+            out << QStringLiteral("ERROR: ") + e.Message() +
+                       (s.Extras ? QStringLiteral(" TEXT: ") + r.GetExtraValues().join(QLatin1Char('|')) : QString());
             continue;
         }
         QStringList row;

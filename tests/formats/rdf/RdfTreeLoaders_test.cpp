@@ -262,8 +262,9 @@ TEST(JsonLdLoader, AliasesGraphsAndBlankRoots) {
 
     const QString bad = dir.File(QStringLiteral("bad.jsonld"));
     WriteBytes(bad, R"({"@id": {"nested": 1}, "x": 1})");
-    EXPECT_EQ(ExceptionMessage([&] { Loaded(bad); }),
-              QStringLiteral("JSON-LD node name at \"/@id\" of ") + bad + QStringLiteral(" is an object, not a value"));
+    EXPECT_EQ(
+        ExceptionMessage([&] { Loaded(bad); }),
+        QStringLiteral("Not a value: the JSON-LD node name at \"/@id\" of ") + bad + QStringLiteral(" is an object"));
 }
 
 // The "@base" of a context resolves the relative node IRIs of its object and
@@ -293,7 +294,12 @@ TEST(JsonLdLoader, BadJsonRaisesClearErrors) {
         {"{\"a\": }", "line 1, column 7: Missing element value"},
         {"{\"a\": 1,\n \"b\" 2}", "line 2, column 6: Invalid object pair name separator character \"2\""},
         {"[1, 2", "line 1, column 1: The file ends inside the array that begins at line 1, col 1"},
-        {"{\"a\": \"abc", "line 1, column 7: The file ends inside the string that begins at line 1, col 7"},
+        {"{\"a\": \"abc",
+         "line 1, column 7: Unterminated UnicodeString; the file ends inside the string that begins "
+         "at line 1, col 7"},
+        {"{\"a\":",
+         "line 1, column 6: Missing element value; the file ends inside the object that begins at line 1, "
+         "col 1"},
         {"{}\n\n  x", "line 3, column 3: Unexpected text after the value \"x\""},
         {"{\"a\": \"\\q\"}", "line 1, column 9: Invalid character \"q\" after escape"},
         {QByteArray("[").repeated(600), "line 1, column 513: Nesting deeper than 512 levels"},
@@ -415,14 +421,16 @@ TEST(JsonLdLoader, ValuesListsAndLanguagesAgreeWithRdflib) {
 TEST(JsonLdLoader, KeywordsThatCannotBeConvertedRaiseClearErrors) {
     const struct {
         const char* Text;
-        const char* Message;  // after "JSON-LD "
+        const char* Message;  // before " of " and the file
     } cases[] = {
-        {R"({"@id": "urn:a", "@reverse": {"urn:p": {"@id": "urn:b"}}})", R"(keyword "@reverse" at "/@reverse")"},
+        {R"({"@id": "urn:a", "@reverse": {"urn:p": {"@id": "urn:b"}}})",
+         R"(JSON-LD keyword "@reverse" at "/@reverse")"},
         {R"({"@id": "urn:a", "urn:p": {"@value": "x", "@language": "ar", "@direction": "rtl"}})",
-         R"(keyword "@direction" at "/urn:p/@direction")"},
+         R"(JSON-LD keyword "@direction" at "/urn:p/@direction")"},
         {R"({"@id": "urn:a", "urn:p": "x", "@included": [{"@id": "urn:b", "urn:p": "y"}]})",
-         R"(keyword "@included" at "/@included")"},
-        {R"({"@id": "urn:a", "urn:p": {"@value": {"k": 1}, "@type": "@json"}})", R"(value at "/urn:p/@value")"},
+         R"(JSON-LD keyword "@included" at "/@included")"},
+        {R"({"@id": "urn:a", "urn:p": {"@value": {"k": 1}, "@type": "@json"}})",
+         R"(Not a value: the JSON-LD value at "/urn:p/@value")"},
     };
     TempDir dir;
     int n = 0;
@@ -431,8 +439,7 @@ TEST(JsonLdLoader, KeywordsThatCannotBeConvertedRaiseClearErrors) {
         WriteBytes(file, c.Text);
         TRdfFileStructCache::Clear();
         const QString message = ExceptionMessage([&] { ReadAll(*Loaded(file), QStringLiteral("S-P-O")); });
-        EXPECT_TRUE(
-            message.startsWith(QStringLiteral("JSON-LD ") + QLatin1String(c.Message) + QStringLiteral(" of ") + file))
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.Message) + QStringLiteral(" of ") + file))
             << c.Text << "\n"
             << message.toStdString();
         EXPECT_FALSE(RdflibStatements(file).isEmpty()) << c.Text;

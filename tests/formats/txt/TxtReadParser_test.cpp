@@ -110,17 +110,20 @@ TEST(TxtReadParser, DetectsFromFirstLine) {
     }
 }
 
-// Every column counts: a first line of texts over lines that hold a number or
-// a date where it holds text is a header, whatever its first column holds.
-TEST(TxtReadParser, HeaderOfPlainWordsOverNumbers) {
+// The header is told by the names of the first line alone, any of its
+// columns: a name ending with ID, NAME, SUM or COUNT, or holding DATE. Plain
+// words over numbers are no header by themselves: the lines below are not
+// looked at.
+TEST(TxtReadParser, HeaderByTheNamesOfTheFirstLine) {
     struct TCase {
         const char* Text;
         bool Header;
     } cases[] = {
         {"name,qty\r\nbolt,3\r\n", true},
-        {"item,qty\r\nbolt,3\r\nnut,12\r\n", true},
-        {"item,price\r\nbolt,2.50\r\n", true},
-        {"item,when\r\nbolt,2024-01-31\r\n", true},
+        {"item,qty\r\nbolt,3\r\nnut,12\r\n", false},
+        {"item,price\r\nbolt,2.50\r\n", false},
+        {"item,when\r\nbolt,2024-01-31\r\n", false},
+        {"item,shipdate\r\nbolt,2024-01-31\r\n", true},
         {"item,colour\r\nbolt,red\r\nnut,blue\r\n", false},
         {"bolt,3\r\nnut,12\r\n", false},
         {"item,\r\nbolt,3\r\n", false},

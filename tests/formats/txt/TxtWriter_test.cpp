@@ -429,7 +429,7 @@ TEST(TxtWriter, AnsiRefusesCharactersTheCodePageCannotHold) {
             continue;
         }
         EXPECT_EQ(testsupport::ExceptionMessage([&] { w.SetValue(1, value); }),
-                  QStringLiteral("The value of column 2 [name] holds ") + QString::fromUtf16(c.Character) +
+                  QStringLiteral("The value of column 1 [name] holds ") + QString::fromUtf16(c.Character) +
                       QStringLiteral(", which the encoding windows-1252 cannot hold."));
     }
     w.AfterWork();

@@ -19,7 +19,7 @@ using testsupport::FakeDataReader;
 namespace {
 
 // Keeps every record written; fails SetValue for a value equal to FailValue,
-// and AfterWork when asked.
+// Write for a record holding FailWriteValue, and AfterWork when asked.
 class RecordingWriter : public TDataWriter {
     QUORLANE_CLASS(RecordingWriter)
 public:
@@ -39,12 +39,17 @@ public:
             Row << QString();
         Row[i] = v;
     }
-    void Write() override { Rows << Row.join(QLatin1Char('|')); }
+    void Write() override {
+        if (Row.contains(FailWriteValue))
+            throw Exception(QStringLiteral("no room for ") + FailWriteValue);
+        Rows << Row.join(QLatin1Char('|'));
+    }
 
     QStringList Columns;
     QStringList Row;
     QStringList Rows;
     QString FailValue = QStringLiteral("\x01never");
+    QString FailWriteValue = QStringLiteral("\x01never");
     bool FailAfterWork = false;
     bool Started = false;
     bool Ended = false;
@@ -165,15 +170,33 @@ TEST(ConversionLoop, OverlongRecordIsRejectedWholeUnlessItsExtraValuesAreEmpty) 
     EXPECT_EQ(BadLines(run.Reader.BadFileName), (QStringList{"\"3\",\"c\",\"extra\",\"\""}));
 }
 
-TEST(ConversionLoop, RefusedValueSendsTheRecordToTheBadFile) {
-    LoopRun run({{"1", "a"}, {"2", "bad"}, {"3", "c"}});
-    run.Writer.FailValue = QStringLiteral("bad");
-    run.Converter.Execute();
-    EXPECT_EQ(run.Writer.Rows, (QStringList{"1|a", "3|c"}));
-    EXPECT_EQ(BadLines(run.Reader.BadFileName), (QStringList{"\"2\",\"bad\""}));
-    // Said after the last record: no record index (3 would be the total, no record of the source).
-    EXPECT_TRUE(run.Converter.Status()->ErrorText.startsWith(QStringLiteral("Please see the Bad File: ")))
-        << run.Converter.Status()->ErrorText.toStdString();
+// A value the writer refuses, and a record it cannot write, send the record
+// to the bad-row file; the error text names the place and the columns counted
+// from 0, and the last text of the run points at the bad-row file after the
+// number of records taken.
+TEST(ConversionLoop, RefusedRecordsAreNamedByPlaceAndColumnFromZero) {
+    struct Case {
+        const char* Name;
+        bool AtWrite;
+        QString Error;
+    } cases[] = {
+        {"value refused", false, "Set Value Error, at  Row 2, Col: 1 [c1], Value: bad\r\nrefused bad"},
+        {"record not written", true,
+         "Write Data Error, at:  Row 2\r\nCol: 0  Value: 2  Length: 1\r\nCol: 1  Value: bad  Length: 3\r\n\r\n"
+         "no room for bad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoopRun run({{"1", "a"}, {"2", "bad"}, {"3", "c"}});
+        QStringList errors;
+        run.Converter.Status()->OnError = [&](TConvertStatus* s) { errors << s->ErrorText; };
+        (c.AtWrite ? run.Writer.FailWriteValue : run.Writer.FailValue) = QStringLiteral("bad");
+        run.Converter.Execute();
+        EXPECT_EQ(run.Writer.Rows, (QStringList{"1|a", "3|c"}));
+        EXPECT_EQ(BadLines(run.Reader.BadFileName), (QStringList{"\"2\",\"bad\""}));
+        EXPECT_EQ(errors, (QStringList{c.Error, QStringLiteral("On record index 3, Please see the Bad File: ") +
+                                                    run.Reader.BadFileName + QLatin1Char('.')}));
+    }
 }
 
 TEST(ConversionLoop, FailureToFinishTheWriterFailsTheItem) {

@@ -7,6 +7,7 @@
 #include "common/src/base/UException.h"
 #include "framework/dates/UDateFormatParser.h"
 #include "support/QtPrinters.h"
+#include "support/TestSupport.h"
 
 using testsupport::LocaleSettings;
 
@@ -154,6 +155,59 @@ TEST(DateFormatParser, ParseDateTimeRaisesForPartsOutOfRange) {
 
 // ConvertValue of spreadsheet serials: a point whatever the locale, text kept,
 // the 1900 leap day, the fraction rounded to milliseconds.
+// A value whose format names an offset from UTC gives the clock it wrote and
+// the offset (minutes east); a value of any other format gives none.
+TEST(DateFormatParser, ParseZoned) {
+    auto parser = MakeParser("en_US");
+    struct Case {
+        const char* Value;
+        const char* Clock;  // ClockText(9) and OffsetText(), or nullptr for no zone
+        const char* Utc;
+    };
+    const Case cases[] = {
+        {"2024-05-01T08:00:00Z", "2024-05-01 08:00:00 +00:00", "2024-05-01 08:00:00"},
+        {"2024-05-01 08:00:00z", "2024-05-01 08:00:00 +00:00", "2024-05-01 08:00:00"},
+        {"2024-05-01T10:00:00+02:00", "2024-05-01 10:00:00 +02:00", "2024-05-01 08:00:00"},
+        {"2024-05-01 02:30:00-0530", "2024-05-01 02:30:00 -05:30", "2024-05-01 08:00:00"},
+        {"2024-05-01T00:30:00.123-08:00", "2024-05-01 00:30:00.123 -08:00", "2024-05-01 08:30:00.123"},
+        {"2024-05-01T08:00:00.123456789Z", "2024-05-01 08:00:00.123456789 +00:00", "2024-05-01 08:00:00.123456789"},
+        {"2024-05-01 08:00:00 UTC", "2024-05-01 08:00:00 +00:00", "2024-05-01 08:00:00"},
+        {"ISODate(\"2024-05-01T09:00:00.000+01:00\")", "2024-05-01 09:00:00.000 +01:00", "2024-05-01 08:00:00.000"},
+        {"01/May/2024:10:00:00 +0200", "2024-05-01 10:00:00 +02:00", "2024-05-01 08:00:00"},
+        {"Wed, 01 May 2024 08:00:00 +0000", "2024-05-01 08:00:00 +00:00", "2024-05-01 08:00:00"},
+        {"Wed May 01 2024 10:00:00 GMT+0200", "2024-05-01 10:00:00 +02:00", "2024-05-01 08:00:00"},
+        {"Wed May 01 03:00:00 -0500 2024", "2024-05-01 03:00:00 -05:00", "2024-05-01 08:00:00"},
+        {"2024-01-01T01:00:00+02:00", "2024-01-01 01:00:00 +02:00", "2023-12-31 23:00:00"},
+        // ISO 8601 forms the formats have no row for.
+        {"2024-05-01T08:00Z", "2024-05-01 08:00:00 +00:00", "2024-05-01 08:00:00"},
+        {"2024-05-01T10:00:00.5+0200", "2024-05-01 10:00:00.5 +02:00", "2024-05-01 08:00:00.5"},
+        {"ISODate(\"2024-05-01T08:00:00.1234Z\")", "2024-05-01 08:00:00.1234 +00:00", "2024-05-01 08:00:00.1234"},
+        {"2024-05-01 08:00:00", nullptr, nullptr},
+        {"2024-05-01T08:00:00", nullptr, nullptr},
+        {"2024-05-01", nullptr, nullptr},
+        {"ISODate(\"2024-05-01T08:00:00\")", nullptr, nullptr},
+        {"no date", nullptr, nullptr},
+        {"2024-05-01T08:00:00 Zulu", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Value);
+        const std::optional<TZonedTime> t = parser->ParseZoned(QString::fromUtf8(c.Value));
+        ASSERT_EQ(t.has_value(), c.Clock != nullptr);
+        if (!t)
+            continue;
+        EXPECT_EQ(t->ClockText(9) + QLatin1Char(' ') + t->OffsetText(), QLatin1String(c.Clock));
+        EXPECT_EQ(t->ToUtc().ClockText(9), QLatin1String(c.Utc));
+        EXPECT_EQ(t->ToUtc().UtcSeconds(), t->UtcSeconds());
+    }
+    EXPECT_EQ(parser->ParseZoned(QStringLiteral("1970-01-01T01:00:01+01:00"))->UtcSeconds(), 1);
+    EXPECT_EQ(parser->ParseZoned(QStringLiteral("2024-05-01T08:00:00.123456789Z"))->ClockText(6),
+              "2024-05-01 08:00:00.123456");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { parser->ParseZoned(QStringLiteral("2024-02-30T08:00:00Z")); }),
+              "Invalid argument to date encode");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { parser->ParseZoned(QStringLiteral("2024-05-01T08:00:00+24:00")); }),
+              "The time zone offset +24:00 is beyond 18 hours");
+}
+
 TEST(DateFormatParser, ConvertExcelSerials) {
     struct Case {
         const char* value;

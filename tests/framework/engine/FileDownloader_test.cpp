@@ -187,3 +187,73 @@ TEST_F(FileDownloaderTest, TotalTimeout) {
     EXPECT_TRUE(message.contains("timed out", Qt::CaseInsensitive)) << message.toStdString();
     EXPECT_TRUE(QDir(Dir.File("down")).entryList(QDir::Files).isEmpty());
 }
+
+// Every encoding offered is saved decoded, byte for byte the body sent plainly
+// (two gzip members in a row, zero bytes after the last, a bare deflate stream
+// included); a compressed stream that does not end, or that has other bytes
+// after its end, fails, and the target stays as it was.
+TEST_F(FileDownloaderTest, ACompressedBodyIsWholeOrFails) {
+    QDir().mkpath(Dir.File("down"));
+    ASSERT_EQ(DownloadError("/big.csv"), QString());
+    const QByteArray plain = testsupport::ReadBytes(Target);
+    ASSERT_EQ(plain.count('\n'), 20001);
+    for (const char* kind : {"gzip", "deflate", "raw-deflate", "gzip-members", "gzip-padded", "br"}) {
+        SCOPED_TRACE(kind);
+        const QString path = QStringLiteral("/whole/") + QLatin1String(kind);
+        const QString message = DownloadError(path.toLatin1().constData());
+        if (message.contains("501 No brotli encoder"))
+            continue;  // no encoder on this machine: nothing to serve
+        EXPECT_EQ(message, QString());
+        EXPECT_TRUE(testsupport::ReadBytes(Target) == plain);
+    }
+    struct Case {
+        const char* Path;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"/cut/gzip", "the body was cut short: its gzip stream does not end"},
+        {"/cut/deflate", "the body was cut short: its deflate stream does not end"},
+        {"/cut/br", "the body was cut short: its br stream does not end"},
+        {"/trailing/gzip", "the body goes on after the end of its gzip stream"},
+    };
+    Downloader.SetProgressMonitor(&Monitor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        testsupport::WriteBytes(Target, "previous");
+        const QString message = DownloadError(c.Path);
+        if (message.contains("501 No brotli encoder"))
+            continue;
+        EXPECT_EQ(message, "Cannot download " + Url(c.Path) + ": " + c.Reason);
+        EXPECT_EQ(Monitor.Message, "Download Failed.");
+        EXPECT_EQ(testsupport::ReadBytes(Target), QByteArray("previous"));
+        EXPECT_EQ(QDir(Dir.File("down")).entryList(QDir::Files), QStringList{"data.csv"});
+    }
+}
+
+// A source that reads text or JSON refuses an HTML page answered in its
+// place (a login page); one that reads any body keeps it.
+TEST_F(FileDownloaderTest, AnHtmlPageInPlaceOfTheDataFails) {
+    QDir().mkpath(Dir.File("down"));
+    testsupport::WriteBytes(Target, "previous");
+    for (const char* type : {"Txt", "Csv", "Tsv", "Json"}) {
+        SCOPED_TRACE(type);
+        const QString kind = TFileDownloader::DataOfSourceType(QLatin1String(type));
+        Downloader.SetExpectedData(kind);
+        EXPECT_EQ(DownloadError("/login"), "Cannot download " + Url("/login") +
+                                               ": the server answered with an HTML page (Content-Type: text/html; "
+                                               "charset=utf-8), not the " +
+                                               kind + " data the source reads");
+        EXPECT_EQ(testsupport::ReadBytes(Target), QByteArray("previous"));
+        EXPECT_EQ(DownloadError("/data.csv"), QString());  // text/csv
+        testsupport::WriteBytes(Target, "previous");
+    }
+    for (const char* type : {"Xml", "Excel", "Ini", "Rdf"})
+        EXPECT_EQ(TFileDownloader::DataOfSourceType(QLatin1String(type)), QString()) << type;
+    Downloader.SetExpectedData(QString());
+    EXPECT_EQ(DownloadError("/login"), QString());
+    EXPECT_TRUE(testsupport::ReadBytes(Target).startsWith("<!DOCTYPE html>"));
+    for (const char* page : {"text/html", "TEXT/HTML ; charset=x", "application/xhtml+xml"})
+        EXPECT_TRUE(TFileDownloader::IsHtmlPage(QLatin1String(page))) << page;
+    for (const char* other : {"text/csv", "application/json", "text/plain", "", "text/htmlx"})
+        EXPECT_FALSE(TFileDownloader::IsHtmlPage(QLatin1String(other))) << other;
+}

@@ -186,7 +186,7 @@ TEST(ConvertSession, FieldsParseAndLoadTwice) {
     EXPECT_EQ(d->FieldsText(), "Id***|Name**yyyy-mm-dd*N/A");
     WriteBytes(file, "[Convert]\r\nFields=Id***|Na*me\r\n");
     EXPECT_EQ(testsupport::ExceptionMessage([&] { d->LoadFromFile(file, "Convert"); }),
-              "TFileDestOptions.LoadFromFile, Parse Fields Error: item 2 of Fields, \"Na*me\", is not "
+              "TFileDestOptions.LoadFromFile, Parse Fields Error. Item 2 of Fields, \"Na*me\", is not "
               "name**dateformat*nullif, in session file \"" +
                   file + "\".");
 

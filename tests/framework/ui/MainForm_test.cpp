@@ -250,11 +250,10 @@ TEST(MainForm, AboutBox) {
     EXPECT_EQ(version,
               QStringLiteral("Version %1.%2 (Release %3 Build %4)").arg(parts[0], parts[1], parts[2], parts[3]));
     EXPECT_NE(parts[0], QStringLiteral("x"));
-    EXPECT_TRUE(copyright.endsWith(QString::number(QDate::currentDate().year()) + " Velmorra"));
-    EXPECT_FALSE(copyright.contains(u'-') && copyright.count(QString::number(QDate::currentDate().year())) == 2)
-        << copyright.toStdString();
-    // One year while the range would begin and end with it.
-    EXPECT_EQ(TDialogFactory::CopyrightNotice(2026), QStringLiteral("Copyright (C) 2026 Velmorra"));
+    EXPECT_EQ(copyright, QStringLiteral("Copyright (C) 2026-") + QDate::currentDate().toString(QStringLiteral("yyyy")) +
+                             QStringLiteral(" Velmorra"));
+    // A range ending with the current year, in the first year too.
+    EXPECT_EQ(TDialogFactory::CopyrightNotice(2026), QStringLiteral("Copyright (C) 2026-2026 Velmorra"));
     EXPECT_EQ(TDialogFactory::CopyrightNotice(2028), QStringLiteral("Copyright (C) 2026-2028 Velmorra"));
 
     TVersionLabel label;

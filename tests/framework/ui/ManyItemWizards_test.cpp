@@ -247,15 +247,21 @@ TEST(ManyItemWizards, CsvFolderToTsvFolderMatchesTheCommandLine) {
         EXPECT_EQ(testsupport::ReadBytes(outputs[i]), fromWizard[i]) << names[i].toStdString();
     frame.hide();
 
-    // The saved session opened again shows its summary with both folders filled.
+    // The saved session opened again shows its summary with both folders
+    // filled; the Map Items grid keeps its "Result" and "Rows" columns hidden.
     QString title, sourceFolder, destFolder;
     int itemRows = -1;
+    QStringList hiddenColumns;
     scope.OnModal = [&](QDialog& d) {
         if (auto* shown = dynamic_cast<TWizardFrame*>(&d)) {
             title = shown->windowTitle();
             sourceFolder = shown->Page(0)->findChild<TFileNameEdit*>("edtDataFolder")->FileName();
             destFolder = shown->Page(2)->findChild<TFileNameEdit*>("edtDataFolder")->FileName();
-            itemRows = shown->Page(3)->findChild<QTableWidget*>("grdTables")->rowCount();
+            const auto* grid = shown->Page(3)->findChild<QTableWidget*>("grdTables");
+            itemRows = grid->rowCount();
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (grid->isColumnHidden(c))
+                    hiddenColumns << grid->horizontalHeaderItem(c)->text();
         }
         return int(QDialog::Rejected);
     };
@@ -265,6 +271,8 @@ TEST(ManyItemWizards, CsvFolderToTsvFolderMatchesTheCommandLine) {
     EXPECT_EQ(sourceFolder, folder);
     EXPECT_EQ(destFolder, outFolder);
     EXPECT_EQ(itemRows, 3);
+    EXPECT_TRUE(hiddenColumns.contains("Result") && hiddenColumns.contains("Rows"))
+        << hiddenColumns.join(", ").toStdString();
 }
 
 // The folder page refuses what it can not use, with its message, and stays.
@@ -699,10 +707,12 @@ TEST(ManyItemWizards, TargetFolderCheckedOnLeavingThePage) {
     }
 }
 
-// A header is found by every column, not only the first: "item,qty" over
-// "bolt,3" ticks the header box alike in the one-file and the folder wizard.
-TEST(ManyItemWizards, HeaderOfPlainWordsTickedInBothWizards) {
-    for (const char* text : {"name,qty\r\nbolt,3\r\n", "item,qty\r\nbolt,3\r\nnut,12\r\n"}) {
+// The header box is ticked by the names of the first line, any of its
+// columns, alike in the one-file and the folder wizard: "qty,name" is a header
+// ("NAME"), "item,qty" over numbers is not.
+TEST(ManyItemWizards, HeaderGuessedAlikeInBothWizards) {
+    for (const auto& [text, header] :
+         {std::pair{"qty,name\r\n3,bolt\r\n", true}, std::pair{"item,qty\r\nbolt,3\r\nnut,12\r\n", false}}) {
         SCOPED_TRACE(text);
         TUiTestScope scope;
         uitest::TProductFactory factory;
@@ -712,14 +722,14 @@ TEST(ManyItemWizards, HeaderOfPlainWordsTickedInBothWizards) {
         std::unique_ptr<TConvertWizard> one = NewConvertWizard(*uitest::FileTypes("Csv", "Tsv"));
         one->Frame().show();
         On<TFileNameEdit>(*one, 0, "edtDataFile")->setText(folder + "/part1.csv");
-        EXPECT_TRUE(On<QCheckBox>(*one, 0, "chkHeader")->isChecked());
+        EXPECT_EQ(On<QCheckBox>(*one, 0, "chkHeader")->isChecked(), header);
         one->Frame().hide();
         std::unique_ptr<TConvertWizard> many = NewConvertWizard(*uitest::FileTypes("CsvSet", "Tsv"));
         many->Frame().show();
         On<TFileNameEdit>(*many, 0, "edtDataFolder")->setText(folder);
         many->Frame().btnNext->click();
         ASSERT_EQ(many->Frame().CurrentIndex(), 1) << scope.Recorder->calls.join('\n').toStdString();
-        EXPECT_TRUE(On<QCheckBox>(*many, 1, "chkHeader")->isChecked());
+        EXPECT_EQ(On<QCheckBox>(*many, 1, "chkHeader")->isChecked(), header);
         many->Frame().hide();
     }
 }

@@ -133,10 +133,11 @@ TEST(OneToOneWizard, CsvToTsvMatchesTheCommandLine) {
 }
 
 // Closing the wizard while the conversion runs is taken as Stop: the output
-// says "Stopped by the user" once and nothing failed, the bar, its percent and
-// the message show the records converted when it stopped, the wizard stays,
-// and the person is asked (under the program's own title) whether to keep the
-// records written: Yes keeps that part, No leaves the earlier file. The window
+// says "Stopped" twice (the run's line, then the page's) and nothing failed,
+// the bar, its percent and the end text of the message show the records
+// converted when it stopped, the wizard stays, and the person is asked (under
+// the program's own title) whether to keep the records written: Yes keeps that
+// part, No leaves the earlier file; the output then says which. The window
 // title loses its stop mark.
 TEST(OneToOneWizard, ClosingDuringARunStops) {
     constexpr int rows = 200000;
@@ -177,15 +178,23 @@ TEST(OneToOneWizard, ClosingDuringARunStops) {
         EXPECT_TRUE(frame.isVisible());
         const TConvertPage& page = wizard.ConvertPage();
         const QString output = page.memOutput->toPlainText();
-        EXPECT_EQ(output.count(QStringLiteral("Stopped by the user")), 1) << output.toStdString();
-        EXPECT_FALSE(output.split(u'\n').contains(QStringLiteral("Stopped"))) << output.toStdString();
+        const QStringList lines = output.split(u'\n');
+        EXPECT_EQ(lines.count(QStringLiteral("Stopped")), 2) << output.toStdString();
+        EXPECT_EQ(lines.value(lines.indexOf(QStringLiteral("Stopped")) + 1), QStringLiteral("Stopped"));
         EXPECT_FALSE(output.contains(QStringLiteral("Failed"))) << output.toStdString();
         EXPECT_EQ(titleAtQuestion, title);
         const int done = page.pbConvert->value();
         EXPECT_GT(done, 0);
         EXPECT_LT(done, rows);
-        EXPECT_EQ(page.lblMessage->text(), QStringLiteral("Stopped after %1 records of %2.").arg(done).arg(rows))
+        EXPECT_TRUE(page.lblMessage->text().startsWith(QStringLiteral("%1 records,    Elapsed: ").arg(done)))
             << page.lblMessage->text().toStdString();
+        EXPECT_TRUE(lines.contains(
+            keep ? QStringLiteral("Stopped: the %1 records converted so far were kept in \"%2\".").arg(done).arg(dest)
+                 : QStringLiteral("Stopped: the destination \"%1\" was left as it was; the %2 "
+                                  "records converted were not kept.")
+                       .arg(dest)
+                       .arg(done)))
+            << output.toStdString();
         EXPECT_EQ(page.pbConvert->text(), page.lblPercent->text());
         EXPECT_TRUE(
             scope.Recorder->calls.contains(QStringLiteral("Ask:Confirmation:The conversion to \"") + dest +

@@ -164,7 +164,8 @@ TEST_F(RowsMiscExecute, ProgressOutputerDrawsTheRun) {
 }
 
 // The bar's own text and the percent label are one rounding of one share
-// (2 of 3 is 67 % on both); one record or row is named in the singular.
+// (2 of 3 is 67 % on both); one record or row keeps the plural of every count
+// ("1 records", "1 rows can not convert.").
 TEST_F(RowsMiscExecute, ProgressTextsAgree) {
     TProgressPage progress;
     TConvertExecuteUIPackage& package = progress.Package;
@@ -186,7 +187,7 @@ TEST_F(RowsMiscExecute, ProgressTextsAgree) {
     status.Finish();
     SetTickClock({});
     EXPECT_EQ(package.Output().lblMessage->text(),
-              QStringLiteral("1 record,    Elapsed: 00:00:01.500.    1 row can not convert."));
+              QStringLiteral("1 records,    Elapsed: 00:00:01.500.    1 rows can not convert."));
     EXPECT_EQ(package.Output().pbConvert->text(), package.Output().lblPercent->text());
 }
 

@@ -16,27 +16,13 @@
 #include "framework/ui/UOpenUrlDlg.h"
 #include "framework/ui/USelectTypeDlg.h"
 #include "framework/ui/UWebBrowserForm.h"
+#include "support/Screenshots.h"
 #include "tests/framework/ui/DeskTestScope.h"
 
+using testsupport::ScreenshotFolder;
+
 namespace {
-
-QString ScreenshotFolder() {
-    const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
-    const QString folder =
-        env.isEmpty() ? QDir::current().filePath("ui-screenshots-window") : QString::fromLocal8Bit(env);
-    QDir().mkpath(folder);
-    return folder;
-}
-
-void Save(QWidget& w, const QString& name) {
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTest::qWait(50);
-    const QString path = QDir(ScreenshotFolder()).filePath(name + ".png");
-    EXPECT_TRUE(w.grab().save(path)) << path.toStdString();
-    w.close();
-}
-
+void Save(QWidget& w, const QString& name) { testsupport::SaveScreenshot(w, name); }
 }  // namespace
 
 // Pictures of the window and its dialogs for a person to look at; the folder
@@ -96,7 +82,7 @@ TEST(ScreenshotsOfTheWindow, MainWindowAndDialogs) {
         wizard.AddPage("Summary", "Summary", new QLabel("(summary page)"));
         auto* convert = new TConvertPage(true);
         convert->SetViewButtonCaption("View Last");
-        convert->memOutput->setPlainText("Converting...\nStopped by the user");
+        convert->memOutput->setPlainText("Converting...\nStopped\nStopped");
         const int last = wizard.AddPage("Convert", "Convert Data", convert);
         wizard.SetOwnButtons(last, true);
         Save(wizard, "wizard-url-page");

@@ -196,36 +196,49 @@ TEST(WindowsFit, TaskSchedulerWindows) {
     TTaskListForm list(nullptr, &unavailable);
     misfits << Misfits(list, "task list");
 
-    TMemoryTaskStore store;
-    TTaskScheduler scheduler(&store);
-    TNewTaskWizard wizard(&scheduler);
-    for (int i = 0; i < wizard.Pages->count(); ++i) {
-        wizard.Pages->setCurrentIndex(i);
-        misfits << Misfits(wizard, "new task wizard page " + wizard.Pages->widget(i)->objectName());
+    // In memory every setting is kept; over systemd the forms also say what is not.
+    TMemoryTaskStore memory;
+    TSystemdTaskStore systemd(scope.File("units"), [](const QStringList&) {
+        Process::TRunResult result;
+        result.Started = true;
+        result.ExitCode = 0;
+        return result;
+    });
+    for (TTaskStore* store : {static_cast<TTaskStore*>(&memory), static_cast<TTaskStore*>(&systemd)}) {
+        const QString kind = store == &memory ? QStringLiteral("in memory, ") : QStringLiteral("over systemd, ");
+        TTaskScheduler scheduler(store);
+        TNewTaskWizard wizard(&scheduler);
+        for (int i = 0; i < wizard.Pages->count(); ++i) {
+            wizard.Pages->setCurrentIndex(i);
+            misfits << Misfits(wizard, kind + "new task wizard page " + wizard.Pages->widget(i)->objectName());
+        }
+        TTaskDefinition task;
+        task.Name = "nightly";
+        task.Actions = {TTaskAction::Program("/bin/true")};
+        TTaskTrigger daily;
+        daily.TriggerType = ttDaily;
+        daily.StartTime = QTime(6, 45);
+        daily.BeginDate = QDate(2027, 1, 2);
+        daily.Details.DaysInterval = 1;
+        task.Triggers = {daily};
+        store->Save(task);
+        scheduler.Refresh();
+        TTaskItem* item = scheduler.Item(0);
+        item->Activate();
+        {
+            TPropsDlg props(item);
+            for (QTabWidget* tabs : props.findChildren<QTabWidget*>())
+                for (int i = 0; i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    misfits << Misfits(props, kind + "task properties tab " + tabs->tabText(i));
+                }
+        }
+        item->Deactivate(false);
     }
-    TTaskDefinition task;
-    task.Name = "nightly";
-    task.ApplicationName = "/bin/true";
-    TTaskTrigger daily;
-    daily.TriggerType = ttDaily;
-    daily.StartTime = QTime(6, 45);
-    daily.BeginDate = QDate(2027, 1, 2);
-    daily.Details.DaysInterval = 1;
-    task.Triggers = {daily};
-    store.Save(task);
-    scheduler.Refresh();
-    TTaskItem* item = scheduler.Item(0);
-    item->Activate();
-    {
-        TPropsDlg props(item);
-        for (QTabWidget* tabs : props.findChildren<QTabWidget*>())
-            for (int i = 0; i < tabs->count(); ++i) {
-                tabs->setCurrentIndex(i);
-                misfits << Misfits(props, "task properties tab " + tabs->tabText(i));
-            }
-    }
-    item->Deactivate(false);
     TfrmTaskAccount account;
     misfits << Misfits(account, "task account");
+    TfrmTaskAccount reasons;
+    reasons.ShowNotHeld(systemd.AccountNotHeld());
+    misfits << Misfits(reasons, "task account over systemd");
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();
 }

@@ -394,6 +394,58 @@ TEST(ExcelComponent, FormulaTextsAndDeletedSheets) {
     }
 }
 
+// A table that goes with its sheet (deleted or replaced) takes its
+// structured references along: they read #REF!, as spreadsheet programs make
+// them. Strings, sheet names, other tables and names of other kinds stay.
+TEST(ExcelComponent, ReferencesToATableGoneWithItsSheetBecomeRefErrors) {
+    const struct {
+        const char* Formula;
+        const char* After;
+    } cases[] = {
+        {"SUM(Sales[Total])", "SUM(#REF!)"},
+        {"sales[[#This Row],[Total]]*2", "#REF!*2"},
+        {"Sales[]+Sales[Col']x]", "#REF!+#REF!"},
+        {"SUM(Sales)", "SUM(#REF!)"},
+        {"\"a\"\"Sales[Total]\"&Sales!A1", "\"a\"\"Sales[Total]\"&Sales!A1"},
+        {"'Sales'!A1+SalesTax[Total]+Kept[Sales]", "'Sales'!A1+SalesTax[Total]+Kept[Sales]"},
+        {"[1]Sales!A1+Rate+Sales2", "[1]Sales!A1+Rate+Sales2"},
+    };
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "deleted");
+        TXLSComponent5 c;
+        c.Add();
+        c.Add().SetName(QStringLiteral("Sales"));
+        c.Items(0).ModelSheet().Tables().Add()->DisplayName = QStringLiteral("Sales");
+        c.Items(1).ModelSheet().Tables().Add()->DisplayName = QStringLiteral("Kept");
+        TXLSWorksheet& other = c.Items(1);
+        for (int i = 0; i < int(std::size(cases)); ++i)
+            other.SetAsFormula(0, i, QString::fromUtf8(cases[i].Formula));
+        c.Names().Add(QStringLiteral("Rate"), QStringLiteral("=Sales[Total]"));
+        if (replace)
+            c.Replace(0);
+        else
+            c.Delete(0, 1);
+        TXLSWorksheet& after = c.Items(replace ? 1 : 0);
+        for (int i = 0; i < int(std::size(cases)); ++i)
+            EXPECT_EQ(after.AsFormula(0, i), QString::fromUtf8(cases[i].After)) << cases[i].Formula;
+        EXPECT_EQ(c.Names().Find(QStringLiteral("Rate"))->Definition(), QStringLiteral("#REF!"));
+    }
+}
+
+// Where a sheet inserted at an index would fall inside a range of sheets that
+// a formula or defined name uses: only strictly after its first sheet and up
+// to its last.
+TEST(ExcelComponent, SheetRangeAroundAPlace) {
+    TXLSComponent5 c;
+    for (const char* name : {"B", "C", "D"})
+        c.Add().SetName(QString::fromLatin1(name));
+    c.Items(0).SetAsFormula(0, 0, QStringLiteral("SUM(B:C!A1)+Sheet1!A1"));
+    c.Names().Add(QStringLiteral("Area"), QStringLiteral("=SUM('D:C'!A1)"));
+    const QString ranges[] = {QString(), QString(), QStringLiteral("B:C"), QStringLiteral("C:D"), QString()};
+    for (int index = 0; index <= 4; ++index)
+        EXPECT_EQ(c.SheetRangeAround(index), ranges[index]) << index;
+}
+
 // A formula held as text that begins with "[n]" shows the file name of
 // external link n there; any other "[...]" stays as it is.
 TEST(ExcelComponent, TextFormulaShowsTheFileOfItsLeadingLinkIndex) {
@@ -658,7 +710,7 @@ TEST(ExcelComponent, PasswordAskedOnlyWhenTheGivenOneFails) {
         {"no answer", QStringLiteral("nope"), true, QString(), 1, wrong},
         {"no handler", QString(), false, QString(), 0,
          QStringLiteral(
-             "File is encrypted, password missing. If you think the file is unencrypted, try \"VelvetSweatshop\"")},
+             "File is encrypted, password missing. If you think the file is unencrypted, try \"QuartzPivotMild\"")},
     };
     for (const TCase& tc : cases) {
         TXLSComponent5 c;

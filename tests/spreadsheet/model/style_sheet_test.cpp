@@ -114,6 +114,85 @@ TEST(StyleRecords, LockedCountFontsAndFills) {
     EXPECT_EQ(pattern.GetGradientFill()->GetDegree(), 90);
 }
 
+// The widest digit and the pixel height of the default font, measured at the
+// screen's 96 pixels per inch from whole points: every font of its own width.
+TEST(StyleRecords, DigitWidthOfTheDefaultFont) {
+    const struct {
+        const char* Face;
+        double Size;
+        int DigitWidth, PixelHeight;
+    } cases[] = {
+        {"Calibri", 11, 7, -15},
+        {"Calibri", 11.5, 7, -15},  // whole points first
+        {"Arial", 10, 7, -13},
+        {"arial", 20, 15, -27},
+        {"Courier New", 10, 8, -13},
+        {"Times New Roman", 12, 8, -16},
+        {"Verdana", 10, 8, -13},
+        {"Consolas", 11, 8, -15},
+        {"No Such Face", 11, 8, -15},  // drawn in the default face, Arial
+        {"", 11, 8, -15},              // no face: the stock system font
+    };
+    for (const auto& k : cases) {
+        TXc12Fonts fonts;
+        TXc12Font* font = fonts.GetDefault();
+        font->SetName(QString::fromLatin1(k.Face));
+        font->SetSize(k.Size);
+        EXPECT_EQ(fonts.MaxDigitWidth(), k.DigitWidth) << k.Face << " " << k.Size;
+        EXPECT_EQ(fonts.PixelHeight(), k.PixelHeight) << k.Face << " " << k.Size;
+    }
+    // A font other than the first is not measured.
+    TXc12Fonts fonts;
+    fonts.Add()->SetSize(40);
+    EXPECT_EQ(fonts.MaxDigitWidth(), 7);
+}
+
+// The platform description of a font, and its platform font made once.
+TEST(StyleRecords, PlatformFontOfAFont) {
+    TXc12Font font;
+    font.SetName(QStringLiteral("A face name of forty characters, or more"));
+    font.SetSize(10.125);  // 202.5 twips: halves to the even neighbour
+    font.SetStyle(xfsBold | xfsItalic | xfsStrikeOut);
+    font.SetUnderline(xulDouble);
+    font.SetCharset(204);
+    TXc12Color red;
+    MakeXc12ColorRGB(red, 0xFFFF0000);
+    font.SetColor(red);
+    ScreenFonts::TLogFont lf;
+    uint32_t color = 0;
+    font.ToLogFont(lf, color);
+    EXPECT_EQ(lf.GetFaceName(), QStringLiteral("A face name of forty characters"));
+    EXPECT_EQ(lf.FaceName[31], 0);
+    EXPECT_EQ(lf.Height, 202);
+    EXPECT_EQ(lf.Weight, 700);
+    EXPECT_EQ(lf.Italic, 1);
+    EXPECT_EQ(lf.StrikeOut, 1);
+    EXPECT_EQ(lf.Underline, 0);  // only a single underline
+    EXPECT_EQ(lf.CharSet, 204);
+    EXPECT_EQ(color, red.Value);
+    font.SetUnderline(xulSingle);
+    font.ToLogFont(lf, color);
+    EXPECT_EQ(lf.Underline, 1);
+
+    // Made once at a resolution, in whole points; a setter of the look makes it anew.
+    const ScreenFonts::TFontHandle at96 = font.GetHandle(96);
+    EXPECT_EQ(font.LogFont().Height, -13);
+    EXPECT_EQ(font.LogFont().OutPrecision, ScreenFonts::OutTrueTypeOnly);
+    EXPECT_EQ(at96->Face(), QStringLiteral("Arial"));
+    EXPECT_EQ(font.GetHandle(300), at96);
+    font.SetName(QStringLiteral("Courier New"));
+    const ScreenFonts::TFontHandle courier = font.GetHandle(144);
+    EXPECT_NE(courier, at96);
+    EXPECT_EQ(courier->Face(), QStringLiteral("Courier New"));
+    EXPECT_EQ(font.LogFont().Height, -20);
+    font.Clear();  // keeps the platform font
+    EXPECT_EQ(font.GetHandle(96), courier);
+    font.FreeHandle();
+    font.SetName(QStringLiteral("Arial"));
+    font.SetSize(10.125);
+    EXPECT_EQ(font.GetHandle(0)->Em(), 202);  // no resolution: the height stays in twips
+}
+
 TEST(StyleRecords, DifferentialFormatPartsAreMadeOnce) {
     TXc12DXF dxf;
     dxf.CreateFont();

@@ -367,3 +367,32 @@ TEST(SmlFont, PresenceOfAPropertySaysItsValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page break list's count is the number of its breaks, whatever count was
+// read (which is passed over without a report).
+TEST(SmlPageBreaks, CountIsTheNumberOfBreaks) {
+    const struct {
+        const char* Read;
+        const char* Written;
+    } cases[] = {
+        {"<rowBreaks count=\"5\" manualBreakCount=\"2\"><brk id=\"3\" max=\"16383\" man=\"1\"/>"
+         "<brk id=\"7\" max=\"16383\" man=\"1\"/></rowBreaks>",
+         "<rowBreaks count=\"2\" manualBreakCount=\"2\" >"},
+        {"<colBreaks><brk id=\"4\"/></colBreaks>", "<colBreaks count=\"1\" >"},
+        {"<rowBreaks count=\"3\" manualBreakCount=\"1\"/>", "<rowBreaks count=\"0\" manualBreakCount=\"1\" />"},
+        {"<customSheetViews><customSheetView guid=\"{00000000-0000-0000-0000-000000000001}\">"
+         "<colBreaks count=\"9\"><brk id=\"2\" man=\"1\"/></colBreaks></customSheetView></customSheetViews>",
+         "<colBreaks count=\"1\" >"},
+    };
+    for (const auto& c : cases) {
+        TXPGDocXLSX doc;
+        EXPECT_EQ(smltest::LoadReports(doc, Sheet(c.Read)), QStringList()) << c.Read;
+        const QByteArray xml = Save(doc, TSmlPart::Worksheet);
+        EXPECT_TRUE(xml.contains(c.Written)) << xml.toStdString();
+        EXPECT_EQ(xml.count(" count="), 1) << xml.toStdString();
+    }
+}
+
+}  // namespace

@@ -124,7 +124,12 @@ TEST(BiffExcel95, WhatTheFormCanNotHoldIsRefusedNamingIt) {
          [](TTestModel& t, TBIFF5&) {
              t.Manager->Worksheets().GetItems(1)->Cells().StoreString(2, 4, 0, QStringLiteral("中文"));
          },
-         "The text of cell C5 of sheet \"Leer\" holds the character U+4e2d"},
+         "The text of cell C5 of sheet \"Leer\" holds the character \"中\" (U+4E2D)"},
+        {"a character beyond the BMP, named whole",
+         [](TTestModel& t, TBIFF5&) {
+             t.Manager->Worksheets().GetItems(1)->Cells().StoreString(0, 5, 0, QStringLiteral("a\U0001F600"));
+         },
+         "The text of cell A6 of sheet \"Leer\" holds the character \"\U0001F600\" (U+1F600)"},
         {"row 16,385",
          [](TTestModel& t, TBIFF5&) { t.Manager->Worksheets().GetItems(0)->Cells().StoreFloat(0, 16384, 0, 1); },
          "Row 16385 of sheet \"Zahlen\" lies beyond the 16,384 rows"},
@@ -133,7 +138,7 @@ TEST(BiffExcel95, WhatTheFormCanNotHoldIsRefusedNamingIt) {
              t.Manager->Worksheets().GetItems(1)->Name = QStringLiteral("Лист");
              r.GetSheet(1).AssignName(QStringLiteral("Лист"));
          },
-         "The name of sheet \"Лист\" holds the character U+041b"},
+         "The name of sheet \"Лист\" holds the character \"Л\" (U+041B)"},
         {"a password", [](TTestModel&, TBIFF5& r) { r.Password = QStringLiteral("secret"); },
          "An Excel 5.0/95 workbook is not written with a password"},
     };

@@ -234,6 +234,102 @@ TEST(BiffWorkbook, WrittenCellsReadBack) {
     EXPECT_GT(continues, 0);
 }
 
+// The settings that the workbook globals hold in one word each are written
+// from the model, also over what a file read before said; the globals keep
+// one PROTECT record.
+TEST(BiffWorkbook, GlobalSettingsAreWrittenFromTheModel) {
+    auto set = [](TXc12DataWorkbook& wb, bool changed) {
+        wb.CalcPr.FullPrecision = !changed;
+        wb.WorkbookPr.BackupFile = changed;
+        wb.WorkbookPr.UpdateLinks = changed ? 2 : 0;
+        wb.WorkbookPr.RefreshAllConnections = changed;
+        wb.WorkbookProtection.WorkbookPassword = changed ? 0xCF75 : 0;
+        wb.WorkbookPr.Date1904 = changed;
+    };
+    const struct {
+        uint16_t Id;
+        const char* Name;
+        int Changed, Default;
+    } rows[] = {
+        {0x000E, "PRECISION", 0, 1},  {0x0040, "BACKUP", 1, 0},        {0x00DA, "BOOKBOOL", 0x40, 0},
+        {0x01B7, "REFRESHALL", 1, 0}, {0x0013, "PASSWORD", 0xCF75, 0}, {0x0022, "DATEMODE", 1, 0},
+    };
+    // The first word of each globals record, and how many PROTECT records they hold.
+    auto globals = [](const QByteArray& file, int& protects) {
+        const QByteArray stream = WorkbookStream(file);
+        std::map<uint16_t, int> words;
+        protects = 0;
+        for (const TRecordPos& r : Records(stream)) {
+            if (r.Id == 0x0809 && r.At > 0)
+                break;
+            protects += r.Id == 0x0012;
+            if (r.Length >= 2 && !words.count(r.Id))
+                words[r.Id] = uint8_t(stream[r.At + 4]) | uint8_t(stream[r.At + 5]) << 8;
+        }
+        return words;
+    };
+    TTestModel t;
+    Fill(t);
+    set(t.Manager->Workbook(), true);
+    TBIFF5 root(*t.Manager);
+    const QByteArray file = root.WriteToBytes();
+    int protects = 0;
+    std::map<uint16_t, int> words = globals(file, protects);
+    EXPECT_EQ(protects, 1);
+    for (const auto& r : rows)
+        EXPECT_EQ(words[r.Id], r.Changed) << r.Name;
+
+    TTestModel back;
+    TBIFF5 reader(*back.Manager);
+    reader.ReadFromBytes(file);
+    TXc12DataWorkbook& wb = back.Manager->Workbook();
+    EXPECT_FALSE(wb.CalcPr.FullPrecision);
+    EXPECT_TRUE(wb.WorkbookPr.BackupFile && wb.WorkbookPr.RefreshAllConnections);
+    EXPECT_EQ(wb.WorkbookPr.UpdateLinks, 2);
+    EXPECT_EQ(wb.WorkbookProtection.WorkbookPassword, 0xCF75u);
+    set(wb, false);
+    words = globals(reader.WriteToBytes(), protects);
+    EXPECT_EQ(protects, 1);
+    for (const auto& r : rows)
+        EXPECT_EQ(words[r.Id], r.Default) << r.Name;
+}
+
+// A record of the globals that can not be written stops the write, naming
+// its place in the globals' record list before the reason.
+TEST(BiffWorkbook, GlobalsRecordThatFailsIsNamedByItsPlace) {
+    const struct {
+        const char* Name;
+        std::function<void(TTestModel&)> Change;
+        uint16_t Entry;
+        const char* Reason;
+    } cases[] = {
+        {"a font name beyond the code page",
+         [](TTestModel& t) { t.Manager->StyleSheet().Fonts().Add()->SetName(QStringLiteral("Шрифт")); }, 0x8001,
+         "The name of font \"Шрифт\""},
+        {"a sheet name beyond the code page",
+         [](TTestModel& t) { t.Manager->Worksheets().GetItems(1)->Name = QStringLiteral("Лист"); }, 0x8002,
+         "The name of sheet \"Лист\""},
+    };
+    for (const auto& c : cases) {
+        TTestModel t;
+        Fill(t);
+        c.Change(t);
+        TBIFF5 root(*t.Manager);
+        root.SetVersion(5);
+        root.SyncSheets();
+        try {
+            root.WriteToBytes();
+            ADD_FAILURE() << c.Name << ": written";
+        } catch (const Exception& e) {
+            const int entry = root.Globals().IndexOfId(c.Entry);
+            ASSERT_GE(entry, 0) << c.Name;
+            EXPECT_TRUE(e.Message().startsWith(
+                QStringLiteral("Error on writing record # %1\r%2").arg(entry).arg(QString::fromUtf8(c.Reason))))
+                << c.Name << ": " << e.Message().toStdString();
+        }
+    }
+}
+
 TEST(BiffWorkbook, MergedAreasSplitAt1026) {
     TTestModel t;
     TXc12DataWorksheet* ws = t.AddSheet(QStringLiteral("M"));
@@ -338,10 +434,14 @@ TEST(BiffEncryption, PasswordRoundTripAndClearParts) {
     EXPECT_EQ(DumpModel(*back.Manager).Sheets, expected.Sheets);
     EXPECT_EQ(reader.Password, QStringLiteral("Tiger"));
 
+    // The error texts are those of the numbered errors, whole, after the record's place.
     struct Case {
         QString password;
         const char* message;
-    } cases[] = {{QStringLiteral("tiger"), "password is wrong"}, {QString(), "password missing"}};
+    } cases[] = {{QStringLiteral("tiger"), "File is encrypted, password is wrong."},
+                 {QString(),
+                  "File is encrypted, password missing. If you think the file is unencrypted, try "
+                  "\"QuartzPivotMild\""}};
     for (const Case& c : cases) {
         TTestModel m;
         TBIFF5 r(*m.Manager);
@@ -350,7 +450,8 @@ TEST(BiffEncryption, PasswordRoundTripAndClearParts) {
             r.ReadFromBytes(file);
             ADD_FAILURE() << "read without the right password";
         } catch (const Exception& e) {
-            EXPECT_TRUE(e.Message().contains(QLatin1String(c.message))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().endsWith(QLatin1String("\r") + QString::fromUtf8(c.message)))
+                << e.Message().toStdString();
         }
     }
 }
@@ -386,25 +487,55 @@ TEST(BiffEncryption, DigestsOnFirstUseFromSeveralThreads) {
     EXPECT_TRUE(maps.readAll().contains("libcrypto.so"));
 }
 
-TEST(BiffEncryption, DefaultPasswordOfWriteProtectedFiles) {
-    TTestModel t;
-    Fill(t);
-    TBIFF5 root(*t.Manager);
-    root.Password = QStringLiteral("VelvetSweatshop");
-    const QByteArray file = root.WriteToBytes();
-    TTestModel back;
-    TBIFF5 reader(*back.Manager);
-    reader.ReadFromBytes(file);  // no password asked
-    EXPECT_EQ(reader.Password, QStringLiteral("VelvetSweatshop"));
-    EXPECT_EQ(DumpModel(*back.Manager).Names, DumpModel(*t.Manager).Names);
+// Without a password the default ones are tried: that of encrypted workbooks
+// and that of workbooks only protected against writing.
+TEST(BiffEncryption, DefaultPasswordsOpenWithoutAsking) {
+    for (const QString& password : {QStringLiteral("QuartzPivotMild"), QStringLiteral("VelvetSweatshop")}) {
+        TTestModel t;
+        Fill(t);
+        TBIFF5 root(*t.Manager);
+        root.Password = password;
+        const QByteArray file = root.WriteToBytes();
+        TTestModel back;
+        TBIFF5 reader(*back.Manager);
+        reader.ReadFromBytes(file);  // no password asked
+        EXPECT_EQ(reader.Password, password);
+        EXPECT_EQ(DumpModel(*back.Manager).Names, DumpModel(*t.Manager).Names);
+    }
 }
 
-TEST(BiffEncryption, OverlongPasswordRefusedOnWrite) {
-    TTestModel t;
-    Fill(t);
-    TBIFF5 root(*t.Manager);
-    root.Password = QString(16, QLatin1Char('p'));
-    EXPECT_THROW(root.WriteToBytes(), Exception);
+// A password is used by its first 31 characters: longer ones are written, and
+// open with any password of the same first 31 characters.
+TEST(BiffEncryption, PasswordsUseTheirFirst31Characters) {
+    const QString twenty = QStringLiteral("twenty characters ok");
+    const QString forty = QStringLiteral("A password of forty characters, and more");
+    const struct {
+        QString Written, Read;
+        bool Opens;
+    } cases[] = {
+        {twenty, twenty, true},         {forty, forty, true},
+        {forty, forty.left(31), true},  {forty, forty.left(31) + QStringLiteral(" else"), true},
+        {forty, forty.left(30), false}, {forty, forty.left(30) + QStringLiteral("X"), false},
+        {forty.left(31), forty, true},
+    };
+    for (const auto& c : cases) {
+        TTestModel t;
+        Fill(t);
+        TBIFF5 root(*t.Manager);
+        root.Password = c.Written;
+        const QByteArray file = root.WriteToBytes();
+        TTestModel back;
+        TBIFF5 reader(*back.Manager);
+        reader.Password = c.Read;
+        bool opened = true;
+        try {
+            reader.ReadFromBytes(file);
+        } catch (const Exception& e) {
+            opened = false;
+            EXPECT_TRUE(e.Message().endsWith(QLatin1String("password is wrong."))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(opened, c.Opens) << c.Written.toStdString() << " read with " << c.Read.toStdString();
+    }
 }
 
 TEST(BiffWorkbook, HostileStreamsFailCleanly) {

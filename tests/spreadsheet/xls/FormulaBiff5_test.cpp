@@ -73,7 +73,7 @@ TEST(FormulaBiff5, WhatExcel95CanNotHoldIsRefused) {
         const char *Name, *Biff8, *Message;
     } cases[] = {
         {"row 20,000", "24204e00c0", "16,384 rows"},
-        {"a text beyond the code page", "1701012d4e", "U+4e2d"},
+        {"a text beyond the code page", "1701012d4e", "(U+4E2D)"},
         {"a name of another workbook", "39000001000000", "other workbooks"},
         {"a sheet reference that has no record", "3a070000000000", "no such reference"},
         {"a token cut short", "2400", "past the end"},

@@ -397,3 +397,34 @@ TEST(FormulaTokens, FormulaCellsKeepTheirTokensThroughWriting) {
     EXPECT_EQ(root2.Formulas().Books[0].SupBook, root.Formulas().Books[0].SupBook);
     EXPECT_EQ(root2.Formulas().Books[0].Records, root.Formulas().Books[0].Records);
 }
+
+// A cell of a shared formula or array whose group the sheet does not hold
+// is kept as its value, with a warning naming the cell; a cell of a missing
+// table the same, naming the table.
+TEST(FormulaTokens, CellOfAMissingGroupIsKeptAsItsValue) {
+    const struct {
+        int Token;
+        const char* Message;
+    } cases[] = {
+        {0x01, "Fixup error in shared formula at C=2,R=4 (C5): the shared formula or array at B2 is missing"},
+        {0x02, "the table at B2 is missing"},
+    };
+    for (const auto& c : cases) {
+        TStream s;
+        s.Bof(0x0005);
+        s.BoundSheet("Data");
+        s.Record(0x000A, {});
+        s.SheetStarts(0);
+        s.Formula(4, 2, Pointer(c.Token, 1, 1), 42);
+        s.Record(0x000A, {});
+        TTestModel m;
+        TBIFF5 root(*m.Manager);
+        QStringList warnings;
+        root.OnWarning = [&](const QString& w) { warnings << w; };
+        root.ReadFromBytes(s.File());
+        EXPECT_EQ(warnings, QStringList{QStringLiteral("The formula of cell C5 of sheet \"Data\" is kept as its value "
+                                                       "only: ") +
+                                        QString::fromUtf8(c.Message)});
+        EXPECT_EQ(DumpModel(*m.Manager).Sheets[0].at({4, 2}).Value, NumberText(42)) << c.Message;
+    }
+}

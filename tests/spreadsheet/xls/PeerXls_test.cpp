@@ -273,6 +273,32 @@ TEST(XlsWritten, EncryptedOpensInLibreOfficeWithItsPassword) {
     EXPECT_TRUE(csv.contains(QStringLiteral("2024-02-29"))) << csv.left(300).toStdString();
 }
 
+// LibreOffice takes passwords of at most 15 characters for this encryption
+// (and writes a workbook with a longer one unencrypted): it opens a workbook
+// written with 15 characters, not one written with 20, with the 20 or with
+// their first 15. The published format sets no such limit; the key is made
+// from the first 31 characters, and the reader here opens both.
+TEST(XlsWritten, PasswordLengthsLibreOfficeOpens) {
+    const QString twenty = QStringLiteral("twenty characters ok");
+    const struct {
+        QString Written, Given;
+        const char* Said;
+    } cases[] = {
+        {twenty.left(15), twenty.left(15), "opens"},
+        {twenty, twenty, "refused"},
+        {twenty, twenty.left(15), "refused"},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        const QString path = WriteBuilt(QStringLiteral("password-%1.xls").arg(++k), c.Written);
+        EXPECT_EQ(ReadOurs(path, c.Written).Names, (QStringList{QStringLiteral("Built"), QStringLiteral("Second")}));
+        const QByteArray said = RunPython({Script, QStringLiteral("opens"), path, c.Given,
+                                           OutDir() + QStringLiteral("/password-%1").arg(k)})
+                                    .trimmed();
+        EXPECT_EQ(said, QByteArray(c.Said)) << c.Written.size() << " characters, given " << c.Given.size();
+    }
+}
+
 TEST(XlsTemplate, OpensInXlrdAndLibreOffice) {
     const QString path = OutDir() + QStringLiteral("/template.xls");
     QFile f(path);

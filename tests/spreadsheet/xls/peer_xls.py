@@ -16,6 +16,7 @@
   lonames FILE OUT    JSON: the defined names of FILE as LibreOffice saves them to .xlsx (read by openpyxl)
   csv TOOL FILE OUT   the first sheet as CSV made by TOOL (libreoffice or gnumeric), values as shown
   csvpw FILE PW OUT   the first sheet of an encrypted FILE as LibreOffice reads it with password PW
+  opens FILE PW OUT   "opens" when LibreOffice opens the encrypted FILE with password PW, else "refused"
   objects FILE OUT    JSON: the notes, pictures, charts, page breaks, conditional formats, validations,
                       hyperlinks, styles, palette and panes of FILE as LibreOffice keeps them (saved to .xlsx,
                       read by openpyxl), and whether xlrd opens FILE with formatting_info
@@ -101,6 +102,19 @@ def csv_with_password(path, password, out):
         office.close()
     with open(target, encoding='utf-8') as f:
         sys.stdout.write(f.read())
+
+
+def opens_with_password(path, password, out):
+    try:
+        with open(os.devnull, 'w') as null:
+            stdout, sys.stdout = sys.stdout, null
+            try:
+                csv_with_password(path, password, out)
+            finally:
+                sys.stdout = stdout
+        print('opens')
+    except peers.PeerError:
+        print('refused')
 
 
 def make_xlwt(path):
@@ -516,6 +530,8 @@ if __name__ == '__main__':
         lo_names(sys.argv[2], sys.argv[3])
     elif cmd == 'csvpw':
         csv_with_password(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif cmd == 'opens':
+        opens_with_password(sys.argv[2], sys.argv[3], sys.argv[4])
     elif cmd == 'csv':
         to_csv(sys.argv[2], sys.argv[3], sys.argv[4])
     else:

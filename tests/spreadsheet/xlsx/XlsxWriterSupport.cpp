@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,33 @@ QString LibreOfficeCsv(const QString& path, const QString& outDir) {
         return {};
     }
     return QString::fromUtf8(f.readAll());
+}
+
+QList<double> LibreOfficeFirstColumnInches(const QStringList& paths, const QString& outDir) {
+    const QString profile = QStringLiteral("file://") + outDir + QStringLiteral("/lo-profile");
+    Run(testsupport::PeersProgram(),
+        testsupport::SofficeArgs(QStringList{QStringLiteral("-env:UserInstallation=") + profile,
+                                             QStringLiteral("--convert-to"), QStringLiteral("fods"),
+                                             QStringLiteral("--outdir"), outDir} +
+                                 paths),
+        600000);
+    QList<double> inches;
+    for (const QString& path : paths) {
+        QFile f(outDir + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".fods"));
+        const QString xml = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        // The first column's style, then that style's width.
+        const QRegularExpressionMatch column =
+            QRegularExpression(QStringLiteral("<table:table-column table:style-name=\"([^\"]+)\"")).match(xml);
+        const QRegularExpressionMatch width =
+            QRegularExpression(
+                QStringLiteral("style:name=\"%1\" style:family=\"table-column\">"
+                               "\\s*<style:table-column-properties[^>]*style:column-width=\"([0-9.]+)(in|cm)\"")
+                    .arg(QRegularExpression::escape(column.captured(1))))
+                .match(xml);
+        const double value = width.captured(1).toDouble();
+        inches << (width.captured(2) == QLatin1String("cm") ? value / 2.54 : value);
+    }
+    return inches;
 }
 
 QString SheetJs(const QString& path) {

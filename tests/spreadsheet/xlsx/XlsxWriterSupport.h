@@ -2,6 +2,7 @@
 // Peers that read what the XLSX writer writes: openpyxl, LibreOffice, the npm
 // xlsx package; and the parts of a package as bytes.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,9 @@ QString Python(const char* script, const QStringList& args, int timeoutMs = 1200
 QString Openpyxl(const QString& path);
 // The first sheet converted to CSV by LibreOffice, values as shown.
 QString LibreOfficeCsv(const QString& path, const QString& outDir);
+// The width in inches of the first column of each workbook's first sheet, as
+// LibreOffice shows it (saved as flat OpenDocument); 0 where it gives none.
+QList<double> LibreOfficeFirstColumnInches(const QStringList& paths, const QString& outDir);
 // Node with the npm xlsx package (scripts/install-test-peers.sh installs it):
 // "sheet" lines and "ref|t|v" per cell.
 QString SheetJs(const QString& path);

@@ -389,3 +389,40 @@ print(s['A2'].hyperlink.location, s['A2'].hyperlink.target)
     const QByteArray rels = PartBytes(path, QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"));
     EXPECT_TRUE(rels.contains("TargetMode=\"External\"")) << rels.toStdString();
 }
+
+// The widest digit of a workbook's default font, as the library measures it,
+// is the width of a character in the columns LibreOffice shows for that font:
+// a column 20 characters wide is 20 digit widths, to within a pixel a
+// character (the screen draws a font at whole pixels, LibreOffice at its
+// exact size).
+TEST(XlsxWriter, DigitWidthOfTheDefaultFontAgreesWithLibreOfficeColumns) {
+    const struct {
+        const char* Face;
+        double Size;
+        int DigitWidth;
+    } cases[] = {
+        {"Arial", 10, 7},           {"Arial", 20, 15},       {"Courier New", 10, 8},
+        {"Times New Roman", 12, 8}, {"DejaVu Sans", 11, 10},
+    };
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const auto& k : cases) {
+        TXLSComponent5 c;
+        TXc12Fonts& fonts = c.Manager().StyleSheet().Fonts();
+        fonts.GetDefault()->SetName(QString::fromLatin1(k.Face));
+        fonts.GetDefault()->SetSize(k.Size);
+        fonts.GetDefault()->SetScheme(0);  // the name, not the theme's font
+        EXPECT_EQ(fonts.MaxDigitWidth(), k.DigitWidth) << k.Face << " " << k.Size;
+        TXc12Column* col = c.Items(0).ModelSheet().Columns().Add(nullptr);
+        col->Min = col->Max = 0;
+        col->Width = 20;
+        c.Items(0).SetAsString(0, 0, QStringLiteral("0123456789"));
+        paths << WriteWorkbook(c, dir.filePath(QStringLiteral("digits-%1.xlsx").arg(paths.size())));
+    }
+    const QList<double> inches = LibreOfficeFirstColumnInches(paths, dir.path());
+    ASSERT_EQ(inches.size(), paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const double perCharacter = inches[i] * 96 / 20;
+        EXPECT_NEAR(perCharacter, cases[i].DigitWidth, 1.0) << cases[i].Face << " " << cases[i].Size;
+    }
+}

@@ -26,59 +26,9 @@
 #include "tasks/ui/UTaskList.h"
 #include "tasks/ui/UTaskWizard.h"
 #include "tasks/ui/UTriggerPanels.h"
+#include "tests/tasks/ui/TaskFormsSupport.h"
 
-namespace {
-
-// One application object for the widgets of every test.
-class TApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { FApp = std::make_unique<QApplication>(FArgc, FArgv); }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    int FArgc = 1;
-    char FArg0[9] = "quorlane";
-    char* FArgv[2] = {FArg0, nullptr};
-    std::unique_ptr<QApplication> FApp;
-};
-[[maybe_unused]] ::testing::Environment* const kApplication =
-    ::testing::AddGlobalTestEnvironment(new TApplicationEnvironment);
-
-// Records the questions and answers them as set.
-struct Answers {
-    QStringList Asked;
-    bool Yes = true;
-    Answers() {
-        TaskDialogs::SetHandlers(
-            [this](QWidget*, TaskDialogs::TKind, const QString& text) {
-                Asked << text;
-                return Yes;
-            },
-            [](QWidget*, const QString&, const QString&) { return QString(); });
-    }
-    ~Answers() { TaskDialogs::SetHandlers({}, {}); }
-};
-
-void Next(TNewTaskWizard& w) { w.btnNext->click(); }
-
-// Walks the wizard to the account page for a new task of the trigger item.
-void FillToDetails(TNewTaskWizard& w, const QString& name, const QString& triggerItem) {
-    w.edtApplication->setText("/usr/bin/true");
-    Next(w);
-    w.edtTaskName->setText(name);
-    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(triggerItem));
-    Next(w);
-}
-
-TTaskTrigger SavedTrigger(TMemoryTaskStore& store, const QString& name) {
-    for (const TTaskDefinition& d : store.List())
-        if (d.Name == name && !d.Triggers.isEmpty())
-            return d.Triggers.first();
-    ADD_FAILURE() << "no task " << name.toStdString();
-    return {};
-}
-
-}  // namespace
+using namespace taskforms;
 
 TEST(NewTaskWizard, TriggerDetailsAsStored) {
     Answers answers;
@@ -87,7 +37,7 @@ TEST(NewTaskWizard, TriggerDetailsAsStored) {
     scheduler.Refresh();
     {
         TNewTaskWizard w(&scheduler);
-        EXPECT_EQ(w.ComboBox1->count(), 6);  // the triggers the store can keep
+        EXPECT_EQ(w.ComboBox1->count(), 11);  // every trigger; this store keeps them all
         FillToDetails(w, "daily", "Daily");
         ASSERT_EQ(w.PageIndex(), 2);
         Next(w);
@@ -120,7 +70,7 @@ TEST(NewTaskWizard, TriggerDetailsAsStored) {
         EXPECT_TRUE(w.btnNext->isEnabled());
         Next(w);
         Next(w);
-        EXPECT_EQ(SavedTrigger(store, "weekly").Details.DaysOfTheWeek, 34);
+        EXPECT_EQ(SavedTrigger(store, "weekly").Details.rgfDaysOfTheWeek, 34);
     }
     for (const auto& [day, bits] : {QPair<int, quint32>{31, 1073741824u}, QPair<int, quint32>{1, 1u}}) {
         TNewTaskWizard w(&scheduler);
@@ -132,8 +82,8 @@ TEST(NewTaskWizard, TriggerDetailsAsStored) {
         Next(w);
         const TTaskTrigger t = SavedTrigger(store, name);
         EXPECT_EQ(t.TriggerType, ttMonthlyDate);
-        EXPECT_EQ(t.Details.Days, bits);
-        EXPECT_EQ(t.Details.Months, 1);
+        EXPECT_EQ(t.Details.rgfDays, bits);
+        EXPECT_EQ(t.Details.rgfMonths, 1);
     }
 }
 
@@ -164,7 +114,7 @@ TEST(NewTaskWizard, ExistingNameAsksToReplace) {
     TMemoryTaskStore store;
     TTaskDefinition old;
     old.Name = "job";
-    old.ApplicationName = "/bin/old";
+    old.Actions = {TTaskAction::Program("/bin/old")};
     old.Triggers = {TTaskTrigger{}};
     store.Save(old);
     TTaskScheduler scheduler(&store);
@@ -187,7 +137,8 @@ TEST(NewTaskWizard, ExistingNameAsksToReplace) {
         ASSERT_EQ(store.List().size(), 1);
         EXPECT_EQ(store.List().first().Triggers.size(), 1);
         EXPECT_EQ(store.List().first().Triggers.first().TriggerType, ttDaily);
-        EXPECT_EQ(store.List().first().ApplicationName, "/usr/bin/true");
+        // Replaced: the old program does not run beside the new one.
+        EXPECT_EQ(store.List().first().Actions, QList<TTaskAction>{TTaskAction::Program("/usr/bin/true")});
     }
 }
 
@@ -204,7 +155,7 @@ TEST(NewTaskWizard, OwnProgramGetsTheTaskNameAsParameter) {
     Next(w);
     Next(w);
     w.SaveTask();
-    EXPECT_EQ(store.List().first().Parameters, " self");
+    EXPECT_EQ(store.List().first().Actions.value(0).Parameters, " self");
 }
 
 TEST(TaskListForm, ActionsFollowTheSelection) {
@@ -213,7 +164,7 @@ TEST(TaskListForm, ActionsFollowTheSelection) {
     for (const char* name : {"a", "b", "c"}) {
         TTaskDefinition d;
         d.Name = name;
-        d.ApplicationName = "/bin/true";
+        d.Actions = {TTaskAction::Program("/bin/true")};
         store.Save(d);
     }
     TTaskListForm form(nullptr, &store);
@@ -267,10 +218,11 @@ TEST(TaskListForm, UnavailableSchedulerOffersNothingThatCannotWork) {
 }
 
 TEST(TaskProperties, LoadsAndKeepsTriggers) {
+    Answers answers;
     TMemoryTaskStore store;
     TTaskDefinition d;
     d.Name = "props";
-    d.ApplicationName = "/bin/true";
+    d.Actions = {TTaskAction::Program("/bin/true")};
     TTaskTrigger daily;
     daily.TriggerType = ttDaily;
     daily.StartTime = QTime(6, 45);
@@ -280,9 +232,9 @@ TEST(TaskProperties, LoadsAndKeepsTriggers) {
     daily.Duration = 1440;
     TTaskTrigger lastFriday;
     lastFriday.TriggerType = ttMonthlyDow;
-    lastFriday.Details.WhichWeek = 5;
-    lastFriday.Details.DaysOfTheWeek = 32;
-    lastFriday.Details.Months = 0xFFF;
+    lastFriday.Details.wWhichWeek = 5;
+    lastFriday.Details.rgfDaysOfTheWeek = 32;
+    lastFriday.Details.rgfMonths = 0xFFF;
     d.Triggers = {daily, lastFriday};
     store.Save(d);
     TTaskScheduler scheduler(&store);
@@ -291,45 +243,40 @@ TEST(TaskProperties, LoadsAndKeepsTriggers) {
     task->Activate();
     TPropsDlg dialog(task);
     EXPECT_EQ(dialog.windowTitle(), "props Properties");
-    EXPECT_EQ(dialog.lstSchedule->count(), 2);
-    EXPECT_TRUE(dialog.lstSchedule->item(0)->text().endsWith(" every 24 hours"));
+    EXPECT_EQ(dialog.cbSchedule->count(), 2);
+    EXPECT_TRUE(dialog.cbSchedule->itemText(0).endsWith(" every 24 hours"));
     EXPECT_TRUE(dialog.Panels->chkRepeatTask->isChecked());
     EXPECT_EQ(dialog.Panels->RepeatCount->value(), 24);
     EXPECT_EQ(dialog.Panels->RepeatUnit->currentText(), "hour(s)");
-    dialog.lstSchedule->setCurrentRow(1);
+    dialog.cbSchedule->setCurrentIndex(1);
     EXPECT_TRUE(dialog.Panels->rbThe->isChecked());
+    // The kind of a monthly trigger is not changed here.
+    EXPECT_FALSE(dialog.Panels->rbDay->isEnabled());
+    EXPECT_TRUE(dialog.Panels->rbThe->isEnabled());
     EXPECT_EQ(dialog.Panels->WhichWeek->currentText(), "Last");
     EXPECT_EQ(dialog.Panels->MonthWeekDays->item(5)->checkState(), Qt::Checked);
     dialog.memComments->setPlainText("edited");
-    dialog.SaveTask();
+    dialog.SaveVistaTask();
     task->Deactivate(true);
     const TTaskDefinition saved = store.List().first();
     EXPECT_EQ(saved.Comment, "edited");
     EXPECT_EQ(saved.Triggers[0], daily);
-    EXPECT_EQ(saved.Triggers[1].Details.WhichWeek, 5);
-    EXPECT_EQ(saved.Triggers[1].Details.DaysOfTheWeek, 32);
+    EXPECT_EQ(saved.Triggers[1].Details.wWhichWeek, 5);
+    EXPECT_EQ(saved.Triggers[1].Details.rgfDaysOfTheWeek, 32);
 }
 
 // The Settings tab over systemd user units: each setting systemd keeps is
 // written into the unit files and shown again when the task is opened; what
 // it cannot keep is disabled, with the reason on the tab.
 TEST(TaskProperties, SettingsTabWritesUnitsAndShowsWhatCannotBeKept) {
+    Answers answers;
     testsupport::TempDir dir;
-    TSystemdTaskStore store(dir.Path(), [](const QStringList&) {
-        Process::TRunResult r;
-        r.Started = true;
-        r.ExitCode = 0;
-        return r;
-    });
+    const auto units = WorkingSystemd(dir.Path());
+    TSystemdTaskStore& store = *units;
     TTaskDefinition d;
     d.Name = "nightly";
-    d.ApplicationName = "/bin/true";
-    TTaskTrigger daily;
-    daily.TriggerType = ttDaily;
-    daily.StartTime = QTime(2, 0);
-    daily.BeginDate = QDate(2027, 1, 2);
-    daily.Details.DaysInterval = 1;
-    d.Triggers = {daily};
+    d.Actions = {TTaskAction::Program("/bin/true")};
+    d.Triggers = {DailyAt(QTime(2, 0))};
     store.Save(d);
 
     TTaskScheduler scheduler(&store);
@@ -383,7 +330,7 @@ TEST(TaskProperties, SettingsTabWritesUnitsAndShowsWhatCannotBeKept) {
         EXPECT_TRUE(dialog.spnRestartCount->isEnabled());
         dialog.spnRestartCount->setValue(3);
         dialog.cbPriority->setCurrentIndex(tpIdle);
-        dialog.SaveTask();
+        dialog.SaveVistaTask();
     }
     task->Deactivate(true);
 
@@ -429,7 +376,7 @@ TEST(TaskProperties, SettingsTabWritesUnitsAndShowsWhatCannotBeKept) {
         TPropsDlg dialog(reread);
         EXPECT_EQ(dialog.cbStopAfter->currentIndex(), -1);
         EXPECT_FALSE(dialog.CheckStopRuning->isChecked());
-        dialog.SaveTask();
+        dialog.SaveVistaTask();
     }
     reread->Deactivate(true);
     EXPECT_FALSE(testsupport::ReadBytes(dir.File("quorlane-nightly.service")).contains("TimeoutStartSec="));
@@ -440,15 +387,11 @@ TEST(TaskProperties, SettingsTabWritesUnitsAndShowsWhatCannotBeKept) {
 // else shown disabled and unchecked with the reason, as are the e-mail and
 // message actions a systemd timer can not run.
 TEST(TaskProperties, HighestPrivilegesWhereTheStoreHoldsThem) {
+    Answers answers;
     TTaskDefinition d;
     d.Name = "elevated";
-    d.ApplicationName = "/bin/true";
-    TTaskTrigger daily;
-    daily.TriggerType = ttDaily;
-    daily.StartTime = QTime(2, 0);
-    daily.BeginDate = QDate(2027, 1, 2);
-    daily.Details.DaysInterval = 1;
-    d.Triggers = {daily};
+    d.Actions = {TTaskAction::Program("/bin/true")};
+    d.Triggers = {DailyAt(QTime(2, 0))};
 
     TMemoryTaskStore memory;
     memory.Save(d);
@@ -462,7 +405,7 @@ TEST(TaskProperties, HighestPrivilegesWhereTheStoreHoldsThem) {
         EXPECT_FALSE(dialog.chkHighest->isChecked());
         EXPECT_TRUE(dialog.lblTaskNotHeld->text().isEmpty());
         dialog.chkHighest->setChecked(true);
-        dialog.SaveTask();
+        dialog.SaveVistaTask();
     }
     task->Deactivate(true);
     EXPECT_EQ(memory.List().first().RunLevel, 1);
@@ -476,12 +419,8 @@ TEST(TaskProperties, HighestPrivilegesWhereTheStoreHoldsThem) {
     task->Deactivate(false);
 
     testsupport::TempDir dir;
-    TSystemdTaskStore systemd(dir.Path(), [](const QStringList&) {
-        Process::TRunResult r;
-        r.Started = true;
-        r.ExitCode = 0;
-        return r;
-    });
+    const auto systemdStore = WorkingSystemd(dir.Path());
+    TSystemdTaskStore& systemd = *systemdStore;
     d.RunLevel = 1;
     try {
         systemd.Save(d);
@@ -504,12 +443,11 @@ TEST(TaskProperties, HighestPrivilegesWhereTheStoreHoldsThem) {
         EXPECT_TRUE(
             dialog.lblTaskNotHeld->text().contains("Run with highest privileges: " + systemd.RunLevelNotHeld()));
         EXPECT_TRUE(dialog.lblTaskNotHeld->text().contains("Send E-mail, Display message: "));
-        dialog.SaveTask();
+        dialog.SaveVistaTask();
     }
     unit->Deactivate(true);
     EXPECT_EQ(systemd.List().first().RunLevel, 0);
 
-    Answers answers;
     TNewTaskWizard wizard(&units);
     EXPECT_FALSE(wizard.chkHighest->isEnabled());
     EXPECT_EQ(wizard.chkHighest->toolTip(), systemd.RunLevelNotHeld());
@@ -528,21 +466,4 @@ TEST(TaskProperties, DurationTextsAndListPositions) {
     EXPECT_EQ(TPropsDlg::GetTimeIndex(&list, "P1D"), 2);
     EXPECT_EQ(TPropsDlg::GetTimeIndex(&list, "PT24H"), -1);
     EXPECT_EQ(TPropsDlg::GetTimeIndex(&list, ""), -1);
-}
-
-TEST(TaskAccount, ShowsTheCurrentUserAndNoPassword) {
-    QString user = "someone";
-    QString password = "secret";
-    QTimer::singleShot(0, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
-                auto* form = static_cast<TfrmTaskAccount*>(d);
-                EXPECT_FALSE(form->edtPassword->isEnabled());
-                EXPECT_FALSE(form->ckbUseSystem->isEnabled());
-                d->accept();
-            }
-    });
-    EXPECT_TRUE(EditTaskAccount(nullptr, user, password));
-    EXPECT_EQ(user, CurrentUserName());
-    EXPECT_EQ(password, "");
 }

@@ -106,25 +106,25 @@ TEST_F(ExcelSourcePage, ListsSheetsAndPreviewsTheChosenOneAsXlrdReadsIt) {
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
 }
 
-// A header is found by every column, as for delimited text: a first row of
-// plain words over a number in any column ticks the box; words over words do
-// not. One row is counted in the singular. The workbook is written by openpyxl.
-TEST_F(ExcelSourcePage, HeaderOfPlainWordsOverNumbersIsTicked) {
+// The header box is ticked by the names of the first row, any of its columns:
+// one ending with ID, NAME or DATE. Plain words over numbers are no header by
+// themselves. One row is counted as "1 Rows", as every total. The workbook is written by openpyxl.
+TEST_F(ExcelSourcePage, HeaderGuessedByTheNamesOfTheFirstRow) {
     const QString book = Dir.File(QStringLiteral("parts.xlsx"));
     DebianPython(QStringLiteral("import sys,openpyxl\n"
                                 "b=openpyxl.Workbook()\n"
                                 "s=b.active\n"
                                 "s.title='Parts'\n"
-                                "for r in [['item','qty'],['bolt',3]]: s.append(r)\n"
-                                "c=b.create_sheet('Colours')\n"
-                                "for r in [['item','colour'],['bolt','red']]: c.append(r)\n"
+                                "for r in [['qty','part_name'],[3,'bolt']]: s.append(r)\n"
+                                "c=b.create_sheet('Counts')\n"
+                                "for r in [['item','qty'],['bolt',3]]: c.append(r)\n"
                                 "b.save(sys.argv[1])\n"),
                  {book});
     Package.edtDataFile->setText(book);
     EXPECT_EQ(Package.cbbSheet->currentText(), QStringLiteral("Parts"));
     EXPECT_TRUE(Package.chkHeader->isChecked());
-    EXPECT_EQ(Package.lblRows->text(), QStringLiteral("1 Row"));
-    Choose(QStringLiteral("Colours"));
+    EXPECT_EQ(Package.lblRows->text(), QStringLiteral("1 Rows"));
+    Choose(QStringLiteral("Counts"));
     EXPECT_FALSE(Package.chkHeader->isChecked());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
 }

@@ -123,6 +123,7 @@ TEST_F(JsonSourcePage, DocumentTreeAndPreviewMatchTheCommandLine) {
     ASSERT_EQ(ChildTexts(orders), QStringList{QStringLiteral("{}")});
     Package->tvNodes->setCurrentItem(orders->child(0));
     EXPECT_EQ(Options->DataItem, QStringLiteral("{}|orders^0"));
+    EXPECT_EQ(Package->lblRows->text(), QStringLiteral("1 Rows"));  // as every total
 
     // Flat array items turn the record-on choice off.
     Package->tvNodes->setCurrentItem(orders);

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -19,6 +20,9 @@
 #include "formats/txt/ui/UTxtParseController.h"
 #include "formats/txt/ui/UTxtSourceController.h"
 #include "formats/txt/ui/UTxtSourceUIPackage.h"
+#include "framework/ui/UConvertWizard.h"
+#include "framework/ui/UWizardFrame.h"
+#include "support/ConvertTypes.h"
 #include "support/E2ESupport.h"
 #include "support/TestSupport.h"
 #include "framework/ui/UiTestSupport.h"
@@ -217,4 +221,56 @@ TEST_F(TxtSourcePage, SetPagesHideTheRecordShape) {
     EXPECT_FALSE(Package.FileChoice().edtDataFile->isEnabled());
     EXPECT_EQ(Controller->SubControllers().size(), 1);
     EXPECT_TRUE(Controller->Validate());
+}
+
+namespace {
+
+// The patterns of each filter ("words (patterns);;..."), as Qt's file dialog
+// takes them from the brackets: blank-separated.
+QList<QStringList> FilterPatterns(const QString& filter) {
+    QList<QStringList> patterns;
+    for (const QString& one : filter.split(QStringLiteral(";;"))) {
+        const qsizetype open = one.lastIndexOf(u'(');
+        patterns << one.mid(open + 1, one.size() - open - 2).split(u' ', Qt::SkipEmptyParts);
+    }
+    return patterns;
+}
+
+}  // namespace
+
+// The file choice offers the filters of the page's file type in their words,
+// with the patterns as Qt's file dialog reads them: "*" for every file, so a
+// name without an extension is offered too. A page not yet told its type
+// offers all three kinds.
+TEST_F(TxtSourcePage, FileFiltersOfTheFileType) {
+    TTxtSourcePageArea area;
+    EXPECT_EQ(area.findChild<TFileNameEdit*>(QStringLiteral("edtDataFile"))->Filter,
+              QStringLiteral("Text files (*.txt *.csv *.tsv);;Txt files (*.txt);;Csv files (*.csv);;Tsv files "
+                             "(*.tsv);;All files (*)"));
+    struct Case {
+        const char* Source;
+        int Page;  // the page with the file edit
+        const char* Filter;
+        const char* Own;  // a name the first filter takes
+    } cases[] = {
+        {"Txt", 0, "Text file (*.txt);;All files (*)", "a.txt"},
+        {"Csv", 0, "CSV file (*.csv);;All files (*)", "a.csv"},
+        {"Tsv", 0, "TSV file (*.tsv);;All files (*)", "a.tsv"},
+        {"CsvSet", 1, "CSV file (*.csv);;All files (*)", "a.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Source);
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*uitest::FileTypes(c.Source, "Tsv"));
+        auto* edit = wizard->Frame().Page(c.Page)->findChild<TFileNameEdit*>(QStringLiteral("edtDataFile"));
+        ASSERT_NE(edit, nullptr);
+        Ui->filters.clear();
+        edit->Browse();
+        ASSERT_EQ(Ui->filters, QStringList{QLatin1String(c.Filter)});
+        const QList<QStringList> patterns = FilterPatterns(Ui->filters.first());
+        ASSERT_EQ(patterns.size(), 2);
+        EXPECT_TRUE(QDir::match(patterns[0], QLatin1String(c.Own)));
+        EXPECT_FALSE(QDir::match(patterns[0], QStringLiteral("a.xlsx")));
+        for (const char* any : {"a.xlsx", "README", c.Own})
+            EXPECT_TRUE(QDir::match(patterns[1], QLatin1String(any))) << any;
+    }
 }

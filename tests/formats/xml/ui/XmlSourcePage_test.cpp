@@ -125,9 +125,11 @@ TEST_F(XmlSourcePage, TreeAndPreviewMatchTheFileAndTheCommandLine) {
     EXPECT_EQ(sourcepage::CommandLineRows(SourceKeys(), TXmlSourceView::PreviewRows),
               sourcepage::GridRows(Package->grdSheet));
 
-    // Choosing another node empties the record-on choice and refills the choices.
+    // Choosing another node empties the record-on choice and refills the
+    // choices. A single record is counted as every total is: "1 Rows".
     Package->tvNodes->setCurrentItem(Child(Top(), QStringLiteral("<meta>")));
     EXPECT_EQ(Options->DataItem(), QStringLiteral("<catalog>|<meta>"));
+    EXPECT_EQ(Package->lblRows->text(), QStringLiteral("1 Rows"));
     EXPECT_EQ(Options->RecordOn, QString());
     EXPECT_EQ(Package->cbbRecordOn->findText(QStringLiteral("tags/tag")), -1);
 

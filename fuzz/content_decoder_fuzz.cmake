@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(content_decoder_fuzz quorlane_platform)
