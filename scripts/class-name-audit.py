@@ -50,6 +50,13 @@ EXCEPTED = {
 EXCEPTED_PREFIXES = ("TJv", "TSyn", "TUni", "TVirtualQuery", "TVirtualTable", "TSc", "TVirtualStringTree", "TCustom",
                      "TTnt", "TRz", "TAdv")
 
+# Classes that the program replaces by its own means, with the reason.
+CLASS_STAND_INS = {
+    "TMD5": "MD5 digests of the workbook encryption come from the system crypto library (TXLSCrypt::MD5)",
+    "TIdleTime": "the Task Scheduler's idle-wait record; a systemd user timer has no idle condition, and the "
+                 "Settings tab shows the idle settings disabled with that reason",
+}
+
 # Operations that the program replaces by its own means, by class, with the reason.
 OPERATION_STAND_INS = {
     "TDBConvertObjectFactory": {
@@ -198,7 +205,7 @@ def wanted_names(documents):
 
 
 def excepted(name):
-    return name in EXCEPTED or name.startswith(EXCEPTED_PREFIXES)
+    return name in EXCEPTED or name in CLASS_STAND_INS or name.startswith(EXCEPTED_PREFIXES)
 
 
 def main():
