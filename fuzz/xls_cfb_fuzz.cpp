@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint16_t id = 0, length = 0;
         while (s.ReadHeader(id, length)) {
             (void)s.PeekRecordId();
-            const QByteArray body = (id & 1) ? s.ReadBody(length, id) : s.ReadBodyView(length, id);
+            const QByteArray body = (id & 1) ? s.Read(length, id) : s.ReadBodyView(length, id);
             if (!body.isEmpty() && body.front() == body.back())
                 s.Seek(s.Position() - 1);
         }

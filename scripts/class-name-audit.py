@@ -50,10 +50,21 @@ EXCEPTED = {
 EXCEPTED_PREFIXES = ("TJv", "TSyn", "TUni", "TVirtualQuery", "TVirtualTable", "TSc", "TVirtualStringTree", "TCustom",
                      "TTnt", "TRz", "TAdv")
 
+# Classes that the program replaces by its own means, with the reason.
+CLASS_STAND_INS = {
+    "TMD5": "MD5 digests of the workbook encryption come from the system crypto library (TXLSCrypt::MD5)",
+    "TIdleTime": "the Task Scheduler's idle-wait record; a systemd user timer has no idle condition, and the "
+                 "Settings tab shows the idle settings disabled with that reason",
+}
+
 # Operations that the program replaces by its own means, by class, with the reason.
 OPERATION_STAND_INS = {
     "TDBConvertObjectFactory": {
         "SetConnection": "no database connection exists here (no database driver); the parsers need none",
+    },
+    "TXc12DataSST": {
+        "EscapeText": "texts are kept as the source holds them; the package's XML writer, a layer below the model, "
+                      "escapes a text that looks like an _xHHHH_ escape when it writes it",
     },
 }
 
@@ -93,7 +104,8 @@ DECLARATION = re.compile(
     r"|\btypedef\b[^;]*?\b(T[A-Z]\w*)\s*;")
 # The head of a class body: the name, then its bases up to the opening brace.
 CLASS_HEAD = re.compile(r"\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(T[A-Z]\w*)\b(?:\s+final)?\s*(:[^;{()]*)?\{")
-ALIAS = re.compile(r"\busing\s+(T[A-Z]\w*)\s*=\s*(?:\w+::)*(T[A-Z]\w*)\s*;")
+# An alias of a class or of a class template's instance (`using TCT_ColsXpgList = TXPGSmlList<TCT_Cols>;`).
+ALIAS = re.compile(r"\busing\s+(T[A-Z]\w*)\s*=\s*(?:\w+::)*(T[A-Z]\w*)\s*(?:<[^;]*>)?\s*;")
 QUALIFIED = re.compile(r"\b(T[A-Z]\w*)::~?(\w+)")
 # A name declared in a class body: a function (name and an opening
 # parenthesis) or a field, constant or enumerator (name and = ; { [ or ,).
@@ -193,7 +205,7 @@ def wanted_names(documents):
 
 
 def excepted(name):
-    return name in EXCEPTED or name.startswith(EXCEPTED_PREFIXES)
+    return name in EXCEPTED or name in CLASS_STAND_INS or name.startswith(EXCEPTED_PREFIXES)
 
 
 def main():

@@ -386,6 +386,6 @@ QString TExcelMask::FormatSection(const Section& section, double value, bool sho
         return out;
     }
     if (section.IsDate)
-        return FormatDate(section, v);
+        return FormatDateTime(section, v);
     return FormatNumberSection(section, value, showMinus);
 }

@@ -99,7 +99,7 @@ private:
     void ParseSection(const QString& text, Section& section);
     void ParseBracket(const QString& content, Section& section);
     QString FormatSection(const Section& section, double value, bool showMinus);
-    QString FormatDate(const Section& section, double value);
+    QString FormatDateTime(const Section& section, double value);
     QString FormatNumberSection(const Section& section, double value, bool showMinus);
     QString FormatFraction(const Section& section, double value, bool showMinus, size_t slash);
     static bool Matches(const Section& section, double value);

@@ -368,7 +368,7 @@ QString TExcelMask::FormatFraction(const Section& section, double value, bool sh
     return (minus ? QStringLiteral("-") : QString()) + out;
 }
 
-QString TExcelMask::FormatDate(const Section& section, double value) {
+QString TExcelMask::FormatDateTime(const Section& section, double value) {
     const Tokens& toks = section.Tokens;
     // Serials before day 0 or after 31 December 9999 have no date.
     if (value < 0 || value >= 2958466.0)

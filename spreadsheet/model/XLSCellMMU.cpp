@@ -57,7 +57,7 @@ bool TXLSCellMMU::PrepareRow(int row) {
     CheckPosition(0, row);
     const size_t block = static_cast<uint32_t>(row) >> 8;
     while (FBlocks.size() <= block)
-        FBlocks.push_back(std::make_unique<TXLSMMUBlock>());
+        FBlocks.push_back(InitBlock());
     FBlockManager.SetBlock(FBlocks[block].get());
     return FBlocks[block]->Offsets[row & 255] < 0;
 }

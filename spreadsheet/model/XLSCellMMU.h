@@ -135,6 +135,8 @@ private:
     static void CheckPosition(int col, int row);
     uint8_t* Store(int col, int row, int xf, uint8_t kind);
     TMMUPtr BlockOf(int row) const;
+    // A new block: no data, every row without a vector.
+    static std::unique_ptr<TXLSMMUBlock> InitBlock() { return std::make_unique<TXLSMMUBlock>(); }
     void InitBlocks(int count);
 
     TXc12DataSST& FSST;

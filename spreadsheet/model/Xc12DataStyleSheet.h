@@ -84,7 +84,7 @@ class TXc12XFs : public TXLSStyleObjectList<TXc12XF> {
 public:
     TXc12XFs() { TXc12XFs::AddDefaults(); }
     TXc12XF* Add() { return AddNew(); }
-    int AddXF(std::unique_ptr<TXc12XF> xf) { return AddObject(std::move(xf)); }
+    int AddXF(std::unique_ptr<TXc12XF> xf) { return TXLSStyleObjectList::Add(std::move(xf)); }
     // Replaces the record at a position by an empty position.
     void Empty(int index) {
         CheckIndex(index);

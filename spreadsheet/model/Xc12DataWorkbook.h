@@ -182,6 +182,7 @@ struct TXc12FunctionGroups {
     int BuiltInGroupCount = 16;
     void Add(const QString& name) { Names << name; }
     int GetCount() const { return static_cast<int>(Names.size()); }
+    const QString& GetItems(int index) const { return Names.at(index); }
 };
 
 enum TXc12BuiltInName : uint8_t {

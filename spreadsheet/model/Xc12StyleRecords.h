@@ -45,7 +45,7 @@ template <class T>
 class TXLSStyleObjectList : public TXLSIndexObjectList, public TIndexObjectList<T> {
 public:
     // Appends an existing record and returns its position.
-    int AddObject(std::unique_ptr<T> item) {
+    int Add(std::unique_ptr<T> item) {
         item->SetOwner(this);
         return this->AddItem(std::move(item))->Index;
     }

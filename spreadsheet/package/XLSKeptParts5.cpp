@@ -22,12 +22,11 @@ bool WriterName(const QString& name) {
 std::vector<TXLSKeptRel> TXLSKeptParts::Keep(TOPCContainer& container, const TOPCItem& from,
                                              const TXLSKeptRelFilter& accept) {
     std::vector<TXLSKeptRel> out;
-    for (int i = 0; i < from.Count(); ++i) {
-        TOPCItem* item = from.GetItems(i);
+    for (const auto& [id, item] : from.Children()) {
         if (accept && !accept(item->RelType))
             continue;
         TXLSKeptRel rel;
-        rel.Id = from.GetIdOf(i);
+        rel.Id = id;
         rel.Type = item->RelType;
         if (item->IsExternal()) {
             rel.External = true;

@@ -38,6 +38,9 @@ public:
     TOPCItem(TOPCContainer* owner, TOPCItem* parent);
     ~TOPCItem() override;
 
+    // The child parts by relationship id, in the order they were added.
+    using TChildren = std::vector<std::pair<QString, std::unique_ptr<TOPCItem>>>;
+    const TChildren& Children() const { return FChildren; }
     int Count() const { return int(FChildren.size()); }
     TOPCItem* GetItems(int i) const;
     QString GetId() const;
@@ -79,7 +82,7 @@ public:
 
 private:
     void AddFromRelationship(const xpgParseOPC::TCT_Relationship& r, int depth, QStringList& path);
-    std::vector<std::pair<QString, std::unique_ptr<TOPCItem>>> FChildren;
+    TChildren FChildren;
     QString FTarget;
 };
 

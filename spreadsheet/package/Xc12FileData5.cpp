@@ -58,6 +58,7 @@ void TXc12FileData::Clear() {
     CoreProperties.Clear();
     RootParts.Clear();
     WorkbookParts.Clear();
+    FreeSheetEntries();
     SheetEntries.clear();
     Warnings.clear();
     ThemeKept = false;
@@ -91,6 +92,11 @@ void TXc12FileData::ReadCoreProps() {
     }
     if (!dom.IsEmpty())
         XpgCopyDOM(dom, CoreProperties);
+}
+
+void TXc12FileData::FreeSheetEntries() {
+    for (auto& e : SheetEntries)
+        e.second.reset();
 }
 
 void TXc12FileData::AddSheetId(const QString& relationshipId) { SheetEntries.emplace_back(relationshipId, nullptr); }

@@ -83,6 +83,8 @@ public:
 
     void SetDefaults();
     void Clear();
+    // Frees the sheet entries' holders; the entries stay.
+    void FreeSheetEntries();
     void ReadPackage(QIODevice& stream);
     void ReadCoreProps();
     void AddSheetId(const QString& relationshipId);

@@ -3,23 +3,15 @@
 
 #include <QHash>
 
+#include <mutex>
+
 namespace {
 
 TXPGBase gIgnore(nullptr);
 
-struct TEnumMaps {
-    QHash<QString, int> Maps[int(TSmlEnum::Count_)];
-    TEnumMaps() {
-        for (int t = 0; t < int(TSmlEnum::Count_); ++t)
-            for (int i = 0; i < kSmlEnumDefs[t].Count; ++i)
-                Maps[t].insert(QString::fromLatin1(kSmlEnumDefs[t].Members[i]).toLower(), i);
-    }
-};
-
-const TEnumMaps& EnumMaps() {
-    static const TEnumMaps maps;
-    return maps;
-}
+// Member texts (lower case) to ordinals, one table per enumeration type.
+QHash<QString, int> gEnumMaps[int(TSmlEnum::Count_)];
+std::once_flag gEnumMapsFilled;
 
 }  // namespace
 
@@ -30,8 +22,17 @@ TXPGBase* TXPGBase::HandleElement(TXPGReader& reader) {
     return Ignore();
 }
 
+void TXPGBase::RegisterEnumNames() {
+    std::call_once(gEnumMapsFilled, [] {
+        for (int t = 0; t < int(TSmlEnum::Count_); ++t)
+            for (int i = 0; i < kSmlEnumDefs[t].Count; ++i)
+                gEnumMaps[t].insert(QString::fromLatin1(kSmlEnumDefs[t].Members[i]).toLower(), i);
+    });
+}
+
 int TXPGBase::TryStrToEnum(TSmlEnum type, const QString& text) {
-    return EnumMaps().Maps[int(type)].value(text.toLower(), -1);
+    RegisterEnumNames();
+    return gEnumMaps[int(type)].value(text.toLower(), -1);
 }
 
 int TXPGBase::StrToEnum(TSmlEnum type, const QString& text) {

@@ -50,6 +50,8 @@ public:
     // Marker result of HandleElement: skip the child's subtree without a report.
     static TXPGBase* Ignore();
 
+    // Fills the enumeration tables, once; the lookups call it.
+    static void RegisterEnumNames();
     // Enumeration lookup of one SpreadsheetML type, case-insensitive; 0 when absent.
     static int StrToEnum(TSmlEnum type, const QString& text);
     // -1 when the text is no member of the type.
@@ -97,7 +99,7 @@ public:
         Assigned = n > 0;
         return n;
     }
-    void Write(TXpgWriteXML& writer, const QString& name) {
+    void WriteElements(TXpgWriteXML& writer, const QString& name) {
         for (auto& i : FItems) {
             if (i->AssignedFlags & xaAttributes)
                 i->WriteAttributes(writer);

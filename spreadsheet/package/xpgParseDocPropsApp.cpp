@@ -201,7 +201,7 @@ void TCT_Array::WriteAttributes(TXpgWriteXML& w) {
 }
 
 void TCT_Array::WriteElements(TXpgWriteXML& w) {
-    Variant->Write(w, Vt("variant"));
+    Variant->WriteElements(w, Vt("variant"));
     auto signedList = [&](const TLongwordXpgList& l, const char* name) {
         for (int i = 0; i < l.GetCount(); ++i)
             w.WriteTextTag(Vt(name), QString::number(int32_t(l.GetItems(i))));

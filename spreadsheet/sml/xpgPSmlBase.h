@@ -55,7 +55,7 @@ template <class T>
 class TXPGSmlList : public TXPGBaseObjectList<T> {
 public:
     using TXPGBaseObjectList<T>::TXPGBaseObjectList;
-    void Write(TXpgWriteXML& writer, const QString& name) {
+    void WriteElements(TXpgWriteXML& writer, const QString& name) {
         for (int n = 0; n < this->Count(); ++n) {
             T* i = this->GetItems(n);
             if (i->AssignedFlags & xaAttributes)

@@ -128,7 +128,7 @@ void TXLSReadII::EndRead() {
 
 void TXLSReadII::ReadRecord(uint16_t id, uint16_t length, qint64 headerPos) {
     const bool inPlace = FWorksheet && !FSkipDepth && ReadInPlace(id);
-    QByteArray body = inPlace ? FStream.ReadBodyView(length, id) : FStream.ReadBody(length, id);
+    QByteArray body = inPlace ? FStream.ReadBodyView(length, id) : FStream.Read(length, id);
     if (id == ridSST && !FSkipDepth && FInGlobals) {
         // The shared strings go on in CONTINUE records.
         std::vector<int> pieces;
@@ -136,7 +136,7 @@ void TXLSReadII::ReadRecord(uint16_t id, uint16_t length, qint64 headerPos) {
             uint16_t cid, clen;
             FStream.ReadHeader(cid, clen);
             pieces.push_back(int(body.size()));
-            body.append(FStream.ReadBody(clen, cid));
+            body.append(FStream.Read(clen, cid));
             if (body.size() > 256 * 1024 * 1024)
                 throw Exception(QStringLiteral("Shared string table too large"));
         }
@@ -160,7 +160,7 @@ void TXLSReadII::AppendContinues(QByteArray& body, bool text) {
     while (FStream.PeekRecordId() == ridCONTINUE && body.size() < 1024 * 1024) {
         uint16_t cid, clen;
         FStream.ReadHeader(cid, clen);
-        const QByteArray more = FStream.ReadBody(clen, cid);
+        const QByteArray more = FStream.Read(clen, cid);
         body.append(text && FVersion >= 6 ? more.mid(1) : more);
     }
 }
@@ -188,13 +188,13 @@ inline bool TXLSReadII::ReadSheetCellRecord(uint16_t id, uint16_t length, int& d
     case ridLABEL:
     case ridRSTRING:
     case ridSTRING: {
-        QByteArray body = FStream.ReadBody(length, id);
+        QByteArray body = FStream.Read(length, id);
         AppendContinues(body, true);
         Sheet(id, body);
         return true;
     }
     case ridFORMULA:
-    case ridFORMULA4: Sheet(id, FStream.ReadBody(length, id)); return true;  // kept until the records after it
+    case ridFORMULA4: Sheet(id, FStream.Read(length, id)); return true;  // kept until the records after it
     case ridNUMBER:
     case ridRK:
     case ridMULRK:

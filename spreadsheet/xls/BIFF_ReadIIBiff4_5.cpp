@@ -57,7 +57,7 @@ void TXLSReadII::ReadBiff4() {
     // The substream type of the first BOF tells a workbook from a single sheet.
     uint16_t id = 0, length = 0, type = 0;
     if (FStream.ReadHeader(id, length) && IsBofId(id)) {
-        const QByteArray body = FStream.ReadBody(length, id);
+        const QByteArray body = FStream.Read(length, id);
         if (body.size() >= 4)
             type = uint16_t(BodyU16(body, 2));
     }
@@ -80,7 +80,7 @@ std::vector<TXLSReadII::TBiff4Bundle> TXLSReadII::ReadBiff4Globals() {
         if (!FStream.ReadHeader(id, length))
             break;
         try {
-            const QByteArray body = FStream.ReadBody(length, id);
+            const QByteArray body = FStream.Read(length, id);
             TBiffCursor c(body, id);
             switch (id) {
             case ridBOF4:
@@ -142,7 +142,7 @@ void TXLSReadII::ReadBiff4Workbook() {
                 FStream.Seek(at);
                 return true;
             }
-            FStream.ReadBody(length, id);
+            FStream.Read(length, id);
         }
     };
     std::set<QString> used;
@@ -256,7 +256,7 @@ bool TXLSReadII::TBiff4Sheet::Read() {
         if (R.FRoot.Aborted)
             return FWs != nullptr;
         try {
-            const QByteArray body = stream.ReadBody(length, id);
+            const QByteArray body = stream.Read(length, id);
             TBiffCursor c(body, id);
             c.CodePage = R.FCodePage;
             if (!Structure(id, c))

@@ -338,7 +338,7 @@ void TXLSReadII::ReadHyperlinkTooltip(TXc12Hyperlink& link) {
     uint16_t rid = 0, length = 0;
     const qint64 at = FStream.Position();
     if (FStream.PeekRecordId() == ridHLINKTOOLTIP && FStream.ReadHeader(rid, length)) {
-        const QByteArray tip = FStream.ReadBody(length, rid);
+        const QByteArray tip = FStream.Read(length, rid);
         if (tip.size() > 10)
             link.Tooltip = UpToNul(FromUtf16LEValue(tip.constData() + 10, qsizetype((tip.size() - 10) / 2)));
     } else {

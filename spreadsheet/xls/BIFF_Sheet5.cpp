@@ -23,9 +23,9 @@ void TakeFollowing(TXLSStream& stream, uint16_t id, TBaseRecordStorage& into, bo
         stream.Seek(at);
         return;
     }
-    into.AddRecord(rid, stream.ReadBody(length, rid));
+    into.AddRecord(rid, stream.Read(length, rid));
     while (withContinues && stream.PeekRecordId() == ridCONTINUE && stream.ReadHeader(rid, length))
-        into.AddRecord(rid, stream.ReadBody(length, rid));
+        into.AddRecord(rid, stream.Read(length, rid));
 }
 }  // namespace
 

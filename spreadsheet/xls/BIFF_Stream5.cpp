@@ -24,8 +24,7 @@ void TExtraObjects::Assign(const TExtraObjects& other) {
         Root().Children.push_back(c->Clone());
 }
 
-int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
-    FFileName = fileName;
+void TXLSStream::Close() {
     FData.clear();
     FImage.clear();
     FRuns.clear();
@@ -34,55 +33,64 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
     FRoom = 0;
     FPos = 0;
     FDecrypt = false;
+}
+
+int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
+    Close();
+    FFileName = fileName;
     FExtra.Clear();
-    if (TCompoundFile::IsCompoundFile(bytes)) {
-        try {
-            FExtra.Storage().LoadFromBytes(bytes, {QStringLiteral("Workbook"), QStringLiteral("Book")});
-        } catch (const Exception& e) {
-            throw Exception(fileName.isEmpty() ? e.Message() : QStringLiteral("%1: %2").arg(fileName, e.Message()));
-        }
-        TCompoundEntry& root = FExtra.Root();
-        const TCompoundEntry* stream = nullptr;
-        if (TCompoundEntry* w = root.Find(QStringLiteral("Workbook")); w && !w->IsStorage()) {
-            stream = w;
-            FVersion = 6;
-        } else if (TCompoundEntry* b = root.Find(QStringLiteral("Book")); b && !b->IsStorage()) {
-            stream = b;
-            FVersion = 5;
-        } else if (root.Find(QStringLiteral("EncryptedPackage")) && root.Find(QStringLiteral("EncryptionInfo"))) {
-            // A password-protected .xlsx: the package sits encrypted in a compound file.
-            throw Exception(QStringLiteral("The workbook \"%1\" is encrypted (a password-protected Excel 2007 or later "
-                                           "workbook); this encryption is not supported. Save it without a password.")
-                                .arg(fileName));
-        } else {
-            throw Exception(QStringLiteral("The file is not an Excel workbook"));
-        }
-        // A big stream is read where it lies in the file's bytes, which stay held.
-        FData = stream->Data;
-        if (!stream->Pieces.empty()) {
-            FImage = bytes;
-            for (const auto& [offset, size] : stream->Pieces) {
-                FRuns.push_back({FSize, FImage.constData() + offset, size});
-                FSize += size;
-            }
-            if (FRuns.size() == 1) {
-                FData = QByteArray::fromRawData(FRuns[0].Bytes, FRuns[0].Size);
-                FRuns.clear();
-            }
-        }
-        while (root.Remove(QStringLiteral("Workbook")) || root.Remove(QStringLiteral("Book"))) {
-        }
-        return FVersion;
+    FVersion = TCompoundFile::IsCompoundFile(bytes) ? OpenRead(bytes, fileName) : OpenRawFile(bytes);
+    return FVersion;
+}
+
+int TXLSStream::OpenRead(const QByteArray& bytes, const QString& fileName) {
+    try {
+        FExtra.Storage().LoadFromBytes(bytes, {QStringLiteral("Workbook"), QStringLiteral("Book")});
+    } catch (const Exception& e) {
+        throw Exception(fileName.isEmpty() ? e.Message() : QStringLiteral("%1: %2").arg(fileName, e.Message()));
     }
-    FData = bytes;
-    FVersion = 0;
-    switch (FData.size() >= 4 ? BodyU16(FData, 0) : 0) {
-    case ridBOF2: FVersion = 2; break;
-    case ridBOF3: FVersion = 3; break;
-    case ridBOF4: FVersion = 4; break;
-    default: break;
+    TCompoundEntry& root = FExtra.Root();
+    const TCompoundEntry* stream = nullptr;
+    if (TCompoundEntry* w = root.Find(QStringLiteral("Workbook")); w && !w->IsStorage()) {
+        stream = w;
+        FVersion = 6;
+    } else if (TCompoundEntry* b = root.Find(QStringLiteral("Book")); b && !b->IsStorage()) {
+        stream = b;
+        FVersion = 5;
+    } else if (root.Find(QStringLiteral("EncryptedPackage")) && root.Find(QStringLiteral("EncryptionInfo"))) {
+        // A password-protected .xlsx: the package sits encrypted in a compound file.
+        throw Exception(QStringLiteral("The workbook \"%1\" is encrypted (a password-protected Excel 2007 or later "
+                                       "workbook); this encryption is not supported. Save it without a password.")
+                            .arg(fileName));
+    } else {
+        throw Exception(QStringLiteral("The file is not an Excel workbook"));
+    }
+    // A big stream is read where it lies in the file's bytes, which stay held.
+    FData = stream->Data;
+    if (!stream->Pieces.empty()) {
+        FImage = bytes;
+        for (const auto& [offset, size] : stream->Pieces) {
+            FRuns.push_back({FSize, FImage.constData() + offset, size});
+            FSize += size;
+        }
+        if (FRuns.size() == 1) {
+            FData = QByteArray::fromRawData(FRuns[0].Bytes, FRuns[0].Size);
+            FRuns.clear();
+        }
+    }
+    while (root.Remove(QStringLiteral("Workbook")) || root.Remove(QStringLiteral("Book"))) {
     }
     return FVersion;
+}
+
+int TXLSStream::OpenRawFile(const QByteArray& bytes) {
+    FData = bytes;
+    switch (FData.size() >= 4 ? BodyU16(FData, 0) : 0) {
+    case ridBOF2: return 2;
+    case ridBOF3: return 3;
+    case ridBOF4: return 4;
+    default: return 0;
+    }
 }
 
 QByteArray TXLSStream::Slice(qint64 at, qint64 n) const {
@@ -136,13 +144,13 @@ bool TXLSStream::StaysClear(uint16_t id) {
            id == ridRRDINFO || id == ridRRDHEAD;
 }
 
-QByteArray TXLSStream::ReadBody(int length, uint16_t id) {
+QByteArray TXLSStream::Read(int length, uint16_t id) {
     if (FPos + length > Size())
         Truncated(Size(), id);
     const QByteArray view = Slice(FPos, length);
     QByteArray body(view.constData(), view.size());  // a copy of its own
     if (FDecrypt && !StaysClear(id) && length > 0) {
-        FCrypt.Crypt(reinterpret_cast<uint8_t*>(body.data()), length, FPos);
+        CryptBuffer(reinterpret_cast<uint8_t*>(body.data()), length, FPos);
         if (id == ridBOUNDSHEET && length >= 4)
             body.replace(qsizetype(0), 4, view.constData(), 4);  // the sheet's stream position stays in clear
     }
@@ -152,7 +160,7 @@ QByteArray TXLSStream::ReadBody(int length, uint16_t id) {
 
 QByteArray TXLSStream::ReadBodyViewAt(int length, uint16_t id) {
     if (FDecrypt)
-        return ReadBody(length, id);
+        return Read(length, id);
     if (FPos + length > Size())
         Truncated(Size(), id);
     const QByteArray body = Slice(FPos, length);
@@ -162,7 +170,7 @@ QByteArray TXLSStream::ReadBodyViewAt(int length, uint16_t id) {
 
 void TXLSStream::SkipBody(int length, uint16_t id) {
     if (FDecrypt) {
-        ReadBody(length, id);
+        Read(length, id);
         return;
     }
     if (FPos + length > Size())
@@ -184,15 +192,10 @@ bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& pass
 }
 
 void TXLSStream::CreateWrite(int version, bool containerRoom) {
-    FImage.clear();
-    FRuns.clear();
-    FLastRun = 0;
-    FSize = 0;
+    Close();
     FRoom = containerRoom ? TCompoundFile::HeaderSize : 0;
     FData = QByteArray(FRoom, '\0');
-    FPos = 0;
     FVersion = version;
-    FDecrypt = false;
 }
 
 void TXLSStream::Patch(qint64 at, const char* bytes, qsizetype size) {
@@ -212,13 +215,17 @@ void TXLSStream::Reserve(qsizetype more) {
         FData.reserve(FData.size() + more);
 }
 
+void TXLSStream::WriteHeader(uint16_t id, uint16_t length) {
+    Put16(FData, id);
+    Put16(FData, length);
+}
+
 void TXLSStream::WriteRecord(uint16_t id, const QByteArray& body) {
     if (body.size() > MaxRecordBody()) {
         WriteSplitRecord(id, body);
         return;
     }
-    Put16(FData, id);
-    Put16(FData, uint16_t(body.size()));
+    WriteHeader(id, uint16_t(body.size()));
     FData.append(body);
 }
 
@@ -227,8 +234,7 @@ void TXLSStream::WriteSplitRecord(uint16_t id, const QByteArray& body) {
     uint16_t rid = id;
     do {
         const qsizetype n = std::min<qsizetype>(MaxRecordBody(), body.size() - at);
-        Put16(FData, rid);
-        Put16(FData, uint16_t(n));
+        WriteHeader(rid, uint16_t(n));
         FData.append(body.constData() + at, n);
         at += n;
         rid = ridCONTINUE;

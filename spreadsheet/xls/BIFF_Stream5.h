@@ -39,6 +39,8 @@ public:
     // Reading.
     int Open(const QString& fileName);
     int OpenBytes(const QByteArray& bytes, const QString& fileName = QString());
+    // Releases what is open: the stream read or written, its decryption.
+    void Close();
     int Version() const { return FVersion; }
     const QString& FileName() const { return FFileName; }
     // Every element of the container but the record stream (copied back on write).
@@ -59,7 +61,7 @@ public:
         return ReadHeaderAt(id, length);
     }
     // Reads a body of length bytes; a stream that ends early is an error naming the offset.
-    QByteArray ReadBody(int length, uint16_t id);
+    QByteArray Read(int length, uint16_t id);
     // The same, without a copy when the stream is not encrypted: the bytes stay
     // those of the stream, so the body must not outlive it or be kept.
     QByteArray ReadBodyView(int length, uint16_t id) {
@@ -80,6 +82,7 @@ public:
     // the container image, which TakeContainerBytes then makes around it.
     // Version 5 writes the stream "Book" of Excel 5.0/95, 6 "Workbook".
     void CreateWrite(int version, bool containerRoom = false);
+    void WriteHeader(uint16_t id, uint16_t length);
     void WriteRecord(uint16_t id, const QByteArray& body);
     // A long body goes on in CONTINUE records.
     void WriteSplitRecord(uint16_t id, const QByteArray& body);
@@ -109,6 +112,12 @@ public:
     QByteArray TakeContainerBytes();
 
 private:
+    // The record stream of a compound file: "Workbook" (version 6) or "Book" (5).
+    int OpenRead(const QByteArray& bytes, const QString& fileName);
+    // A plain record file: its version by its first BOF (2, 3 or 4), else 0.
+    int OpenRawFile(const QByteArray& bytes);
+    // Deciphers bytes of the stream that lie at the offset.
+    void CryptBuffer(uint8_t* bytes, int length, qint64 offset) { FCrypt.Crypt(bytes, length, offset); }
     [[noreturn]] void Truncated(qint64 at, uint16_t id) const;
     QString StreamName() const { return FVersion == 5 ? QStringLiteral("Book") : QStringLiteral("Workbook"); }
     qsizetype MaxRecordBody() const { return FVersion == 5 ? BIFF5MaxRecordBody : BIFF8MaxRecordBody; }

@@ -45,7 +45,7 @@ void TXLSReadXLSX::Read(std::unique_ptr<QIODevice> device, const QString& displa
 
 void TXLSReadXLSX::ReadPackage(const std::function<void()>& open, const QString& displayName, bool keepOpen) {
     FPackage->OnWarning = [this](const QString& text) { Warn(xrwPackage, text); };
-    FPackage->OnParserWarning = [this](const QString& text) { Warn(xrwParser, text); };
+    FPackage->OnParserWarning = [this](const QString& text) { OnPartError(text); };
     // The manager counts the share read in millionths.
     constexpr int ProgressSteps = 1000000;
     FPackage->OnProgress = [this](double done) { FManager.Progress(int(done * ProgressSteps)); };
@@ -63,8 +63,10 @@ void TXLSReadXLSX::ReadPackage(const std::function<void()>& open, const QString&
     TXLSXReadStyles styles;
     if (FPackage->ReadStyles(styles))
         ReadStyles(styles);
-    FPackage->ReadSharedStrings([this](const TXLSXReadString& s) { ReadString(s); });
-    ReadSheets(displayName);
+    ReadSharedStrings();
+    TXLSXReadWorkbook wb;
+    ReadWorkbook(wb, displayName);
+    ReadSheets(wb, displayName);
     // The drawings' images, each read once, make the workbook's image list.
     TXc12GraphicImages& images = FManager.GraphicManager().Images();
     FPackage->ForEachImage([&images](const QString& name, const QString& type, const QByteArray& data) {
@@ -98,9 +100,13 @@ void TXLSReadXLSX::ReadSheetCells(int sheetIndex) {
     ReadSheetData(ev);
 }
 
+void TXLSReadXLSX::OnPartError(const QString& text) { Warn(xrwParser, text); }
+
+void TXLSReadXLSX::ClearFormulaAreas() { FFormulaAreas.clear(); }
+
 void TXLSReadXLSX::ReadSheetData(TXLSXSheetEvents& ev, const std::function<void()>& then) {
     FSharedFormulas.Clear();
-    FFormulaAreas.clear();
+    ClearFormulaAreas();
     FBadStyles = 0;
     try {
         FPackage->ReadWorksheet(FSheet->RelId, ev);
@@ -136,30 +142,41 @@ void TXLSReadXLSX::DirectCellEvents(TXLSXSheetEvents& ev) {
         event.DeclaredLastRow = a.Row2;
         event.DeclaredLastCol = a.Col2;
     };
+    ev.OnRow = SkipElement<TXLSXReadRow>;
+    ev.OnCol = SkipElement<TXLSXReadCol>;
     event.SheetIndex = FSheet->Index;
     event.SheetName = FSheet->Name;
     event.DeclaredLastRow = event.DeclaredLastCol = -1;
     event.SkipSheet = false;
 }
 
-void TXLSReadXLSX::ReadSheets(const QString& displayName) {
-    TXLSXReadWorkbook wb;
+void TXLSReadXLSX::ReadWorkbook(TXLSXReadWorkbook& wb, const QString& displayName) {
     wb.OnRecords = [this](const TCT_Workbook& e) { XLSXWorkbookRecords::Read(e, FManager.Workbook()); };
     FPackage->ReadWorkbook(wb);
     FManager.Workbook().WorkbookPr.Date1904 = wb.Date1904;
     FManager.Workbook().Kept = wb.Kept;
     FManager.DocProps().Load(wb.CoreProperties);
-    if (!wb.Connections.isEmpty())
-        FManager.Workbook().Connections.LoadFromBytes(wb.Connections);
+    ReadConnections(wb);
     FManager.Workbook().PivotCacheDefinitions = wb.PivotCaches;
     for (const TXLSXReadWorkbook::TExternalLink& x : wb.ExternalLinks)
         ReadExternalLink(x, displayName);
+}
+
+void TXLSReadXLSX::ReadConnections(const TXLSXReadWorkbook& wb) {
+    if (!wb.Connections.isEmpty())
+        FManager.Workbook().Connections.LoadFromBytes(wb.Connections);
+}
+
+void TXLSReadXLSX::ReadSheets(const TXLSXReadWorkbook& wb, const QString& displayName) {
     const int count = AddSheets(wb, displayName);
     ReadDefinedNames(wb);
     TXc12DataWorksheets& sheets = FManager.Worksheets();
     for (int i = 0; i < count; ++i) {
         FSheet = sheets.GetItems(i);
-        ReadSheet();
+        if (FSheet->IsChartsheet || FSheet->IsDialogsheet)
+            ReadChartsheet();
+        else
+            ReadWorksheet();
     }
     FSheet = nullptr;
     // Each pivot table refers to the cache its cacheId names.
@@ -227,45 +244,46 @@ int TXLSReadXLSX::AddSheets(const TXLSXReadWorkbook& wb, const QString& displayN
 }
 
 void TXLSReadXLSX::ReadDefinedNames(const TXLSXReadWorkbook& wb) {
-    for (const TXLSXReadWorkbook::TName& n : wb.Names) {
-        TXc12DefinedName* d = FManager.Workbook().DefinedNames().Add(n.Name, n.LocalSheetId);
-        d->SetContent(n.Content);
-        d->Hidden = n.Hidden;
-        d->Comment = n.Comment;
-        d->CustomMenu = n.CustomMenu;
-        d->Description = n.Description;
-        d->Help = n.Help;
-        d->StatusBar = n.StatusBar;
-        d->ShortcutKey = n.ShortcutKey;
-        d->Function = n.Function;
-        d->VbProcedure = n.VbProcedure;
-        d->Xlm = n.Xlm;
-        d->PublishToServer = n.PublishToServer;
-        d->WorkbookParameter = n.WorkbookParameter;
-        d->FunctionGroupId = n.FunctionGroupId;
-    }
+    for (const TXLSXReadWorkbook::TName& n : wb.Names)
+        ReadDefinedName(n);
 }
 
-void TXLSReadXLSX::ReadSheet() {
-    if (FSheet->IsChartsheet || FSheet->IsDialogsheet) {
-        FSheet->Kept = FPackage->ReadSheetRoot(FSheet->RelId);
-        auto* root = dynamic_cast<TXLSXKeptSheet*>(FSheet->Kept.get());
-        if (FSheet->IsChartsheet && root && root->Doc)
-            XLSXSheetSettings::ReadChartsheet(*root->Doc->GetChartsheet(), *FSheet);
-        ReadSheetRootDrawing(*FSheet);
-        return;
-    }
+void TXLSReadXLSX::ReadDefinedName(const TXLSXReadWorkbook::TName& n) {
+    TXc12DefinedName* d = FManager.Workbook().DefinedNames().Add(n.Name, n.LocalSheetId);
+    d->SetContent(n.Content);
+    d->Hidden = n.Hidden;
+    d->Comment = n.Comment;
+    d->CustomMenu = n.CustomMenu;
+    d->Description = n.Description;
+    d->Help = n.Help;
+    d->StatusBar = n.StatusBar;
+    d->ShortcutKey = n.ShortcutKey;
+    d->Function = n.Function;
+    d->VbProcedure = n.VbProcedure;
+    d->Xlm = n.Xlm;
+    d->PublishToServer = n.PublishToServer;
+    d->WorkbookParameter = n.WorkbookParameter;
+    d->FunctionGroupId = n.FunctionGroupId;
+}
+
+void TXLSReadXLSX::ReadChartsheet() {
+    FSheet->Kept = FPackage->ReadSheetRoot(FSheet->RelId);
+    auto* root = dynamic_cast<TXLSXKeptSheet*>(FSheet->Kept.get());
+    if (FSheet->IsChartsheet && root && root->Doc)
+        XLSXSheetSettings::ReadChartsheetViews(*root->Doc->GetChartsheet(), *FSheet);
+    ReadSheetRootDrawing(*FSheet);
+}
+
+void TXLSReadXLSX::ReadWorksheet() {
     TXLSXSheetEvents ev;
     if (FManager.DirectRead) {
         DirectCellEvents(ev);
     } else {
         ev.OnCell = [this](const TXLSXReadCell& c) { ReadCell(c); };
         ev.OnRow = [this](const TXLSXReadRow& r) { ReadRow(r); };
-        ev.OnCol = [this](const TXLSXReadCol& c) { ReadCol(c); };
+        ev.OnCol = [this](const TXLSXReadCol& c) { ReadColumn(c); };
     }
-    ev.OnMergedCell = [this](const TXLSXReadArea& a) {
-        FSheet->MergedCells().AddMerged(MakeCellArea(a.Col1, a.Row1, a.Col2, a.Row2));
-    };
+    ev.OnMergedCell = [this](const TXLSXReadArea& a) { ReadMergedCell(a); };
     ev.OnHyperlink = [this](const TXLSXReadHyperlink& h) { ReadHyperlink(h); };
     ev.OnDimension = [this](const TXLSXReadArea& a) {
         FSheet->SetDimension(MakeCellArea(a.Col1, a.Row1, a.Col2, a.Row2));
@@ -288,7 +306,11 @@ void TXLSReadXLSX::ReadRow(const TXLSXReadRow& r) {
     WriteRowRecord(rec, rr);
 }
 
-void TXLSReadXLSX::ReadCol(const TXLSXReadCol& c) {
+void TXLSReadXLSX::ReadMergedCell(const TXLSXReadArea& a) {
+    FSheet->MergedCells().AddMerged(MakeCellArea(a.Col1, a.Row1, a.Col2, a.Row2));
+}
+
+void TXLSReadXLSX::ReadColumn(const TXLSXReadCol& c) {
     TXc12Column* col = FSheet->Columns().Add(FManager.StyleSheet().XFs().GetItems(CellXF(c.Style)));
     col->Min = c.First;
     col->Max = c.Last;

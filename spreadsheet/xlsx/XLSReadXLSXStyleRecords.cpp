@@ -1,4 +1,5 @@
 // The style sheet and the strings of an XLSX package, read into plain records.
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
 #include "spreadsheet/xlsx/XLSReadXLSXPackageImpl.h"
 
 namespace {
@@ -94,7 +95,7 @@ void AlignmentOf(const TXPGChild<TCT_CellAlignment>& al, const TXPGChild<TCT_Cel
     }
     if (Present(p)) {
         r.HasProtection = true;
-        r.Protection = uint8_t((p->Locked ? 1 : 0) | (p->Hidden ? 2 : 0));
+        r.Protection = TXLSReadXLSX::ReadProtection(*p);
     }
 }
 
@@ -179,6 +180,24 @@ TXLSXReadDxf DxfOf(const TCT_Dxf& d) {
     return r;
 }
 
+}  // namespace
+
+uint8_t TXLSReadXLSX::ReadApplyFlags(const TCT_Xf& x) {
+    const bool apply[] = {x.ApplyNumberFormat, x.ApplyFont,      x.ApplyFill,
+                          x.ApplyBorder,       x.ApplyAlignment, x.ApplyProtection};
+    uint8_t bits = 0;
+    for (int i = 0; i < 6; ++i)
+        if (apply[i])
+            bits |= uint8_t(1u << i);
+    return bits;
+}
+
+uint8_t TXLSReadXLSX::ReadProtection(const TCT_CellProtection& p) {
+    return uint8_t((p.Locked ? 1 : 0) | (p.Hidden ? 2 : 0));
+}
+
+namespace {
+
 TXLSXReadXF XFOf(const TCT_Xf& x) {
     TXLSXReadXF r;
     r.NumFmtId = x.NumFmtId;
@@ -186,11 +205,7 @@ TXLSXReadXF XFOf(const TCT_Xf& x) {
     r.FillId = x.FillId;
     r.BorderId = x.BorderId;
     r.XfId = x.XfId;
-    const bool apply[] = {x.ApplyNumberFormat, x.ApplyFont,      x.ApplyFill,
-                          x.ApplyBorder,       x.ApplyAlignment, x.ApplyProtection};
-    for (int i = 0; i < 6; ++i)
-        if (apply[i])
-            r.Apply |= uint8_t(1u << i);
+    r.Apply = TXLSReadXLSX::ReadApplyFlags(x);
     AlignmentOf(x.Alignment, x.Protection, r);
     r.QuotePrefix = x.QuotePrefix;
     r.PivotButton = x.PivotButton;

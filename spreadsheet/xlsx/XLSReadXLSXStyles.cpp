@@ -3,9 +3,7 @@
 
 #include "spreadsheet/xlsx/XLSReadXLSXData.h"
 
-namespace {
-
-TXc12Color ModelColor(const TXLSXReadColor& c) {
+TXc12Color TXLSReadXLSX::ReadColor(const TXLSXReadColor& c) {
     TXc12Color r;
     if (c.Auto) {
         MakeXc12ColorAuto(r, 0);
@@ -21,12 +19,12 @@ TXc12Color ModelColor(const TXLSXReadColor& c) {
     return r;
 }
 
-void FillFont(TXc12Font& f, const TXLSXReadFont& s) {
+void TXLSReadXLSX::ReadFont(TXc12Font& f, const TXLSXReadFont& s) {
     f.Clear();
     f.SetCharset(s.Charset);
     TXc12Color auto_;
     MakeXc12ColorAuto(auto_, 0);
-    f.SetColor(s.Color.Present ? ModelColor(s.Color) : auto_);
+    f.SetColor(s.Color.Present ? ReadColor(s.Color) : auto_);
     if (s.Family >= 0)
         f.SetFamily(s.Family);
     f.SetName(s.Name);
@@ -39,6 +37,8 @@ void FillFont(TXc12Font& f, const TXLSXReadFont& s) {
     f.SetStyle(s.Style);
 }
 
+namespace {
+
 // A colour a differential format leaves out stays out (kind 4).
 TXc12Color GivenColor(const TXLSXReadColor& c, bool differential) {
     if (differential && !c.Present) {
@@ -46,11 +46,13 @@ TXc12Color GivenColor(const TXLSXReadColor& c, bool differential) {
         none.Kind = 4;
         return none;
     }
-    return ModelColor(c);
+    return TXLSReadXLSX::ReadColor(c);
 }
 
+}  // namespace
+
 // A line without a colour is drawn in the automatic colour, not in white.
-void FillBorderLine(TXc12BorderPr& line, const TXLSXReadBorderLine& s, bool differential) {
+void TXLSReadXLSX::ReadBorderLine(TXc12BorderPr& line, const TXLSXReadBorderLine& s, bool differential) {
     line.Style = TXc12CellBorderStyle(s.Style <= cbsSlantedDashDot ? s.Style : 0);
     if (s.Color.Present || differential)
         line.Color = GivenColor(s.Color, differential);
@@ -58,25 +60,25 @@ void FillBorderLine(TXc12BorderPr& line, const TXLSXReadBorderLine& s, bool diff
         MakeXc12ColorAuto(line.Color, 0);
 }
 
-void FillBorder(TXc12Border& b, const TXLSXReadBorder& r, bool differential) {
+void TXLSReadXLSX::ReadBorder(TXc12Border& b, const TXLSXReadBorder& r, bool differential) {
     b.Clear();
     b.SetOptions(r.Options);
-    FillBorderLine(b.GetLine(TXc12Border::Left), r.Left, differential);
-    FillBorderLine(b.GetLine(TXc12Border::Right), r.Right, differential);
-    FillBorderLine(b.GetLine(TXc12Border::Top), r.Top, differential);
-    FillBorderLine(b.GetLine(TXc12Border::Bottom), r.Bottom, differential);
-    FillBorderLine(b.GetLine(TXc12Border::Diagonal), r.Diagonal, differential);
-    FillBorderLine(b.GetLine(TXc12Border::Vertical), r.Vertical, differential);
-    FillBorderLine(b.GetLine(TXc12Border::Horizontal), r.Horizontal, differential);
+    ReadBorderLine(b.GetLine(TXc12Border::Left), r.Left, differential);
+    ReadBorderLine(b.GetLine(TXc12Border::Right), r.Right, differential);
+    ReadBorderLine(b.GetLine(TXc12Border::Top), r.Top, differential);
+    ReadBorderLine(b.GetLine(TXc12Border::Bottom), r.Bottom, differential);
+    ReadBorderLine(b.GetLine(TXc12Border::Diagonal), r.Diagonal, differential);
+    ReadBorderLine(b.GetLine(TXc12Border::Vertical), r.Vertical, differential);
+    ReadBorderLine(b.GetLine(TXc12Border::Horizontal), r.Horizontal, differential);
 }
 
-void FillFill(TXc12Fill& f, const TXLSXReadFill& s, bool differential) {
+void TXLSReadXLSX::ReadFill(TXc12Fill& f, const TXLSXReadFill& s, bool differential) {
     f.Clear();
     if (s.Gradient) {
         f.SetIsGradient(true);
         TXc12GradientFill& g = *f.GetGradientFill();
         for (const auto& [position, color] : s.Stops)
-            g.GetStops().AddStop(ModelColor(color), position);
+            g.GetStops().AddStop(ReadColor(color), position);
         g.SetType(uint8_t(s.GradientType == 1 ? 1 : 0));
         g.SetDegree(s.Degree);
         if (s.Edges & 1)
@@ -93,6 +95,8 @@ void FillFill(TXc12Fill& f, const TXLSXReadFill& s, bool differential) {
         f.SetBgColor(GivenColor(s.Bg, differential));
     }
 }
+
+namespace {
 
 // The file's palette replaces the default one for this workbook.
 void ReadPalette(const std::vector<uint32_t>& colors, TXc12IndexColorObjs& palette) {
@@ -121,7 +125,9 @@ void ReadRecords(List& list, const std::vector<Record>& records, Fill fill) {
             r->SetKept(true);
 }
 
-void SetAlignment(TXc12CellAlignment& a, const TXLSXReadXF& x) {
+}  // namespace
+
+void TXLSReadXLSX::ReadAlignment(TXc12CellAlignment& a, const TXLSXReadXF& x) {
     a.SetHorizAlignment(uint8_t(x.Horizontal));
     a.SetVertAlignment(uint8_t(x.Vertical));
     a.SetRotation(x.Rotation);
@@ -131,11 +137,9 @@ void SetAlignment(TXc12CellAlignment& a, const TXLSXReadXF& x) {
     a.SetReadingOrder(uint8_t(x.ReadingOrder));
 }
 
-}  // namespace
-
 void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s) {
     TXc12DataStyleSheet& ss = FManager.StyleSheet();
-    ReadPalette(s.IndexedColors, ss.IndexedColors());
+    ReadColors(s);
     for (const auto& [id, code] : s.NumFmts) {
         if (id < 0 || id > 0xFFFF) {
             Warn(xrwStyleIndex, QStringLiteral("Number format %1 ignored").arg(id));
@@ -143,9 +147,9 @@ void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s) {
         }
         ss.NumFmts().SetFormatAt(code, id);
     }
-    ReadRecords(ss.Fonts(), s.Fonts, [](TXc12Font& f, const TXLSXReadFont& r) { FillFont(f, r); });
-    ReadRecords(ss.Fills(), s.Fills, [](TXc12Fill& f, const TXLSXReadFill& r) { FillFill(f, r, false); });
-    ReadRecords(ss.Borders(), s.Borders, [](TXc12Border& b, const TXLSXReadBorder& r) { FillBorder(b, r, false); });
+    ReadRecords(ss.Fonts(), s.Fonts, [](TXc12Font& f, const TXLSXReadFont& r) { ReadFont(f, r); });
+    ReadRecords(ss.Fills(), s.Fills, [](TXc12Fill& f, const TXLSXReadFill& r) { ReadFill(f, r, false); });
+    ReadRecords(ss.Borders(), s.Borders, [](TXc12Border& b, const TXLSXReadBorder& r) { ReadBorder(b, r, false); });
     const int bad = ReadXFs(ss.StyleXFs(), s.StyleXFs, nullptr) + ReadXFs(ss.XFs(), s.CellXFs, &ss.StyleXFs());
     for (const auto& c : s.CellStyles) {
         TXc12CellStyle* cs = ss.CellStyles().FindOrAdd(c.Name);
@@ -158,11 +162,17 @@ void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s) {
     }
     ReadDxfs(s);
     ReadTableStyles(s);
-    for (const TXLSXReadColor& c : s.MruColors)
-        ss.MruColors().AddColor(ModelColor(c));
     if (bad > 0)
         Warn(xrwStyleIndex,
              QStringLiteral("%1 style references name no entry of the style sheet; the first entry is used").arg(bad));
+}
+
+// Read first: the colours of the fonts, fills and borders resolve through the palette.
+void TXLSReadXLSX::ReadColors(const TXLSXReadStyles& s) {
+    TXc12DataStyleSheet& ss = FManager.StyleSheet();
+    ReadPalette(s.IndexedColors, ss.IndexedColors());
+    for (const TXLSXReadColor& c : s.MruColors)
+        ss.MruColors().AddColor(ReadColor(c));
 }
 
 // An index that names no entry falls back to the first entry (a missing
@@ -202,7 +212,7 @@ int TXLSReadXLSX::ReadXFs(TXc12XFs& list, const std::vector<TXLSXReadXF>& items,
         if (styleXFs && styleXFs->Count() > 0)
             xf->SetStyleXF(styleXFs->GetItems(x.XfId < uint32_t(styleXFs->Count()) ? int(x.XfId) : 0));
         if (x.HasAlignment)
-            SetAlignment(xf->GetAlignment(), x);
+            ReadAlignment(xf->GetAlignment(), x);
         if (x.HasProtection)
             xf->SetProtection(x.Protection);
         xf->SetQuotePrefix(x.QuotePrefix);
@@ -220,7 +230,7 @@ void TXLSReadXLSX::ReadDxfs(const TXLSXReadStyles& s) {
         TXc12DXF* d = ss.DXFs().Add();
         if (r.HasFont) {
             TXc12Font& f = *d->CreateFont();
-            FillFont(f, r.Font);
+            ReadFont(f, r.Font);
             if (!r.Font.Color.Present)
                 f.SetColor(GivenColor(r.Font.Color, true));
             d->SetFontStyleGiven(r.FontStyleGiven);
@@ -231,13 +241,13 @@ void TXLSReadXLSX::ReadDxfs(const TXLSXReadStyles& s) {
             n->Index = r.NumFmtId;
         }
         if (r.HasFill) {
-            FillFill(*d->CreateFill(), r.Fill, true);
+            ReadFill(*d->CreateFill(), r.Fill, true);
             d->SetFillPatternGiven(r.Fill.Gradient || r.Fill.PatternGiven);
         }
         if (r.Cell.HasAlignment)
-            SetAlignment(*d->CreateAlignment(), r.Cell);
+            ReadAlignment(*d->CreateAlignment(), r.Cell);
         if (r.HasBorder) {
-            FillBorder(*d->CreateBorder(), r.Border, true);
+            ReadBorder(*d->CreateBorder(), r.Border, true);
             d->SetBorderSidesGiven(r.BorderSidesGiven);
             d->SetBorderOptionsGiven(r.BorderOptionsGiven);
         }
@@ -273,9 +283,9 @@ void TXLSReadXLSX::ReadTableStyles(const TXLSXReadStyles& s) {
              QStringLiteral("%1 table style elements name no differential format; they are read without one").arg(bad));
 }
 
-TXc12Font* TXLSReadXLSX::RunFont(const TXLSXReadFont& s) {
+TXc12Font* TXLSReadXLSX::FindRunFont(const TXLSXReadFont& s) {
     TXc12Font probe;
-    FillFont(probe, s);
+    ReadFont(probe, s);
     TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
     if (TXc12Font* f = fonts.Find(probe))
         return f;
@@ -286,24 +296,29 @@ TXc12Font* TXLSReadXLSX::RunFont(const TXLSXReadFont& s) {
     return f;
 }
 
-void TXLSReadXLSX::ReadString(const TXLSXReadString& s) {
+void TXLSReadXLSX::ReadSharedStrings() {
+    FPackage->ReadSharedStrings([this](const TXLSXReadString& s) { ReadSharedString(s); });
+}
+
+void TXLSReadXLSX::ReadSharedString(const TXLSXReadString& s) {
     const QString text = s.Text.left(TXc12DataSST::MaxTextLength);
-    if (s.Runs.empty()) {
-        FManager.SST().AddString(text);
-        return;
-    }
-    std::vector<TXc12FontRun> runs;
-    runs.reserve(s.Runs.size());
-    for (const auto& r : s.Runs) {
-        if (!r.HasFont || r.Position >= text.size())
-            continue;
-        TXc12FontRun run;
-        run.Index = r.Position;
-        run.Font = RunFont(r.Font);
-        runs.push_back(run);
-    }
+    const std::vector<TXc12FontRun> runs = ReadRichText(s, int(text.size()));
     if (runs.empty())
         FManager.SST().AddString(text);
     else
         FManager.SST().AddRichString(text, runs.data(), int(runs.size()));
+}
+
+std::vector<TXc12FontRun> TXLSReadXLSX::ReadRichText(const TXLSXReadString& s, int length) {
+    std::vector<TXc12FontRun> runs;
+    runs.reserve(s.Runs.size());
+    for (const auto& r : s.Runs) {
+        if (!r.HasFont || r.Position >= length)
+            continue;
+        TXc12FontRun run;
+        run.Index = r.Position;
+        run.Font = FindRunFont(r.Font);
+        runs.push_back(run);
+    }
+    return runs;
 }

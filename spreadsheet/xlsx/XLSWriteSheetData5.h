@@ -33,6 +33,11 @@ public:
     // Direct write of all rows as bytes; cells it does not cover go through the element model.
     void WriteEventRows(TXpgWriteXML& writer);
 
+    // The comments part of the sheet's comments; asRead: with what the read kept of the part.
+    static QByteArray WriteComments(const TXc12Comments& comments, bool asRead);
+    // One comment into its element, streamed.
+    static void WriteComment(const TXc12Comments& comments, const TXc12Comment& c, TCT_Comment& e);
+
     // Set for a sheet that may take its cells from the write-cell event.
     TXc12Manager* Manager = nullptr;
 

@@ -9,11 +9,14 @@ namespace {
 // The ordinal of "none" in the underline values.
 constexpr uint8_t UnderlineNone = 4;
 
-void WriteAlignment(const TXc12CellAlignment& a, TCT_CellAlignment& e) {
-    if (a.GetHorizAlignment() != 0)
-        e.SetHorizontal(a.GetHorizAlignment());
-    if (a.GetVertAlignment() != 2)
-        e.SetVertical(a.GetVertAlignment());
+}  // namespace
+
+// General (0) and bottom (2) alignment are the defaults.
+void TXLSWriteXLSX::WriteAlignment(const TXc12CellAlignment& a, TCT_CellAlignment& e) {
+    if (const uint8_t h = UnsetIfDefault(a.GetHorizAlignment(), 0); h != 255)
+        e.SetHorizontal(h);
+    if (const uint8_t v = UnsetIfDefault(a.GetVertAlignment(), 2); v != 255)
+        e.SetVertical(v);
     if (a.GetRotation() != 0)
         e.SetTextRotation(uint32_t(a.GetRotation()));
     if (a.GetIndent() != 0)
@@ -30,27 +33,25 @@ void WriteAlignment(const TXc12CellAlignment& a, TCT_CellAlignment& e) {
         e.SetJustifyLastLine(true);
 }
 
-void WriteProtection(uint8_t p, TCT_CellProtection& e) {
+void TXLSWriteXLSX::WriteProtection(uint8_t p, TCT_CellProtection& e) {
     e.SetLocked(p & 1);
     e.SetHidden(p & 2);
 }
 
-void WriteBorderSide(const TXc12BorderPr& side, TCT_BorderPr& e) {
+void TXLSWriteXLSX::WriteBorderSide(const TXc12BorderPr& side, TCT_BorderPr& e) {
     if (side.Style != cbsNone)
         e.SetStyle(side.Style);
     if (side.Style != cbsNone)
-        TXLSWriteXLSX::WriteColor(side.Color, *e.Color);
+        WriteColor(side.Color, *e.Color);
 }
 
-// A differential fill may leave its pattern out (a solid fill then) and gives
-// only the colours it has.
-void WriteFill(const TXc12Fill& fill, TCT_Fill& e, bool differential = false, bool patternGiven = true) {
+void TXLSWriteXLSX::WriteFill(const TXc12Fill& fill, TCT_Fill& e, bool differential, bool patternGiven) {
     if (const TXc12GradientFill* g = fill.GetIsGradient() ? fill.GetGradientFill() : nullptr) {
         TCT_GradientFill& ge = *e.GradientFill;
         for (int i = 0; i < g->GetStops().Count(); ++i) {
             TCT_GradientStop* s = ge.Stop->Add();
             s->SetPosition(g->GetStops().GetItems(i)->Position);
-            TXLSWriteXLSX::WriteColor(g->GetStops().GetItems(i)->Color, *s->Color);
+            WriteColor(g->GetStops().GetItems(i)->Color, *s->Color);
         }
         if (g->GetType() != 0)
             ge.SetType(g->GetType());
@@ -71,18 +72,18 @@ void WriteFill(const TXc12Fill& fill, TCT_Fill& e, bool differential = false, bo
         pe.AssignedFlags |= xaPresent;
         if (patternGiven)
             pe.SetPatternType(fill.GetPatternType());
-        TXLSWriteXLSX::WriteColor(fill.GetFgColor(), *pe.FgColor);
-        TXLSWriteXLSX::WriteColor(fill.GetBgColor(), *pe.BgColor);
+        WriteColor(fill.GetFgColor(), *pe.FgColor);
+        WriteColor(fill.GetBgColor(), *pe.BgColor);
         return;
     }
-    pe.SetPatternType(fill.GetPatternType());
+    pe.AssignedFlags |= xaPresent;
+    if (const uint8_t pattern = UnsetIfDefault(fill.GetPatternType(), efpNone); pattern != 255)
+        pe.SetPatternType(pattern);
     if (fill.GetPatternType() != efpNone) {
-        TXLSWriteXLSX::WriteColor(fill.GetFgColor(), *pe.FgColor);
-        TXLSWriteXLSX::WriteColor(fill.GetBgColor(), *pe.BgColor);
+        WriteColor(fill.GetFgColor(), *pe.FgColor);
+        WriteColor(fill.GetBgColor(), *pe.BgColor);
     }
 }
-
-}  // namespace
 
 void TXLSWriteXLSX::WriteColor(const TXc12Color& color, TCT_Color& e) {
     switch (color.Kind) {
@@ -205,30 +206,32 @@ void TXLSWriteXLSX::WriteBorders(TCT_Stylesheet& root) {
     for (int i = 0; i < list.Count(); ++i) {
         TCT_Border* e = root.Borders->Border->Add();
         e->AssignedFlags |= xaPresent;
-        TXc12Border* b = list.GetItems(i);
-        if (!b)
-            continue;
-        if (b->GetOptions() & 2)
-            e->SetDiagonalUp(true);
-        if (b->GetOptions() & 1)
-            e->SetDiagonalDown(true);
-        if (b->GetOptions() & 4)
-            e->SetOutline(true);
-        // The four sides and the diagonal stand in every border, empty when they have no line.
-        auto side = [&](TXc12Border::Line line, TCT_BorderPr& pr) {
-            WriteBorderSide(b->GetLine(line), pr);
-            pr.AssignedFlags |= xaPresent;
-        };
-        side(TXc12Border::Left, *e->Left);
-        side(TXc12Border::Right, *e->Right);
-        side(TXc12Border::Top, *e->Top);
-        side(TXc12Border::Bottom, *e->Bottom);
-        side(TXc12Border::Diagonal, *e->Diagonal);
-        if (b->GetLine(TXc12Border::Vertical).Style != cbsNone)
-            WriteBorderSide(b->GetLine(TXc12Border::Vertical), *e->Vertical);
-        if (b->GetLine(TXc12Border::Horizontal).Style != cbsNone)
-            WriteBorderSide(b->GetLine(TXc12Border::Horizontal), *e->Horizontal);
+        if (TXc12Border* b = list.GetItems(i))
+            WriteBorder(*b, *e);
     }
+}
+
+void TXLSWriteXLSX::WriteBorder(const TXc12Border& b, TCT_Border& e) {
+    if (b.GetOptions() & 2)
+        e.SetDiagonalUp(true);
+    if (b.GetOptions() & 1)
+        e.SetDiagonalDown(true);
+    if (b.GetOptions() & 4)
+        e.SetOutline(true);
+    // The four sides and the diagonal stand in every border, empty when they have no line.
+    auto side = [&](TXc12Border::Line line, TCT_BorderPr& pr) {
+        WriteBorderSide(b.GetLine(line), pr);
+        pr.AssignedFlags |= xaPresent;
+    };
+    side(TXc12Border::Left, *e.Left);
+    side(TXc12Border::Right, *e.Right);
+    side(TXc12Border::Top, *e.Top);
+    side(TXc12Border::Bottom, *e.Bottom);
+    side(TXc12Border::Diagonal, *e.Diagonal);
+    if (b.GetLine(TXc12Border::Vertical).Style != cbsNone)
+        WriteBorderSide(b.GetLine(TXc12Border::Vertical), *e.Vertical);
+    if (b.GetLine(TXc12Border::Horizontal).Style != cbsNone)
+        WriteBorderSide(b.GetLine(TXc12Border::Horizontal), *e.Horizontal);
 }
 
 // Indexes into the lists as they are written; an empty position keeps its

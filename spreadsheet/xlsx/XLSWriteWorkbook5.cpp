@@ -49,42 +49,17 @@ void TXLSWriteXLSX::WriteWorkbook() {
     }
 
     TXc12DefinedNames& names = wb.DefinedNames();
-    std::vector<TXc12DefinedName*> written;
+    FDefinedNames.clear();
     for (int i = 0; i < names.Count(); ++i) {
         TXc12DefinedName* n = names.GetItems(i);
         if (n && !n->Free && !(n->BuiltIn == bnNone && n->GetName().isEmpty()) && n->LocalSheetId < sheets.Count())
-            written.push_back(n);
+            FDefinedNames.push_back(n);
     }
-    if (!written.empty()) {
+    if (!FDefinedNames.empty()) {
         FStreamIndex = 0;
-        root.OnWriteDefinedNames = [this](TCT_DefinedNames&, bool& more) { more = FStreamIndex++ == 0; };
-        root.DefinedNames->OnWriteName = [&written, this](TCT_DefinedName* e, bool& more) {
-            more = FStreamTotal < int(written.size());
-            if (!more || !e)
-                return;
-            const TXc12DefinedName* n = written[size_t(FStreamTotal++)];
-            e->SetName(n->BuiltIn != bnNone ? QStringLiteral("_xlnm.") + Xc12BuiltInNameText(n->BuiltIn)
-                                            : n->GetName());
-            if (n->Hidden)
-                e->SetHidden(true);
-            if (n->LocalSheetId >= 0 && n->LocalSheetId < 65535)
-                e->SetLocalSheetId(uint32_t(n->LocalSheetId));
-            if (!n->Comment.isEmpty())
-                e->SetComment(n->Comment);
-            e->CustomMenu = n->CustomMenu;
-            e->Description = n->Description;
-            e->Help = n->Help;
-            e->StatusBar = n->StatusBar;
-            e->Function = n->Function;
-            e->VbProcedure = n->VbProcedure;
-            e->Xlm = n->Xlm;
-            e->FunctionGroupId = uint32_t(std::max(0, n->FunctionGroupId));
-            e->ShortcutKey = n->ShortcutKey;
-            e->PublishToServer = n->PublishToServer;
-            e->WorkbookParameter = n->WorkbookParameter;
-            e->Content = n->GetContent();
-        };
-        FStreamTotal = 0;
+        FDefinedNameIndex = 0;
+        root.OnWriteDefinedNames = [this](TCT_DefinedNames& e, bool& more) { WriteDefinedNamesOnce(e, more); };
+        root.DefinedNames->OnWriteName = [this](TCT_DefinedName* e, bool& more) { WriteDefinedName(e, more); };
     }
 
     if (kept)
@@ -94,5 +69,35 @@ void TXLSWriteXLSX::WriteWorkbook() {
     StoreRoot(FPackage.Container().Workbook, TSmlPart::Workbook);
     root.OnWriteDefinedNames = nullptr;
     root.DefinedNames->OnWriteName = nullptr;
+    FDefinedNames.clear();
     root.Clear();
+}
+
+// The definedNames element is written once.
+void TXLSWriteXLSX::WriteDefinedNamesOnce(TCT_DefinedNames&, bool& more) { more = FStreamIndex++ == 0; }
+
+void TXLSWriteXLSX::WriteDefinedName(TCT_DefinedName* e, bool& more) {
+    more = FDefinedNameIndex < int(FDefinedNames.size());
+    if (!more || !e)
+        return;
+    const TXc12DefinedName* n = FDefinedNames[size_t(FDefinedNameIndex++)];
+    e->SetName(n->BuiltIn != bnNone ? QStringLiteral("_xlnm.") + Xc12BuiltInNameText(n->BuiltIn) : n->GetName());
+    if (n->Hidden)
+        e->SetHidden(true);
+    if (n->LocalSheetId >= 0 && n->LocalSheetId < 65535)
+        e->SetLocalSheetId(uint32_t(n->LocalSheetId));
+    if (!n->Comment.isEmpty())
+        e->SetComment(n->Comment);
+    e->CustomMenu = n->CustomMenu;
+    e->Description = n->Description;
+    e->Help = n->Help;
+    e->StatusBar = n->StatusBar;
+    e->Function = n->Function;
+    e->VbProcedure = n->VbProcedure;
+    e->Xlm = n->Xlm;
+    e->FunctionGroupId = uint32_t(std::max(0, n->FunctionGroupId));
+    e->ShortcutKey = n->ShortcutKey;
+    e->PublishToServer = n->PublishToServer;
+    e->WorkbookParameter = n->WorkbookParameter;
+    e->Content = n->GetContent();
 }

@@ -12,8 +12,6 @@
 #include <algorithm>
 
 void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
-    if (WriteSheetRoot(sheet))
-        return;
     const int n = sheet.Index + 1;
     auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
     FCurrentSheet = &sheet;
@@ -56,8 +54,8 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
                           "The pictures placed on sheet \"%1\" are not written: the sheet has a drawing of its own")
                           .arg(sheet.Name));
     } else if (drawing.Loaded || !drawing.IsEmpty()) {
-        const QString id = XLSXDrawing::Write(c, FCurrentSheetPart, sheet, FManager.GraphicManager().Images(),
-                                              FPackage.Written(), FNewParts);
+        const QString id = WriteDrawing(c, FCurrentSheetPart, sheet, FManager.GraphicManager().Images(),
+                                        FPackage.Written(), FNewParts);
         if (id.isEmpty())
             root.Drawing->Clear();
         else
@@ -88,7 +86,7 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
 
 // A chart sheet or dialog sheet read from a workbook: written from its root,
 // numbered with the worksheets, with the parts below it as they were kept.
-bool TXLSWriteXLSX::WriteSheetRoot(TXc12DataWorksheet& sheet) {
+bool TXLSWriteXLSX::WriteChartsheet(TXc12DataWorksheet& sheet) {
     auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
     if (!kept || !kept->Doc)
         return false;
@@ -114,7 +112,7 @@ bool TXLSWriteXLSX::WriteSheetRoot(TXc12DataWorksheet& sheet) {
     DeclareKeptNamespaces(*kept->Doc);
     if (kind == TSmlPart::Chartsheet) {
         FDoc->GetChartsheet()->Assign(*kept->Doc->GetChartsheet());
-        XLSXSheetSettings::WriteChartsheet(sheet, *FDoc->GetChartsheet());
+        XLSXSheetSettings::WriteChartsheetViews(sheet, *FDoc->GetChartsheet());
     } else
         FDoc->GetDialogsheet()->Assign(*kept->Doc->GetDialogsheet());
     TCT_Drawing& drawingElement =
@@ -128,7 +126,7 @@ bool TXLSWriteXLSX::WriteSheetRoot(TXc12DataWorksheet& sheet) {
                           .arg(sheet.Name));
     } else if (drawing.Loaded || !drawing.IsEmpty()) {
         const QString id =
-            XLSXDrawing::Write(c, part, sheet, FManager.GraphicManager().Images(), FPackage.Written(), FNewParts);
+            WriteDrawing(c, part, sheet, FManager.GraphicManager().Images(), FPackage.Written(), FNewParts);
         if (id.isEmpty())
             drawingElement.Clear();
         else

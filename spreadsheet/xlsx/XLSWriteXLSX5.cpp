@@ -61,7 +61,8 @@ void TXLSWriteXLSX::Write(QIODevice& stream) {
     WriteDocPropsApp();
     WriteStyles();
     for (int i = 0; i < sheets.Count(); ++i)
-        WriteWorksheet(*sheets.GetItems(i));
+        if (!WriteChartsheet(*sheets.GetItems(i)))
+            WriteWorksheet(*sheets.GetItems(i));
     WriteSharedStrings();
     WriteWorkbook();
     FPackage.Finish();
@@ -104,12 +105,18 @@ void TXLSWriteXLSX::WriteKeptWorkbookParts() {
 // definitions by part name.
 void TXLSWriteXLSX::WriteWorkbookModelParts() {
     TXc12DataWorkbook& wb = FManager.Workbook();
-    auto* kept = dynamic_cast<TXLSXKeptWorkbook*>(wb.Kept.get());
     std::vector<std::pair<uint32_t, QString>> caches;
     for (int i = 0; i < wb.PivotCaches.Count(); ++i)
         caches.emplace_back(wb.PivotCaches.GetItems(i)->CacheId, wb.PivotCaches.GetItems(i)->RelId);
     FPivotCacheRelIds = FPackage.WritePivotCaches(wb.PivotCacheDefinitions.get(), caches, FNewParts.Kept);
     WriteExternalLinks();
+    WriteConnections();
+}
+
+// The connections part goes back as it was read.
+void TXLSWriteXLSX::WriteConnections() {
+    TXc12DataWorkbook& wb = FManager.Workbook();
+    auto* kept = dynamic_cast<TXLSXKeptWorkbook*>(wb.Kept.get());
     if (!wb.Connections.IsEmpty())
         FPackage.WriteConnections(wb.Connections.SaveToBytes(), kept ? kept->ConnectionsRelId : QString());
 }
@@ -221,28 +228,45 @@ void TXLSWriteXLSX::WriteSharedString(TCT_Rst& item, bool& more) {
     WriteRichText(text, TXc12DataSST::GetFormatRuns(entry), TXc12DataSST::GetFormatRunCount(entry), item);
 }
 
+namespace {
+
+void SetText(TCT_Xstring& t, const QString& s) {
+    t.Content = s;
+    if (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()))
+        t.SetXml_space(QStringLiteral("preserve"));
+}
+
+}  // namespace
+
 void TXLSWriteXLSX::WriteRichText(const QString& text, const TXc12FontRun* runs, int count, TCT_Rst& element) {
-    auto setText = [](TCT_Xstring& t, const QString& s) {
-        t.Content = s;
-        if (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()))
-            t.SetXml_space(QStringLiteral("preserve"));
-    };
     if (count <= 0 || !runs) {
-        setText(*element.T, text);
+        SetText(*element.T, text);
         element.T->AssignedFlags |= xaPresent;
         return;
     }
+    SplitRuns(text, MakeFontRuns(runs, count), element);
+}
+
+std::vector<TXc12FontRun> TXLSWriteXLSX::MakeFontRuns(const TXc12FontRun* runs, int count) {
     std::vector<TXc12FontRun> all;
-    if (runs[0].Index > 0)
+    if (count > 0 && runs[0].Index > 0)
         all.push_back({0, nullptr});
-    all.insert(all.end(), runs, runs + count);
-    for (size_t i = 0; i < all.size(); ++i) {
-        const int from = std::clamp(int(all[i].Index), 0, int(text.size()));
+    all.insert(all.end(), runs, runs + std::max(count, 0));
+    return all;
+}
+
+void TXLSWriteXLSX::SplitRuns(const QString& text, const std::vector<TXc12FontRun>& runs, TCT_Rst& element) {
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const int from = std::clamp(int(runs[i].Index), 0, int(text.size()));
         const int to =
-            i + 1 < all.size() ? std::clamp(int(all[i + 1].Index), from, int(text.size())) : int(text.size());
-        TCT_RElt* r = element.R->Add();
-        if (all[i].Font)
-            WriteRunFont(*all[i].Font, *r->RPr);
-        setText(*r->T, text.mid(from, to - from));
+            i + 1 < runs.size() ? std::clamp(int(runs[i + 1].Index), from, int(text.size())) : int(text.size());
+        AddRun(text.mid(from, to - from), runs[i].Font, element);
     }
+}
+
+void TXLSWriteXLSX::AddRun(const QString& text, const TXc12Font* font, TCT_Rst& element) {
+    TCT_RElt* r = element.R->Add();
+    if (font)
+        WriteRunFont(*font, *r->RPr);
+    SetText(*r->T, text);
 }

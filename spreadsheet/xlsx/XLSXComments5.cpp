@@ -1,5 +1,7 @@
 // A sheet's comments: the comments part and the note shapes of its VML drawing.
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
 #include "spreadsheet/xlsx/XLSReadXLSXData.h"
+#include "spreadsheet/xlsx/XLSWriteSheetData5.h"
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
 #include "spreadsheet/xlsx/XLSXSheetPartsItems5.h"
@@ -180,56 +182,12 @@ void SetClientData(TXpgDOMNode& shape, QStringView local, const QString& text) {
         n->Text = text;
 }
 
-// The comments part from the comments: what the read kept of each comment and
-// of the part root, the rest from the model.
-QByteArray CommentsPartData(const TXc12Comments& comments, const TXLSXKeptComments* kept) {
-    TXPGDocXLSX doc;
-    TCT_Comments& root = *doc.GetComments();
-    if (kept) {
-        doc.Root()->Attributes = kept->Doc->Root()->Attributes;
-        root.Authors->Assign(*kept->Doc->GetComments()->Authors);
-        root.ExtLst->Assign(*kept->Doc->GetComments()->ExtLst);
-    } else {
-        doc.DeclarePrefix(QStringLiteral("xmlns"), QLatin1String(MainNs));
-    }
-    int author = 0, index = 0;
-    root.Authors->OnWrite = [&](QString* name, bool& more) {
-        more = author < comments.Authors.Count();
-        if (more && name)
-            *name = comments.Authors.GetItems(author++)->Name;
-    };
-    root.CommentList->OnWriteComment = [&](TCT_Comment* e, bool& more) {
-        more = index < comments.Count();
-        if (!more || !e)
-            return;
-        const TXc12Comment& c = *comments.GetItems(index++);
-        auto* k = dynamic_cast<TXLSXKeptComment*>(c.Kept.get());
-        if (k)
-            e->Assign(*k->E);
-        e->SetRef(ColRowToRefStr(c.Col, c.Row));
-        int id = 0;
-        for (int a = 0; a < comments.Authors.Count(); ++a)
-            if (comments.Authors.GetItems(a) == c.Author)
-                id = a;
-        e->SetAuthorId(uint32_t(id));
-        if (!c.Guid.isEmpty())
-            e->SetGuid(c.Guid);
-        if (c.ShapeId >= 0)
-            e->SetShapeId(uint32_t(c.ShapeId));
-        if (!k || k->Text != c.Text || !SameRuns(k->Runs, c.Runs)) {
-            e->Text->Clear();
-            TXLSWriteXLSX::WriteRichText(c.Text, c.Runs.data(), int(c.Runs.size()), *e->Text);
-        }
-    };
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    doc.SaveToStream(buffer, TSmlPart::Comments);
-    return data;
-}
+}  // namespace
 
-// The VML drawing: its document element as kept (or a new one), then one note shape per comment.
-QByteArray VmlPartData(const TXc12Comments& comments, const TXpgDOMNode* keptRoot, int sheetNumber) {
+}  // namespace XLSXSheetParts
+
+QByteArray TXLSWriteXLSX::WriteVmlDrawing(const TXc12Comments& comments, const TXpgDOMNode* keptRoot, int sheetNumber) {
+    using namespace XLSXSheetParts;
     TXpgSimpleDOM dom;
     TXpgDOMNode* root = nullptr;
     if (keptRoot) {
@@ -264,12 +222,62 @@ QByteArray VmlPartData(const TXc12Comments& comments, const TXpgDOMNode* keptRoo
     return dom.SaveToBytes();
 }
 
-}  // namespace
+// The comments part from the comments: what the read kept of each comment and
+// of the part root, the rest from the model.
+QByteArray TXLSWriteSheetData::WriteComments(const TXc12Comments& comments, bool asRead) {
+    using namespace XLSXSheetParts;
+    const auto* kept = asRead ? dynamic_cast<const TXLSXKeptComments*>(comments.Kept.get()) : nullptr;
+    TXPGDocXLSX doc;
+    TCT_Comments& root = *doc.GetComments();
+    if (kept) {
+        doc.Root()->Attributes = kept->Doc->Root()->Attributes;
+        root.Authors->Assign(*kept->Doc->GetComments()->Authors);
+        root.ExtLst->Assign(*kept->Doc->GetComments()->ExtLst);
+    } else {
+        doc.DeclarePrefix(QStringLiteral("xmlns"), QLatin1String(MainNs));
+    }
+    int author = 0, index = 0;
+    root.Authors->OnWrite = [&](QString* name, bool& more) {
+        more = author < comments.Authors.Count();
+        if (more && name)
+            *name = comments.Authors.GetItems(author++)->Name;
+    };
+    root.CommentList->OnWriteComment = [&](TCT_Comment* e, bool& more) {
+        more = index < comments.Count();
+        if (more && e)
+            WriteComment(comments, *comments.GetItems(index++), *e);
+    };
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    doc.SaveToStream(buffer, TSmlPart::Comments);
+    return data;
+}
 
-}  // namespace XLSXSheetParts
+// A comment as read keeps its element; its text goes back as read while it is unchanged.
+void TXLSWriteSheetData::WriteComment(const TXc12Comments& comments, const TXc12Comment& c, TCT_Comment& e) {
+    using namespace XLSXSheetParts;
+    auto* k = dynamic_cast<TXLSXKeptComment*>(c.Kept.get());
+    if (k)
+        e.Assign(*k->E);
+    e.SetRef(ColRowToRefStr(c.Col, c.Row));
+    int id = 0;
+    for (int a = 0; a < comments.Authors.Count(); ++a)
+        if (comments.Authors.GetItems(a) == c.Author)
+            id = a;
+    e.SetAuthorId(uint32_t(id));
+    if (!c.Guid.isEmpty())
+        e.SetGuid(c.Guid);
+    if (c.ShapeId >= 0)
+        e.SetShapeId(uint32_t(c.ShapeId));
+    if (!k || k->Text != c.Text || !SameRuns(k->Runs, c.Runs)) {
+        e.Text->Clear();
+        TXLSWriteXLSX::WriteRichText(c.Text, c.Runs.data(), int(c.Runs.size()), *e.Text);
+    }
+}
 
-void XLSXSheetParts::ReadComments(std::vector<TXLSKeptRel>& rels, const QString& vmlRelId, TXc12DataWorksheet& sheet,
-                                  const std::function<TXc12Font*(const TXLSXReadFont&)>& fontOf) {
+void TXLSReadXLSX::ReadComments(std::vector<TXLSKeptRel>& rels, const QString& vmlRelId, TXc12DataWorksheet& sheet) {
+    using namespace XLSXSheetParts;
     const TXLSKeptRel* commentsRel = nullptr;
     const TXLSKeptRel* vmlRel = nullptr;
     for (const TXLSKeptRel& r : rels) {
@@ -289,31 +297,7 @@ void XLSXSheetParts::ReadComments(std::vector<TXLSKeptRel>& rels, const QString&
     TXPGDocXLSX& doc = *kept->Doc;
     doc.GetComments()->Authors->OnRead = [&](const QString& a) { authors << a; };
     doc.GetComments()->CommentList->OnReadComment = [&](TCT_Comment& e) {
-        TXc12Comment* c = comments.Add();
-        if (!RefStrToColRow(e.Ref, c->Col, c->Row) || c->Col < 0 || c->Row < 0)
-            throw Exception(QStringLiteral("The comment at \"%1\" names no cell").arg(e.Ref.left(40)));
-        auto k = std::make_shared<TXLSXKeptComment>();
-        k->E->Assign(e);
-        c->Guid = e.Guid;
-        c->ShapeId = e.Has(TCT_Comment::aShapeId) ? int(std::min<uint32_t>(e.ShapeId, 0x7FFFFFFF)) : -1;
-        authorIds.push_back(int(std::min<uint32_t>(e.AuthorId, 0x7FFFFFFF)));
-        const TCT_Rst& t = *e.Text;
-        if (t.R.Made() && t.R->Count() > 0) {
-            for (int i = 0; i < t.R->Count(); ++i) {
-                const TCT_RElt& run = *t.R->GetItems(i);
-                if (Present(run.RPr))
-                    c->Runs.push_back({int32_t(c->Text.size()), fontOf(XLSXReadPackage::RunFontOf(*run.RPr))});
-                if (run.T.Made())
-                    c->Text += run.T->Content;
-            }
-        } else {
-            c->Text = t.T->Content;
-        }
-        k->Text = c->Text;
-        k->Runs = c->Runs;
-        k->Col = c->Col;
-        k->Row = c->Row;
-        c->Kept = k;
+        authorIds.push_back(ReadComment(e, *comments.Add()));
     };
     QByteArray data = commentsRel->Part->Data;
     QBuffer buffer(&data);
@@ -345,15 +329,46 @@ void XLSXSheetParts::ReadComments(std::vector<TXLSKeptRel>& rels, const QString&
     kept->Count = comments.Count();
     if (vmlRel) {
         kept->Vml = vmlRel->Part;
-        try {
-            kept->VmlDom.LoadFromBytes(vmlRel->Part->Data);
-        } catch (const Exception& e) {
-            throw Exception(
-                QStringLiteral("Can not read the drawing part \"%1\": %2").arg(vmlRel->Part->PartName, e.Message()));
-        }
+        ReadVmlDrawing(*vmlRel->Part, kept->VmlDom);
         MatchShapes(*kept, comments);
     }
     comments.Kept = kept;
+}
+
+int TXLSReadXLSX::ReadComment(const TCT_Comment& e, TXc12Comment& c) {
+    using namespace XLSXSheetParts;
+    if (!RefStrToColRow(e.Ref, c.Col, c.Row) || c.Col < 0 || c.Row < 0)
+        throw Exception(QStringLiteral("The comment at \"%1\" names no cell").arg(e.Ref.left(40)));
+    auto k = std::make_shared<TXLSXKeptComment>();
+    k->E->Assign(e);
+    c.Guid = e.Guid;
+    c.ShapeId = e.Has(TCT_Comment::aShapeId) ? int(std::min<uint32_t>(e.ShapeId, 0x7FFFFFFF)) : -1;
+    const TCT_Rst& t = *e.Text;
+    if (t.R.Made() && t.R->Count() > 0) {
+        for (int i = 0; i < t.R->Count(); ++i) {
+            const TCT_RElt& run = *t.R->GetItems(i);
+            if (Present(run.RPr))
+                c.Runs.push_back({int32_t(c.Text.size()), FindRunFont(XLSXReadPackage::RunFontOf(*run.RPr))});
+            if (run.T.Made())
+                c.Text += run.T->Content;
+        }
+    } else {
+        c.Text = t.T->Content;
+    }
+    k->Text = c.Text;
+    k->Runs = c.Runs;
+    k->Col = c.Col;
+    k->Row = c.Row;
+    c.Kept = k;
+    return int(std::min<uint32_t>(e.AuthorId, 0x7FFFFFFF));
+}
+
+void TXLSReadXLSX::ReadVmlDrawing(const TXLSKeptPart& part, TXpgSimpleDOM& dom) {
+    try {
+        dom.LoadFromBytes(part.Data);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("Can not read the drawing part \"%1\": %2").arg(part.PartName, e.Message()));
+    }
 }
 
 std::vector<TXLSKeptRel> XLSXSheetParts::WriteComments(TXc12DataWorksheet& sheet, const std::vector<TXLSKeptRel>& rels,
@@ -372,7 +387,7 @@ std::vector<TXLSKeptRel> XLSXSheetParts::WriteComments(TXc12DataWorksheet& sheet
                 out.push_back(r);
                 continue;
             }
-            ReplaceKeptPart(out, made, r, CommentsPartData(comments, kept));
+            ReplaceKeptPart(out, made, r, TXLSWriteSheetData::WriteComments(comments, true));
             continue;
         }
         if (kept && kept->Vml && r.Part == kept->Vml) {
@@ -387,7 +402,9 @@ std::vector<TXLSKeptRel> XLSXSheetParts::WriteComments(TXc12DataWorksheet& sheet
                 continue;
             }
             // The shapes the VML kept, then one note shape per comment.
-            ReplaceKeptPart(out, made, r, VmlPartData(comments, kept->VmlDom.Root()->GetItems(0), sheet.Index + 1));
+            ReplaceKeptPart(
+                out, made, r,
+                TXLSWriteXLSX::WriteVmlDrawing(comments, kept->VmlDom.Root()->GetItems(0), sheet.Index + 1));
             continue;
         }
         out.push_back(r);
@@ -397,13 +414,13 @@ std::vector<TXLSKeptRel> XLSXSheetParts::WriteComments(TXc12DataWorksheet& sheet
     if (!written && comments.Count() > 0) {
         AddMadePart(out, made, names.Take(QStringLiteral("xl/comments/comment"), QStringLiteral(".xml")),
                     QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"),
-                    "comments", CommentsPartData(comments, nullptr));
+                    "comments", TXLSWriteSheetData::WriteComments(comments, false));
         const bool keptVml = kept && kept->Vml;
         if (!keptVml) {
             const TXLSKeptRel vml = AddMadePart(
                 out, made, names.Take(QStringLiteral("xl/drawings/commentsDrawing"), QStringLiteral(".vml")),
                 QStringLiteral("application/vnd.openxmlformats-officedocument.vmlDrawing"), "vmlDrawing",
-                VmlPartData(comments, nullptr, sheet.Index + 1));
+                TXLSWriteXLSX::WriteVmlDrawing(comments, nullptr, sheet.Index + 1));
             names.VmlRelId = vml.Id;
         }
     }

@@ -1,6 +1,8 @@
 #include "spreadsheet/xlsx/XLSXDrawing5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
+#include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXSheetParts5.h"
 
 #include <map>
@@ -20,9 +22,9 @@ bool NameTaken(const TXc12GraphicImages& images, const QString& name) {
 
 }  // namespace
 
-void XLSXDrawing::Read(const std::vector<TXLSKeptRel>& rels, const QString& relId,
-                       const std::shared_ptr<TXLSKeptParts>& parts, TXc12DataWorksheet& sheet,
-                       const std::function<void(const QString&)>& warn) {
+void TXLSReadXLSX::ReadDrawing(const std::vector<TXLSKeptRel>& rels, const QString& relId,
+                               const std::shared_ptr<TXLSKeptParts>& parts, TXc12DataWorksheet& sheet,
+                               const std::function<void(const QString&)>& warn) {
     TXPGDocXLSXDrawing& drawing = sheet.Drawing();
     if (relId.isEmpty())
         return;
@@ -43,19 +45,23 @@ void XLSXDrawing::Read(const std::vector<TXLSKeptRel>& rels, const QString& relI
         kept->Part = r.Part;
         kept->RelType = r.Type;
         drawing.Kept = kept;
-        for (int i = 0; i < drawing.Count(); ++i) {
-            TXc12DrawingAnchor& a = drawing.Items(i);
-            for (const TXLSKeptRel& image : r.Part->Rels) {
-                if (image.External || !image.Part)
-                    continue;
-                if (!a.ImageRelId.isEmpty() && image.Id == a.ImageRelId)
-                    a.ImagePart = image.Part->PartName;
-                for (TXc12GroupPicture& g : a.GroupPictures)
-                    if (!g.ImageRelId.isEmpty() && image.Id == g.ImageRelId)
-                        g.ImagePart = image.Part->PartName;
-            }
-        }
+        ReadDrawingImages(*r.Part, drawing);
         return;
+    }
+}
+
+void TXLSReadXLSX::ReadDrawingImages(const TXLSKeptPart& part, TXPGDocXLSXDrawing& drawing) {
+    for (int i = 0; i < drawing.Count(); ++i) {
+        TXc12DrawingAnchor& a = drawing.Items(i);
+        for (const TXLSKeptRel& image : part.Rels) {
+            if (image.External || !image.Part)
+                continue;
+            if (!a.ImageRelId.isEmpty() && image.Id == a.ImageRelId)
+                a.ImagePart = image.Part->PartName;
+            for (TXc12GroupPicture& g : a.GroupPictures)
+                if (!g.ImageRelId.isEmpty() && image.Id == g.ImageRelId)
+                    g.ImagePart = image.Part->PartName;
+        }
     }
 }
 
@@ -65,8 +71,8 @@ bool XLSXDrawing::IsReadDrawing(const TXLSKeptRel& rel, const TXc12DataWorksheet
     return drawing.Loaded && kept && IsDrawingRel(rel) && rel.Id == drawing.RelId && rel.Part == kept->Part;
 }
 
-QString XLSXDrawing::Write(TOPC_XLSX& container, TOPCItem* sheetPart, const TXc12DataWorksheet& sheet,
-                           TXc12GraphicImages& images, QSet<QString>& written, TXLSXNewPartNames& names) {
+QString TXLSWriteXLSX::WriteDrawing(TOPC_XLSX& container, TOPCItem* sheetPart, const TXc12DataWorksheet& sheet,
+                                    TXc12GraphicImages& images, QSet<QString>& written, TXLSXNewPartNames& names) {
     const TXPGDocXLSXDrawing& d = sheet.Drawing();
     // A drawing read from the file is written back even without anchors.
     if (d.IsEmpty() && !d.Loaded)

@@ -26,17 +26,6 @@ public:
 };
 
 namespace XLSXDrawing {
-// The drawing part the sheet relationship relId names (among the sheet's kept
-// relationships) becomes the sheet's drawing document. A part that can not be
-// read is left kept as it is, with a warning.
-void Read(const std::vector<TXLSKeptRel>& rels, const QString& relId, const std::shared_ptr<TXLSKeptParts>& parts,
-          TXc12DataWorksheet& sheet, const std::function<void(const QString&)>& warn);
 // True when the relationship is the one of the drawing read into the sheet's document.
 bool IsReadDrawing(const TXLSKeptRel& rel, const TXc12DataWorksheet& sheet);
-// Writes the drawing part and the parts it names below the sheet part
-// (written holds the names of the parts the package has) and returns the
-// relationship id the sheet's drawing element names; empty when the drawing
-// has no anchors.
-QString Write(TOPC_XLSX& container, TOPCItem* sheetPart, const TXc12DataWorksheet& sheet, TXc12GraphicImages& images,
-              QSet<QString>& written, TXLSXNewPartNames& names);
 }  // namespace XLSXDrawing

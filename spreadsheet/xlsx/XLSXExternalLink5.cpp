@@ -1,6 +1,7 @@
 #include "spreadsheet/xlsx/XLSXExternalLink5.h"
 
 #include "spreadsheet/xlsx/XLSWriteSheetData5.h"
+#include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 
 #include <QLocale>
 
@@ -331,8 +332,10 @@ void WriteSheetDataSet(const std::vector<TXc12XSheetData>& sheets, const TXpgDOM
     MergeForeign(keptSet, set, {QStringLiteral("sheetData")}, {});
 }
 
-void WriteBook(const TXc12ExternalLink& link, const QString& pathRelId, const TXpgDOMNode* keptBook,
-               TXpgDOMNode& book) {
+}  // namespace
+
+void TXLSWriteXLSX::WriteExternalBook(const TXc12ExternalLink& link, const QString& pathRelId,
+                                      const TXpgDOMNode* keptBook, TXpgDOMNode& book) {
     if (!pathRelId.isEmpty())
         book.Attributes.Add(QStringLiteral("r:id"), pathRelId);
     if (!link.SheetNames.isEmpty()) {
@@ -360,6 +363,8 @@ void WriteBook(const TXc12ExternalLink& link, const QString& pathRelId, const TX
                 {QStringLiteral("sheetNames"), QStringLiteral("definedNames"), QStringLiteral("sheetDataSet")});
 }
 
+namespace {
+
 // keptValues: the values element of the item read at the same place, which tells which sizes the file gave.
 void WriteDdeItem(const TXc12DdeItem& item, const TXpgDOMNode* keptValues, TXpgDOMNode& n) {
     if (!item.Name.isEmpty())
@@ -386,7 +391,9 @@ void WriteDdeItem(const TXc12DdeItem& item, const TXpgDOMNode* keptValues, TXpgD
     }
 }
 
-void WriteDdeLink(const TXc12ExternalLink& link, const TXpgDOMNode* keptDde, TXpgDOMNode& dde) {
+}  // namespace
+
+void TXLSWriteXLSX::WriteDdeLink(const TXc12ExternalLink& link, const TXpgDOMNode* keptDde, TXpgDOMNode& dde) {
     dde.Attributes.Add(QStringLiteral("ddeService"), link.DdeService);
     dde.Attributes.Add(QStringLiteral("ddeTopic"), link.DdeTopic);
     if (!link.DdeItems.empty()) {
@@ -401,8 +408,8 @@ void WriteDdeLink(const TXc12ExternalLink& link, const TXpgDOMNode* keptDde, TXp
     CopyForeign(keptDde, dde, {QStringLiteral("ddeItems")});
 }
 
-void WriteOleLink(const TXc12ExternalLink& link, const QString& pathRelId, const TXpgDOMNode* keptOle,
-                  TXpgDOMNode& ole) {
+void TXLSWriteXLSX::WriteOleLink(const TXc12ExternalLink& link, const QString& pathRelId, const TXpgDOMNode* keptOle,
+                                 TXpgDOMNode& ole) {
     if (!pathRelId.isEmpty())
         ole.Attributes.Add(QStringLiteral("r:id"), pathRelId);
     ole.Attributes.Add(QStringLiteral("progId"), link.ProgId);
@@ -419,8 +426,6 @@ void WriteOleLink(const TXc12ExternalLink& link, const QString& pathRelId, const
     CopyForeign(keptOle, ole, {QStringLiteral("oleItems")});
 }
 
-}  // namespace
-
 void TXPGDocXLink::CopyFrom(const TXc12ExternalLink& link, const QString& pathRelId) {
     FDom.Clear();
     const auto* keptDoc = dynamic_cast<const TXPGDocXLink*>(link.Kept.get());
@@ -434,10 +439,12 @@ void TXPGDocXLink::CopyFrom(const TXc12ExternalLink& link, const QString& pathRe
     if (!pathRelId.isEmpty())
         root->Attributes.SetValue(QStringLiteral("xmlns:r"), XLinkRelsNamespace);
     if (link.IsBook())
-        WriteBook(link, pathRelId, KeptChild(kept, "externalBook"), *root->AddChild(QStringLiteral("externalBook")));
+        TXLSWriteXLSX::WriteExternalBook(link, pathRelId, KeptChild(kept, "externalBook"),
+                                         *root->AddChild(QStringLiteral("externalBook")));
     if (link.IsDde())
-        WriteDdeLink(link, KeptChild(kept, "ddeLink"), *root->AddChild(QStringLiteral("ddeLink")));
+        TXLSWriteXLSX::WriteDdeLink(link, KeptChild(kept, "ddeLink"), *root->AddChild(QStringLiteral("ddeLink")));
     if (link.IsOle())
-        WriteOleLink(link, pathRelId, KeptChild(kept, "oleLink"), *root->AddChild(QStringLiteral("oleLink")));
+        TXLSWriteXLSX::WriteOleLink(link, pathRelId, KeptChild(kept, "oleLink"),
+                                    *root->AddChild(QStringLiteral("oleLink")));
     CopyForeign(kept, *root, {QStringLiteral("externalBook"), QStringLiteral("ddeLink"), QStringLiteral("oleLink")});
 }

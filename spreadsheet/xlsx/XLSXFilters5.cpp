@@ -1,4 +1,6 @@
 // The autofilters and sort states of sheets, tables and custom views.
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
+#include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXAttributeTable.h"
 #include "spreadsheet/xlsx/XLSXKeptElement5.h"
 #include "spreadsheet/xlsx/XLSXSheetPartsItems5.h"
@@ -222,7 +224,10 @@ void WriteFilterColumn(const TXc12AutoFilterColumn& m, TCT_FilterColumn& e) {
 
 }  // namespace
 
-void ReadSortState(const TCT_SortState& e, TXc12SortState& s) {
+}  // namespace XLSXSheetParts
+
+void TXLSReadXLSX::ReadSortState(const TCT_SortState& e, TXc12SortState& s) {
+    using namespace XLSXSheetParts;
     s.Clear();
     s.Present = true;
     s.Kept = KeepCopy(e);
@@ -235,7 +240,8 @@ void ReadSortState(const TCT_SortState& e, TXc12SortState& s) {
     }
 }
 
-void WriteSortState(const TXc12SortState& s, TCT_SortState& e) {
+void TXLSWriteXLSX::WriteSortState(const TXc12SortState& s, TCT_SortState& e) {
+    using namespace XLSXSheetParts;
     e.Clear();
     if (!s.Present)
         return;
@@ -250,9 +256,8 @@ void WriteSortState(const TXc12SortState& s, TCT_SortState& e) {
     }
 }
 
-}  // namespace XLSXSheetParts
-
-void XLSXSheetParts::ReadFilter(const TCT_AutoFilter& e, TXc12AutoFilter& a) {
+void TXLSReadXLSX::ReadAutoFilter(const TCT_AutoFilter& e, TXc12AutoFilter& a) {
+    using namespace XLSXSheetParts;
     a.Clear();
     a.Present = true;
     a.Kept = KeepCopy(e);
@@ -263,7 +268,8 @@ void XLSXSheetParts::ReadFilter(const TCT_AutoFilter& e, TXc12AutoFilter& a) {
         ReadSortState(*e.SortState, a.SortState);
 }
 
-void XLSXSheetParts::WriteFilter(const TXc12AutoFilter& a, TCT_AutoFilter& e) {
+void TXLSWriteXLSX::WriteAutoFilter(const TXc12AutoFilter& a, TCT_AutoFilter& e) {
+    using namespace XLSXSheetParts;
     e.Clear();
     if (!a.Present)
         return;

@@ -1,8 +1,11 @@
 // The worksheet's print settings: page breaks, margins, print options, page
 // setup and headers and footers.
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
+#include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXAttributeTable.h"
 #include "spreadsheet/xlsx/XLSXKeptElement5.h"
-#include "spreadsheet/xlsx/XLSXSheetSettingsItems5.h"
+#include "spreadsheet/model/Xc12DataWorksheet.h"
+#include "spreadsheet/sml/SmlDocument.h"
 
 #include <algorithm>
 #include <tuple>
@@ -120,7 +123,10 @@ bool SameBreaks(const TXc12PageBreaks& list, const TCT_PageBreak& e) {
 
 }  // namespace
 
-void ReadBreaks(const TCT_PageBreak& e, TXc12PageBreaks& list) {
+}  // namespace XLSXSheetSettings
+
+void TXLSReadXLSX::ReadPageBreaks(const TCT_PageBreak& e, TXc12PageBreaks& list) {
+    using namespace XLSXSheetSettings;
     list.clear();
     list.Kept.reset();
     if (e.IsPresent())
@@ -131,7 +137,8 @@ void ReadBreaks(const TCT_PageBreak& e, TXc12PageBreaks& list) {
     }
 }
 
-void WriteBreaks(const TXc12PageBreaks& list, TCT_PageBreak& e) {
+void TXLSWriteXLSX::WritePageBreaks(const TXc12PageBreaks& list, TCT_PageBreak& e) {
+    using namespace XLSXSheetSettings;
     e.Clear();
     if (const TCT_PageBreak* kept = KeptElement<TCT_PageBreak>(list.Kept); kept && SameBreaks(list, *kept)) {
         e.Assign(*kept);
@@ -157,23 +164,27 @@ void WriteBreaks(const TXc12PageBreaks& list, TCT_PageBreak& e) {
     e.SetManualBreakCount(uint32_t(manual));
 }
 
-void ReadMargins(const TCT_PageMargins& e, TXc12PageMargins& m) {
+void TXLSReadXLSX::ReadPageMargins(const TCT_PageMargins& e, TXc12PageMargins& m) {
+    using namespace XLSXSheetSettings;
     m.Kept = KeepCopy(e);
     LoadAttributes(MarginsAttrs(), e, m);
 }
 
-void WriteMargins(const TXc12PageMargins& m, TCT_PageMargins& e) {
+void TXLSWriteXLSX::WritePageMargins(const TXc12PageMargins& m, TCT_PageMargins& e) {
+    using namespace XLSXSheetSettings;
     e.Clear();
     FromKept(m.Kept, e);
     StoreAttributes(MarginsAttrs(), m, e);
 }
 
-void ReadPrintOptions(const TCT_PrintOptions& e, TXc12PrintOptions& o) {
+void TXLSReadXLSX::ReadPrintOptions(const TCT_PrintOptions& e, TXc12PrintOptions& o) {
+    using namespace XLSXSheetSettings;
     o.Kept = KeepCopy(e);
     LoadAttributes(PrintOptionsAttrs(), e, o);
 }
 
-void WritePrintOptions(const TXc12PrintOptions& o, TCT_PrintOptions& e) {
+void TXLSWriteXLSX::WritePrintOptions(const TXc12PrintOptions& o, TCT_PrintOptions& e) {
+    using namespace XLSXSheetSettings;
     e.Clear();
     if (!o.Kept && AttributesAtDefault(PrintOptionsAttrs(), o))
         return;
@@ -182,13 +193,15 @@ void WritePrintOptions(const TXc12PrintOptions& o, TCT_PrintOptions& e) {
     MarkPresent(e);
 }
 
-void ReadPageSetup(const TCT_PageSetup& e, TXc12PageSetup& p) {
+void TXLSReadXLSX::ReadPageSetup(const TCT_PageSetup& e, TXc12PageSetup& p) {
+    using namespace XLSXSheetSettings;
     p.Kept = KeepCopy(e);
     p.PaperSize = e.Has(TCT_PageSetup::aPaperSize) ? Signed(e.PaperSize) : 0;
     LoadAttributes(PageSetupAttrs(), e, p);
 }
 
-void WritePageSetup(const TXc12PageSetup& p, int paperSize, TCT_PageSetup& e) {
+void TXLSWriteXLSX::WritePageSetup(const TXc12PageSetup& p, int paperSize, TCT_PageSetup& e) {
+    using namespace XLSXSheetSettings;
     e.Clear();
     if (!p.Kept && paperSize <= 0 && AttributesAtDefault(PageSetupAttrs(), p))
         return;
@@ -201,14 +214,16 @@ void WritePageSetup(const TXc12PageSetup& p, int paperSize, TCT_PageSetup& e) {
     MarkPresent(e);
 }
 
-void ReadHeaderFooter(const TCT_HeaderFooter& e, TXc12HeaderFooter& h) {
+void TXLSReadXLSX::ReadHeaderFooter(const TCT_HeaderFooter& e, TXc12HeaderFooter& h) {
+    using namespace XLSXSheetSettings;
     h.Kept = KeepCopy(e);
     LoadAttributes(HeaderFooterAttrs(), e, h);
     for (const THeaderFooterText& t : kHeaderFooterTexts)
         h.*t.Member = e.*t.Text;
 }
 
-void WriteHeaderFooter(const TXc12HeaderFooter& h, TCT_HeaderFooter& e) {
+void TXLSWriteXLSX::WriteHeaderFooter(const TXc12HeaderFooter& h, TCT_HeaderFooter& e) {
+    using namespace XLSXSheetSettings;
     e.Clear();
     const bool noText = std::all_of(std::begin(kHeaderFooterTexts), std::end(kHeaderFooterTexts),
                                     [&h](const THeaderFooterText& t) { return (h.*t.Member).isEmpty(); });
@@ -223,5 +238,3 @@ void WriteHeaderFooter(const TXc12HeaderFooter& h, TCT_HeaderFooter& e) {
     }
     MarkPresent(e);
 }
-
-}  // namespace XLSXSheetSettings

@@ -1,4 +1,6 @@
 // The conditional formats and data validations of a sheet.
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
+#include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXAttributeTable.h"
 #include "spreadsheet/xlsx/XLSXKeptElement5.h"
 #include "spreadsheet/xlsx/XLSXSheetPartsItems5.h"
@@ -113,34 +115,23 @@ const auto& ValidationAttrs() {
     return rows;
 }
 
-void ReadCfvo(const TCT_Cfvo& c, TXc12Cfvo& m) {
-    m.Kept = KeepCopy(c);
-    LoadAttributes(CfvoAttrs(), c, m);
-}
-
-void WriteCfvo(const TXc12Cfvo& m, TCT_Cfvo& c) {
-    FromKept(m.Kept, c);
-    StoreAttributes(CfvoAttrs(), m, c);
-}
-
 void ReadCfvos(const TCT_CfvoXpgList& list, TXc12Cfvos& out) {
     for (int i = 0; i < list.Count(); ++i)
-        ReadCfvo(*list.GetItems(i), *out.Add());
+        TXLSReadXLSX::ReadCfvo(*list.GetItems(i), *out.Add());
 }
 
 void ReadScales(const TCT_CfRule& e, TXc12CfRule& r) {
     if (e.ColorScale->IsPresent()) {
         r.ColorScale.Present = true;
         ReadCfvos(*e.ColorScale->Cfvo, r.ColorScale.Cfvos);
-        for (int i = 0; i < e.ColorScale->Color->Count(); ++i)
-            r.ColorScale.Colors.Add(ColorOf(*e.ColorScale->Color->GetItems(i)));
+        TXLSReadXLSX::ReadColorList(*e.ColorScale->Color, r.ColorScale.Colors);
     }
     if (e.DataBar->IsPresent()) {
         const TCT_DataBar& d = *e.DataBar;
         r.DataBar.Present = true;
         LoadAttributes(DataBarAttrs(), d, r.DataBar);
         for (int i = 0; i < std::min(2, d.Cfvo->Count()); ++i)
-            ReadCfvo(*d.Cfvo->GetItems(i), r.DataBar.Cfvo[i]);
+            TXLSReadXLSX::ReadCfvo(*d.Cfvo->GetItems(i), r.DataBar.Cfvo[i]);
         if (d.Color->IsAssigned())
             r.DataBar.Color = ColorOf(*d.Color);
     }
@@ -168,9 +159,8 @@ void WriteColorScale(const TXc12ColorScale& m, TCT_ColorScale& cs) {
     }
     cs.Clear();
     for (int i = 0; i < m.Cfvos.Count(); ++i)
-        WriteCfvo(*m.Cfvos.GetItems(i), *cs.Cfvo->Add());
-    for (int i = 0; i < m.Colors.Count(); ++i)
-        WriteColor(m.Colors.GetItems(i), size_t(i) < old.size() ? old[size_t(i)].get() : nullptr, *cs.Color->Add());
+        TXLSWriteXLSX::WriteCfvo(*m.Cfvos.GetItems(i), *cs.Cfvo->Add());
+    TXLSWriteXLSX::WriteColorList(m.Colors, old, *cs.Color);
     MarkPresent(cs);
 }
 
@@ -178,7 +168,7 @@ void WriteDataBar(const TXc12DataBar& m, TCT_DataBar& db) {
     StoreAttributes(DataBarAttrs(), m, db);
     db.Cfvo->Clear();
     for (const TXc12Cfvo& c : m.Cfvo)
-        WriteCfvo(c, *db.Cfvo->Add());
+        TXLSWriteXLSX::WriteCfvo(c, *db.Cfvo->Add());
     TCT_Color old(db.Color->Owner);
     old.Assign(*db.Color);
     if (m.Color.Kind != 4)
@@ -207,7 +197,7 @@ void WriteRule(const TXc12CfRule& r, TCT_CfRule& e) {
         StoreAttributes(IconSetAttrs(), r.IconSet, is);
         is.Cfvo->Clear();
         for (int i = 0; i < r.IconSet.Cfvos.Count(); ++i)
-            WriteCfvo(*r.IconSet.Cfvos.GetItems(i), *is.Cfvo->Add());
+            TXLSWriteXLSX::WriteCfvo(*r.IconSet.Cfvos.GetItems(i), *is.Cfvo->Add());
         MarkPresent(is);
     } else {
         is.Clear();
@@ -217,29 +207,14 @@ void WriteRule(const TXc12CfRule& r, TCT_CfRule& e) {
 }  // namespace
 
 void ReadConditionalFormats(const TCT_Worksheet& ws, TXc12ConditionalFormattings& cfs) {
-    for (int i = 0; i < ws.ConditionalFormatting->Count(); ++i) {
-        const TCT_ConditionalFormatting& e = *ws.ConditionalFormatting->GetItems(i);
-        TXc12ConditionalFormatting* cf = cfs.Add();
-        cf->Kept = KeepCopy(e);
-        cf->Pivot = e.Pivot;
-        Load(e.Sqref, cf->Sqref);
-        for (int j = 0; j < e.CfRule->Count(); ++j)
-            ReadRule(*e.CfRule->GetItems(j), *cf->CfRules.Add());
-    }
+    for (int i = 0; i < ws.ConditionalFormatting->Count(); ++i)
+        TXLSReadXLSX::ReadConditionalFormatting(*ws.ConditionalFormatting->GetItems(i), *cfs.Add());
 }
 
 void WriteConditionalFormats(const TXc12ConditionalFormattings& cfs, TCT_Worksheet& ws) {
     ws.ConditionalFormatting->Clear();
-    for (int i = 0; i < cfs.Count(); ++i) {
-        const TXc12ConditionalFormatting& cf = *cfs.GetItems(i);
-        TCT_ConditionalFormatting& e = *ws.ConditionalFormatting->Add();
-        FromKept(cf.Kept, e);
-        Put(e, TCT_ConditionalFormatting::aPivot, cf.Pivot, false, &TCT_ConditionalFormatting::SetPivot);
-        e.SetSqref(SqrefText(cf.Sqref));
-        e.CfRule->Clear();
-        for (int j = 0; j < cf.CfRules.Count(); ++j)
-            WriteRule(*cf.CfRules.GetItems(j), *e.CfRule->Add());
-    }
+    for (int i = 0; i < cfs.Count(); ++i)
+        TXLSWriteXLSX::WriteConditionalFormatting(*cfs.GetItems(i), *ws.ConditionalFormatting->Add());
 }
 
 void ReadValidations(const TCT_DataValidations& e, TXc12DataValidations& list) {
@@ -279,3 +254,49 @@ void WriteValidations(const TXc12DataValidations& list, TCT_DataValidations& e) 
 }
 
 }  // namespace XLSXSheetParts
+
+void TXLSReadXLSX::ReadConditionalFormatting(const TCT_ConditionalFormatting& e, TXc12ConditionalFormatting& cf) {
+    using namespace XLSXSheetParts;
+    cf.Kept = KeepCopy(e);
+    cf.Pivot = e.Pivot;
+    Load(e.Sqref, cf.Sqref);
+    for (int j = 0; j < e.CfRule->Count(); ++j)
+        ReadRule(*e.CfRule->GetItems(j), *cf.CfRules.Add());
+}
+
+void TXLSWriteXLSX::WriteConditionalFormatting(const TXc12ConditionalFormatting& cf, TCT_ConditionalFormatting& e) {
+    using namespace XLSXSheetParts;
+    FromKept(cf.Kept, e);
+    Put(e, TCT_ConditionalFormatting::aPivot, cf.Pivot, false, &TCT_ConditionalFormatting::SetPivot);
+    e.SetSqref(SqrefText(cf.Sqref));
+    e.CfRule->Clear();
+    for (int j = 0; j < cf.CfRules.Count(); ++j)
+        WriteRule(*cf.CfRules.GetItems(j), *e.CfRule->Add());
+}
+
+void TXLSReadXLSX::ReadCfvo(const TCT_Cfvo& c, TXc12Cfvo& m) {
+    using namespace XLSXSheetParts;
+    m.Kept = KeepCopy(c);
+    LoadAttributes(CfvoAttrs(), c, m);
+}
+
+void TXLSWriteXLSX::WriteCfvo(const TXc12Cfvo& m, TCT_Cfvo& c) {
+    using namespace XLSXSheetParts;
+    FromKept(m.Kept, c);
+    StoreAttributes(CfvoAttrs(), m, c);
+}
+
+void TXLSReadXLSX::ReadColorList(const TCT_ColorXpgList& e, TXc12Colors& colors) {
+    using namespace XLSXSheetParts;
+    for (int i = 0; i < e.Count(); ++i)
+        colors.Add(ColorOf(*e.GetItems(i)));
+}
+
+// The colours as read (old) stay while the model holds them.
+void TXLSWriteXLSX::WriteColorList(const TXc12Colors& colors, const std::vector<std::unique_ptr<TCT_Color>>& old,
+                                   TCT_ColorXpgList& e) {
+    using namespace XLSXSheetParts;
+    for (int i = 0; i < colors.Count(); ++i)
+        XLSXSheetParts::WriteColor(colors.GetItems(i), size_t(i) < old.size() ? old[size_t(i)].get() : nullptr,
+                                   *e.Add());
+}

@@ -85,9 +85,9 @@ QString TXLSXNewPartNames::Take(const QString& stem, const QString& extension) {
 
 void XLSXSheetParts::Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {
     if (ws.AutoFilter->IsPresent())
-        ReadFilter(*ws.AutoFilter, sheet.AutoFilter());
+        TXLSReadXLSX::ReadAutoFilter(*ws.AutoFilter, sheet.AutoFilter());
     if (ws.SortState->IsPresent())
-        ReadSortState(*ws.SortState, sheet.SortState());
+        TXLSReadXLSX::ReadSortState(*ws.SortState, sheet.SortState());
     ReadConditionalFormats(ws, sheet.ConditionalFormats());
     if (ws.DataValidations->IsPresent())
         ReadValidations(*ws.DataValidations, sheet.DataValidations());
@@ -98,8 +98,8 @@ void XLSXSheetParts::Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {
 }
 
 void XLSXSheetParts::Write(TXc12DataWorksheet& sheet, TCT_Worksheet& ws, const TXLSXNewPartNames& names) {
-    WriteFilter(sheet.AutoFilter(), *ws.AutoFilter);
-    WriteSortState(sheet.SortState(), *ws.SortState);
+    TXLSWriteXLSX::WriteAutoFilter(sheet.AutoFilter(), *ws.AutoFilter);
+    TXLSWriteXLSX::WriteSortState(sheet.SortState(), *ws.SortState);
     WriteConditionalFormats(sheet.ConditionalFormats(), ws);
     WriteValidations(sheet.DataValidations(), *ws.DataValidations);
     WriteTableParts(sheet.Tables(), *ws.TableParts);
@@ -114,10 +114,9 @@ void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
         XLSXSheetSettings::Read(*kept->Doc->GetWorksheet(), sheet);
         XLSXSheetParts::ReadTables(kept->Rels, sheet);
         XLSXSheetParts::ReadPivotTables(kept->Rels, kept->Parts, sheet);
-        XLSXSheetParts::ReadComments(kept->Rels, kept->Doc->GetWorksheet()->LegacyDrawing->R_id, sheet,
-                                     [this](const TXLSXReadFont& f) { return RunFont(f); });
-        XLSXDrawing::Read(kept->Rels, kept->Doc->GetWorksheet()->Drawing->R_id, kept->Parts, sheet,
-                          [this](const QString& text) { Warn(xrwPackage, text); });
+        ReadComments(kept->Rels, kept->Doc->GetWorksheet()->LegacyDrawing->R_id, sheet);
+        ReadDrawing(kept->Rels, kept->Doc->GetWorksheet()->Drawing->R_id, kept->Parts, sheet,
+                    [this](const QString& text) { Warn(xrwPackage, text); });
     }
 }
 
@@ -130,5 +129,5 @@ void TXLSReadXLSX::ReadSheetRootDrawing(TXc12DataWorksheet& sheet) {
         relId = kept->Doc->GetChartsheet()->Drawing->R_id;
     else if (kept->Doc->Root()->Read == TSmlPart::Dialogsheet)
         relId = kept->Doc->GetDialogsheet()->Drawing->R_id;
-    XLSXDrawing::Read(kept->Rels, relId, kept->Parts, sheet, [this](const QString& text) { Warn(xrwPackage, text); });
+    ReadDrawing(kept->Rels, relId, kept->Parts, sheet, [this](const QString& text) { Warn(xrwPackage, text); });
 }

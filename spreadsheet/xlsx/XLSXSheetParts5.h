@@ -15,20 +15,12 @@
 
 #include "spreadsheet/package/Xc12Utils5.h"
 
-class TXLSKeptPart;
-
 class TCT_Worksheet;
 class TXLSKeptPart;
 class TXLSKeptParts;
 struct TXLSKeptRel;
-class TCT_Table;
-class TCT_AutoFilter;
-class TXc12AutoFilter;
 class TXc12DataWorksheet;
-class TXc12Table;
-class TXc12Font;
 class TCT_Color;
-struct TXLSXReadFont;
 
 // Names of the parts a write makes from the model, free among the kept parts
 // and those made before.
@@ -53,22 +45,12 @@ void WriteColor(const TXc12Color& color, const TCT_Color* kept, TCT_Color& e);
 void Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet);
 // Fills the worksheet element's filter, sort, rule and validation elements from the holders.
 void Write(TXc12DataWorksheet& sheet, TCT_Worksheet& ws, const TXLSXNewPartNames& names);
-void ReadTable(const TCT_Table& e, TXc12Table& table);
-// An autofilter element and its holder (a sheet's, a table's or a custom view's).
-void ReadFilter(const TCT_AutoFilter& e, TXc12AutoFilter& filter);
-void WriteFilter(const TXc12AutoFilter& filter, TCT_AutoFilter& e);
-void WriteTable(const TXc12Table& table, TCT_Table& e);
 // The sheet's table parts kept by the read become its tables.
 void ReadTables(std::vector<TXLSKeptRel>& rels, TXc12DataWorksheet& sheet);
 // The sheet's pivot table parts kept by the read become its pivot tables and
 // leave the kept relationships; parts keeps the parts they name alive.
 void ReadPivotTables(std::vector<TXLSKeptRel>& rels, const std::shared_ptr<TXLSKeptParts>& parts,
                      TXc12DataWorksheet& sheet);
-// The sheet's comments part kept by the read becomes its comments, their
-// note shapes taken out of the VML drawing named by vmlRelId; fontOf gives
-// the style sheet's font of a run.
-void ReadComments(std::vector<TXLSKeptRel>& rels, const QString& vmlRelId, TXc12DataWorksheet& sheet,
-                  const std::function<TXc12Font*(const TXLSXReadFont&)>& fontOf);
 // The kept relationships with the comments part written from the comments
 // and the VML drawing with their note shapes (as read while they stand);
 // comments on a sheet read without them get new parts.

@@ -13,9 +13,6 @@ namespace XLSXSheetParts {
 inline constexpr const char* MainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 inline constexpr const char* RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-// A sheet's or a table's sort state.
-void ReadSortState(const TCT_SortState& e, TXc12SortState& s);
-void WriteSortState(const TXc12SortState& s, TCT_SortState& e);
 void ReadConditionalFormats(const TCT_Worksheet& ws, TXc12ConditionalFormattings& cfs);
 void WriteConditionalFormats(const TXc12ConditionalFormattings& cfs, TCT_Worksheet& ws);
 void ReadValidations(const TCT_DataValidations& e, TXc12DataValidations& list);

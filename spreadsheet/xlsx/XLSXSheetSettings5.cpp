@@ -1,9 +1,12 @@
 #include "spreadsheet/xlsx/XLSXSheetSettings5.h"
 
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
+#include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXAttributeTable.h"
 #include "spreadsheet/xlsx/XLSXKeptElement5.h"
 #include "spreadsheet/xlsx/XLSXSheetParts5.h"
-#include "spreadsheet/xlsx/XLSXSheetSettingsItems5.h"
+#include "spreadsheet/model/Xc12DataWorksheet.h"
+#include "spreadsheet/sml/SmlDocument.h"
 
 #include <cmath>
 #include <tuple>
@@ -458,7 +461,12 @@ void WriteConsolidate(const TXc12DataConsolidate& d, TCT_DataConsolidate& e) {
     MarkPresent(e);
 }
 
-void ReadSmartTags(const TCT_SmartTags& e, TXc12SmartTags& tags) {
+}  // namespace
+
+}  // namespace XLSXSheetSettings
+
+void TXLSReadXLSX::ReadSmartTags(const TCT_SmartTags& e, TXc12SmartTags& tags) {
+    using namespace XLSXSheetSettings;
     for (int i = 0; i < e.CellSmartTags->Count(); ++i) {
         const TCT_CellSmartTags& x = *e.CellSmartTags->GetItems(i);
         TXc12CellSmartTags* cell = tags.Add();
@@ -472,7 +480,8 @@ void ReadSmartTags(const TCT_SmartTags& e, TXc12SmartTags& tags) {
     }
 }
 
-void WriteSmartTags(TXc12SmartTags& tags, TCT_SmartTags& e) {
+void TXLSWriteXLSX::WriteSmartTags(TXc12SmartTags& tags, TCT_SmartTags& e) {
+    using namespace XLSXSheetSettings;
     e.Clear();
     for (int i = 0; i < tags.Count(); ++i) {
         const TXc12CellSmartTags& cell = *tags.GetItems(i);
@@ -486,6 +495,10 @@ void WriteSmartTags(TXc12SmartTags& tags, TCT_SmartTags& e) {
         }
     }
 }
+
+namespace XLSXSheetSettings {
+
+namespace {
 
 void ReadWebPublishItems(const TCT_WebPublishItems& e, TXc12WebPublishItems& items) {
     for (int i = 0; i < e.WebPublishItem->Count(); ++i) {
@@ -532,7 +545,7 @@ void ReadLists(const TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {
     for (int i = 0; i < ws.CellWatches->CellWatch->Count(); ++i)
         sheet.CellWatches().AddFromText(ws.CellWatches->CellWatch->GetItems(i)->R);
     ReadIgnoredErrors(*ws.IgnoredErrors, sheet.IgnoredErrors());
-    ReadSmartTags(*ws.SmartTags, sheet.SmartTags());
+    TXLSReadXLSX::ReadSmartTags(*ws.SmartTags, sheet.SmartTags());
     LoadList(OleObjectAttrs(), *ws.OleObjects->OleObject, sheet.OleObjects());
     LoadList(ControlAttrs(), *ws.Controls->Control, sheet.Controls());
     ReadWebPublishItems(*ws.WebPublishItems, sheet.WebPublishItems());
@@ -545,7 +558,7 @@ void WriteLists(TXc12DataWorksheet& sheet, TCT_Worksheet& ws) {
     for (int i = 0; i < sheet.CellWatches().Count(); ++i)
         ws.CellWatches->CellWatch->Add()->SetR(sheet.CellWatches().GetItems(i)->GetAsText());
     WriteIgnoredErrors(sheet.IgnoredErrors(), *ws.IgnoredErrors);
-    WriteSmartTags(sheet.SmartTags(), *ws.SmartTags);
+    TXLSWriteXLSX::WriteSmartTags(sheet.SmartTags(), *ws.SmartTags);
     ws.OleObjects->Clear();
     StoreList(OleObjectAttrs(), sheet.OleObjects(), *ws.OleObjects->OleObject);
     ws.Controls->Clear();
@@ -556,33 +569,33 @@ void WriteLists(TXc12DataWorksheet& sheet, TCT_Worksheet& ws) {
 // The print settings of the sheet: options, margins, page setup, header and footer, breaks.
 void ReadPrintSettings(const TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {
     if (ws.PrintOptions->IsPresent())
-        ReadPrintOptions(*ws.PrintOptions, sheet.PrintOptions());
+        TXLSReadXLSX::ReadPrintOptions(*ws.PrintOptions, sheet.PrintOptions());
     if (ws.PageMargins->IsPresent())
-        ReadMargins(*ws.PageMargins, sheet.PageMargins());
+        TXLSReadXLSX::ReadPageMargins(*ws.PageMargins, sheet.PageMargins());
     if (ws.PageSetup->IsPresent())
-        ReadPageSetup(*ws.PageSetup, sheet.PageSetup());
+        TXLSReadXLSX::ReadPageSetup(*ws.PageSetup, sheet.PageSetup());
     if (ws.HeaderFooter->IsPresent())
-        ReadHeaderFooter(*ws.HeaderFooter, sheet.HeaderFooter());
-    ReadBreaks(*ws.RowBreaks, sheet.RowBreaks());
-    ReadBreaks(*ws.ColBreaks, sheet.ColBreaks());
+        TXLSReadXLSX::ReadHeaderFooter(*ws.HeaderFooter, sheet.HeaderFooter());
+    TXLSReadXLSX::ReadPageBreaks(*ws.RowBreaks, sheet.RowBreaks());
+    TXLSReadXLSX::ReadPageBreaks(*ws.ColBreaks, sheet.ColBreaks());
 }
 
 void WritePrintSettings(TXc12DataWorksheet& sheet, TCT_Worksheet& ws, bool read, int defaultPaperSize) {
-    WritePrintOptions(sheet.PrintOptions(), *ws.PrintOptions);
+    TXLSWriteXLSX::WritePrintOptions(sheet.PrintOptions(), *ws.PrintOptions);
     ws.PageMargins->Clear();
     // A new sheet always has its margins; a read one as it was read.
     if (!read || sheet.PageMargins().Kept)
-        WriteMargins(sheet.PageMargins(), *ws.PageMargins);
+        TXLSWriteXLSX::WritePageMargins(sheet.PageMargins(), *ws.PageMargins);
     const TXc12PageSetup& p = sheet.PageSetup();
     const TCT_PageSetup* kept = KeptElement<TCT_PageSetup>(p.Kept);
     // The paper size the workbook interface fills in for a sheet that gave none is not written back.
     int paper = p.PaperSize;
     if (read && paper == defaultPaperSize && !(kept && kept->Has(TCT_PageSetup::aPaperSize)))
         paper = 0;
-    WritePageSetup(p, paper, *ws.PageSetup);
-    WriteHeaderFooter(sheet.HeaderFooter(), *ws.HeaderFooter);
-    WriteBreaks(sheet.RowBreaks(), *ws.RowBreaks);
-    WriteBreaks(sheet.ColBreaks(), *ws.ColBreaks);
+    TXLSWriteXLSX::WritePageSetup(p, paper, *ws.PageSetup);
+    TXLSWriteXLSX::WriteHeaderFooter(sheet.HeaderFooter(), *ws.HeaderFooter);
+    TXLSWriteXLSX::WritePageBreaks(sheet.RowBreaks(), *ws.RowBreaks);
+    TXLSWriteXLSX::WritePageBreaks(sheet.ColBreaks(), *ws.ColBreaks);
 }
 
 // The worksheet's elements that the sheet's holders take over.
@@ -605,7 +618,7 @@ void XLSXSheetSettings::Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {
     if (ws.SheetPr->IsPresent())
         ReadSheetPr(*ws.SheetPr, sheet.SheetPr());
     if (ws.SheetViews->IsPresent())
-        ReadSheetViews(*ws.SheetViews, sheet.SheetViews());
+        TXLSReadXLSX::ReadSheetViews(*ws.SheetViews, sheet.SheetViews());
     if (ws.SheetFormatPr->IsPresent())
         ReadSheetFormatPr(*ws.SheetFormatPr, sheet.SheetFormatPr());
     if (ws.SheetCalcPr->IsPresent())
@@ -615,8 +628,7 @@ void XLSXSheetSettings::Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {
         ReadScenarios(*ws.Scenarios, sheet.Scenarios());
     if (ws.DataConsolidate->IsPresent())
         ReadConsolidate(*ws.DataConsolidate, sheet.DataConsolidate());
-    for (int i = 0; i < ws.CustomSheetViews->CustomSheetView->Count(); ++i)
-        ReadCustomView(*ws.CustomSheetViews->CustomSheetView->GetItems(i), *sheet.CustomSheetViews().Add());
+    TXLSReadXLSX::ReadCustomSheetViews(*ws.CustomSheetViews, sheet.CustomSheetViews());
     if (ws.PhoneticPr->IsPresent()) {
         sheet.PhoneticPr().Present = true;
         LoadAttributes(PhoneticPrAttrs(), *ws.PhoneticPr, sheet.PhoneticPr());
@@ -631,16 +643,14 @@ void XLSXSheetSettings::Write(const TXc12DataWorksheet& constSheet, TCT_Workshee
     // The holders' accessors are not const.
     auto& sheet = const_cast<TXc12DataWorksheet&>(constSheet);
     WriteSheetPr(sheet.SheetPr(), *ws.SheetPr);
-    WriteSheetViews(sheet.SheetViews(), read, *ws.SheetViews);
+    TXLSWriteXLSX::WriteSheetViews(sheet.SheetViews(), read, *ws.SheetViews);
     WriteSheetFormatPr(sheet.SheetFormatPr(), *ws.SheetFormatPr);
     ws.SheetCalcPr->Clear();
     StoreAttributes(SheetCalcPrAttrs(), sheet.SheetCalcPr(), *ws.SheetCalcPr);
     WriteProtection(sheet, ws);
     WriteScenarios(sheet.Scenarios(), *ws.Scenarios);
     WriteConsolidate(sheet.DataConsolidate(), *ws.DataConsolidate);
-    ws.CustomSheetViews->Clear();
-    for (int i = 0; i < sheet.CustomSheetViews().Count(); ++i)
-        WriteCustomView(*sheet.CustomSheetViews().GetItems(i), *ws.CustomSheetViews->CustomSheetView->Add());
+    TXLSWriteXLSX::WriteCustomSheetViews(sheet.CustomSheetViews(), *ws.CustomSheetViews);
     ws.PhoneticPr->Clear();
     if (sheet.PhoneticPr().Present)
         StoreAttributes(PhoneticPrAttrs(), sheet.PhoneticPr(), *ws.PhoneticPr);

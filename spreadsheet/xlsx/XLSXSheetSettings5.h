@@ -19,6 +19,6 @@ void Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet);
 // or it differs from defaultPaperSize; a new sheet writes it when set.
 void Write(const TXc12DataWorksheet& sheet, TCT_Worksheet& ws, bool read, int defaultPaperSize);
 // A chart sheet's views into the sheet's views, and back.
-void ReadChartsheet(const TCT_Chartsheet& cs, TXc12DataWorksheet& sheet);
-void WriteChartsheet(TXc12DataWorksheet& sheet, TCT_Chartsheet& cs);
+void ReadChartsheetViews(const TCT_Chartsheet& cs, TXc12DataWorksheet& sheet);
+void WriteChartsheetViews(TXc12DataWorksheet& sheet, TCT_Chartsheet& cs);
 }  // namespace XLSXSheetSettings

@@ -1,10 +1,11 @@
 // The worksheet's views: panes, selections, pivot selections, sheet views,
 // chart sheet views and custom views.
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
+#include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXAttributeTable.h"
 #include "spreadsheet/xlsx/XLSXKeptElement5.h"
 #include "spreadsheet/xlsx/XLSXSheetParts5.h"
 #include "spreadsheet/xlsx/XLSXSheetSettings5.h"
-#include "spreadsheet/xlsx/XLSXSheetSettingsItems5.h"
 
 #include <cmath>
 #include <tuple>
@@ -188,6 +189,9 @@ const auto& CustomViewAttrs() {
     return rows;
 }
 
+// Whether the pane splits the window or freezes it.
+bool PaneUsed(const TXc12Pane& p) { return p.XSplit > 0 || p.YSplit > 0 || p.State != 0; }
+
 void ReadPivotArea(const TCT_PivotArea& e, TXc12PivotArea& a) {
     a.Clear();
     a.Kept = KeepCopy(e);
@@ -232,10 +236,10 @@ void ReadSheetView(const TCT_SheetView& e, TXc12SheetView& v) {
     v.Kept = KeepCopy(e);
     LoadAttributes(SheetViewAttrs(), e, v);
     if (e.Pane->IsPresent())
-        ReadPane(*e.Pane, v.Pane);
+        TXLSReadXLSX::ReadPane(*e.Pane, v.Pane);
     v.Selections.Clear();
     for (int i = 0; i < e.Selection->Count(); ++i)
-        ReadSelection(*e.Selection->GetItems(i), *v.Selections.Add());
+        TXLSReadXLSX::ReadSelection(*e.Selection->GetItems(i), *v.Selections.Add());
     for (int i = 0; i < e.PivotSelection->Count(); ++i) {
         const TCT_PivotSelection& s = *e.PivotSelection->GetItems(i);
         TXc12PivotSelection& m = *v.PivotSelections.Add();
@@ -249,7 +253,7 @@ void WriteSheetView(const TXc12SheetView& v, TCT_SheetView& e) {
     FromKept(v.Kept, e);
     StoreAttributes(SheetViewAttrs(), v, e);
     if (PaneUsed(v.Pane) || (kept && kept->Pane->IsPresent()))
-        WritePane(v.Pane, kept && kept->Pane->IsPresent() ? kept->Pane.get() : nullptr, *e.Pane);
+        TXLSWriteXLSX::WritePane(v.Pane, kept && kept->Pane->IsPresent() ? kept->Pane.get() : nullptr, *e.Pane);
     else
         e.Pane->Clear();
     if (!PaneUsed(v.Pane) && e.Pane->IsAssigned() && !kept)
@@ -259,7 +263,7 @@ void WriteSheetView(const TXc12SheetView& v, TCT_SheetView& e) {
     const bool plain = !kept && v.Selections.Count() == 1 && v.Selections.GetItems(0)->IsDefault();
     if (!plain)
         for (int i = 0; i < v.Selections.Count(); ++i)
-            WriteSelection(*v.Selections.GetItems(i), *e.Selection->Add());
+            TXLSWriteXLSX::WriteSelection(*v.Selections.GetItems(i), *e.Selection->Add());
     e.PivotSelection->Clear();
     for (int i = 0; i < v.PivotSelections.Count(); ++i) {
         const TXc12PivotSelection& m = *v.PivotSelections.GetItems(i);
@@ -275,16 +279,79 @@ bool ViewIsDefault(const TXc12SheetView& v) {
            v.Selections.GetItems(0)->IsDefault() && v.PivotSelections.Count() == 0;
 }
 
+void ReadCustomView(const TCT_CustomSheetView& e, TXc12CustomSheetView& v) {
+    v.Clear();
+    v.Kept = KeepCopy(e);
+    v.Guid = QUuid::fromString(e.Guid);
+    LoadAttributes(CustomViewAttrs(), e, v);
+    if ((v.HasPane = e.Pane->IsPresent()))
+        TXLSReadXLSX::ReadPane(*e.Pane, v.Pane);
+    if ((v.HasSelection = e.Selection->IsPresent()))
+        TXLSReadXLSX::ReadSelection(*e.Selection, v.Selection);
+    TXLSReadXLSX::ReadPageBreaks(*e.RowBreaks, v.RowBreaks);
+    TXLSReadXLSX::ReadPageBreaks(*e.ColBreaks, v.ColBreaks);
+    if ((v.HasPageMargins = e.PageMargins->IsPresent()))
+        TXLSReadXLSX::ReadPageMargins(*e.PageMargins, v.PageMargins);
+    if ((v.HasPrintOptions = e.PrintOptions->IsPresent()))
+        TXLSReadXLSX::ReadPrintOptions(*e.PrintOptions, v.PrintOptions);
+    if ((v.HasPageSetup = e.PageSetup->IsPresent()))
+        TXLSReadXLSX::ReadPageSetup(*e.PageSetup, v.PageSetup);
+    if ((v.HasHeaderFooter = e.HeaderFooter->IsPresent()))
+        TXLSReadXLSX::ReadHeaderFooter(*e.HeaderFooter, v.HeaderFooter);
+    if (e.AutoFilter->IsPresent())
+        TXLSReadXLSX::ReadAutoFilter(*e.AutoFilter, v.AutoFilter());
+}
+
+void WriteCustomView(TXc12CustomSheetView& v, TCT_CustomSheetView& e) {
+    const TCT_CustomSheetView* kept = KeptElement<TCT_CustomSheetView>(v.Kept);
+    FromKept(v.Kept, e);
+    e.SetGuid(v.Guid.toString(QUuid::WithBraces).toUpper());
+    StoreAttributes(CustomViewAttrs(), v, e);
+    if (v.HasPane)
+        TXLSWriteXLSX::WritePane(v.Pane, kept && kept->Pane->IsPresent() ? kept->Pane.get() : nullptr, *e.Pane);
+    else
+        e.Pane->Clear();
+    e.Selection->Clear();
+    if (v.HasSelection)
+        TXLSWriteXLSX::WriteSelection(v.Selection, *e.Selection);
+    TXLSWriteXLSX::WritePageBreaks(v.RowBreaks, *e.RowBreaks);
+    TXLSWriteXLSX::WritePageBreaks(v.ColBreaks, *e.ColBreaks);
+    e.PageMargins->Clear();
+    if (v.HasPageMargins)
+        TXLSWriteXLSX::WritePageMargins(v.PageMargins, *e.PageMargins);
+    e.PrintOptions->Clear();
+    if (v.HasPrintOptions) {
+        TXLSWriteXLSX::WritePrintOptions(v.PrintOptions, *e.PrintOptions);
+        MarkPresent(*e.PrintOptions);
+    }
+    e.PageSetup->Clear();
+    if (v.HasPageSetup) {
+        TXLSWriteXLSX::WritePageSetup(v.PageSetup, v.PageSetup.PaperSize, *e.PageSetup);
+        MarkPresent(*e.PageSetup);
+    }
+    e.HeaderFooter->Clear();
+    if (v.HasHeaderFooter) {
+        TXLSWriteXLSX::WriteHeaderFooter(v.HeaderFooter, *e.HeaderFooter);
+        MarkPresent(*e.HeaderFooter);
+    }
+    TXLSWriteXLSX::WriteAutoFilter(v.AutoFilter(), *e.AutoFilter);
+    MarkPresent(e);
+}
+
 }  // namespace
 
-void ReadPane(const TCT_Pane& e, TXc12Pane& p) {
+}  // namespace XLSXSheetSettings
+
+void TXLSReadXLSX::ReadPane(const TCT_Pane& e, TXc12Pane& p) {
+    using namespace XLSXSheetSettings;
     p = TXc12Pane();
     p.XSplit = std::isfinite(e.XSplit) ? e.XSplit : 0;
     p.YSplit = std::isfinite(e.YSplit) ? e.YSplit : 0;
     LoadAttributes(PaneAttrs(), e, p);
 }
 
-void WritePane(const TXc12Pane& p, const TCT_Pane* kept, TCT_Pane& e) {
+void TXLSWriteXLSX::WritePane(const TXc12Pane& p, const TCT_Pane* kept, TCT_Pane& e) {
+    using namespace XLSXSheetSettings;
     e.Clear();
     if (kept)
         e.Assign(*kept);
@@ -300,9 +367,8 @@ void WritePane(const TXc12Pane& p, const TCT_Pane* kept, TCT_Pane& e) {
     StoreAttributes(PaneAttrs(), p, e);
 }
 
-bool PaneUsed(const TXc12Pane& p) { return p.XSplit > 0 || p.YSplit > 0 || p.State != 0; }
-
-void ReadSelection(const TCT_Selection& e, TXc12Selection& s) {
+void TXLSReadXLSX::ReadSelection(const TCT_Selection& e, TXc12Selection& s) {
+    using namespace XLSXSheetSettings;
     s.Kept = KeepCopy(e);
     LoadAttributes(SelectionAttrs(), e, s);
     s.ActiveCell = e.ActiveCell.isEmpty() ? MakeCellAreaFromCell(0, 0) : CellOf(e.ActiveCell);
@@ -315,7 +381,8 @@ void ReadSelection(const TCT_Selection& e, TXc12Selection& s) {
 
 // An attribute the selection was read without stays out while it holds the
 // default, for the active cell and the areas A1.
-void WriteSelection(const TXc12Selection& s, TCT_Selection& e) {
+void TXLSWriteXLSX::WriteSelection(const TXc12Selection& s, TCT_Selection& e) {
+    using namespace XLSXSheetSettings;
     e.Clear();
     FromKept(s.Kept, e);
     StoreAttributes(SelectionAttrs(), s, e);
@@ -329,7 +396,8 @@ void WriteSelection(const TXc12Selection& s, TCT_Selection& e) {
     MarkPresent(e);
 }
 
-void ReadSheetViews(const TCT_SheetViews& e, TXc12SheetViews& views) {
+void TXLSReadXLSX::ReadSheetViews(const TCT_SheetViews& e, TXc12SheetViews& views) {
+    using namespace XLSXSheetSettings;
     views.Clear();
     views.Kept = KeepCopy(e);
     for (int i = 0; i < e.SheetView->Count(); ++i)
@@ -338,7 +406,8 @@ void ReadSheetViews(const TCT_SheetViews& e, TXc12SheetViews& views) {
         views.Add();
 }
 
-void WriteSheetViews(const TXc12SheetViews& views, bool read, TCT_SheetViews& e) {
+void TXLSWriteXLSX::WriteSheetViews(const TXc12SheetViews& views, bool read, TCT_SheetViews& e) {
+    using namespace XLSXSheetSettings;
     e.Clear();
     if (read && !views.Kept && (views.Count() == 0 || (views.Count() == 1 && ViewIsDefault(*views.GetItems(0)))))
         return;
@@ -350,68 +419,20 @@ void WriteSheetViews(const TXc12SheetViews& views, bool read, TCT_SheetViews& e)
         e.SheetView->Add()->SetWorkbookViewId(0);
 }
 
-void ReadCustomView(const TCT_CustomSheetView& e, TXc12CustomSheetView& v) {
-    v.Clear();
-    v.Kept = KeepCopy(e);
-    v.Guid = QUuid::fromString(e.Guid);
-    LoadAttributes(CustomViewAttrs(), e, v);
-    if ((v.HasPane = e.Pane->IsPresent()))
-        ReadPane(*e.Pane, v.Pane);
-    if ((v.HasSelection = e.Selection->IsPresent()))
-        ReadSelection(*e.Selection, v.Selection);
-    ReadBreaks(*e.RowBreaks, v.RowBreaks);
-    ReadBreaks(*e.ColBreaks, v.ColBreaks);
-    if ((v.HasPageMargins = e.PageMargins->IsPresent()))
-        ReadMargins(*e.PageMargins, v.PageMargins);
-    if ((v.HasPrintOptions = e.PrintOptions->IsPresent()))
-        ReadPrintOptions(*e.PrintOptions, v.PrintOptions);
-    if ((v.HasPageSetup = e.PageSetup->IsPresent()))
-        ReadPageSetup(*e.PageSetup, v.PageSetup);
-    if ((v.HasHeaderFooter = e.HeaderFooter->IsPresent()))
-        ReadHeaderFooter(*e.HeaderFooter, v.HeaderFooter);
-    if (e.AutoFilter->IsPresent())
-        XLSXSheetParts::ReadFilter(*e.AutoFilter, v.AutoFilter());
+void TXLSReadXLSX::ReadCustomSheetViews(const TCT_CustomSheetViews& e, TXc12CustomSheetViews& views) {
+    using namespace XLSXSheetSettings;
+    for (int i = 0; i < e.CustomSheetView->Count(); ++i)
+        ReadCustomView(*e.CustomSheetView->GetItems(i), *views.Add());
 }
 
-void WriteCustomView(TXc12CustomSheetView& v, TCT_CustomSheetView& e) {
-    const TCT_CustomSheetView* kept = KeptElement<TCT_CustomSheetView>(v.Kept);
-    FromKept(v.Kept, e);
-    e.SetGuid(v.Guid.toString(QUuid::WithBraces).toUpper());
-    StoreAttributes(CustomViewAttrs(), v, e);
-    if (v.HasPane)
-        WritePane(v.Pane, kept && kept->Pane->IsPresent() ? kept->Pane.get() : nullptr, *e.Pane);
-    else
-        e.Pane->Clear();
-    e.Selection->Clear();
-    if (v.HasSelection)
-        WriteSelection(v.Selection, *e.Selection);
-    WriteBreaks(v.RowBreaks, *e.RowBreaks);
-    WriteBreaks(v.ColBreaks, *e.ColBreaks);
-    e.PageMargins->Clear();
-    if (v.HasPageMargins)
-        WriteMargins(v.PageMargins, *e.PageMargins);
-    e.PrintOptions->Clear();
-    if (v.HasPrintOptions) {
-        WritePrintOptions(v.PrintOptions, *e.PrintOptions);
-        MarkPresent(*e.PrintOptions);
-    }
-    e.PageSetup->Clear();
-    if (v.HasPageSetup) {
-        WritePageSetup(v.PageSetup, v.PageSetup.PaperSize, *e.PageSetup);
-        MarkPresent(*e.PageSetup);
-    }
-    e.HeaderFooter->Clear();
-    if (v.HasHeaderFooter) {
-        WriteHeaderFooter(v.HeaderFooter, *e.HeaderFooter);
-        MarkPresent(*e.HeaderFooter);
-    }
-    XLSXSheetParts::WriteFilter(v.AutoFilter(), *e.AutoFilter);
-    MarkPresent(e);
+void TXLSWriteXLSX::WriteCustomSheetViews(TXc12CustomSheetViews& views, TCT_CustomSheetViews& e) {
+    using namespace XLSXSheetSettings;
+    e.Clear();
+    for (int i = 0; i < views.Count(); ++i)
+        WriteCustomView(*views.GetItems(i), *e.CustomSheetView->Add());
 }
 
-}  // namespace XLSXSheetSettings
-
-void XLSXSheetSettings::ReadChartsheet(const TCT_Chartsheet& cs, TXc12DataWorksheet& sheet) {
+void XLSXSheetSettings::ReadChartsheetViews(const TCT_Chartsheet& cs, TXc12DataWorksheet& sheet) {
     if (!cs.SheetViews->IsPresent())
         return;
     TXc12SheetViews& views = sheet.SheetViews();
@@ -426,7 +447,7 @@ void XLSXSheetSettings::ReadChartsheet(const TCT_Chartsheet& cs, TXc12DataWorksh
     }
 }
 
-void XLSXSheetSettings::WriteChartsheet(TXc12DataWorksheet& sheet, TCT_Chartsheet& cs) {
+void XLSXSheetSettings::WriteChartsheetViews(TXc12DataWorksheet& sheet, TCT_Chartsheet& cs) {
     TCT_ChartsheetViews& e = *cs.SheetViews;
     e.Clear();
     FromKept(sheet.SheetViews().Kept, e);

@@ -1,4 +1,6 @@
 // A sheet's tables: each table part read into the model and written back from it.
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
+#include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXAttributeTable.h"
 #include "spreadsheet/xlsx/XLSXKeptElement5.h"
 #include "spreadsheet/xlsx/XLSXSheetPartsItems5.h"
@@ -160,7 +162,7 @@ QByteArray TablePartData(const TXc12Table& t, const TXLSXKeptTable* kept) {
     } else {
         doc.DeclarePrefix(QStringLiteral("xmlns"), QLatin1String(MainNs));
     }
-    XLSXSheetParts::WriteTable(t, *doc.GetTable());
+    TXLSWriteXLSX::WriteTable(t, *doc.GetTable());
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
@@ -189,10 +191,11 @@ void WriteTableParts(const TXc12Tables& tables, TCT_TableParts& parts) {
 
 }  // namespace XLSXSheetParts
 
-void XLSXSheetParts::ReadTable(const TCT_Table& e, TXc12Table& t) {
+void TXLSReadXLSX::ReadTable(const TCT_Table& e, TXc12Table& t) {
+    using namespace XLSXSheetParts;
     LoadAttributes(TableAttrs(), e, t);
     if (e.AutoFilter->IsPresent())
-        ReadFilter(*e.AutoFilter, t.AutoFilter);
+        ReadAutoFilter(*e.AutoFilter, t.AutoFilter);
     if (e.SortState->IsPresent())
         ReadSortState(*e.SortState, t.SortState);
     for (int i = 0; i < e.TableColumns->TableColumn->Count(); ++i)
@@ -203,9 +206,10 @@ void XLSXSheetParts::ReadTable(const TCT_Table& e, TXc12Table& t) {
     }
 }
 
-void XLSXSheetParts::WriteTable(const TXc12Table& t, TCT_Table& e) {
+void TXLSWriteXLSX::WriteTable(const TXc12Table& t, TCT_Table& e) {
+    using namespace XLSXSheetParts;
     StoreAttributes(TableAttrs(), t, e);
-    WriteFilter(t.AutoFilter, *e.AutoFilter);
+    WriteAutoFilter(t.AutoFilter, *e.AutoFilter);
     WriteSortState(t.SortState, *e.SortState);
     TCT_TableColumns& cols = *e.TableColumns;
     cols.TableColumn->Clear();
@@ -239,7 +243,7 @@ void XLSXSheetParts::ReadTables(std::vector<TXLSKeptRel>& rels, TXc12DataWorkshe
         if (kept->Doc->Root()->Read != TSmlPart::Table)
             throw Exception(QStringLiteral("The part \"%1\" holds no table").arg(r.Part->PartName));
         TXc12Table* t = sheet.Tables().Add();
-        ReadTable(*kept->Doc->GetTable(), *t);
+        TXLSReadXLSX::ReadTable(*kept->Doc->GetTable(), *t);
         t->RelId = r.Id;
         t->Kept = kept;
     }

@@ -627,7 +627,7 @@ TWritten Parse(const QByteArray& file) {
     uint16_t id = 0, length = 0;
     int bofs = 0;
     while (st.ReadHeader(id, length)) {
-        const QByteArray b = st.ReadBody(length, id);
+        const QByteArray b = st.Read(length, id);
         if (id == 0x0809 && ++bofs > 1)
             w.Validations.emplace_back();
         if (id == 0x0018 && b.size() > 15 && uint8_t(b[14]) == 1)

@@ -202,7 +202,7 @@ std::vector<std::pair<uint16_t, QByteArray>> SheetRecords(const QByteArray& file
     int bofs = 0;
     uint16_t id = 0, length = 0;
     while (stream.ReadHeader(id, length)) {
-        const QByteArray body = stream.ReadBody(length, id);
+        const QByteArray body = stream.Read(length, id);
         if (id == 0x0809)
             ++bofs;
         if (bofs == index + 2)
@@ -370,7 +370,7 @@ TEST(BiffHandMade, MacroProjectIsWrittenBackWhilePreserved) {
         st.OpenBytes(out.SaveToBytes());
         uint16_t id = 0, length = 0;
         while (st.ReadHeader(id, length) && id != 0x000A) {
-            st.ReadBody(length, id);
+            st.Read(length, id);
             obproj = obproj || id == 0x00D3;
         }
     };

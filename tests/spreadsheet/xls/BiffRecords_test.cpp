@@ -701,7 +701,7 @@ TEST(BiffSheets, MergedCellsGoInRecordsOfAtMost1026Areas) {
     TMergedCells again;
     uint16_t id = 0, length = 0;
     while (in.ReadHeader(id, length)) {
-        const QByteArray body = in.ReadBody(length, id);
+        const QByteArray body = in.Read(length, id);
         ASSERT_EQ(id, 0x00E5);
         counts.push_back(uint8_t(body[0]) | (uint8_t(body[1]) << 8));
         again.Read(body);
