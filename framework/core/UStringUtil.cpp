@@ -179,7 +179,3 @@ QString UrlForLog(const QString& text) {
     }
     return url.toString(QUrl::FullyEncoded);
 }
-
-QString CountText(qint64 count, const QString& one, const QString& many) {
-    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
-}

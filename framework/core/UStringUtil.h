@@ -40,7 +40,5 @@ QString DropRightChars(const QString& text, int n);
 QString DropTrailingChar(const QString& text, QChar c);
 // Trims characters below code 33 at both ends.
 QString TrimControls(const QString& text);
-// The count and the noun of one thing or of several: "1 record", "3 records".
-QString CountText(qint64 count, const QString& one, const QString& many);
 // True when an e-mail address occurs anywhere in the text.
 bool IsEmailAddress(const QString& text);
