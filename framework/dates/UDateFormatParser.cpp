@@ -445,7 +445,6 @@ std::optional<TDateFormatParser::TDateParts> TDateFormatParser::ReadParts(const 
             const qsizetype at = m.capturedStart(i + 1);
             p.ZoneSign = at > 0 && prepared[at - 1] == QLatin1Char('-') ? -1 : 1;
             p.ZoneMinutes = ok ? number * 60 : 0;
-            p.HasZone = true;
         } else if (label == QLatin1String("ZONE_MINUTE")) {
             if (ok && !haveZoneMinute)
                 p.ZoneMinutes += number;
@@ -467,7 +466,6 @@ std::optional<TDateFormatParser::TDateParts> TDateFormatParser::ReadParts(const 
         else if (marker == 1 && p.Hour == 12)
             p.Hour = 0;
     }
-    p.HasZone = p.HasZone || NamesZone(row);  // a literal Z or UTC: offset 0
     return p;
 }
 
@@ -485,7 +483,7 @@ std::optional<TZonedTime> TDateFormatParser::ParseZoned(const QString& value) {
     if (!NamesZone(*row))
         return std::nullopt;
     const std::optional<TDateParts> parts = ReadParts(*row, prepared);
-    if (!parts || !parts->HasZone)
+    if (!parts)
         return std::nullopt;
     TZonedTime t;
     t.Date = QDate(parts->Year, parts->Month, parts->Day);

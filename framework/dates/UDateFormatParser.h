@@ -141,7 +141,6 @@ private:
     struct TDateParts {
         int Year = 1900, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
         QString Fraction;
-        bool HasZone = false;
         int ZoneSign = 1;
         int ZoneMinutes = 0;
     };
