@@ -79,20 +79,17 @@ const TMessage kMessages[] = {
 }  // namespace
 
 QString TXLSErrorManager::GetMessageText(const QString& argument, int code) {
-    QString result = QString::number(code) + QStringLiteral(": ");
-    for (const TMessage& m : kMessages) {
-        if (m.Code != code)
-            continue;
-        QString text = QString::fromLatin1(m.Text);
-        if (code == 6004)
-            return result + argument + text;
-        // Replace the placeholder literally so an argument holding "%" stays as it is.
-        int p = text.indexOf(QStringLiteral("%s"));
-        if (p >= 0)
-            text = text.left(p) + argument + text.mid(p + 2);
-        return result + text;
-    }
-    return result;
+    const QString result = QString::number(code) + QStringLiteral(": ");
+    QString text = MessageTableText(code);
+    if (text.isEmpty())
+        return result;
+    if (code == 6004)
+        return result + argument + text;
+    // Replace the placeholder literally so an argument holding "%" stays as it is.
+    const int p = text.indexOf(QStringLiteral("%s"));
+    if (p >= 0)
+        text = text.left(p) + argument + text.mid(p + 2);
+    return result + text;
 }
 
 QString TXLSErrorManager::MessageTableText(int code) {
