@@ -75,9 +75,8 @@ void TfrmTaskAccount::ShowNotHeld(const QString& why) {
         for (QWidget* w : {static_cast<QWidget*>(edtUserName), static_cast<QWidget*>(edtPassword),
                            static_cast<QWidget*>(ckbShowPassword), static_cast<QWidget*>(ckbUseSystem)})
             w->setToolTip(why);
-        lblNotHeld->setText(QStringLiteral("Not kept by the scheduler here:\n\u2022 Another user, a password, the "
-                                           "SYSTEM account: ") +
-                            why);
+        lblNotHeld->setText(TaskDialogs::NotHeldText(
+            {TaskDialogs::NotHeldLine(QStringLiteral("Another user, a password, the SYSTEM account"), why)}));
     }
     lblNotHeld->setVisible(!FHeld);
     ckbUseSystemClick();

@@ -100,11 +100,11 @@ void TPropsDlg::BuildTaskTab() {
     }
     QStringList notHeld;
     if (!highest.isEmpty())
-        notHeld << QStringLiteral("\u2022 Run with highest privileges: ") + highest;
+        notHeld << TaskDialogs::NotHeldLine(QStringLiteral("Run with highest privileges"), highest);
     if (!actions.isEmpty())
-        notHeld << QStringLiteral("\u2022 Send E-mail, Display message: ") + actions;
+        notHeld << TaskDialogs::NotHeldLine(QStringLiteral("Send E-mail, Display message"), actions);
     if (!notHeld.isEmpty())
-        lblTaskNotHeld->setText(QStringLiteral("Not kept by the scheduler here:\n") + notHeld.join(QLatin1Char('\n')));
+        lblTaskNotHeld->setText(TaskDialogs::NotHeldText(notHeld));
     connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (row != previous && row >= 0)
             StringGrid1SelectCell(row + 1);

@@ -17,6 +17,7 @@
 
 #include "tasks/UTaskScheduler.h"
 #include "tasks/ui/UProps.h"
+#include "tasks/ui/UTaskDialogs.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ void TPropsDlg::ShowSettingsNotHeld() {
     QStringList notHeld;
     auto note = [&notHeld](const QString& what, const QString& why) {
         if (!why.isEmpty())
-            notHeld << QStringLiteral("\u2022 ") + what + QStringLiteral(": ") + why;
+            notHeld << TaskDialogs::NotHeldLine(what, why);
     };
     for (int i = 0; i < kTaskVistaFlagCount; ++i) {
         const QString why = store->FlagNotHeld(TTaskVistaFlag(i));
@@ -204,7 +205,7 @@ void TPropsDlg::ShowSettingsNotHeld() {
         note(QStringLiteral("Priority ") + cbPriority->itemText(p), why);
     }
     if (!notHeld.isEmpty())
-        lblNotHeld->setText(QStringLiteral("Not kept by the scheduler here:\n") + notHeld.join(QLatin1Char('\n')));
+        lblNotHeld->setText(TaskDialogs::NotHeldText(notHeld));
 }
 
 // Checking one of the three boxes chooses the fourth item of its list;

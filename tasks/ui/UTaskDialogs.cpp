@@ -77,4 +77,14 @@ void SetAccountHandlers(TEditAccount editAccount, TIsAdmin isAdmin) {
     AdminHandler() = std::move(isAdmin);
 }
 
+QString NotHeldLine(const QString& what, const QString& why) {
+    return QStringLiteral("\u2022 ") + what + QStringLiteral(": ") + why;
+}
+
+QString NotHeldText(const QStringList& lines) {
+    if (lines.isEmpty())
+        return QString();
+    return QStringLiteral("Not kept by the scheduler here:\n") + lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace TaskDialogs

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QFormLayout;
@@ -29,6 +30,10 @@ bool IsUserAnAdmin();
 // A row of the form: the caption (its shortcut moves to the edit), a file
 // name edit and a browse button beside it.
 QLineEdit* AddFileRow(QFormLayout* form, const QString& caption, const QString& button, QPushButton*& browse);
+// The note of what the scheduler here cannot keep: one "\u2022 what: why"
+// line per item (see NotHeldLine) under its heading; empty for no items.
+QString NotHeldLine(const QString& what, const QString& why);
+QString NotHeldText(const QStringList& lines);
 // Installs replacements; empty functions restore the message boxes.
 void SetHandlers(TAsk ask, TPickFile pickFile);
 void SetAccountHandlers(TEditAccount editAccount, TIsAdmin isAdmin);

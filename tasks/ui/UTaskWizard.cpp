@@ -58,7 +58,7 @@ QLabel* NewNote(QWidget* parent, const QString& what, const QString& why) {
     auto* note = new QLabel(parent);
     note->setWordWrap(true);
     if (!why.isEmpty())
-        note->setText(QStringLiteral("Not kept by the scheduler here:\n\u2022 ") + what + QStringLiteral(": ") + why);
+        note->setText(TaskDialogs::NotHeldText({TaskDialogs::NotHeldLine(what, why)}));
     note->setVisible(!why.isEmpty());
     return note;
 }
