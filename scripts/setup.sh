@@ -16,10 +16,11 @@ shift
 
 # Building and running Quorlane: compiler and build tools, Qt (with its SQL
 # drivers for SQLite, PostgreSQL and MySQL/MariaDB), zlib, SQLite, libcurl,
-# OpenSSL, libssh; Python runs a code generator of the build. iconv is glibc's.
+# OpenSSL, libssh, libbrotli (opened at run time to decode br downloads); Python
+# runs a code generator of the build. iconv is glibc's.
 build_packages=(g++ cmake ninja-build ccache lld pkg-config python3
                 qt6-base-dev zlib1g-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libssh-dev
-                libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql)
+                libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libbrotli1)
 # What the tests add: GoogleTest, and the programs and files the tests check
 # Quorlane against (LibreOffice, Gnumeric, Python readers and writers, xmllint,
 # jq, rapper, database servers, node and npm, an SSH server, a virtual X display),
