@@ -62,6 +62,20 @@ OPERATION_STAND_INS = {
     "TDBConvertObjectFactory": {
         "SetConnection": "no database connection exists here (no database driver); the parsers need none",
     },
+    "TXLSStream": {
+        "BeginContinueRead": "records are read whole by their own lengths; CONTINUE records are joined by the readers "
+                             "that need them (shared strings, long texts, names) or kept as records to write back, "
+                             "instead of a read by count that takes every record to be 8224 bytes long",
+        "EndContinueRead": "the same: no read by count runs across records",
+        "ResetRecordPos": "the same: no read by count runs across records",
+        "ReadHeaderContinued": "the same: no read by count runs across records",
+        "ReadFlaggedStr": "strings are decoded from the bodies read whole (FlaggedToStr and its kin), never read "
+                          "from the stream on their own",
+        "PeekRecordLength": "no reader needs a record's length before its header, which ReadHeader gives with the id",
+        "WriteWideStr": "the UTF-16 texts the writer always writes wide (NAME, STRING) go into bodies built first, "
+                        "which the CONTINUE split and the block writer need whole",
+        "WriteEscherHeader": "the writer makes no drawing records: those read are written back as they were read",
+    },
     "TXc12DataSST": {
         "EscapeText": "texts are kept as the source holds them; the package's XML writer, a layer below the model, "
                       "escapes a text that looks like an _xHHHH_ escape when it writes it",

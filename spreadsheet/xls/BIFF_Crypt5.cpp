@@ -135,17 +135,21 @@ void TXLSCrypt::MakeFilePass(QByteArray& filePass, const QString& password) {
     FBlock = -1;
 }
 
+void TXLSCrypt::Sync(qint64 pos) {
+    const uint32_t block = uint32_t(pos / 1024);
+    if (FBlock != int64_t(block) || FPos > pos)
+        LoadBlock(block);
+    if (FPos < pos)
+        FRC4.Skip(int(pos - FPos));
+    FPos = pos;
+}
+
 void TXLSCrypt::Crypt(uint8_t* data, int count, qint64 start) {
     qint64 pos = start;
     int done = 0;
     while (done < count) {
-        const uint32_t block = uint32_t(pos / 1024);
-        if (FBlock != int64_t(block) || FPos > pos)
-            LoadBlock(block);
-        if (FPos < pos)
-            FRC4.Skip(int(pos - FPos));
-        FPos = pos;
-        const int n = int(std::min<qint64>(count - done, qint64(block + 1) * 1024 - pos));
+        Sync(pos);
+        const int n = int(std::min<qint64>(count - done, (pos / 1024 + 1) * 1024 - pos));
         FRC4.Apply(data + done, n);
         done += n;
         pos += n;

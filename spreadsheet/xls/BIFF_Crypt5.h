@@ -34,6 +34,9 @@ public:
     void MakeFilePass(QByteArray& filePass, const QString& password);
     // Applies the key stream to count bytes that start at stream offset start.
     void Crypt(uint8_t* data, int count, qint64 start);
+    // Brings the key stream to the stream offset: the key of its block, the
+    // key-stream bytes before it in the block passed over.
+    void Sync(qint64 pos);
 
 private:
     void LoadBlock(uint32_t block);

@@ -130,20 +130,13 @@ std::vector<TXLSReadII::TBiff4Bundle> TXLSReadII::ReadBiff4Globals() {
 
 void TXLSReadII::ReadBiff4Workbook() {
     const std::vector<TBiff4Bundle> bundles = ReadBiff4Globals();
-    uint16_t id = 0, length = 0;
     // The sheet substreams: where their BUNDLESHEET says, or one after the
     // other (records between them, such as BUNDLEHEADER, are passed over).
     auto nextBof = [&]() {
-        while (true) {
-            const qint64 at = FStream.Position();
-            if (!FStream.ReadHeader(id, length))
+        while (!IsBofId(FStream.PeekRecordId()))
+            if (!FStream.SkipRecord())
                 return false;
-            if (IsBofId(id)) {
-                FStream.Seek(at);
-                return true;
-            }
-            FStream.Read(length, id);
-        }
+        return true;
     };
     std::set<QString> used;
     auto freeName = [&](QString name) {

@@ -95,16 +95,12 @@ void TMergedCells::Write(TXLSStream& stream) const {
             areas.push_back(&a);
     for (size_t at = 0; at < areas.size(); at += MaxMergedPerRecord) {
         const size_t n = std::min<size_t>(MaxMergedPerRecord, areas.size() - at);
-        QByteArray b;
-        Put16(b, uint16_t(n));
+        stream.WriteHeader(ridMERGEDCELLS, uint16_t(2 + 8 * n));
+        stream.WriteWord(uint16_t(n));
         for (size_t k = 0; k < n; ++k) {
             const TSelectedArea& a = *areas[at + k];
-            Put16(b, uint16_t(a.FirstRow));
-            Put16(b, uint16_t(a.LastRow));
-            Put16(b, uint16_t(a.FirstCol));
-            Put16(b, uint16_t(a.LastCol));
+            stream.WriteArea(uint16_t(a.FirstRow), uint16_t(a.LastRow), uint16_t(a.FirstCol), uint16_t(a.LastCol));
         }
-        stream.WriteRecord(ridMERGEDCELLS, b);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "spreadsheet/xls/BIFF_Stream5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
@@ -33,6 +34,8 @@ void TXLSStream::Close() {
     FRoom = 0;
     FPos = 0;
     FDecrypt = false;
+    FContinueMax = FContinueBytes = 0;
+    FContinueHeader = -1;
 }
 
 int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
@@ -41,6 +44,11 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
     FExtra.Clear();
     FVersion = TCompoundFile::IsCompoundFile(bytes) ? OpenRead(bytes, fileName) : OpenRawFile(bytes);
     return FVersion;
+}
+
+void TXLSStream::OpenMemory() {
+    Close();
+    FVersion = 6;
 }
 
 int TXLSStream::OpenRead(const QByteArray& bytes, const QString& fileName) {
@@ -144,17 +152,32 @@ bool TXLSStream::StaysClear(uint16_t id) {
            id == ridRRDINFO || id == ridRRDHEAD;
 }
 
-QByteArray TXLSStream::Read(int length, uint16_t id) {
+QByteArray TXLSStream::ReadRaw(int length, uint16_t id) {
     if (FPos + length > Size())
         Truncated(Size(), id);
     const QByteArray view = Slice(FPos, length);
-    QByteArray body(view.constData(), view.size());  // a copy of its own
-    if (FDecrypt && !StaysClear(id) && length > 0) {
-        CryptBuffer(reinterpret_cast<uint8_t*>(body.data()), length, FPos);
-        if (id == ridBOUNDSHEET && length >= 4)
-            body.replace(qsizetype(0), 4, view.constData(), 4);  // the sheet's stream position stays in clear
-    }
     FPos += length;
+    return QByteArray(view.constData(), view.size());  // a copy of its own
+}
+
+QByteArray TXLSStream::ReadClearText(int length, uint16_t id) {
+    QByteArray body = ReadRaw(length, id);
+    if (FDecrypt)
+        SyncKeyStream(FPos - length, length);
+    return body;
+}
+
+QByteArray TXLSStream::Read(int length, uint16_t id) {
+    if (!FDecrypt || length <= 0)
+        return ReadRaw(length, id);
+    if (StaysClear(id))
+        return ReadClearText(length, id);
+    const qint64 at = FPos;
+    QByteArray body = ReadRaw(length, id);
+    const QByteArray head = body.left(4);
+    CryptBuffer(reinterpret_cast<uint8_t*>(body.data()), length, at);
+    if (id == ridBOUNDSHEET && length >= 4)
+        body.replace(qsizetype(0), 4, head);  // the sheet's stream position stays in clear
     return body;
 }
 
@@ -178,6 +201,14 @@ void TXLSStream::SkipBody(int length, uint16_t id) {
     FPos += length;
 }
 
+bool TXLSStream::SkipRecord() {
+    uint16_t id = 0, length = 0;
+    if (!ReadHeader(id, length))
+        return false;
+    SkipBody(length, id);
+    return true;
+}
+
 uint16_t TXLSStream::PeekRecordId() const {
     if (FPos + 4 > Size())
         return 0;
@@ -185,9 +216,10 @@ uint16_t TXLSStream::PeekRecordId() const {
 }
 
 bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& password) {
-    if (!FCrypt.Verify(filePass, password))
+    if (!VerifyPassword(filePass, password))
         return false;
     FDecrypt = true;
+    SyncKeyStream(0, FPos);
     return true;
 }
 
@@ -220,28 +252,99 @@ void TXLSStream::WriteHeader(uint16_t id, uint16_t length) {
     Put16(FData, length);
 }
 
+void TXLSStream::WriteWord(uint16_t v) { Put16(FData, v); }
+
+void TXLSStream::WriteDWord(uint32_t v) { Put32(FData, v); }
+
+void TXLSStream::WriteWordRecord(uint16_t id, uint16_t value) {
+    WriteHeader(id, 2);
+    WriteWord(value);
+}
+
+void TXLSStream::WriteArea(uint16_t firstRow, uint16_t lastRow, uint16_t firstCol, uint16_t lastCol) {
+    if (FVersion > 6)
+        throw Exception(QStringLiteral("Unhandled Excel version"));
+    WriteWord(firstRow);
+    WriteWord(lastRow);
+    WriteWord(firstCol);
+    WriteWord(lastCol);
+}
+
+namespace {
+// The characters of a string held as its option byte and characters.
+qsizetype FlaggedChars(const QByteArray& flagged) {
+    if (flagged.isEmpty())
+        return 0;
+    return flagged.front() == 1 ? (flagged.size() - 1) / 2 : flagged.size() - 1;
+}
+}  // namespace
+
+void TXLSStream::WriteFlaggedStrW(const QByteArray& flagged) {
+    WriteWord(uint16_t(FlaggedChars(flagged)));
+    FData.append(flagged);
+}
+
+void TXLSStream::WriteFlaggedStrB(const QByteArray& flagged) {
+    WriteByte(uint8_t(FlaggedChars(flagged)));
+    FData.append(flagged);
+}
+
+void TXLSStream::PatchLength(qint64 header, uint16_t length) {
+    char* p = FData.data() + FRoom + header + 2;
+    p[0] = char(length & 0xFF);
+    p[1] = char(length >> 8);
+}
+
+qsizetype TXLSStream::Write(const char* data, qsizetype count) {
+    qsizetype left = count;
+    // A body that outgrows the record goes on in a CONTINUE record.
+    while (FContinueMax > 0 && FContinueBytes + left > FContinueMax) {
+        const qsizetype k = FContinueMax - FContinueBytes;
+        PatchLength(FContinueHeader, uint16_t(FContinueMax));
+        FData.append(data, k);
+        data += k;
+        left -= k;
+        FContinueHeader = WritePos();
+        WriteHeader(ridCONTINUE, 0);
+        FContinueBytes = 0;
+    }
+    FData.append(data, left);
+    FContinueBytes += left;
+    return count;
+}
+
+void TXLSStream::BeginContinueWrite(int maximum) {
+    FContinueMax = maximum;
+    FContinueBytes = 0;
+    FContinueHeader = WritePos();
+}
+
+void TXLSStream::EndContinueWrite() {
+    if (FContinueMax > 0 && FContinueBytes > 0)
+        PatchLength(FContinueHeader, uint16_t(FContinueBytes));
+    FContinueMax = 0;
+    FContinueBytes = 0;
+}
+
 void TXLSStream::WriteRecord(uint16_t id, const QByteArray& body) {
     if (body.size() > MaxRecordBody()) {
         WriteSplitRecord(id, body);
         return;
     }
     WriteHeader(id, uint16_t(body.size()));
-    FData.append(body);
+    Write(body);
 }
 
 void TXLSStream::WriteSplitRecord(uint16_t id, const QByteArray& body) {
-    qsizetype at = 0;
-    uint16_t rid = id;
-    do {
-        const qsizetype n = std::min<qsizetype>(MaxRecordBody(), body.size() - at);
-        WriteHeader(rid, uint16_t(n));
-        FData.append(body.constData() + at, n);
-        at += n;
-        rid = ridCONTINUE;
-    } while (at < body.size());
+    BeginContinueWrite(int(MaxRecordBody()));
+    WriteHeader(id, 0);
+    Write(body);
+    EndContinueWrite();
 }
 
-void TXLSStream::EncryptStream(TXLSCrypt& crypt) {
+void TXLSStream::WriteVBA(const TXLSVBA& vba) { vba.Give(FExtra); }
+
+void TXLSStream::EncryptStream() {
     qint64 pos = FRoom;
     int skipped = 0;
     while (pos + 4 <= FData.size()) {
@@ -251,11 +354,13 @@ void TXLSStream::EncryptStream(TXLSCrypt& crypt) {
         if (pos + len > FData.size())
             break;
         if (skipped < 2) {
-            ++skipped;  // the globals BOF and FILEPASS
+            // The globals BOF and FILEPASS; the key stream starts after them.
+            if (++skipped == 2)
+                SyncKeyStream(0, pos + len - FRoom);
         } else if (!StaysClear(id) && len > 0) {
             auto* p = reinterpret_cast<uint8_t*>(FData.data()) + pos;
             QByteArray head = FData.mid(pos, 4);
-            crypt.Crypt(p, len, pos - FRoom);
+            CryptBuffer(p, len, pos - FRoom);
             if (id == ridBOUNDSHEET && len >= 4)
                 FData.replace(pos, 4, head);
         }
@@ -287,7 +392,7 @@ QByteArray TXLSStream::ContainerBytes() const {
     return out.SaveToBytes();
 }
 
-QByteArray TXLSStream::TakeContainerBytes() {
+QByteArray TXLSStream::FlushToTarget() {
     TCompoundFile out;
     ContainerTree(FExtra, out);
     if (FRoom != TCompoundFile::HeaderSize || out.HasBigStreams()) {

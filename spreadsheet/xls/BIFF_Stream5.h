@@ -16,6 +16,8 @@ constexpr int BIFF8MaxRecordBody = 8224;
 // The longest record body of Excel 5.0/95 workbooks (BIFF5).
 constexpr int BIFF5MaxRecordBody = 2080;
 
+class TXLSVBA;
+
 // The elements of a compound file other than its record stream (summary
 // streams, macro project, embedded objects), kept to be written back.
 class TExtraObjects {
@@ -39,6 +41,8 @@ public:
     // Reading.
     int Open(const QString& fileName);
     int OpenBytes(const QByteArray& bytes, const QString& fileName = QString());
+    // An empty record stream in memory (version 6): records written into it read back.
+    void OpenMemory();
     // Releases what is open: the stream read or written, its decryption.
     void Close();
     int Version() const { return FVersion; }
@@ -60,8 +64,13 @@ public:
         }
         return ReadHeaderAt(id, length);
     }
-    // Reads a body of length bytes; a stream that ends early is an error naming the offset.
+    // Reads a body of length bytes, deciphered unless the record is kept in
+    // clear; a stream that ends early is an error naming the offset.
     QByteArray Read(int length, uint16_t id);
+    // The same, never deciphered, the key stream left where it stands.
+    QByteArray ReadRaw(int length, uint16_t id);
+    // A body stored in clear in a protected stream: the key stream runs on over it.
+    QByteArray ReadClearText(int length, uint16_t id);
     // The same, without a copy when the stream is not encrypted: the bytes stay
     // those of the stream, so the body must not outlive it or be kept.
     QByteArray ReadBodyView(int length, uint16_t id) {
@@ -73,9 +82,20 @@ public:
     }
     // Passes over a body not needed (a decrypted stream still deciphers it).
     void SkipBody(int length, uint16_t id);
+    // Passes over the next record, header and body; false at the end of the stream.
+    bool SkipRecord();
     uint16_t PeekRecordId() const;
     // Decryption from the current position on, when the password fits.
     bool SetReadPassword(const QByteArray& filePass, const QString& password);
+    // Derives the password hash from a FILEPASS body; whether its verifier fits the password.
+    bool VerifyPassword(const QByteArray& filePass, const QString& password) {
+        return FCrypt.Verify(filePass, password);
+    }
+    // Fills offsets 6 to 53 of a FILEPASS body whose first 6 bytes are set; the
+    // password hash stays for EncryptStream.
+    void MakeFilePass(QByteArray& filePass, const QString& password) { FCrypt.MakeFilePass(filePass, password); }
+    // Brings the key stream to stream offset start + count.
+    void SyncKeyStream(qint64 start, qint64 count) { FCrypt.Sync(start + count); }
     bool Encrypted() const { return FDecrypt; }
 
     // Writing. With container room, the stream is written where it lies in
@@ -83,6 +103,27 @@ public:
     // Version 5 writes the stream "Book" of Excel 5.0/95, 6 "Workbook".
     void CreateWrite(int version, bool containerRoom = false);
     void WriteHeader(uint16_t id, uint16_t length);
+    // Body bytes of the record begun: split into CONTINUE records while
+    // BeginContinueWrite is in force. Returns the count written.
+    qsizetype Write(const char* data, qsizetype count);
+    qsizetype Write(const QByteArray& data) { return Write(data.constData(), data.size()); }
+    // Bytes as they are, neither counted into the record nor split.
+    void WriteByte(uint8_t v) { FData.append(char(v)); }
+    void WriteWord(uint16_t v);
+    void WriteDWord(uint32_t v);
+    // A record of one 16-bit value.
+    void WriteWordRecord(uint16_t id, uint16_t value);
+    // A cell area: its rows, then its columns, 16 bits each.
+    void WriteArea(uint16_t firstRow, uint16_t lastRow, uint16_t firstCol, uint16_t lastCol);
+    // A string held as its option byte and characters, after its character
+    // count in 16 bits (W) or 8 bits (B).
+    void WriteFlaggedStrW(const QByteArray& flagged);
+    void WriteFlaggedStrB(const QByteArray& flagged);
+    // From here on, Write splits bodies longer than maximum into CONTINUE
+    // records; the caller writes the first record's header next.
+    void BeginContinueWrite(int maximum);
+    // Sets the last record's length and ends the splitting.
+    void EndContinueWrite();
     void WriteRecord(uint16_t id, const QByteArray& body);
     // A long body goes on in CONTINUE records.
     void WriteSplitRecord(uint16_t id, const QByteArray& body);
@@ -103,13 +144,17 @@ public:
     void Reserve(qsizetype more);
     // The bytes held: with container room, the room comes first.
     QByteArray& Data() { return FData; }
-    // Encrypts the finished stream in place after its globals BOF and FILEPASS.
-    void EncryptStream(TXLSCrypt& crypt);
+    // Encrypts the finished stream in place after its globals BOF and FILEPASS,
+    // under the password hash of MakeFilePass or VerifyPassword.
+    void EncryptStream();
+    // The macro project goes into the elements written with the stream, in
+    // place of the one kept from the file read.
+    void WriteVBA(const TXLSVBA& vba);
     // The container image with the record stream and the kept elements.
     QByteArray ContainerBytes() const;
     // The same, made around the stream where it lies when it was written with
-    // container room; the stream is given up.
-    QByteArray TakeContainerBytes();
+    // container room: the bytes of the finished file. The stream is given up.
+    QByteArray FlushToTarget();
 
 private:
     // The record stream of a compound file: "Workbook" (version 6) or "Book" (5).
@@ -118,6 +163,8 @@ private:
     int OpenRawFile(const QByteArray& bytes);
     // Deciphers bytes of the stream that lie at the offset.
     void CryptBuffer(uint8_t* bytes, int length, qint64 offset) { FCrypt.Crypt(bytes, length, offset); }
+    // The length field of the record whose header lies at the offset.
+    void PatchLength(qint64 header, uint16_t length);
     [[noreturn]] void Truncated(qint64 at, uint16_t id) const;
     QString StreamName() const { return FVersion == 5 ? QStringLiteral("Book") : QStringLiteral("Workbook"); }
     qsizetype MaxRecordBody() const { return FVersion == 5 ? BIFF5MaxRecordBody : BIFF8MaxRecordBody; }
@@ -158,4 +205,9 @@ private:
     TExtraObjects FExtra;
     TXLSCrypt FCrypt;
     bool FDecrypt = false;
+    // CONTINUE-write mode: the largest body (0 when off), where the current
+    // record's header lies, its body bytes so far.
+    qsizetype FContinueMax = 0;
+    qint64 FContinueHeader = -1;
+    qsizetype FContinueBytes = 0;
 };

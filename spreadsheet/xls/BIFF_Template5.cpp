@@ -248,7 +248,7 @@ void WriteTemplateSheet(TXLSStream& s) {
 
 QByteArray XlsTemplateBytes() {
     TXLSStream s;
-    s.CreateWrite(6);
+    s.OpenMemory();
     const qint64 boundsheet = WriteTemplateGlobals(s);
     const uint32_t sheetAt = uint32_t(s.Data().size());
     for (int i = 0; i < 4; ++i)

@@ -69,13 +69,14 @@ void TBoundsheetList::Write5(TXLSStream& stream, TBiffByteText& text) {
 
 void TBoundsheetList::Write(TXLSStream& stream) {
     for (const auto& e : FItems) {
-        QByteArray b;
-        Put32(b, 0);
-        Put8(b, uint8_t(std::min<int>(e->Hidden, 2)));
-        Put8(b, e->Dt);
-        PutString8(b, e->Name.left(31));
+        QByteArray name;
+        PutStringChars(name, e->Name.left(31));
         e->OffsetPos = stream.WritePos() + 4;
-        stream.WriteRecord(ridBOUNDSHEET, b);
+        stream.WriteHeader(ridBOUNDSHEET, uint16_t(4 + 2 + 1 + name.size()));
+        stream.WriteDWord(0);  // the sheet's offset, patched once it is written
+        stream.WriteByte(uint8_t(std::min<int>(e->Hidden, 2)));
+        stream.WriteByte(e->Dt);
+        stream.WriteFlaggedStrB(name);
     }
 }
 

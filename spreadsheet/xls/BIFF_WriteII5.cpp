@@ -205,23 +205,22 @@ QByteArray TXLSWriteII::Write() {
         Encrypt();
     FStream.ExtraObjects().Assign(FRoot.ExtraObjects());
     if (FRoot.VBA() && FRoot.PreserveMacros)
-        FRoot.VBA()->Give(FStream.ExtraObjects());
-    QByteArray bytes = FStream.TakeContainerBytes();
+        FStream.WriteVBA(*FRoot.VBA());
+    QByteArray bytes = FStream.FlushToTarget();
     FManager.EndProgress();
     return bytes;
 }
 
 void TXLSWriteII::Encrypt() {
-    TXLSCrypt crypt;
     QByteArray filePass;
     Put16(filePass, 1);
     Put16(filePass, 1);
     Put16(filePass, 1);
-    crypt.MakeFilePass(filePass, FRoot.Password);
+    FStream.MakeFilePass(filePass, FRoot.Password);
     // FILEPASS follows the globals BOF (4 + its body).
     const qint64 at = 4 + 16 + 4;
     FStream.Patch(at, filePass.constData(), TXLSCrypt::FilePassSize);
-    FStream.EncryptStream(crypt);
+    FStream.EncryptStream();
 }
 
 // One more row or string done; the manager hears of it every 1024.

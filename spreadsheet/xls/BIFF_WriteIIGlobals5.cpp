@@ -55,7 +55,7 @@ void TXLSWriteII::WriteGlobals() {
 }
 
 void TXLSWriteII::WriteWorkbookWord(TXLSWriteII& w, const TBiffRecord& r) {
-    w.FStream.WriteRecord(r.Id, Word16(FindBiffWorkbookWord(r.Id)->Get(w.FManager.Workbook())));
+    w.FStream.WriteWordRecord(r.Id, uint16_t(FindBiffWorkbookWord(r.Id)->Get(w.FManager.Workbook())));
 }
 
 // BOF, room for FILEPASS when the workbook is encrypted, the interface records.

@@ -205,10 +205,11 @@ void TXLSWriteII::WriteCellsOfSheet() {
 void TXLSWriteII::WriteHeaderFooter() {
     const TXc12HeaderFooter& hf = FWorksheet->HeaderFooter();
     for (auto [id, text] : {std::pair<uint16_t, QString>{ridHEADER, hf.OddHeader}, {ridFOOTER, hf.OddFooter}}) {
-        QByteArray b;
+        QByteArray flagged;
+        PutStringChars(flagged, text.left(255));
+        FStream.WriteHeader(id, text.isEmpty() ? 0 : uint16_t(2 + flagged.size()));
         if (!text.isEmpty())
-            PutString16(b, text.left(255));
-        FStream.WriteRecord(id, b);
+            FStream.WriteFlaggedStrW(flagged);
     }
 }
 

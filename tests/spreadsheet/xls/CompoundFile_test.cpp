@@ -163,11 +163,12 @@ TEST(CompoundFile, StreamWrittenInPlaceMakesTheSameImage) {
         inPlace.WriteRaw(records.mid(c.Size / 2));
         EXPECT_EQ(inPlace.WritePos(), copied.WritePos());
         if (c.Encrypted) {
-            TXLSCrypt a, b;
-            a.Derive(QStringLiteral("pw"), Pattern(16, 9));
-            b.Derive(QStringLiteral("pw"), Pattern(16, 9));
-            copied.EncryptStream(a);
-            inPlace.EncryptStream(b);
+            QByteArray filePass(6, '\0');
+            TXLSCrypt().MakeFilePass(filePass, QStringLiteral("pw"));
+            ASSERT_TRUE(copied.VerifyPassword(filePass, QStringLiteral("pw")));
+            ASSERT_TRUE(inPlace.VerifyPassword(filePass, QStringLiteral("pw")));
+            copied.EncryptStream();
+            inPlace.EncryptStream();
         }
         for (TXLSStream* s : {&copied, &inPlace}) {
             TCompoundEntry& root = s->ExtraObjects().Root();
@@ -177,7 +178,7 @@ TEST(CompoundFile, StreamWrittenInPlaceMakesTheSameImage) {
                 root.AddStream(QStringLiteral("_VBA_PROJECT"), Pattern(5000, 4));
         }
         const QByteArray expected = copied.ContainerBytes();
-        const QByteArray got = inPlace.TakeContainerBytes();
+        const QByteArray got = inPlace.FlushToTarget();
         EXPECT_TRUE(got == expected);
         TCompoundFile g;
         g.LoadFromBytes(got);
