@@ -65,7 +65,7 @@ TEST(ExcelDrawing, PartReadWithEveryAnchorKindAndWrittenBack) {
     TXPGDocXLSXDrawing d;
     d.LoadFromBytes(Part(), QStringLiteral("xl/drawings/drawing1.xml"));
     ASSERT_EQ(d.Count(), 4);
-    const TXc12DrawingAnchor& pic = d.GetItems(0);
+    const TXc12DrawingAnchor& pic = d.Items(0);
     EXPECT_EQ(pic.Kind, TXc12AnchorKind::TwoCell);
     EXPECT_EQ(pic.From.Col, 2);
     EXPECT_EQ(pic.From.ColOff, 100);
@@ -157,7 +157,7 @@ TEST(ExcelDrawing, GroupPicturesDecodedAndGroupKeptWhole) {
     TXPGDocXLSXDrawing d;
     d.LoadFromBytes(part, QStringLiteral("xl/drawings/drawing1.xml"));
     ASSERT_EQ(d.Count(), 2);
-    const TXc12DrawingAnchor& g = d.GetItems(0);
+    const TXc12DrawingAnchor& g = d.Items(0);
     EXPECT_FALSE(g.IsPicture);
     ASSERT_EQ(g.GroupPictures.size(), 2u);
     EXPECT_EQ(g.GroupPictures[0].Name, QStringLiteral("First"));
@@ -601,7 +601,7 @@ TEST_F(ExcelDrawingPeers, GroupOfPicturesMovedThroughTheModel) {
     TXPGDocXLSXDrawing& d = book.GetItems(0).ModelSheet().Drawing();
     ASSERT_TRUE(d.Loaded);
     ASSERT_EQ(d.Count(), 1);
-    TXc12DrawingAnchor& g = d.GetItems(0);
+    TXc12DrawingAnchor& g = d.Items(0);
     ASSERT_EQ(g.GroupPictures.size(), 2u);
     const TXc12GraphicImages& images = book.Manager().GraphicManager().Images();
     const char* files[] = {"red.png", "blue.png"};
