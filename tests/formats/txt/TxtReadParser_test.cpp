@@ -329,12 +329,12 @@ TEST(TxtReadParser, ColumnNamesAreReadWithTheSettingsHandedIn) {
     TTxtParseParams p = ParamsFor(DataPath("text/utf16_bom.txt"));
     d.Detect(p);
     // The first pass reads with the page's starting delimiter.
-    EXPECT_EQ(d.GetItems(), QStringList({"ID;NAME;CITY"}));
+    EXPECT_EQ(d.Items(), QStringList({"ID;NAME;CITY"}));
     // The page shows the findings; the next detection reads with them.
     p = ShownFindings(d, p);
     p.MultiLine = true;
     d.Detect(p);
-    EXPECT_EQ(d.GetItems(), QStringList({"ID", "NAME", "CITY"}));
+    EXPECT_EQ(d.Items(), QStringList({"ID", "NAME", "CITY"}));
     EXPECT_EQ(d.ColumnCount(), 3);
     EXPECT_EQ(d.DetectedColumnCount(), 3);
 }
