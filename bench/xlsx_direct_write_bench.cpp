@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     const int rows = argc > 2 ? std::atoi(argv[2]) : 1000000;
     const bool bytes = argc <= 3 || std::strcmp(argv[3], "model") != 0;
     TXLSComponent5 book;
-    book.Items(0).SetName(QStringLiteral("Data"));
+    book.GetItems(0).SetName(QStringLiteral("Data"));
     book.Manager().DirectWriteBytes = bytes;
     TXLSEventCell& e = book.Manager().EventCell();
     e.LastCol = 16383;

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     const int rows = argc > 2 ? std::atoi(argv[2]) : 1000000;
     const auto t0 = std::chrono::steady_clock::now();
     TXLSComponent5 book;
-    TXLSWorksheet& ws = book.Items(0);
+    TXLSWorksheet& ws = book.GetItems(0);
     ws.SetName(QStringLiteral("Data"));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < 10; ++c) {

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         book.LoadFromBytes(file.SaveToBytes());
         for (int s = 0; s < book.GetCount(); ++s) {
-            TXLSWorksheet& ws = book.Items(s);
+            TXLSWorksheet& ws = book.GetItems(s);
             ws.CalcDimensions();
             TXLSCellMMU& cells = ws.ModelSheet().Cells();
             cells.SetIterateRows(-1);
@@ -29,15 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 cells.ResetColumnCursor();
                 while (cells.NextInRow() && seen++ < 10000) {
                     const int c = cells.CurrentCol(), r = cells.CurrentRow();
-                    (void)ws.AsString(c, r);
-                    (void)ws.AsFmtString(c, r);
-                    (void)ws.AsVariant(c, r);
+                    (void)ws.GetAsString(c, r);
+                    (void)ws.GetAsFmtString(c, r);
+                    (void)ws.GetAsVariant(c, r);
                 }
             }
         }
         (void)book.SaveToBytes();
         if (book.GetCount() > 0) {
-            TXLSAutofilter& filter = book.Items(0).Autofilter();
+            TXLSAutofilter& filter = book.GetItems(0).Autofilter();
             const TXLSCellArea a = filter.Ref;
             const bool present = filter.Present;
             filter.Remove();

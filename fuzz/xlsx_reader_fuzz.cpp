@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         book.LoadFromBytes(package);
         for (int s = 0; s < book.GetCount(); ++s) {
-            TXLSWorksheet& ws = book.Items(s);
+            TXLSWorksheet& ws = book.GetItems(s);
             TXLSCellMMU& cells = ws.ModelSheet().Cells();
             cells.SetIterateRows(-1);
             int seen = 0;
@@ -123,9 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 cells.ResetColumnCursor();
                 while (cells.NextInRow() && seen++ < 10000) {
                     const int c = cells.CurrentCol(), r = cells.CurrentRow();
-                    (void)ws.AsString(c, r);
-                    (void)ws.AsFmtString(c, r);
-                    (void)ws.AsVariant(c, r);
+                    (void)ws.GetAsString(c, r);
+                    (void)ws.GetAsFmtString(c, r);
+                    (void)ws.GetAsVariant(c, r);
                 }
             }
         }

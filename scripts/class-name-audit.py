@@ -100,6 +100,8 @@ OPERATION_OWN_NAMES = {
     ("TTableStruct", "Mode"): "LoadMode",
     ("TTableStruct", "NullIfTexts"): "NullIfs",
     ("TTableStruct", "NumericColumns"): "NumberColumns",
+    # the property that the overview's road of the destination writes: its setter
+    ("TXLSWorksheet", "AsString"): "SetAsString",
 }
 
 # Classes whose operations live, wholly or in part, in another class, with the reason.

@@ -256,7 +256,7 @@ void TDirectExcelObject::Open() {
                         QStringLiteral(" are not in order"));
     }
     for (int i = 0; i < component.GetCount(); ++i)
-        FAllNames.append(component.Items(i).Name());
+        FAllNames.append(component.GetItems(i).GetName());
     FBook = std::move(book);
     FStamp = stamp;
 }

@@ -351,7 +351,7 @@ void TDirectExcelWriter::SaveWorkbook() {
 void TDirectExcelWriter::RefreshSheetNames() {
     FSheetNames.clear();
     for (int i = 0; i < FWorkbook->GetCount(); ++i)
-        FSheetNames.append(FWorkbook->Items(i).Name());
+        FSheetNames.append(FWorkbook->GetItems(i).GetName());
 }
 
 int TDirectExcelWriter::IndexOfSheet(const QString& name) const {
@@ -476,7 +476,7 @@ void TDirectExcelWriter::WriteDirect() {
     auto spillOf = [this](int index) -> const TSpillSheet* {
         if (index < 0 || index >= FWorkbook->GetCount())
             return nullptr;
-        const auto it = FSpillSheets.constFind(FWorkbook->Items(index).Name().toLower());
+        const auto it = FSpillSheets.constFind(FWorkbook->GetItems(index).GetName().toLower());
         return it == FSpillSheets.cend() ? nullptr : &*it;
     };
     for (int i = 0; i < FWorkbook->GetCount(); ++i)
@@ -562,7 +562,7 @@ void TDirectExcelWriter::WriteDirect() {
 void TDirectExcelWriter::WriteBiffDirect() {
     FBiffRow.reset();
     for (int i = 0; i < FWorkbook->GetCount(); ++i) {
-        const auto it = FBiffSheets.find(FWorkbook->Items(i).Name().toLower());
+        const auto it = FBiffSheets.find(FWorkbook->GetItems(i).GetName().toLower());
         FBiffCells->Sheets.push_back(it == FBiffSheets.end() ? nullptr : std::move(it->second));
     }
     FBiffSheets.clear();
@@ -626,7 +626,7 @@ void TDirectExcelWriter::AddSheet() {
         }
     }
     FWorkbook->Insert(index, 1);
-    FWorkbook->Items(index).SetName(FSheetName);
+    FWorkbook->GetItems(index).SetName(FSheetName);
     RefreshSheetNames();
     FCurrentRow = 0;
     if (FDirect)
@@ -663,7 +663,7 @@ void TDirectExcelWriter::SelectSheet() {
                 PutCell(i, false, 0, FColumnNames[i].left(MaxCellText));
             SpillRow();
         } else {
-            TXLSWorksheet& ws = FWorkbook->Items(FSheetIndex);
+            TXLSWorksheet& ws = FWorkbook->GetItems(FSheetIndex);
             for (int i = 0; i < FColumnNames.size(); ++i) {
                 const QString refusal = FBiff5Text ? Biff5Refusal(FColumnNames[i]) : QString();
                 if (!refusal.isEmpty())
@@ -687,7 +687,7 @@ void TDirectExcelWriter::WriteCell(int columnIndex, const QString& text) {
             if (FDirect)
                 PutCell(columnIndex, true, v, QString());
             else
-                FWorkbook->Items(FSheetIndex).SetAsFloat(columnIndex, FCurrentRow, v);
+                FWorkbook->GetItems(FSheetIndex).SetAsFloat(columnIndex, FCurrentRow, v);
             return;
         }
         if (trimmed.isEmpty())
@@ -696,7 +696,7 @@ void TDirectExcelWriter::WriteCell(int columnIndex, const QString& text) {
     if (FDirect)
         PutCell(columnIndex, false, 0, text.left(MaxCellText));
     else
-        FWorkbook->Items(FSheetIndex).SetAsString(columnIndex, FCurrentRow, text.left(MaxCellText));
+        FWorkbook->GetItems(FSheetIndex).SetAsString(columnIndex, FCurrentRow, text.left(MaxCellText));
 }
 
 // As WriteCell takes the decoded text. A numeric column's ASCII value is

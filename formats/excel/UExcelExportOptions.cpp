@@ -37,6 +37,6 @@ void TExcelExportOptions::ApplyToWriter() {
     writer->SetSheetName(SheetName.isEmpty() ? S("Sheet1") : SheetName);
     writer->SetRecordLimit(RecordLimit);
     writer->SetSaveType(SaveType);
-    writer->SetReplaceExistFile(ReplaceExistFile);
+    writer->BackupExistingFile(ReplaceExistFile);
     writer->SetDestTableStruct(TableStruct());
 }

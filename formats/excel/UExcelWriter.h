@@ -29,10 +29,11 @@ public:
     void SetSheetName(const QString& name);
     void SetRecordLimit(int limit) { FRecordLimit = limit; }
     void SetSaveType(const QString& saveType) { FSaveType = saveType; }
-    // With replace the work starts a fresh workbook that is saved over an
-    // existing destination at the end; else the destination is read first.
-    // Either way the destination replaced is kept as "<destination>.bak".
-    void SetReplaceExistFile(bool replace) { FReplaceFile = replace; }
+    // An existing destination is kept as "<destination>.bak", replacing an
+    // older one, by the save that replaces it at the end of the work: a work
+    // that fails leaves the destination as it was. With replace the work
+    // starts a fresh workbook; else the destination is read and extended.
+    void BackupExistingFile(bool replace) { FReplaceFile = replace; }
 
     int RecordLimit() const { return FRecordLimit; }
     const QString& CurrentSheetName() const { return FSheetName; }

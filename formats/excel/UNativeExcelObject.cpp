@@ -69,7 +69,7 @@ void TNativeExcelObject::Open() {
 
 void TNativeExcelObject::ListSheets() {
     for (int i = 0; i < FComponent->GetCount(); ++i)
-        FSheetNames.append(FComponent->Items(i).Name());
+        FSheetNames.append(FComponent->GetItems(i).GetName());
 }
 
 bool TNativeExcelObject::SkipSheet(int position) { return RowCounts().value(FSheetNames.value(position)) == 0; }
@@ -96,12 +96,12 @@ QStringList TNativeExcelObject::FirstRow(int position) {
     TXLSWorksheet& ws = Sheet(position);
     QStringList row;
     for (int c = 0; c <= ws.GetLastCol(); ++c)
-        row.append(ws.AsString(c, 0));
+        row.append(ws.GetAsString(c, 0));
     return row;
 }
 
-QVariant TNativeExcelObject::CellVariant(int row, int column) { return Current().AsVariant(column - 1, row - 1); }
+QVariant TNativeExcelObject::CellVariant(int row, int column) { return Current().GetAsVariant(column - 1, row - 1); }
 
-QString TNativeExcelObject::CellText(int row, int column) { return Current().AsString(column - 1, row - 1); }
+QString TNativeExcelObject::CellText(int row, int column) { return Current().GetAsString(column - 1, row - 1); }
 
-QString TNativeExcelObject::CellValue(int row, int column) { return Current().AsFmtString(column - 1, row - 1); }
+QString TNativeExcelObject::CellValue(int row, int column) { return Current().GetAsFmtString(column - 1, row - 1); }

@@ -136,7 +136,7 @@ void TXLSColumn::ApplyXF() {
 TXLSColumns::TXLSColumns(TXc12Columns& records, const TXLSStyleContext& context, TXLSWorksheet* sheet)
     : FRecords(records), FContext(context), FSheet(sheet), FColumn(std::make_unique<TXLSColumn>(*this, context)) {}
 
-TXLSColumn& TXLSColumns::Items(int col) {
+TXLSColumn& TXLSColumns::GetItems(int col) {
     if (col < 0 || col > XLSMaxCol)
         throw Exception(QStringLiteral("Column %1 out of range").arg(col));
     FColumn->Position(col);
@@ -174,18 +174,18 @@ TXLSSelectedArea* TXLSSelectedAreas::AddCell(int col, int row) {
     return a;
 }
 
-TXLSHorizPagebreak::TXLSHorizPagebreak(std::vector<TXc12Break>& breaks, int index) : FBreaks(breaks), FIndex(index) {
-    FBreaks[size_t(index)].Man = true;
+TXLSHorizPagebreak::TXLSHorizPagebreak(TXc12PageBreaks& breaks, int index) : FBreaks(breaks), FIndex(index) {
+    FBreaks.GetItems(index)->Man = true;
 }
 
-TXLSVertPagebreak::TXLSVertPagebreak(std::vector<TXc12Break>& breaks, int index) : FBreaks(breaks), FIndex(index) {
-    FBreaks[size_t(index)].Man = true;
+TXLSVertPagebreak::TXLSVertPagebreak(TXc12PageBreaks& breaks, int index) : FBreaks(breaks), FIndex(index) {
+    FBreaks.GetItems(index)->Man = true;
 }
 
 namespace {
 
 // The model keeps breaks in order of their row or column.
-int AddBreak(std::vector<TXc12Break>& breaks, int id, int max) {
+int AddBreak(TXc12PageBreaks& breaks, int id, int max) {
     const auto at =
         std::lower_bound(breaks.begin(), breaks.end(), id, [](const TXc12Break& b, int v) { return b.Id < v; });
     const int pos = int(at - breaks.begin());
@@ -201,7 +201,7 @@ int AddBreak(std::vector<TXc12Break>& breaks, int id, int max) {
 }
 
 template <class W>
-void Rewrap(std::vector<TXc12Break>& breaks, std::vector<std::unique_ptr<W>>& items) {
+void Rewrap(TXc12PageBreaks& breaks, std::vector<std::unique_ptr<W>>& items) {
     items.clear();
     for (size_t i = 0; i < breaks.size(); ++i)
         items.push_back(std::make_unique<W>(breaks, int(i)));
@@ -209,7 +209,7 @@ void Rewrap(std::vector<TXc12Break>& breaks, std::vector<std::unique_ptr<W>>& it
 
 }  // namespace
 
-TXLSHorizPagebreaks::TXLSHorizPagebreaks(std::vector<TXc12Break>& breaks) : FBreaks(breaks) { Rewrap(FBreaks, FItems); }
+TXLSHorizPagebreaks::TXLSHorizPagebreaks(TXc12PageBreaks& breaks) : FBreaks(breaks) { Rewrap(FBreaks, FItems); }
 
 TXLSHorizPagebreak& TXLSHorizPagebreaks::Items(int index) const {
     if (index < 0 || index >= Count())
@@ -231,7 +231,7 @@ void TXLSHorizPagebreaks::Delete(int index) {
     Rewrap(FBreaks, FItems);
 }
 
-TXLSVertPagebreaks::TXLSVertPagebreaks(std::vector<TXc12Break>& breaks) : FBreaks(breaks) { Rewrap(FBreaks, FItems); }
+TXLSVertPagebreaks::TXLSVertPagebreaks(TXc12PageBreaks& breaks) : FBreaks(breaks) { Rewrap(FBreaks, FItems); }
 
 TXLSVertPagebreak& TXLSVertPagebreaks::Items(int index) const {
     if (index < 0 || index >= Count())

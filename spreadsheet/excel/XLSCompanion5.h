@@ -125,7 +125,7 @@ class TXLSColumns {
 public:
     TXLSColumns(TXc12Columns& records, const TXLSStyleContext& context, TXLSWorksheet* sheet);
     // Positions the one column object on the column and returns it.
-    TXLSColumn& Items(int col);
+    TXLSColumn& GetItems(int col);
     // The record covering the column, or nullptr; -1 from IndexOfRecord.
     TXc12Column* FindRecord(int col) const;
     int IndexOfRecord(int col) const;
@@ -173,34 +173,34 @@ protected:
 // One page break of the model, kept by position: the model's list may grow.
 class TXLSHorizPagebreak {
 public:
-    TXLSHorizPagebreak(std::vector<TXc12Break>& breaks, int index);
+    TXLSHorizPagebreak(TXc12PageBreaks& breaks, int index);
     int Row() const { return Break().Id; }
     int Col1() const { return Break().Min; }
     int Col2() const { return Break().Max; }
 
 private:
-    const TXc12Break& Break() const { return FBreaks[size_t(FIndex)]; }
-    std::vector<TXc12Break>& FBreaks;
+    const TXc12Break& Break() const { return *FBreaks.GetItems(FIndex); }
+    TXc12PageBreaks& FBreaks;
     int FIndex;
 };
 
 class TXLSVertPagebreak {
 public:
-    TXLSVertPagebreak(std::vector<TXc12Break>& breaks, int index);
+    TXLSVertPagebreak(TXc12PageBreaks& breaks, int index);
     int Col() const { return Break().Id; }
     int Row1() const { return Break().Min; }
     int Row2() const { return Break().Max; }
 
 private:
-    const TXc12Break& Break() const { return FBreaks[size_t(FIndex)]; }
-    std::vector<TXc12Break>& FBreaks;
+    const TXc12Break& Break() const { return *FBreaks.GetItems(FIndex); }
+    TXc12PageBreaks& FBreaks;
     int FIndex;
 };
 
 // A page break above a row (horizontal) or left of a column (vertical).
 class TXLSHorizPagebreaks {
 public:
-    explicit TXLSHorizPagebreaks(std::vector<TXc12Break>& breaks);
+    explicit TXLSHorizPagebreaks(TXc12PageBreaks& breaks);
     int Count() const { return int(FItems.size()); }
     TXLSHorizPagebreak& Items(int index) const;
     // A manual break above the row across every column; an existing one is kept.
@@ -208,20 +208,20 @@ public:
     void Delete(int index);
 
 private:
-    std::vector<TXc12Break>& FBreaks;
+    TXc12PageBreaks& FBreaks;
     std::vector<std::unique_ptr<TXLSHorizPagebreak>> FItems;
 };
 
 class TXLSVertPagebreaks {
 public:
-    explicit TXLSVertPagebreaks(std::vector<TXc12Break>& breaks);
+    explicit TXLSVertPagebreaks(TXc12PageBreaks& breaks);
     int Count() const { return int(FItems.size()); }
     TXLSVertPagebreak& Items(int index) const;
     TXLSVertPagebreak& Add(int col);
     void Delete(int index);
 
 private:
-    std::vector<TXc12Break>& FBreaks;
+    TXc12PageBreaks& FBreaks;
     std::vector<std::unique_ptr<TXLSVertPagebreak>> FItems;
 };
 

@@ -56,6 +56,7 @@ TXLSModelHolder::TXLSModelHolder()
 TXLSModelHolder::~TXLSModelHolder() = default;
 
 TXLSComponent5::TXLSComponent5() : TXLSWorkbook(*Model) {
+    InitWorkbook();
     SetXLSErrorListener(*Errors, [this](int code, bool, const QString& text) { Warning(code, text); });
     // The holder has just made the model's data as a new workbook has it: only the first sheet is missing.
     ClearSheets();
@@ -80,7 +81,7 @@ void TXLSComponent5::SetVersion(TExcelVersion value) {
     if (value == Version())
         return;
     if (value == xvExcel97) {
-        if (GetCount() > 1 || (GetCount() == 1 && !Items(0).IsEmpty()))
+        if (GetCount() > 1 || (GetCount() == 1 && !GetItems(0).IsEmpty()))
             Warning(6003, QStringLiteral("Workbook not empty. Data will be discarded when changing filetype."));
         Clear(1);
         FManager.SetVersion(xvExcel97);
@@ -161,7 +162,7 @@ void TXLSComponent5::LoadXlsx(const std::function<void(TXLSReadXLSX&, const QStr
         read(*reader, Filename().isEmpty() ? QStringLiteral("workbook") : Filename(), keep);
     } catch (...) {
         FManager.AfterRead();
-        BuildSheetList();
+        BuildSheetObjects();
         throw;
     }
     if (keep)
@@ -201,7 +202,7 @@ void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplat
         FBiff->ReadFromBytes(bytes);
     } catch (...) {
         FManager.AfterRead();
-        BuildSheetList();
+        BuildSheetObjects();
         throw;
     }
     if (fromTemplate)
@@ -225,10 +226,8 @@ void TXLSComponent5::BindProgress(const std::function<void(TXLSProgressType, dou
 void TXLSComponent5::AfterLoad() {
     BuildSheetList();
     FManager.AfterRead();
-    if (FBiff) {
-        TakeBiffDrawings();
+    if (FBiff)
         MoveBiffSheetItems(true);
-    }
 }
 
 // Rule and validation formulas: relative references are offsets from the area's first cell.

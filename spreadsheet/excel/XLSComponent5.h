@@ -136,7 +136,6 @@ private:
     void LoadXlsx(const std::function<void(TXLSReadXLSX&, const QString&, bool)>& read);
     void SaveXlsxToStream(QIODevice& stream);
     void AfterLoad();
-    void TakeBiffDrawings();
     // The validations and conditional formats of the BIFF sheets into the
     // model after a load (intoModel), and back into records before a write.
     void MoveBiffSheetItems(bool intoModel);

@@ -83,20 +83,21 @@ TXLSImageInfo ImageInfo(const QByteArray& d) {
 }
 
 bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
-    TXLSWorksheet& ws = Items(sheet);
+    TXLSWorksheet& ws = GetItems(sheet);
     const TXLSImageInfo info = ImageInfo(picture.Data);
     if (info.Extension.isEmpty())
-        throw Exception(QStringLiteral("The picture for sheet \"%1\" is not a PNG, JPEG or BMP image").arg(ws.Name()));
+        throw Exception(
+            QStringLiteral("The picture for sheet \"%1\" is not a PNG, JPEG or BMP image").arg(ws.GetName()));
     const int width = picture.Width > 0 ? picture.Width : info.Width;
     const int height = picture.Height > 0 ? picture.Height : info.Height;
     if (width <= 0 || height <= 0 || width > MaxPixels || height > MaxPixels)
-        throw Exception(QStringLiteral("The size of the picture for sheet \"%1\" can not be told").arg(ws.Name()));
+        throw Exception(QStringLiteral("The size of the picture for sheet \"%1\" can not be told").arg(ws.GetName()));
     if (picture.Col < 0 || picture.Row < 0 || picture.Col > XLSMaxCol || picture.Row > XLSMaxRow ||
         picture.ColOffset < 0 || picture.RowOffset < 0)
         throw Exception(QStringLiteral("A picture can not stand at column %1, row %2 of sheet \"%3\"")
                             .arg(picture.Col + 1)
                             .arg(picture.Row + 1)
-                            .arg(ws.Name()));
+                            .arg(ws.GetName()));
     if (picture.TwoCell) {
         // The second corner lies on the sheet, below and right of the first.
         const auto before = [](int a, qint64 aOff, int b, qint64 bOff) { return a < b || (a == b && aOff < bOff); };
@@ -109,7 +110,7 @@ bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
                                "right of where it starts")
                     .arg(picture.Col2 + 1)
                     .arg(picture.Row2 + 1)
-                    .arg(ws.Name()));
+                    .arg(ws.GetName()));
     }
     TXc12DataWorksheet& model = ws.ModelSheet();
     if (FBiff && FBiff->DrawingGroup().Count() > 0)
@@ -120,7 +121,7 @@ bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
     if (auto* kept = dynamic_cast<TXLSXKeptSheet*>(model.Kept.get());
         kept && kept->Doc && kept->Doc->GetWorksheet()->Drawing->Has(TCT_Drawing::aR_id) && !model.Drawing().Loaded)
         throw Exception(
-            QStringLiteral("Sheet \"%1\" has drawings of its own; pictures can not be added to it").arg(ws.Name()));
+            QStringLiteral("Sheet \"%1\" has drawings of its own; pictures can not be added to it").arg(ws.GetName()));
     TXc12Picture p;
     p.Data = picture.Data;
     p.Extension = info.Extension;
@@ -202,54 +203,52 @@ std::vector<TXLSBiffFilterArrow> FilterArrows(const TXc12AutoFilter& af) {
 
 }  // namespace
 
-void TXLSComponent5::TakeBiffDrawings() {
-    const std::vector<TXLSBiffBlip> blips = ReadBiffBlips(FBiff->DrawingGroup());
-    const int sheets = std::min(GetCount(), FBiff->SheetCount());
-    for (int s = 0; s < sheets; ++s) {
-        TXLSWorksheet& ws = Items(s);
-        const TBaseRecordStorage& objects = FBiff->GetSheet(s).DrawingObjects();
-        AddBiffNotes(objects, ws.Comments());
-        int k = 0;
-        for (const TXLSBiffPicture& p : ReadBiffPictures(objects)) {
-            ++k;
-            if (p.BlipIndex > int(blips.size()))
-                continue;
-            const TXLSBiffBlip& blip = blips[size_t(p.BlipIndex - 1)];
-            const QString extension = BlipExtension(blip.Type);
-            if (extension.isEmpty() || blip.Data.isEmpty())
-                continue;
-            // Offsets count 1/1024 of a column and 1/256 of a row, taken here
-            // at the default 64 by 20 pixels, each to the nearest pixel.
-            const auto dx = [](int v) { return std::llround(std::min(v, 1023) / 1024.0 * 64); };
-            const auto dy = [](int v) { return std::llround(std::min(v, 255) / 256.0 * 20); };
-            TXc12Picture pic;
-            pic.Data = blip.Data;
-            pic.Extension = extension;
-            pic.Name = QStringLiteral("Pict%1_%2.%3")
-                           .arg(s + 1)
-                           .arg(k)
-                           .arg(extension == QLatin1String("jpeg") ? QStringLiteral("jpg") : extension);
-            pic.Col = p.Col1;
-            pic.Row = p.Row1;
-            pic.ColOffset = dx(p.Dx1) * EmuPerPixel;
-            pic.RowOffset = dy(p.Dy1) * EmuPerPixel;
-            pic.TwoCell = true;
-            pic.Col2 = std::max(p.Col2, p.Col1);
-            pic.Row2 = std::max(p.Row2, p.Row1);
-            pic.Col2Offset = dx(p.Dx2) * EmuPerPixel;
-            pic.Row2Offset = dy(p.Dy2) * EmuPerPixel;
-            pic.Width = std::max<qint64>(0, (qint64(pic.Col2 - pic.Col) * 64 + dx(p.Dx2) - dx(p.Dx1)) * EmuPerPixel);
-            pic.Height = std::max<qint64>(0, (qint64(pic.Row2 - pic.Row) * 20 + dy(p.Dy2) - dy(p.Dy1)) * EmuPerPixel);
-            pic.FromFile = true;
-            ws.ModelSheet().Drawing().AddPicture(pic);
-        }
+void TXLSWorksheet::AfterLoad(const std::vector<TXLSBiffBlip>& blips) {
+    TBIFF5* biff = FWorkbook.Biff();
+    if (!biff || Index >= biff->SheetCount())
+        return;
+    const TBaseRecordStorage& objects = biff->GetSheet(Index).DrawingObjects();
+    AddBiffNotes(objects, Comments());
+    int k = 0;
+    for (const TXLSBiffPicture& p : ReadBiffPictures(objects)) {
+        ++k;
+        if (p.BlipIndex > int(blips.size()))
+            continue;
+        const TXLSBiffBlip& blip = blips[size_t(p.BlipIndex - 1)];
+        const QString extension = BlipExtension(blip.Type);
+        if (extension.isEmpty() || blip.Data.isEmpty())
+            continue;
+        // Offsets count 1/1024 of a column and 1/256 of a row, taken here
+        // at the default 64 by 20 pixels, each to the nearest pixel.
+        const auto dx = [](int v) { return std::llround(std::min(v, 1023) / 1024.0 * 64); };
+        const auto dy = [](int v) { return std::llround(std::min(v, 255) / 256.0 * 20); };
+        TXc12Picture pic;
+        pic.Data = blip.Data;
+        pic.Extension = extension;
+        pic.Name = QStringLiteral("Pict%1_%2.%3")
+                       .arg(Index + 1)
+                       .arg(k)
+                       .arg(extension == QLatin1String("jpeg") ? QStringLiteral("jpg") : extension);
+        pic.Col = p.Col1;
+        pic.Row = p.Row1;
+        pic.ColOffset = dx(p.Dx1) * EmuPerPixel;
+        pic.RowOffset = dy(p.Dy1) * EmuPerPixel;
+        pic.TwoCell = true;
+        pic.Col2 = std::max(p.Col2, p.Col1);
+        pic.Row2 = std::max(p.Row2, p.Row1);
+        pic.Col2Offset = dx(p.Dx2) * EmuPerPixel;
+        pic.Row2Offset = dy(p.Dy2) * EmuPerPixel;
+        pic.Width = std::max<qint64>(0, (qint64(pic.Col2 - pic.Col) * 64 + dx(p.Dx2) - dx(p.Dx1)) * EmuPerPixel);
+        pic.Height = std::max<qint64>(0, (qint64(pic.Row2 - pic.Row) * 20 + dy(p.Dy2) - dy(p.Dy1)) * EmuPerPixel);
+        pic.FromFile = true;
+        FSheet.Drawing().AddPicture(pic);
     }
 }
 
 QByteArray TXLSComponent5::WriteBiffWithPictures() {
     std::vector<TXLSBiffNewPicture> pictures;
     for (int s = 0; s < GetCount() && s < FBiff->SheetCount(); ++s)
-        for (const TXc12Picture* held : Items(s).ModelSheet().Drawing().Pictures()) {
+        for (const TXc12Picture* held : GetItems(s).ModelSheet().Drawing().Pictures()) {
             const TXc12Picture& p = *held;
             if (p.FromFile)
                 continue;
@@ -266,7 +265,7 @@ QByteArray TXLSComponent5::WriteBiffWithPictures() {
                 n.Data = p.Data.mid(14);
             } else if (p.Extension != QLatin1String("png")) {
                 throw Exception(QStringLiteral("A %1 picture of sheet \"%2\" can not be written to an .xls workbook")
-                                    .arg(p.Extension.toUpper(), Items(s).Name()));
+                                    .arg(p.Extension.toUpper(), GetItems(s).GetName()));
             }
             n.Anchor.Col1 = p.Col + int(x1 / 64);
             n.Anchor.Dx1 = int((x1 % 64) * 1024 / 64);
@@ -284,7 +283,7 @@ QByteArray TXLSComponent5::WriteBiffWithPictures() {
     // sheet whose notes are unchanged keeps its records as read.
     std::vector<TXLSBiffNewNote> notes;
     for (int s = 0; s < GetCount() && s < FBiff->SheetCount(); ++s) {
-        const TXLSComments& comments = Items(s).Comments();
+        const TXLSComments& comments = GetItems(s).Comments();
         TXc12Comments held;
         TXLSComments read(held);
         AddBiffNotes(FBiff->GetSheet(s).DrawingObjects(), read);
@@ -293,7 +292,7 @@ QByteArray TXLSComponent5::WriteBiffWithPictures() {
         if (FBiff->GetSheet(s).DrawingObjects().Count() > 0 || FBiff->DrawingGroup().Count() > 0)
             throw Exception(QStringLiteral("The workbook \"%1\" holds drawings of its own; the changed comments of "
                                            "sheet \"%2\" can not be written")
-                                .arg(Filename(), Items(s).Name()));
+                                .arg(Filename(), GetItems(s).GetName()));
         for (int i = 0; i < comments.Count(); ++i) {
             const TXLSComment c = comments.Items(i);
             notes.push_back({s, c.Col, c.Row, c.Author, c.Text});
@@ -342,6 +341,6 @@ QByteArray TXLSComponent5::WriteBiffWithPictures() {
     // The drop-down arrows of each sheet's filter.
     for (int s = 0; s < GetCount() && s < FBiff->SheetCount(); ++s)
         SetBiffFilterArrows(FBiff->GetSheet(s).DrawingObjects(), FBiff->DrawingGroup(),
-                            FilterArrows(Items(s).ModelSheet().AutoFilter()));
+                            FilterArrows(GetItems(s).ModelSheet().AutoFilter()));
     return FBiff->WriteToBytes();
 }

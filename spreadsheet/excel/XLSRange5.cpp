@@ -85,7 +85,7 @@ TXLSRange& TXLSRange::Area(int col1, int row1, int col2, int row2) {
                             .arg(col2 + 1)
                             .arg(row1 + 1)
                             .arg(row2 + 1)
-                            .arg(FSheet.Name()));
+                            .arg(FSheet.GetName()));
     FArea = MakeCellArea(col1, row1, col2, row2);
     return *this;
 }
@@ -99,8 +99,9 @@ void TXLSRange::Clear() {
 void TXLSRange::CheckTarget(int col, int row) const {
     const int col2 = col + FArea.Col2 - FArea.Col1, row2 = row + FArea.Row2 - FArea.Row1;
     if (col < 0 || row < 0 || col2 > XLSMaxCol || row2 > XLSMaxRow)
-        throw Exception(QStringLiteral("The range %1 of sheet \"%2\" does not fit at %3")
-                            .arg(RangeText(FArea), FSheet.Name(), ColRowToRefStr(std::max(col, 0), std::max(row, 0))));
+        throw Exception(
+            QStringLiteral("The range %1 of sheet \"%2\" does not fit at %3")
+                .arg(RangeText(FArea), FSheet.GetName(), ColRowToRefStr(std::max(col, 0), std::max(row, 0))));
 }
 
 // Raises when a cell of the range holds a formula: its references would need shifting.
@@ -109,7 +110,7 @@ void TXLSRange::CheckNoFormulas(const std::vector<TXLSCellCopy>& copies, const c
         if (c.Formula)
             throw Exception(
                 QStringLiteral("Cell %1 of sheet \"%2\" holds a formula; a range with formulas can not be %3")
-                    .arg(ColRowToRefStr(c.Col, c.Row), FSheet.Name(), QLatin1String(verb)));
+                    .arg(ColRowToRefStr(c.Col, c.Row), FSheet.GetName(), QLatin1String(verb)));
 }
 
 void TXLSRange::Transfer(int col, int row, TXLSWorksheet& target, bool move) {
@@ -155,8 +156,8 @@ void TXLSRange::Merge() {
     if (FArea.Col1 == FArea.Col2 && FArea.Row1 == FArea.Row2)
         return;
     if (merged.IntersectsAny(FArea.Col1, FArea.Row1, FArea.Col2, FArea.Row2))
-        throw Exception(
-            QStringLiteral("The range %1 of sheet \"%2\" overlaps a merged area").arg(RangeText(FArea), FSheet.Name()));
+        throw Exception(QStringLiteral("The range %1 of sheet \"%2\" overlaps a merged area")
+                            .arg(RangeText(FArea), FSheet.GetName()));
     merged.AddMerged(FArea);
 }
 
@@ -177,7 +178,7 @@ void TXLSRange::SetXF(int xf) {
     const qint64 area = qint64(FArea.Col2 - FArea.Col1 + 1) * (FArea.Row2 - FArea.Row1 + 1);
     if (xf != 0 && area > 1000000)
         throw Exception(QStringLiteral("The range %1 of sheet \"%2\" is too large to style cell by cell")
-                            .arg(RangeText(FArea), FSheet.Name()));
+                            .arg(RangeText(FArea), FSheet.GetName()));
     for (int r = FArea.Row1; r <= FArea.Row2; ++r)
         for (int c = FArea.Col1; c <= FArea.Col2; ++c) {
             TXLSCellItem item;

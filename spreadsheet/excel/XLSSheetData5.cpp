@@ -1,6 +1,7 @@
 #include "spreadsheet/excel/XLSSheetData5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSBiffDrawings5.h"
 #include "spreadsheet/excel/XLSClassFactory5.h"
 #include "spreadsheet/excel/XLSCompanion5.h"
 #include "spreadsheet/excel/XLSRange5.h"
@@ -97,7 +98,7 @@ TXc12Manager& TXLSWorksheet::Manager() { return FWorkbook.Manager(); }
 TXLSCell& TXLSWorksheet::Cell(int col, int row) {
     if (col < 0 || row < 0 || col > XLSMaxCol || row > XLSMaxRow)
         throw Exception(
-            QStringLiteral("Column %1, row %2 is not on sheet \"%3\"").arg(col + 1).arg(row + 1).arg(Name()));
+            QStringLiteral("Column %1, row %2 is not on sheet \"%3\"").arg(col + 1).arg(row + 1).arg(GetName()));
     FCell->Position(col, row);
     return *FCell;
 }
@@ -164,12 +165,12 @@ void TXLSWorksheet::SetName(const QString& value) {
     FWorkbook.SheetRenamed(old, name);
 }
 
-QString TXLSWorksheet::AsString(int col, int row) {
+QString TXLSWorksheet::GetAsString(int col, int row) {
     TXLSCellItem item;
     if (!FSheet.Cells().FindCell(col, row, item))
         return {};
     if (FWorkbook.ShowFormulas && TXLSCellMMU::GetCellType(item) >= xctFloatFormula)
-        return AsFormula(col, row);
+        return GetAsFormula(col, row);
     switch (TXLSCellMMU::GetCellType(item)) {
     case xctBoolean: return XLSBooleanText(TXLSCellMMU::GetBoolean(item));
     case xctBooleanFormula: return XLSBooleanText(TXLSCellMMU::GetFormulaBoolean(item));
@@ -183,20 +184,20 @@ QString TXLSWorksheet::AsString(int col, int row) {
     }
 }
 
-QString TXLSWorksheet::AsFmtString(int col, int row) {
+QString TXLSWorksheet::GetAsFmtString(int col, int row) {
     TXLSCellItem item;
     if (!FSheet.Cells().FindCell(col, row, item))
         return {};
     if (FWorkbook.ShowFormulas && TXLSCellMMU::GetCellType(item) >= xctFloatFormula)
-        return AsFormula(col, row);
+        return GetAsFormula(col, row);
     switch (TXLSCellMMU::GetCellType(item)) {
     case xctFloat: return FormatNumber(TXLSCellMMU::GetFloat(item), TXLSCellMMU::GetXFIndex(item));
     case xctFloatFormula: return FormatNumber(TXLSCellMMU::GetFormulaFloat(item), TXLSCellMMU::GetXFIndex(item));
-    default: return AsString(col, row);
+    default: return GetAsString(col, row);
     }
 }
 
-QVariant TXLSWorksheet::AsVariant(int col, int row) {
+QVariant TXLSWorksheet::GetAsVariant(int col, int row) {
     TXLSCellItem item;
     if (!FSheet.Cells().FindCell(col, row, item))
         return QVariant(0);
@@ -207,7 +208,7 @@ QVariant TXLSWorksheet::AsVariant(int col, int row) {
     case xctFloatFormula: return TXLSCellMMU::GetFormulaFloat(item);
     case xctNone:
     case xctBlank: return QVariant(0);
-    default: return AsString(col, row);
+    default: return GetAsString(col, row);
     }
 }
 
@@ -219,7 +220,7 @@ QString TXLSWorksheet::FormatNumber(double value, int xf) {
 int TXLSWorksheet::DefaultCellStyle(int col, int row) {
     // A position outside the sheet is left to the cell store to refuse.
     if (col >= 0 && col <= XLSMaxCol) {
-        const TXLSColumn& column = FColumns->Items(col);
+        const TXLSColumn& column = FColumns->GetItems(col);
         if (!column.XF()->IsDefault())
             return column.XFIndex();
     }
@@ -246,7 +247,7 @@ void TXLSWorksheet::SetAsError(int col, int row, TXc12CellError value) {
     if (cells.FindCell(col, row, item)) {
         if (TXLSCellMMU::GetCellType(item) >= xctFloatFormula)
             throw Exception(QStringLiteral("Cell %1 of sheet \"%2\" holds a formula; its result is not set by hand")
-                                .arg(ColRowToRefStr(col, row), Name()));
+                                .arg(ColRowToRefStr(col, row), GetName()));
         const int old = TXLSCellMMU::GetXFIndex(item);
         if (old != 0)
             xf = old;
@@ -267,7 +268,7 @@ TXc12CellError TXLSWorksheet::AsError(int col, int row) {
     }
 }
 
-QString TXLSWorksheet::AsFormula(int col, int row) {
+QString TXLSWorksheet::GetAsFormula(int col, int row) {
     TXLSCellMMU& cells = FSheet.Cells();
     TXLSCellItem item;
     if (!cells.FindCell(col, row, item) || TXLSCellMMU::GetCellType(item) < xctFloatFormula)
@@ -280,7 +281,7 @@ QString TXLSWorksheet::AsFormula(int col, int row) {
         const int ac = h.AnchorCol, ar = h.AnchorRow;
         if (h.Form == xcftDataTable || (ac == col && ar == row) || !cells.FindCell(ac, ar, anchor))
             return QString();
-        return AsFormula(ac, ar);
+        return GetAsFormula(ac, ar);
     }
     if (!h.HasPtgs())
         return ExpandLinkIndex(h.Formula.startsWith(u'=') ? h.Formula.mid(1) : h.Formula, FWorkbook.Manager().XLinks());
@@ -289,7 +290,7 @@ QString TXLSWorksheet::AsFormula(int col, int row) {
         return FWorkbook.DecodeHeld(held, Index);
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("The formula of cell %1 of sheet \"%2\" can not be shown: %3")
-                            .arg(ColRowToRefStr(col, row), Name(), e.Message()));
+                            .arg(ColRowToRefStr(col, row), GetName(), e.Message()));
     }
 }
 
@@ -379,10 +380,15 @@ bool TXLSWorksheet::IsEmpty() {
     return true;
 }
 
-TXLSWorkbook::TXLSWorkbook(TXc12Manager& manager)
-    : FManager(manager), FOptions(std::make_unique<TXLSOptionsDialog>(manager.Workbook())),
-      FWorkbookData(std::make_unique<TXLSWorkbookData>(manager.Workbook())),
-      FCmdFormat(std::make_unique<TXLSCmdFormat>(manager.StyleSheet())) {}
+TXLSWorkbook::TXLSWorkbook(TXc12Manager& manager) : FManager(manager) {}
+
+void TXLSWorkbook::InitWorkbook() {
+    FSheets.ClearItems();
+    ShowFormulas = false;
+    FOptions = std::make_unique<TXLSOptionsDialog>(FManager.Workbook());
+    FWorkbookData = std::make_unique<TXLSWorkbookData>(FManager.Workbook());
+    FCmdFormat = std::make_unique<TXLSCmdFormat>(FManager.StyleSheet());
+}
 
 bool TXLSWorkbook::InsertPicture(const TXLSPicture&, int) { return false; }
 
@@ -393,7 +399,7 @@ void TXLSWorkbook::Warning(int code, const QString& text) {
         OnWarning(code, text);
 }
 
-TXLSWorksheet& TXLSWorkbook::Items(int index) const {
+TXLSWorksheet& TXLSWorkbook::GetItems(int index) const {
     if (index < 0 || index >= GetCount())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
     return *FSheets.GetItems(index);
@@ -401,7 +407,7 @@ TXLSWorksheet& TXLSWorkbook::Items(int index) const {
 
 TXLSWorksheet* TXLSWorkbook::Find(const QString& name) const {
     for (int i = 0; i < FSheets.Count(); ++i)
-        if (SameAsciiCase(FSheets.GetItems(i)->Name(), name))
+        if (SameAsciiCase(FSheets.GetItems(i)->GetName(), name))
             return FSheets.GetItems(i);
     return nullptr;
 }
@@ -456,7 +462,7 @@ int TXLSWorkbook::ReplaceKeptSheet(const QString& name) {
     FBiff->SheetCharts().Delete(kept);
     Insert(index, 1);
     FBiff->GetSheet(index).TabIndex = tab;
-    Items(index).SetName(name);
+    GetItems(index).SetName(name);
     return index;
 }
 
@@ -464,10 +470,14 @@ TXLSWorksheet& TXLSWorkbook::Add() {
     TXc12DataWorksheet* ws = FManager.Worksheets().Add(-1);
     const QString name = UniqueSheetName();
     ws->Name = name;
-    TXLSWorksheet* sheet = FSheets.AddItem(std::make_unique<TXLSWorksheet>(*this, *ws));
+    TXLSWorksheet& sheet = AddSheetObject(*ws);
     if (FBiff)
         FBiff->InsertSheet(GetCount() - 1).AssignName(name);
-    return *sheet;
+    return sheet;
+}
+
+TXLSWorksheet& TXLSWorkbook::AddSheetObject(TXc12DataWorksheet& sheet) {
+    return *FSheets.AddItem(std::make_unique<TXLSWorksheet>(*this, sheet));
 }
 
 void TXLSWorkbook::Insert(int index, int count) {
@@ -492,7 +502,7 @@ void TXLSWorkbook::Delete(int index, int count) {
     count = std::min(count, GetCount() - index);
     QStringList oldNames;
     for (int i = 0; i < FSheets.Count(); ++i)
-        oldNames << FSheets.GetItems(i)->Name();
+        oldNames << FSheets.GetItems(i)->GetName();
     const QStringList tables = TableNamesOf(index, count);
     for (int i = 0; i < count; ++i) {
         FSheets.Delete(index);
@@ -525,9 +535,9 @@ void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int c
             nf = index;
         if (nl < 0)
             nl = index - 1;
-        first = Items(nf).Name();
+        first = GetItems(nf).GetName();
         if (!last.isEmpty())
-            last = nl == nf ? QString() : Items(nl).Name();
+            last = nl == nf ? QString() : GetItems(nl).GetName();
         return true;
     };
     RewriteSheetRefTexts(sheets);
@@ -616,7 +626,7 @@ void TXLSWorkbook::CompileFormulas() {
 }
 
 TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName) {
-    const QString name = newName.isEmpty() ? Items(index).Name() : newName.left(MaxSheetName);
+    const QString name = newName.isEmpty() ? GetItems(index).GetName() : newName.left(MaxSheetName);
     const QStringList tables = TableNamesOf(index, 1);
     FSheets.Delete(index);
     FManager.Worksheets().Delete(index);
@@ -629,11 +639,18 @@ TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName) {
     return *sheet;
 }
 
-void TXLSWorkbook::BuildSheetList() {
+void TXLSWorkbook::BuildSheetObjects() {
     FFormulasCompiled = false;
     FSheets.ClearItems();
     for (int i = 0; i < FManager.Worksheets().Count(); ++i)
-        FSheets.AddItem(std::make_unique<TXLSWorksheet>(*this, *FManager.Worksheets().GetItems(i)));
+        AddSheetObject(*FManager.Worksheets().GetItems(i));
+}
+
+void TXLSWorkbook::BuildSheetList() {
+    BuildSheetObjects();
+    const std::vector<TXLSBiffBlip> blips = FBiff ? ReadBiffBlips(FBiff->DrawingGroup()) : std::vector<TXLSBiffBlip>();
+    for (int i = 0; i < FSheets.Count(); ++i)
+        FSheets.GetItems(i)->AfterLoad(blips);
 }
 
 void TXLSWorkbook::ClearSheets() {

@@ -37,6 +37,7 @@ class TXLSDataValidations;
 class TXLSConditionalFormats;
 class TXLSAutofilter;
 struct TXLSPicture;
+struct TXLSBiffBlip;
 
 // The text of a cell's number: the general form (at most 15 significant
 // digits), a boolean's TRUE or FALSE, and a number as the cell format's number
@@ -55,13 +56,13 @@ public:
     TXLSWorksheet(const TXLSWorksheet&) = delete;
     TXLSWorksheet& operator=(const TXLSWorksheet&) = delete;
 
-    QString Name() const { return FSheet.Name; }
+    QString GetName() const { return FSheet.Name; }
     // Cut to 31 characters; a name that exists (any case) warns and changes nothing.
     void SetName(const QString& value);
 
-    QString AsString(int col, int row);
-    QString AsFmtString(int col, int row);
-    QVariant AsVariant(int col, int row);
+    QString GetAsString(int col, int row);
+    QString GetAsFmtString(int col, int row);
+    QVariant GetAsVariant(int col, int row);
     void SetAsString(int col, int row, const QString& value);
     void SetAsFloat(int col, int row, double value);
     // An error value; the cell gets the column's or row's style when new.
@@ -71,7 +72,7 @@ public:
     // The formula text of a formula cell, without "="; raises "Cell is
     // missing/is of wrong type" for any other cell, and names the cell when
     // its tokens do not decode.
-    QString AsFormula(int col, int row);
+    QString GetAsFormula(int col, int row);
     // A formula held as text (a leading "=" is dropped), with no result until
     // a program calculates it; it is compiled when the workbook is written as
     // .xls. The cell keeps its style, or gets the column's or row's.
@@ -79,6 +80,10 @@ public:
     // Turns the text formulas of the sheet into tokens; those that do not
     // compile stay text.
     void CompileFormulas();
+    // Once the model is loaded: an .xls sheet takes the notes and pictures of
+    // its drawing records into its comments and drawing; blips is the
+    // workbook's picture store.
+    void AfterLoad(const std::vector<TXLSBiffBlip>& blips);
 
     // The used area of the non-blank cells, stored in the model sheet; the
     // number of those cells.
@@ -156,8 +161,8 @@ public:
 
     int GetCount() const { return FSheets.Count(); }
     // Raises for an index outside the list.
-    TXLSWorksheet& Items(int index) const;
-    TXLSWorksheet& Sheets(int index) const { return Items(index); }
+    TXLSWorksheet& GetItems(int index) const;
+    TXLSWorksheet& Sheets(int index) const { return GetItems(index); }
     // Compared without regard to the case of A to Z only.
     TXLSWorksheet* Find(const QString& name) const;
     TXLSWorksheet& Add();
@@ -203,6 +208,8 @@ public:
     // While true, AsString and AsFmtString of formula cells give their formula text.
     bool ShowFormulas = false;
 
+    // The worksheet objects over the model's sheets once it is loaded, each
+    // taking up what its sheet's drawing holds.
     void BuildSheetList();
     void ClearSheets();
     void RecalcDimensions();
@@ -227,6 +234,12 @@ public:
     void SheetRenamed(const QString& oldName, const QString& newName);
 
 protected:
+    // The companions over the model's workbook parts; the component calls it
+    // once it has made the model.
+    void InitWorkbook();
+    // The worksheet objects over the model's sheets, as they are: after a
+    // read that failed part way.
+    void BuildSheetObjects();
     // The references of the BIFF root's formulas, or those held since it was
     // dropped (an .xls switched to .xlsx keeps its tokens); nullptr for none.
     const TXLSFormulaHandler* KeptRefs() const;
@@ -238,6 +251,8 @@ protected:
     std::unique_ptr<TXLSFormulaHandler> FHeldRefs;
 
 private:
+    // A worksheet object over a model sheet, appended to the list.
+    TXLSWorksheet& AddSheetObject(TXc12DataWorksheet& sheet);
     // What FormulaContext gives for a sheet reference, and for the names of
     // other workbooks (NameXText and NameXRef).
     QString ContextSheetName(int ref) const;

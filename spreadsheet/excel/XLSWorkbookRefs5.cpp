@@ -265,14 +265,16 @@ void TXLSWorkbook::AdjustSheetRefs(int index, int delta) {
 // held as text (.xlsx formulas) by name.
 QString TXLSWorkbook::SheetRangeAround(int index) {
     const auto inside = [index](int first, int last) { return first < index && index <= last; };
-    const auto rangeText = [this](int first, int last) { return Items(first).Name() + u':' + Items(last).Name(); };
+    const auto rangeText = [this](int first, int last) {
+        return GetItems(first).GetName() + u':' + GetItems(last).GetName();
+    };
     if (const TXLSFormulaHandler* kept = KeptRefs())
         for (const TXLSExternSheet& s : kept->Sheets)
             if (s.Book < 0 && s.First < GetCount() && s.Last < GetCount() && inside(s.First, s.Last))
                 return rangeText(s.First, s.Last);
     const auto position = [this](const QString& name) {
         for (int i = 0; i < GetCount(); ++i)
-            if (XLSSameSheetName(Items(i).Name(), name))
+            if (XLSSameSheetName(GetItems(i).GetName(), name))
                 return i;
         return -1;
     };

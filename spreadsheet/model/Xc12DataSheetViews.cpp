@@ -2,6 +2,16 @@
 
 #include "spreadsheet/model/Xc12ClassFactory.h"
 
+TXc12Break* TXc12PageBreaks::GetItems(int index) {
+    if (index < 0 || index >= Count())
+        RaiseXc12IndexError();
+    return &(*this)[size_t(index)];
+}
+
+const TXc12Break* TXc12PageBreaks::GetItems(int index) const {
+    return const_cast<TXc12PageBreaks*>(this)->GetItems(index);
+}
+
 void TXc12Selection::Clear() {
     Kept.reset();
     Pane = 3;

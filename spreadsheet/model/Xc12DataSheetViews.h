@@ -131,7 +131,13 @@ struct TXc12Break {
 };
 
 // A sheet's row or column breaks (the counts are derived).
-class TXc12PageBreaks : public std::vector<TXc12Break>, public TXc12KeptHolder {};
+class TXc12PageBreaks : public std::vector<TXc12Break>, public TXc12KeptHolder {
+public:
+    int Count() const { return int(size()); }
+    // Raises for an index outside the list.
+    TXc12Break* GetItems(int index);
+    const TXc12Break* GetItems(int index) const;
+};
 
 class TXc12CustomSheetView : public TXc12KeptHolder {
 public:

@@ -110,11 +110,11 @@ constexpr THeaderFooterText kHeaderFooterTexts[] = {
 // clang-format on
 
 bool SameBreaks(const TXc12PageBreaks& list, const TCT_PageBreak& e) {
-    if (int(list.size()) != e.Brk->Count())
+    if (list.Count() != e.Brk->Count())
         return false;
     for (int i = 0; i < e.Brk->Count(); ++i) {
         const TCT_Break& b = *e.Brk->GetItems(i);
-        const TXc12Break& m = list[size_t(i)];
+        const TXc12Break& m = *list.GetItems(i);
         if (m.Id != Signed(b.Id) || m.Min != Signed(b.Min) || m.Max != Signed(b.Max) || m.Man != b.Man || m.Pt != b.Pt)
             return false;
     }

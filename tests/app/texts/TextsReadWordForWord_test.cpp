@@ -256,8 +256,8 @@ QByteArray SharedFormulaMissing() {
 QByteArray CutXlsx(const TempDir& dir) {
     const QString whole = dir.File(QStringLiteral("whole.xlsx")), cut = dir.File(QStringLiteral("cut.xlsx"));
     TXLSComponent5 c;
-    c.Items(0).SetName(QStringLiteral("Data"));
-    c.Items(0).SetAsString(0, 0, QStringLiteral("part"));
+    c.GetItems(0).SetName(QStringLiteral("Data"));
+    c.GetItems(0).SetAsString(0, 0, QStringLiteral("part"));
     c.SaveToFile(whole);
     e2e::DebianPython(QStringLiteral("import sys, zipfile\n"
                                      "src, out = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], 'w')\n"
@@ -276,7 +276,7 @@ QByteArray EncryptedXls(const TempDir& dir) {
     const QString path = dir.File(QStringLiteral("made.xls"));
     TXLSComponent5 c;
     c.SetVersion(xvExcel97);
-    c.Items(0).SetAsString(0, 0, QStringLiteral("hidden"));
+    c.GetItems(0).SetAsString(0, 0, QStringLiteral("hidden"));
     c.Biff()->Password = QStringLiteral("Secret 1");
     c.SaveToFile(path);
     return testsupport::ReadBytes(path);
@@ -440,7 +440,7 @@ QMap<QString, TRun> Runs() {
     runs[kExcelRows] = [](const TempDir& dir) {
         TXLSComponent5 c;
         c.SetVersion(xvExcel97);
-        c.Items(0).SetAsString(0, 0, QStringLiteral("part"));
+        c.GetItems(0).SetAsString(0, 0, QStringLiteral("part"));
         c.SaveToFile(dir.File(QStringLiteral("one.xls")));
         return RowsCaption<TExcelSourceOptions, TExcelSourceUIPackage, TExcelSourceController>(
             "TOpenExcelDlg", "UExcelSourceOptions.TExcelSourceOptions", dir.File(QStringLiteral("one.xls")));

@@ -82,8 +82,8 @@ TEST(ExcelDirectDestination, NewWorkbookReadsAsTheCellStorePathWrites) {
     const QString old = dir.File(QStringLiteral("old.xlsx"));
     {
         TXLSComponent5 c;
-        c.Items(0).SetName(QStringLiteral("Other"));
-        c.Items(0).SetAsString(0, 0, QStringLiteral("kept"));
+        c.GetItems(0).SetName(QStringLiteral("Other"));
+        c.GetItems(0).SetAsString(0, 0, QStringLiteral("kept"));
         c.SaveToFile(old);
     }
     TTypedExcelWriter a;
@@ -101,7 +101,7 @@ TEST(ExcelDirectDestination, NewWorkbookReadsAsTheCellStorePathWrites) {
     back.LoadFromFile(fresh);
     QStringList names;
     for (int i = 0; i < back.GetCount(); ++i)
-        names << back.Items(i).Name();
+        names << back.GetItems(i).GetName();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Data"), QStringLiteral("Data_2"), QStringLiteral("Data_3")}));
     // No temporary file is left beside the workbook.
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("quorlane-rows")).size(), 0);

@@ -21,17 +21,17 @@ namespace {
 QString MakeBook(const testsupport::TempDir& dir) {
     TXLSComponent5 c;
     c.SetVersion(xvExcel97);
-    c.Items(0).SetName(QStringLiteral("A"));
+    c.GetItems(0).SetName(QStringLiteral("A"));
     c.Add().SetName(QStringLiteral("Blank"));
     c.Add().SetName(QStringLiteral("B"));
-    TXLSWorksheet& a = c.Items(0);
+    TXLSWorksheet& a = c.GetItems(0);
     a.SetAsString(0, 0, QStringLiteral("id"));
     a.SetAsString(1, 0, QStringLiteral("name"));
     for (int r = 1; r <= 2; ++r) {
         a.SetAsFloat(0, r, r);
         a.SetAsString(1, r, QStringLiteral("a%1").arg(r));
     }
-    TXLSWorksheet& b = c.Items(2);
+    TXLSWorksheet& b = c.GetItems(2);
     b.SetAsString(0, 0, QStringLiteral("id"));
     for (int r = 1; r <= 3; ++r)
         b.SetAsFloat(0, r, 10 + r);
@@ -201,9 +201,9 @@ TEST(ExcelWriter, ColumnLimitAndSheetNameLength) {
     TXLSComponent5 c;
     c.LoadFromFile(dir.File(QStringLiteral("ok.xls")));
     ASSERT_EQ(c.GetCount(), 2);
-    EXPECT_EQ(c.Items(1).Name(), QString(28, u's') + QStringLiteral("_2"));
-    EXPECT_EQ(c.Items(1).AsString(254, 1), QStringLiteral("v"));
-    EXPECT_EQ(c.Items(0).AsString(254, 0), QStringLiteral("c254"));
+    EXPECT_EQ(c.GetItems(1).GetName(), QString(28, u's') + QStringLiteral("_2"));
+    EXPECT_EQ(c.GetItems(1).GetAsString(254, 1), QStringLiteral("v"));
+    EXPECT_EQ(c.GetItems(0).GetAsString(254, 0), QStringLiteral("c254"));
 }
 
 // From the 100th continuation on the counter needs three digits: the base
@@ -227,7 +227,7 @@ TEST(ExcelWriter, ContinuationNamesStayWithin31Characters) {
     ASSERT_EQ(c.GetCount(), 101);
     QStringList names;
     for (int i = 0; i < c.GetCount(); ++i)
-        names << c.Items(i).Name();
+        names << c.GetItems(i).GetName();
     EXPECT_EQ(names.first(), QString(28, u's'));
     EXPECT_EQ(names.at(1), QString(28, u's') + QStringLiteral("_2"));
     EXPECT_EQ(names.at(98), QString(28, u's') + QStringLiteral("_99"));
@@ -235,8 +235,8 @@ TEST(ExcelWriter, ContinuationNamesStayWithin31Characters) {
     EXPECT_EQ(names.last(), QString(27, u's') + QStringLiteral("_101"));
     TXLSWorksheet* last = c.Find(QString(27, u's') + QStringLiteral("_101"));
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->AsString(0, 0), QStringLiteral("k"));
-    EXPECT_EQ(last->AsString(0, 1), QStringLiteral("101"));
+    EXPECT_EQ(last->GetAsString(0, 0), QStringLiteral("k"));
+    EXPECT_EQ(last->GetAsString(0, 1), QStringLiteral("101"));
 }
 
 // The workbook is read once for the sheet list, the sheet tests and any
@@ -270,9 +270,9 @@ TEST(ExcelReader, ReadsTheWorkbookOnce) {
 
     TXLSComponent5 c;
     c.SetVersion(xvExcel97);
-    c.Items(0).SetName(QStringLiteral("B"));
-    c.Items(0).SetAsString(0, 0, QStringLiteral("id"));
-    c.Items(0).SetAsString(0, 1, QStringLiteral("new"));
+    c.GetItems(0).SetName(QStringLiteral("B"));
+    c.GetItems(0).SetAsString(0, 0, QStringLiteral("id"));
+    c.GetItems(0).SetAsString(0, 1, QStringLiteral("new"));
     c.SaveToFile(book);
     r.SetSheetName(QStringLiteral("B"));
     EXPECT_EQ(ReadAll(r).Values, QStringList{QStringLiteral("new")});

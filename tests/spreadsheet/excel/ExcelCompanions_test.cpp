@@ -90,7 +90,7 @@ std::vector<TRecord> Records(TXLSWorksheet& ws) {
 TEST(ExcelCompanions, ColumnAndRowStylesReadBackInOpenpyxl) {
     QTemporaryDir dir;
     TXLSComponent5 book;
-    TXLSWorksheet& ws = book.Items(0);
+    TXLSWorksheet& ws = book.GetItems(0);
     TXLSCmdFormat& fmt = book.CmdFormat();
     fmt.BeginEdit();
     fmt.SetNumberFormat(QStringLiteral("0.000"));
@@ -108,7 +108,7 @@ TEST(ExcelCompanions, ColumnAndRowStylesReadBackInOpenpyxl) {
 
     // Records added from the right end up in order.
     for (int c = 4; c >= 0; --c) {
-        TXLSColumn& col = ws.Columns().Items(c);
+        TXLSColumn& col = ws.Columns().GetItems(c);
         col.SetXFIndex(three);
         col.ApplyXF();
     }
@@ -126,7 +126,7 @@ TEST(ExcelCompanions, ColumnAndRowStylesReadBackInOpenpyxl) {
     wide->Max = 4;
     wide->Width = 12;
     book.Manager().StyleSheet().XFEditor().UseXFIndex(three);
-    TXLSColumn& c = ws.Columns().Items(2);
+    TXLSColumn& c = ws.Columns().GetItems(2);
     EXPECT_EQ(c.XFIndex(), three);
     c.SetXFIndex(bold);
     c.ApplyXF();
@@ -135,9 +135,9 @@ TEST(ExcelCompanions, ColumnAndRowStylesReadBackInOpenpyxl) {
     EXPECT_EQ((std::vector<int>{recs[0].Min, recs[0].Max, recs[0].XF}), (std::vector<int>{0, 1, three}));
     EXPECT_EQ((std::vector<int>{recs[1].Min, recs[1].Max, recs[1].XF}), (std::vector<int>{2, 2, bold}));
     EXPECT_EQ((std::vector<int>{recs[2].Min, recs[2].Max, recs[2].XF}), (std::vector<int>{3, 4, three}));
-    EXPECT_EQ(ws.Columns().Items(7).XFIndex(), 0);
+    EXPECT_EQ(ws.Columns().GetItems(7).XFIndex(), 0);
     // The default style on a column without a record adds none.
-    TXLSColumn& h = ws.Columns().Items(7);
+    TXLSColumn& h = ws.Columns().GetItems(7);
     h.SetXFIndex(0);
     h.ApplyXF();
     EXPECT_EQ(Records(ws).size(), 3u);
@@ -184,7 +184,7 @@ TEST(ExcelCompanions, ColumnAndRowStylesReadBackInOpenpyxl) {
 
 TEST(ExcelCompanions, NewSheetSelectionAndPageBreakWrappers) {
     TXLSComponent5 book;
-    TXLSWorksheet& ws = book.Items(0);
+    TXLSWorksheet& ws = book.GetItems(0);
     ASSERT_EQ(ws.SelectedAreas().Count(), 1);
     EXPECT_TRUE(ws.SelectedAreas().GetItems(0)->Equals(0, 0, 0, 0));
     EXPECT_EQ(ws.SelectedAreas().ActiveCol, 0);
@@ -209,6 +209,12 @@ TEST(ExcelCompanions, NewSheetSelectionAndPageBreakWrappers) {
     EXPECT_EQ(settings.HorizPagebreaks().Count(), 2);
     EXPECT_EQ(settings.HorizPagebreaks().Items(0).Row(), 5);
     EXPECT_THROW(settings.HorizPagebreaks().Add(0), Exception);
+    // A wrapper whose model break is gone raises rather than read past the list.
+    const TXLSHorizPagebreak& last = settings.HorizPagebreaks().Items(1);
+    ws.ModelSheet().RowBreaks().pop_back();
+    EXPECT_THROW(last.Row(), Exception);
+    EXPECT_THROW(ws.ModelSheet().RowBreaks().GetItems(-1), Exception);
+    EXPECT_EQ(ws.ModelSheet().RowBreaks().GetItems(0)->Id, 5);
     EXPECT_THROW(settings.SetScale(5), Exception);
     TXc12PageMargins bad;
     bad.Left = -1;
@@ -234,7 +240,7 @@ TEST(ExcelCompanions, FreezeFitsTheSelectionsToThePanes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TXLSComponent5 book;
-        TXLSWorksheet& ws = book.Items(0);
+        TXLSWorksheet& ws = book.GetItems(0);
         ws.Pane().Freeze(1, 2);
         TXc12SheetView& view = *ws.ModelSheet().SheetViews().GetItems(0);
         view.Selections.Clear();
@@ -273,7 +279,7 @@ TEST_P(ExcelCompanionsPrint, WrittenAndReadBack) {
     TXLSComponent5 book;
     if (xls)
         book.SetVersion(xvExcel97);
-    TXLSWorksheet& ws = book.Items(0);
+    TXLSWorksheet& ws = book.GetItems(0);
     ws.SetName(QStringLiteral("Report"));
     for (int r = 0; r < 40; ++r)
         ws.SetAsFloat(0, r, r);
@@ -325,7 +331,7 @@ TEST_P(ExcelCompanionsPrint, WrittenAndReadBack) {
     if (xls) {
         TXLSComponent5 again;
         again.LoadFromFile(path);
-        TXLSWorksheet& r = again.Items(0);
+        TXLSWorksheet& r = again.GetItems(0);
         EXPECT_EQ(r.PrintSettings().Orientation(), TXLSOrientation::Landscape);
         EXPECT_NEAR(r.PrintSettings().Margins().Header, 0.4, 1e-9);
         EXPECT_TRUE(r.Protection().Protected());
@@ -347,9 +353,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, ExcelCompanionsPrint,
 TEST(ExcelCompanions, RangeOperationsReadBackInOpenpyxl) {
     QTemporaryDir dir;
     TXLSComponent5 book;
-    TXLSWorksheet& ws = book.Items(0);
+    TXLSWorksheet& ws = book.GetItems(0);
     book.Add();
-    TXLSWorksheet& other = book.Items(1);
+    TXLSWorksheet& other = book.GetItems(1);
     book.CmdFormat().BeginEdit();
     book.CmdFormat().SetBold(true);
     const int bold = book.CmdFormat().Apply();
@@ -359,7 +365,7 @@ TEST(ExcelCompanions, RangeOperationsReadBackInOpenpyxl) {
     ws.SetAsString(0, 1, QStringLiteral("x"));
     ws.SetAsError(1, 1, errNA);
     EXPECT_EQ(ws.AsError(1, 1), errNA);
-    EXPECT_EQ(ws.AsString(1, 1), "#N/A");
+    EXPECT_EQ(ws.GetAsString(1, 1), "#N/A");
     ws.Range(0, 0, 0, 0).SetXF(bold);
     ws.Range(0, 2, 1, 2).Merge();
     EXPECT_THROW(ws.Range(1, 2, 2, 4).Merge(), Exception) << "overlaps A3:B3";
@@ -379,8 +385,8 @@ TEST(ExcelCompanions, RangeOperationsReadBackInOpenpyxl) {
     ws.SetAsFloat(1, 30, 5);
     EXPECT_THROW(ws.Range(0, 30, 1, 30).CopyTo(0, 31), Exception);
     EXPECT_THROW(ws.Range(0, 30, 1, 30).MoveTo(0, 32), Exception);
-    EXPECT_EQ(ws.AsString(1, 30), "5");
-    EXPECT_EQ(ws.AsString(1, 31), "");
+    EXPECT_EQ(ws.GetAsString(1, 30), "5");
+    EXPECT_EQ(ws.GetAsString(1, 31), "");
 
     const QString path = dir.filePath(QStringLiteral("ranges.xlsx"));
     book.SaveToFile(path);
@@ -423,7 +429,7 @@ TEST(ExcelCompanions, InsertPictureOpensInLibreOffice) {
 
     TXLSComponent5 book;
     book.Add();
-    TXLSWorksheet& ws = book.Items(1);
+    TXLSWorksheet& ws = book.GetItems(1);
     ws.SetAsString(0, 0, QStringLiteral("picture below"));
     TXLSPicture pic;
     pic.Data = png;
@@ -458,8 +464,8 @@ TEST(ExcelCompanions, InsertPictureOpensInLibreOffice) {
     TXLSComponent5 xls;
     xls.SetVersion(xvExcel97);
     xls.Add();
-    xls.Items(1).SetAsFloat(0, 0, 1);
-    EXPECT_TRUE(xls.Items(1).InsertPicture(pic));
+    xls.GetItems(1).SetAsFloat(0, 0, 1);
+    EXPECT_TRUE(xls.GetItems(1).InsertPicture(pic));
     const QString xlsPath = dir.filePath(QStringLiteral("picture.xls"));
     xls.SaveToFile(xlsPath);
     const QJsonArray fromXls =
@@ -469,11 +475,11 @@ TEST(ExcelCompanions, InsertPictureOpensInLibreOffice) {
     EXPECT_EQ(fromXls[0].toObject()[QStringLiteral("row")].toInt(), 4);
     TXLSComponent5 reread;
     reread.LoadFromFile(xlsPath);
-    ASSERT_EQ(reread.Items(1).ModelSheet().Drawing().Pictures().size(), 1u);
-    EXPECT_EQ(reread.Items(1).ModelSheet().Drawing().Pictures()[0]->Col, 2);
-    EXPECT_EQ(reread.Items(1).ModelSheet().Drawing().Pictures()[0]->Data, png);
+    ASSERT_EQ(reread.GetItems(1).ModelSheet().Drawing().Pictures().size(), 1u);
+    EXPECT_EQ(reread.GetItems(1).ModelSheet().Drawing().Pictures()[0]->Col, 2);
+    EXPECT_EQ(reread.GetItems(1).ModelSheet().Drawing().Pictures()[0]->Data, png);
     // A workbook read with drawings of its own takes no new ones.
-    EXPECT_THROW(reread.Items(0).InsertPicture(pic), Exception);
+    EXPECT_THROW(reread.GetItems(0).InsertPicture(pic), Exception);
 }
 
 // A bitmap placed on an .xls workbook is stored as a bitmap, not labelled a
@@ -506,17 +512,17 @@ TEST(ExcelCompanions, BitmapPictureKeepsItsKindInXls) {
     QTemporaryDir dir;
     TXLSComponent5 xls;
     xls.SetVersion(xvExcel97);
-    xls.Items(0).SetAsFloat(0, 0, 1);
+    xls.GetItems(0).SetAsFloat(0, 0, 1);
     TXLSPicture pic;
     pic.Data = bmp;
     pic.Col = 1;
     pic.Row = 2;
-    ASSERT_TRUE(xls.Items(0).InsertPicture(pic));
+    ASSERT_TRUE(xls.GetItems(0).InsertPicture(pic));
     const QString path = dir.filePath(QStringLiteral("bitmap.xls"));
     xls.SaveToFile(path);
     TXLSComponent5 reread;
     reread.LoadFromFile(path);
-    const auto& pictures = reread.Items(0).ModelSheet().Drawing().Pictures();
+    const auto& pictures = reread.GetItems(0).ModelSheet().Drawing().Pictures();
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_EQ(pictures[0]->Extension, "bmp");
     EXPECT_EQ(pictures[0]->Data, bmp);
@@ -541,15 +547,15 @@ TEST(ExcelCompanions, XlsNotesAndPicturesAfterLoad) {
     ASSERT_EQ(book.GetCount(), 3);
     for (int s = 0; s < 3; ++s) {
         SCOPED_TRACE(s);
-        TXLSComments& comments = book.Items(s).Comments();
+        TXLSComments& comments = book.GetItems(s).Comments();
         ASSERT_EQ(comments.Count(), 1);
         EXPECT_EQ(comments.Items(0).Col, 1);
         EXPECT_EQ(comments.Items(0).Row, s + 1);
         EXPECT_EQ(comments.Items(0).Text, QStringLiteral("note %1").arg(s + 1));
     }
-    EXPECT_TRUE(book.Items(0).ModelSheet().Drawing().Pictures().empty());
-    ASSERT_EQ(book.Items(1).ModelSheet().Drawing().Pictures().size(), 1u);
-    const TXc12Picture& pic = *book.Items(1).ModelSheet().Drawing().Pictures()[0];
+    EXPECT_TRUE(book.GetItems(0).ModelSheet().Drawing().Pictures().empty());
+    ASSERT_EQ(book.GetItems(1).ModelSheet().Drawing().Pictures().size(), 1u);
+    const TXc12Picture& pic = *book.GetItems(1).ModelSheet().Drawing().Pictures()[0];
     EXPECT_EQ(pic.Col, 2);
     EXPECT_EQ(pic.Row, 4);
     EXPECT_EQ(pic.Name, QStringLiteral("Pict2_1.png"));
@@ -559,8 +565,8 @@ TEST(ExcelCompanions, XlsNotesAndPicturesAfterLoad) {
     book.SaveToFile(dir.filePath(QStringLiteral("again.xls")));
     TXLSComponent5 again;
     again.LoadFromFile(dir.filePath(QStringLiteral("again.xls")));
-    EXPECT_EQ(again.Items(2).Comments().Count(), 1);
-    EXPECT_EQ(again.Items(1).ModelSheet().Drawing().Pictures().size(), 1u);
+    EXPECT_EQ(again.GetItems(2).Comments().Count(), 1);
+    EXPECT_EQ(again.GetItems(1).ModelSheet().Drawing().Pictures().size(), 1u);
     book.SetVersion(xvExcel2007);
     const QString xlsx = dir.filePath(QStringLiteral("pictures.xlsx"));
     book.SaveToFile(xlsx);
@@ -583,8 +589,8 @@ TEST(ExcelCompanions, CommentsAddedAreWrittenAndReadBack) {
         if (xls)
             book.SetVersion(xvExcel97);
         book.Add();
-        TXLSComments& first = book.Items(0).Comments();
-        book.Items(0).SetAsFloat(0, 0, 1);
+        TXLSComments& first = book.GetItems(0).Comments();
+        book.GetItems(0).SetAsFloat(0, 0, 1);
         first.Add(1, 2, QStringLiteral("old text"), QStringLiteral("Ann"));
         first.Add(0, 0, QStringLiteral("to delete"), QStringLiteral("Bo"));
         first.Add(1, 2, QStringLiteral("Zoë's note\nline two"), QStringLiteral("Ann"));
@@ -595,12 +601,12 @@ TEST(ExcelCompanions, CommentsAddedAreWrittenAndReadBack) {
         EXPECT_EQ(first.Find(1, 2).Text, QStringLiteral("Zoë's note\nline two"));
         EXPECT_EQ(first.Find(0, 0).Col, -1);
         EXPECT_THROW(first.Add(-1, 0, QStringLiteral("x")), Exception);
-        book.Items(1).Comments().Add(0, 0, QString(QStringLiteral("long ")).repeated(1000), QString());
+        book.GetItems(1).Comments().Add(0, 0, QString(QStringLiteral("long ")).repeated(1000), QString());
         TXLSPicture pic;
         pic.Data = Png(8, 8);
         pic.Col = 4;
         pic.Row = 4;
-        EXPECT_TRUE(book.Items(1).InsertPicture(pic));
+        EXPECT_TRUE(book.GetItems(1).InsertPicture(pic));
 
         const QString path = dir.filePath(xls ? QStringLiteral("notes.xls") : QStringLiteral("notes.xlsx"));
         book.SaveToFile(path);
@@ -624,15 +630,15 @@ TEST(ExcelCompanions, CommentsAddedAreWrittenAndReadBack) {
         }
         TXLSComponent5 again;
         again.LoadFromFile(path);
-        ASSERT_EQ(again.Items(0).Comments().Count(), 2);
-        EXPECT_EQ(again.Items(0).Comments().Find(1, 2).Author, QStringLiteral("Ann"));
-        EXPECT_EQ(again.Items(0).Comments().Find(3, 7).Text, QStringLiteral("on an empty cell"));
-        EXPECT_EQ(again.Items(1).Comments().Count(), 1);
+        ASSERT_EQ(again.GetItems(0).Comments().Count(), 2);
+        EXPECT_EQ(again.GetItems(0).Comments().Find(1, 2).Author, QStringLiteral("Ann"));
+        EXPECT_EQ(again.GetItems(0).Comments().Find(3, 7).Text, QStringLiteral("on an empty cell"));
+        EXPECT_EQ(again.GetItems(1).Comments().Count(), 1);
         if (xls) {
             // Saved again unchanged, the notes go as read; a changed one on a
             // sheet with drawings of its own is refused, naming the sheet.
             again.SaveToFile(dir.filePath(QStringLiteral("same.xls")));
-            again.Items(0).Comments().Add(0, 0, QStringLiteral("new"));
+            again.GetItems(0).Comments().Add(0, 0, QStringLiteral("new"));
             try {
                 again.SaveToFile(dir.filePath(QStringLiteral("changed.xls")));
                 ADD_FAILURE() << "saved";

@@ -82,12 +82,12 @@ TEST(ExcelComponent, NewWorkbookAndTemplate) {
     w.Attach(c);
     EXPECT_EQ(c.Version(), xvExcel2007);
     ASSERT_EQ(c.GetCount(), 1);
-    EXPECT_EQ(c.Items(0).Name(), QStringLiteral("Sheet1"));
+    EXPECT_EQ(c.GetItems(0).GetName(), QStringLiteral("Sheet1"));
     c.SetVersion(xvExcel97);
     EXPECT_EQ(c.Version(), xvExcel97);
     ASSERT_NE(c.Biff(), nullptr);
     ASSERT_EQ(c.GetCount(), 1);
-    EXPECT_EQ(c.Items(0).Name(), QStringLiteral("Sheet1"));
+    EXPECT_EQ(c.GetItems(0).GetName(), QStringLiteral("Sheet1"));
     EXPECT_GE(c.Manager().StyleSheet().XFs().Count(), 16);
     c.SetVersion(xvExcel97);
     EXPECT_TRUE(w.Codes.empty());
@@ -96,11 +96,11 @@ TEST(ExcelComponent, NewWorkbookAndTemplate) {
     TXLSComponent5 d;
     w.Attach(d);
     d.SetVersion(xvExcel97);
-    d.Items(0).SetAsString(0, 0, QStringLiteral("x"));
+    d.GetItems(0).SetAsString(0, 0, QStringLiteral("x"));
     d.SetVersion(xvExcel2007);
     d.SetVersion(xvExcel97);
     EXPECT_EQ(w.Codes, std::vector<int>{6003});
-    EXPECT_TRUE(d.Items(0).IsEmpty());
+    EXPECT_TRUE(d.GetItems(0).IsEmpty());
 
     // Version 5 is taken as an .xlsx workbook.
     d.SetVersion(xvExcel50);
@@ -115,24 +115,24 @@ TEST(ExcelComponent, SheetListRules) {
     c.Delete(0, 1);
     EXPECT_EQ(c.GetCount(), 0);
     c.Insert(0, 1);
-    EXPECT_EQ(c.Items(0).Name(), QStringLiteral("Sheet1"));
+    EXPECT_EQ(c.GetItems(0).GetName(), QStringLiteral("Sheet1"));
     c.Add();
-    EXPECT_EQ(c.Items(1).Name(), QStringLiteral("Sheet2"));
-    EXPECT_EQ(c.Find(QStringLiteral("sheet1")), &c.Items(0));
+    EXPECT_EQ(c.GetItems(1).GetName(), QStringLiteral("Sheet2"));
+    EXPECT_EQ(c.Find(QStringLiteral("sheet1")), &c.GetItems(0));
 
     // Case is ignored for A to Z only.
-    c.Items(1).SetName(QString::fromUtf8("\xC3\x84pfel"));
+    c.GetItems(1).SetName(QString::fromUtf8("\xC3\x84pfel"));
     EXPECT_EQ(c.Find(QString::fromUtf8("\xC3\xA4pfel")), nullptr);
-    EXPECT_EQ(c.Find(QString::fromUtf8("\xC3\x84PFEL")), &c.Items(1));
+    EXPECT_EQ(c.Find(QString::fromUtf8("\xC3\x84PFEL")), &c.GetItems(1));
 
-    c.Items(0).SetName(QString(40, u'n'));
-    EXPECT_EQ(c.Items(0).Name(), QString(31, u'n'));
+    c.GetItems(0).SetName(QString(40, u'n'));
+    EXPECT_EQ(c.GetItems(0).GetName(), QString(31, u'n'));
     EXPECT_EQ(c.Biff()->GetSheet(0).Name(), QString(31, u'n'));
-    c.Items(0).SetName(QString(31, u'N'));
-    EXPECT_EQ(c.Items(0).Name(), QString(31, u'n'));
+    c.GetItems(0).SetName(QString(31, u'N'));
+    EXPECT_EQ(c.GetItems(0).GetName(), QString(31, u'n'));
     EXPECT_EQ(w.Codes, std::vector<int>{3003});
 
-    EXPECT_THROW(c.Items(2), Exception);
+    EXPECT_THROW(c.GetItems(2), Exception);
     EXPECT_THROW(c.Insert(5, 1), Exception);
     c.Delete(7, 1);
     c.Delete(0, 0);
@@ -148,13 +148,13 @@ TEST(ExcelComponent, SheetListRules) {
 TEST(ExcelComponent, CellsAndDimensions) {
     TXLSComponent5 c;
     c.SetVersion(xvExcel97);
-    TXLSWorksheet& s = c.Items(0);
+    TXLSWorksheet& s = c.GetItems(0);
     s.SetAsFloat(0, 0, 0.1);
     s.SetAsString(1, 0, QStringLiteral("text"));
     s.SetAsFloat(2, 3, 1e20);
-    EXPECT_EQ(s.AsString(0, 0), QStringLiteral("0.1"));
-    EXPECT_EQ(s.AsVariant(0, 0).toDouble(), 0.1);
-    EXPECT_EQ(s.AsString(2, 3), QStringLiteral("1E20"));
+    EXPECT_EQ(s.GetAsString(0, 0), QStringLiteral("0.1"));
+    EXPECT_EQ(s.GetAsVariant(0, 0).toDouble(), 0.1);
+    EXPECT_EQ(s.GetAsString(2, 3), QStringLiteral("1E20"));
     // The general number text, a table of values.
     const std::vector<std::pair<double, const char*>> general = {{-1.5e-7, "-1.5E-7"},
                                                                  {0.00001, "0.00001"},
@@ -177,11 +177,11 @@ TEST(ExcelComponent, CellsAndDimensions) {
                                                                  {1e22, "1E22"}};
     for (const auto& [v, text] : general) {
         s.SetAsFloat(3, 3, v);
-        EXPECT_EQ(s.AsString(3, 3), QString::fromLatin1(text)) << text;
+        EXPECT_EQ(s.GetAsString(3, 3), QString::fromLatin1(text)) << text;
     }
-    EXPECT_EQ(s.AsString(1, 0), QStringLiteral("text"));
-    EXPECT_EQ(s.AsString(5, 5), QString());
-    EXPECT_EQ(s.AsVariant(5, 5).toInt(), 0);
+    EXPECT_EQ(s.GetAsString(1, 0), QStringLiteral("text"));
+    EXPECT_EQ(s.GetAsString(5, 5), QString());
+    EXPECT_EQ(s.GetAsVariant(5, 5).toInt(), 0);
     s.CalcDimensions();
     EXPECT_EQ(s.GetLastRow(), 3);
     EXPECT_EQ(s.GetLastCol(), 3);
@@ -199,7 +199,7 @@ TEST(ExcelComponent, FormatIsSniffedNotTakenFromTheName) {
     QTemporaryDir dir;
     TXLSComponent5 c;
     c.SetVersion(xvExcel97);
-    c.Items(0).SetAsString(0, 0, QStringLiteral("inside"));
+    c.GetItems(0).SetAsString(0, 0, QStringLiteral("inside"));
     const QByteArray xls = c.SaveToBytes();
 
     struct Case {
@@ -227,7 +227,7 @@ TEST(ExcelComponent, FormatIsSniffedNotTakenFromTheName) {
             r.SetFilename(path);
             ASSERT_NO_THROW(r.Read()) << k.Name;
             EXPECT_EQ(r.Version(), xvExcel97) << k.Name;
-            EXPECT_EQ(r.Items(0).AsString(0, 0), QStringLiteral("inside")) << k.Name;
+            EXPECT_EQ(r.GetItems(0).GetAsString(0, 0), QStringLiteral("inside")) << k.Name;
             continue;
         }
         try {
@@ -280,7 +280,7 @@ TEST(ExcelComponent, SaveKeepsBackupAndOpensInXlrd) {
     {
         TXLSComponent5 c;
         c.SetVersion(xvExcel97);
-        c.Items(0).SetAsString(0, 0, QStringLiteral("first"));
+        c.GetItems(0).SetAsString(0, 0, QStringLiteral("first"));
         c.SaveToFile(path);
     }
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".bak")));
@@ -290,9 +290,9 @@ TEST(ExcelComponent, SaveKeepsBackupAndOpensInXlrd) {
     TXLSComponent5 c;
     c.LoadFromFile(path);
     c.Insert(0, 1);
-    c.Items(0).SetName(QStringLiteral("Front"));
-    c.Items(0).SetAsFloat(1, 2, 2.5);
-    c.Items(1).SetAsString(0, 1, QString::fromUtf8("\xF0\x9F\x98\x80 second"));
+    c.GetItems(0).SetName(QStringLiteral("Front"));
+    c.GetItems(0).SetAsFloat(1, 2, 2.5);
+    c.GetItems(1).SetAsString(0, 1, QString::fromUtf8("\xF0\x9F\x98\x80 second"));
     c.Write();
     EXPECT_EQ(ReadBytes(path + QStringLiteral(".bak")), first);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).size() == 2)
@@ -353,7 +353,7 @@ TEST(ExcelComponent, FormulaTextsAndDeletedSheets) {
         TXLSComponent5 c;
         c.Add();
         c.Add();
-        TXLSWorksheet& last = c.Items(2);
+        TXLSWorksheet& last = c.GetItems(2);
         last.SetAsFormula(0, 0, QStringLiteral("=Sheet2!A1+Sheet1!A1"));
         last.SetAsFormula(0, 1, QStringLiteral("SUM(Sheet2!A1:B2)*2"));
         last.SetAsFormula(0, 2, QStringLiteral("Sheet3!A1&\"Sheet2!A1\""));
@@ -361,19 +361,19 @@ TEST(ExcelComponent, FormulaTextsAndDeletedSheets) {
         // Over a string cell: the string loses its use.
         last.SetAsString(0, 3, QStringLiteral("only here"));
         last.SetAsFormula(0, 3, QStringLiteral("1+1"));
-        EXPECT_EQ(last.AsFormula(0, 0), QStringLiteral("Sheet2!A1+Sheet1!A1"));
-        EXPECT_EQ(last.AsString(0, 0), QString());
+        EXPECT_EQ(last.GetAsFormula(0, 0), QStringLiteral("Sheet2!A1+Sheet1!A1"));
+        EXPECT_EQ(last.GetAsString(0, 0), QString());
         c.ShowFormulas = true;
-        EXPECT_EQ(last.AsString(0, 1), QStringLiteral("SUM(Sheet2!A1:B2)*2"));
-        EXPECT_EQ(last.AsString(1, 0), QStringLiteral("4"));
+        EXPECT_EQ(last.GetAsString(0, 1), QStringLiteral("SUM(Sheet2!A1:B2)*2"));
+        EXPECT_EQ(last.GetAsString(1, 0), QStringLiteral("4"));
         c.ShowFormulas = false;
         try {
-            last.AsFormula(1, 0);
+            last.GetAsFormula(1, 0);
             ADD_FAILURE() << "a number cell has no formula";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Cell is missing/is of wrong type"));
         }
-        EXPECT_THROW(last.AsFormula(5, 5), Exception);
+        EXPECT_THROW(last.GetAsFormula(5, 5), Exception);
         if (compiled) {
             c.CompileFormulas();
             EXPECT_TRUE(c.FormulasCompiled());
@@ -382,16 +382,16 @@ TEST(ExcelComponent, FormulaTextsAndDeletedSheets) {
             EXPECT_TRUE(last.ModelSheet().Cells().IsFormulaCompiled(item));
         }
         c.Delete(1, 1);
-        TXLSWorksheet& moved = c.Items(1);
-        EXPECT_EQ(moved.AsFormula(0, 0), QStringLiteral("#REF!+Sheet1!A1"));
-        EXPECT_EQ(moved.AsFormula(0, 1), QStringLiteral("SUM(#REF!)*2"));
-        EXPECT_EQ(moved.AsFormula(0, 2), QStringLiteral("Sheet3!A1&\"Sheet2!A1\""));
-        EXPECT_EQ(moved.AsFormula(0, 3), QStringLiteral("1+1"));
+        TXLSWorksheet& moved = c.GetItems(1);
+        EXPECT_EQ(moved.GetAsFormula(0, 0), QStringLiteral("#REF!+Sheet1!A1"));
+        EXPECT_EQ(moved.GetAsFormula(0, 1), QStringLiteral("SUM(#REF!)*2"));
+        EXPECT_EQ(moved.GetAsFormula(0, 2), QStringLiteral("Sheet3!A1&\"Sheet2!A1\""));
+        EXPECT_EQ(moved.GetAsFormula(0, 3), QStringLiteral("1+1"));
         TXLSComponent5 back;
         back.LoadFromBytes(c.SaveToBytes());
         ASSERT_EQ(back.GetCount(), 2);
-        EXPECT_EQ(back.Items(1).AsFormula(0, 0), QStringLiteral("#REF!+Sheet1!A1"));
-        EXPECT_EQ(back.Items(1).AsFormula(0, 3), QStringLiteral("1+1"));
+        EXPECT_EQ(back.GetItems(1).GetAsFormula(0, 0), QStringLiteral("#REF!+Sheet1!A1"));
+        EXPECT_EQ(back.GetItems(1).GetAsFormula(0, 3), QStringLiteral("1+1"));
     }
 }
 
@@ -416,9 +416,9 @@ TEST(ExcelComponent, ReferencesToATableGoneWithItsSheetBecomeRefErrors) {
         TXLSComponent5 c;
         c.Add();
         c.Add().SetName(QStringLiteral("Sales"));
-        c.Items(0).ModelSheet().Tables().Add()->DisplayName = QStringLiteral("Sales");
-        c.Items(1).ModelSheet().Tables().Add()->DisplayName = QStringLiteral("Kept");
-        TXLSWorksheet& other = c.Items(1);
+        c.GetItems(0).ModelSheet().Tables().Add()->DisplayName = QStringLiteral("Sales");
+        c.GetItems(1).ModelSheet().Tables().Add()->DisplayName = QStringLiteral("Kept");
+        TXLSWorksheet& other = c.GetItems(1);
         for (int i = 0; i < int(std::size(cases)); ++i)
             other.SetAsFormula(0, i, QString::fromUtf8(cases[i].Formula));
         c.Names().Add(QStringLiteral("Rate"), QStringLiteral("=Sales[Total]"));
@@ -426,9 +426,9 @@ TEST(ExcelComponent, ReferencesToATableGoneWithItsSheetBecomeRefErrors) {
             c.Replace(0);
         else
             c.Delete(0, 1);
-        TXLSWorksheet& after = c.Items(replace ? 1 : 0);
+        TXLSWorksheet& after = c.GetItems(replace ? 1 : 0);
         for (int i = 0; i < int(std::size(cases)); ++i)
-            EXPECT_EQ(after.AsFormula(0, i), QString::fromUtf8(cases[i].After)) << cases[i].Formula;
+            EXPECT_EQ(after.GetAsFormula(0, i), QString::fromUtf8(cases[i].After)) << cases[i].Formula;
         EXPECT_EQ(c.Names().Find(QStringLiteral("Rate"))->Definition(), QStringLiteral("#REF!"));
     }
 }
@@ -440,7 +440,7 @@ TEST(ExcelComponent, SheetRangeAroundAPlace) {
     TXLSComponent5 c;
     for (const char* name : {"B", "C", "D"})
         c.Add().SetName(QString::fromLatin1(name));
-    c.Items(0).SetAsFormula(0, 0, QStringLiteral("SUM(B:C!A1)+Sheet1!A1"));
+    c.GetItems(0).SetAsFormula(0, 0, QStringLiteral("SUM(B:C!A1)+Sheet1!A1"));
     c.Names().Add(QStringLiteral("Area"), QStringLiteral("=SUM('D:C'!A1)"));
     const QString ranges[] = {QString(), QString(), QStringLiteral("B:C"), QStringLiteral("C:D"), QString()};
     for (int index = 0; index <= 4; ++index)
@@ -460,11 +460,11 @@ TEST(ExcelComponent, TextFormulaShowsTheFileOfItsLeadingLinkIndex) {
         {"[3]Sheet1!A1", "[3]Sheet1!A1"},      {"[]Sheet1!A1", "[]Sheet1!A1"},
         {"[+1]Sheet1!A1", "[+1]Sheet1!A1"},    {"SUM([2]Sheet1!A1)", "SUM([2]Sheet1!A1)"},
     };
-    TXLSWorksheet& ws = c.Items(0);
+    TXLSWorksheet& ws = c.GetItems(0);
     for (int i = 0; i < int(std::size(cases)); ++i)
         ws.SetAsFormula(0, i, QString::fromUtf8(cases[i].first));
     for (int i = 0; i < int(std::size(cases)); ++i)
-        EXPECT_EQ(ws.AsFormula(0, i), QString::fromUtf8(cases[i].second)) << cases[i].first;
+        EXPECT_EQ(ws.GetAsFormula(0, i), QString::fromUtf8(cases[i].second)) << cases[i].first;
 }
 
 // Renaming a sheet rewrites its references in formulas and defined names held
@@ -474,7 +474,7 @@ TEST(ExcelComponent, RenamedSheetFollowedByTextFormulasAndNames) {
     TXLSComponent5 c;
     c.Add();
     c.Add().SetName(QStringLiteral("Sheet22"));
-    TXLSWorksheet& first = c.Items(0);
+    TXLSWorksheet& first = c.GetItems(0);
     struct TCase {
         const char* Formula;
         const char* Renamed;
@@ -490,9 +490,9 @@ TEST(ExcelComponent, RenamedSheetFollowedByTextFormulasAndNames) {
     c.Names().Add(QStringLiteral("Area"), QStringLiteral("=Sheet2!$A$1:$B$4"));
     c.Names().Add(QStringLiteral("Local"), QStringLiteral("Sheet22!$B$2,Sheet2!$C$3"), 0);
 
-    c.Items(1).SetName(QStringLiteral("Bob's data"));
+    c.GetItems(1).SetName(QStringLiteral("Bob's data"));
     for (int i = 0; i < int(std::size(cases)); ++i)
-        EXPECT_EQ(first.AsFormula(0, i), QString::fromUtf8(cases[i].Renamed)) << cases[i].Formula;
+        EXPECT_EQ(first.GetAsFormula(0, i), QString::fromUtf8(cases[i].Renamed)) << cases[i].Formula;
     EXPECT_EQ(c.Names().Find(QStringLiteral("Area"))->Definition(), QStringLiteral("'Bob''s data'!$A$1:$B$4"));
     EXPECT_EQ(c.Names().Find(QStringLiteral("Local"), 0)->Definition(),
               QStringLiteral("Sheet22!$B$2,'Bob''s data'!$C$3"));
@@ -501,13 +501,13 @@ TEST(ExcelComponent, RenamedSheetFollowedByTextFormulasAndNames) {
     TXLSComponent5 back;
     back.LoadFromBytes(c.SaveToBytes());
     ASSERT_EQ(back.GetCount(), 3);
-    EXPECT_EQ(back.Items(1).Name(), QStringLiteral("Bob's data"));
+    EXPECT_EQ(back.GetItems(1).GetName(), QStringLiteral("Bob's data"));
     for (int i = 0; i < int(std::size(cases)); ++i)
-        EXPECT_EQ(back.Items(0).AsFormula(0, i), QString::fromUtf8(cases[i].Renamed)) << cases[i].Formula;
+        EXPECT_EQ(back.GetItems(0).GetAsFormula(0, i), QString::fromUtf8(cases[i].Renamed)) << cases[i].Formula;
 
     // Renamed again from the quoted name: back to a plain one.
-    c.Items(1).SetName(QStringLiteral("Plain"));
-    EXPECT_EQ(first.AsFormula(0, 0), QStringLiteral("Plain!A1+Sheet1!A1"));
+    c.GetItems(1).SetName(QStringLiteral("Plain"));
+    EXPECT_EQ(first.GetAsFormula(0, 0), QStringLiteral("Plain!A1+Sheet1!A1"));
     EXPECT_EQ(c.Names().Find(QStringLiteral("Area"))->Definition(), QStringLiteral("Plain!$A$1:$B$4"));
 }
 
@@ -675,7 +675,7 @@ TEST(ExcelComponent, ValidationFormulasFollowTheirSheetsAndNames) {
     EXPECT_EQ(w.RefSheets[size_t(ixti)], 2);
     EXPECT_EQ(uint8_t(moved[refAt - 1]), 0x3A);
     // Renamed: the same tokens. Deleted: the reference becomes #REF!.
-    c.Items(2).SetName(QStringLiteral("Choices list"));
+    c.GetItems(2).SetName(QStringLiteral("Choices list"));
     EXPECT_EQ(check(Parse(c.SaveToBytes()), 1, "renamed"), moved);
     c.Delete(2, 1);
     const QByteArray gone = check(Parse(c.SaveToBytes()), 1, "deleted");
@@ -690,7 +690,7 @@ TEST(ExcelComponent, PasswordAskedOnlyWhenTheGivenOneFails) {
     {
         TXLSComponent5 c;
         c.SetVersion(xvExcel97);
-        c.Items(0).SetAsString(0, 0, QStringLiteral("hidden"));
+        c.GetItems(0).SetAsString(0, 0, QStringLiteral("hidden"));
         c.Biff()->Password = QStringLiteral("Secret 1");
         c.SaveToFile(path);
     }
@@ -740,7 +740,7 @@ TEST(ExcelComponent, PasswordAskedOnlyWhenTheGivenOneFails) {
         }
         EXPECT_EQ(asked, tc.Asked) << tc.Name;
         if (tc.Error.isEmpty()) {
-            EXPECT_EQ(c.Items(0).AsString(0, 0), QStringLiteral("hidden")) << tc.Name;
+            EXPECT_EQ(c.GetItems(0).GetAsString(0, 0), QStringLiteral("hidden")) << tc.Name;
         }
     }
 }
@@ -750,8 +750,8 @@ TEST(ExcelComponent, PasswordAskedOnlyWhenTheGivenOneFails) {
 // its sheet, and makes nothing for any other kind.
 TEST(ExcelComponent, ClassFactoryMakesEachKindByNumber) {
     TXLSComponent5 book;
-    TXc12DataWorksheet& sheet = book.Items(0).ModelSheet();
-    TXLSHyperlinks& links = book.Items(0).Hyperlinks();
+    TXc12DataWorksheet& sheet = book.GetItems(0).ModelSheet();
+    TXLSHyperlinks& links = book.GetItems(0).Hyperlinks();
     for (int kind = 0; kind <= 255; ++kind) {
         SCOPED_TRACE(kind);
         TXLSFactoryParam owner;
@@ -778,8 +778,8 @@ TEST(ExcelComponent, WorksheetAnswersItsPartsThroughItsIndexObject) {
     book.Insert(0, 2);
     book.Delete(1, 1);
     for (int i = 0; i < book.GetCount(); ++i)
-        EXPECT_EQ(static_cast<TIndexObject&>(book.Items(i)).Index, i);
-    TXLSWorksheet& ws = book.Items(2);
+        EXPECT_EQ(static_cast<TIndexObject&>(book.GetItems(i)).Index, i);
+    TXLSWorksheet& ws = book.GetItems(2);
     TIndexObject& object = ws;
     EXPECT_EQ(object.ObjectOfClass(typeid(TXc12DataWorksheet)), &ws.ModelSheet());
     EXPECT_EQ(object.ObjectOfClass(typeid(TXLSRows)), &ws.Rows());
@@ -805,7 +805,7 @@ TEST(ExcelComponent, NamesReadFromXlsFollowTheirSheets) {
     auto definition = [&c](const char* name) { return c.Names().Find(QString::fromUtf8(name))->Definition(); };
     ASSERT_EQ(definition("Area"), QStringLiteral("Sheet2!$A$1:$B$4"));
 
-    c.Items(1).SetName(QStringLiteral("Bob's data"));
+    c.GetItems(1).SetName(QStringLiteral("Bob's data"));
     c.Insert(0, 1);
     EXPECT_EQ(definition("Area"), QStringLiteral("'Bob''s data'!$A$1:$B$4"));
     EXPECT_EQ(definition("Cell"), QStringLiteral("'Bob''s data'!C3"));

@@ -97,7 +97,7 @@ std::vector<TByteCell> Cases() {
 QByteArray Write(const std::vector<TByteCell>& cells, bool bytes) {
     TXLSComponent5 c;
     c.SetVersion(xvExcel2007);
-    c.Items(0).SetName(QStringLiteral("Cases"));
+    c.GetItems(0).SetName(QStringLiteral("Cases"));
     c.Manager().StampTimes = false;
     c.Manager().DirectWriteBytes = bytes;
     TXc12DataStyleSheet& ss = c.Manager().StyleSheet();

@@ -27,7 +27,7 @@ QString Number(double v) { return QStringLiteral("n:") + QString::number(v, 'g',
 TCells StoreCells(TXLSComponent5& c) {
     TCells out;
     for (int i = 0; i < c.GetCount(); ++i) {
-        TXLSWorksheet& ws = c.Items(i);
+        TXLSWorksheet& ws = c.GetItems(i);
         TXLSCellMMU& cells = c.Manager().Worksheets().GetItems(i)->Cells();
         if (!cells.BeginIterate(0))
             continue;
@@ -41,14 +41,14 @@ TCells StoreCells(TXLSComponent5& c) {
             switch (TXLSCellMMU::GetCellType(item)) {
             case xctBoolean:
             case xctBooleanFormula:
-                v = ws.AsVariant(col, row).toBool() ? QStringLiteral("b:1") : QStringLiteral("b:0");
+                v = ws.GetAsVariant(col, row).toBool() ? QStringLiteral("b:1") : QStringLiteral("b:0");
                 break;
             case xctFloat:
-            case xctFloatFormula: v = Number(ws.AsVariant(col, row).toDouble()); break;
+            case xctFloatFormula: v = Number(ws.GetAsVariant(col, row).toDouble()); break;
             case xctError:
-            case xctErrorFormula: v = QStringLiteral("e:") + ws.AsString(col, row); break;
+            case xctErrorFormula: v = QStringLiteral("e:") + ws.GetAsString(col, row); break;
             case xctString:
-            case xctStringFormula: v = QStringLiteral("s:") + ws.AsString(col, row); break;
+            case xctStringFormula: v = QStringLiteral("s:") + ws.GetAsString(col, row); break;
             default: continue;
             }
             out[{i, row, col}] = v;
@@ -120,7 +120,7 @@ TEST_P(ExcelDirectRead, SameCellsAsTheCellStore) {
     ASSERT_EQ(direct.GetCount(), GetParam().Sheets);
     for (int i = 0; i < names.size(); ++i) {
         if (!names[i].isEmpty()) {
-            EXPECT_EQ(names[i], direct.Items(i).Name());
+            EXPECT_EQ(names[i], direct.GetItems(i).GetName());
         }
     }
     EXPECT_TRUE(StoreCells(direct).empty());
@@ -250,7 +250,7 @@ std::vector<TWriteCell> SheetCells(int seed) {
 }
 
 void StoreSheet(TXLSComponent5& c, int sheet, const std::vector<TWriteCell>& cells) {
-    TXLSWorksheet& ws = c.Items(sheet);
+    TXLSWorksheet& ws = c.GetItems(sheet);
     TXLSCellMMU& store = c.Manager().Worksheets().GetItems(sheet)->Cells();
     for (const TWriteCell& w : cells) {
         switch (w.Kind) {
@@ -277,12 +277,12 @@ TEST_P(ExcelDirectWrite, SameWorkbookAsTheCellStore) {
     const TWriteCase& tc = GetParam();
     auto build = [&](TXLSComponent5& c) {
         c.SetVersion(tc.Version);
-        c.Items(0).SetName(QStringLiteral("First"));
+        c.GetItems(0).SetName(QStringLiteral("First"));
         if (tc.ExtraSheets) {
             c.Add().SetName(QStringLiteral("Kept"));
             c.Add().SetName(QStringLiteral("Third"));
-            c.Items(1).SetAsString(2, 3, QStringLiteral("kept text"));
-            c.Items(1).SetAsFloat(0, 0, 42);
+            c.GetItems(1).SetAsString(2, 3, QStringLiteral("kept text"));
+            c.GetItems(1).SetAsFloat(0, 0, 42);
         }
     };
     TXLSComponent5 stored;
@@ -323,14 +323,14 @@ TEST_P(ExcelDirectWrite, SameWorkbookAsTheCellStore) {
     backB.LoadFromFile(b);
     ASSERT_EQ(backB.GetCount(), backA.GetCount());
     for (int i = 0; i < backA.GetCount(); ++i)
-        EXPECT_EQ(backB.Items(i).Name(), backA.Items(i).Name());
+        EXPECT_EQ(backB.GetItems(i).GetName(), backA.GetItems(i).GetName());
     const TCells cellsA = StoreCells(backA);
     EXPECT_GT(cellsA.size(), 1000u);
     EXPECT_EQ(StoreCells(backB), cellsA);
     for (int i = 0; i < backA.GetCount(); ++i) {
-        backA.Items(i).CalcDimensions();
-        backB.Items(i).CalcDimensions();
-        EXPECT_EQ(backB.Items(i).GetLastRow(), backA.Items(i).GetLastRow());
+        backA.GetItems(i).CalcDimensions();
+        backB.GetItems(i).CalcDimensions();
+        EXPECT_EQ(backB.GetItems(i).GetLastRow(), backA.GetItems(i).GetLastRow());
     }
     EXPECT_EQ(PeerCells(b), PeerCells(a));
     // An .xls gets the very records the cell store gives it.

@@ -407,7 +407,7 @@ TEST_F(ExcelDrawingPeers, PictureAddedBesidePicturesAndChartOfAWorkbookRead) {
         const QJsonObject original = Json({QStringLiteral("read"), source});
         TXLSComponent5 book;
         book.LoadFromFile(source);
-        const TXPGDocXLSXDrawing& drawing = book.Items(0).ModelSheet().Drawing();
+        const TXPGDocXLSXDrawing& drawing = book.GetItems(0).ModelSheet().Drawing();
         ASSERT_TRUE(drawing.Loaded);
         ASSERT_EQ(drawing.Count(), 3);
         int pictures = 0;
@@ -421,7 +421,7 @@ TEST_F(ExcelDrawingPeers, PictureAddedBesidePicturesAndChartOfAWorkbookRead) {
         EXPECT_EQ(pictures, 2);
 
         // The chart moved ten rows down through its anchor.
-        TXPGDocXLSXDrawing& model = book.Items(0).ModelSheet().Drawing();
+        TXPGDocXLSXDrawing& model = book.GetItems(0).ModelSheet().Drawing();
         for (int i = 0; i < model.Count(); ++i)
             if (!model.Items(i).IsPicture) {
                 model.Items(i).From.Row += 10;
@@ -431,7 +431,7 @@ TEST_F(ExcelDrawingPeers, PictureAddedBesidePicturesAndChartOfAWorkbookRead) {
         pic.Data = png;
         pic.Col = 5;
         pic.Row = 30;
-        ASSERT_TRUE(book.Items(0).InsertPicture(pic));
+        ASSERT_TRUE(book.GetItems(0).InsertPicture(pic));
         const QString out = Dir->filePath(QStringLiteral("%1-added.xlsx").arg(QLatin1String(producer)));
         book.SaveToFile(out);
 
@@ -460,7 +460,7 @@ TEST_F(ExcelDrawingPeers, PictureAddedBesidePicturesAndChartOfAWorkbookRead) {
 
         TXLSComponent5 again;
         again.LoadFromFile(out);
-        EXPECT_EQ(again.Items(0).ModelSheet().Drawing().Count(), 4);
+        EXPECT_EQ(again.GetItems(0).ModelSheet().Drawing().Count(), 4);
         const QString twice = Dir->filePath(QStringLiteral("%1-twice.xlsx").arg(QLatin1String(producer)));
         again.SaveToFile(twice);
         EXPECT_EQ(Json({QStringLiteral("read"), twice}), expected);
@@ -481,11 +481,11 @@ TEST_F(ExcelDrawingPeers, DamagedDrawingPartKeptAsRead) {
     EXPECT_TRUE(warnings[0].contains(QStringLiteral("Sheet \"Chart\"")) &&
                 warnings[0].contains(QStringLiteral("xl/drawings/drawing1.xml")))
         << warnings[0].toStdString();
-    EXPECT_FALSE(book.Items(0).ModelSheet().Drawing().Loaded);
+    EXPECT_FALSE(book.GetItems(0).ModelSheet().Drawing().Loaded);
     TXLSPicture pic;
     pic.Data = ReadAll(File("new.png"));
-    EXPECT_THROW(book.Items(0).InsertPicture(pic), Exception);
-    EXPECT_TRUE(book.Items(1).InsertPicture(pic));
+    EXPECT_THROW(book.GetItems(0).InsertPicture(pic), Exception);
+    EXPECT_TRUE(book.GetItems(1).InsertPicture(pic));
     const QString out = Dir->filePath(QStringLiteral("damaged-out.xlsx"));
     book.SaveToFile(out);
     EXPECT_EQ(RunScript({QStringLiteral("drawing"), out}), RunScript({QStringLiteral("drawing"), damaged}));
@@ -505,7 +505,7 @@ TEST_F(ExcelDrawingPeers, XlsMetafilePictureCarriedIntoXlsx) {
         TXLSComponent5 book;
         book.LoadFromFile(File(kind) + QStringLiteral(".xls"));
         ASSERT_EQ(book.Version(), xvExcel97);
-        const std::vector<const TXc12Picture*> pictures = book.Items(0).ModelSheet().Drawing().Pictures();
+        const std::vector<const TXc12Picture*> pictures = book.GetItems(0).ModelSheet().Drawing().Pictures();
         ASSERT_EQ(pictures.size(), 1u);
         EXPECT_EQ(pictures[0]->Extension, QLatin1String(kind));
         EXPECT_EQ(pictures[0]->Name, QStringLiteral("Pict1_1.%1").arg(QLatin1String(kind)));
@@ -549,7 +549,7 @@ TEST_F(ExcelDrawingPeers, ChartSheetDrawingsWrittenFromTheModel) {
             if (!charts[i].toObject()[QStringLiteral("chartsheet")].toBool())
                 continue;
             ++chartSheets;
-            const TXPGDocXLSXDrawing& d = book.Items(i).ModelSheet().Drawing();
+            const TXPGDocXLSXDrawing& d = book.GetItems(i).ModelSheet().Drawing();
             ASSERT_TRUE(d.Loaded) << i;
             ASSERT_EQ(d.Count(), 1) << i;
             EXPECT_TRUE(d.Items(0).Content.contains("graphicFrame")) << i;
@@ -562,7 +562,7 @@ TEST_F(ExcelDrawingPeers, ChartSheetDrawingsWrittenFromTheModel) {
         const QString appended = Dir->filePath(QStringLiteral("%1-appended.xlsx").arg(QLatin1String(producer)));
         book.SaveToFile(appended);
         QJsonArray more = charts;
-        more.append(QJsonObject{{QStringLiteral("sheet"), book.Items(book.GetCount() - 1).Name()},
+        more.append(QJsonObject{{QStringLiteral("sheet"), book.GetItems(book.GetCount() - 1).GetName()},
                                 {QStringLiteral("chartsheet"), false},
                                 {QStringLiteral("charts"), QJsonArray()}});
         EXPECT_EQ(QJsonDocument::fromJson(RunScript({QStringLiteral("charts"), again})).array(), charts);
@@ -598,7 +598,7 @@ TEST_F(ExcelDrawingPeers, GroupOfPicturesMovedThroughTheModel) {
     const QString source = File("group.xlsx");
     TXLSComponent5 book;
     book.LoadFromFile(source);
-    TXPGDocXLSXDrawing& d = book.Items(0).ModelSheet().Drawing();
+    TXPGDocXLSXDrawing& d = book.GetItems(0).ModelSheet().Drawing();
     ASSERT_TRUE(d.Loaded);
     ASSERT_EQ(d.Count(), 1);
     TXc12DrawingAnchor& g = d.Items(0);
@@ -631,8 +631,8 @@ TEST_F(ExcelDrawingPeers, GroupOfPicturesMovedThroughTheModel) {
     EXPECT_EQ(Json({QStringLiteral("groups"), out}), expected);
     TXLSComponent5 again;
     again.LoadFromFile(out);
-    ASSERT_EQ(again.Items(0).ModelSheet().Drawing().Count(), 1);
-    EXPECT_EQ(again.Items(0).ModelSheet().Drawing().Items(0).Content, content);
+    ASSERT_EQ(again.GetItems(0).ModelSheet().Drawing().Count(), 1);
+    EXPECT_EQ(again.GetItems(0).ModelSheet().Drawing().Items(0).Content, content);
 
     const QJsonArray before =
         Json({QStringLiteral("lo-groups"), source, Dir->path()})[QStringLiteral("Group")].toArray();
@@ -707,10 +707,10 @@ TEST_F(ExcelDrawingPeers, PicturePlacedOverACellRange) {
         p.Row2Offset = c.Row2Offset;
         EXPECT_THROW(book.InsertPicture(p, 0), Exception) << c.Col2 << "," << c.Row2;
     }
-    EXPECT_EQ(book.Items(0).ModelSheet().Drawing().Count(), 3);
+    EXPECT_EQ(book.GetItems(0).ModelSheet().Drawing().Count(), 3);
     const QString out = Dir->filePath(QStringLiteral("ranges.xlsx"));
     book.SaveToFile(out);
-    const QString sheet = book.Items(0).Name();
+    const QString sheet = book.GetItems(0).GetName();
     EXPECT_EQ(Json({QStringLiteral("anchors"), out})[sheet].toArray(), expected);
 
     const QJsonArray lo = Json({QStringLiteral("lo-anchors"), out, Dir->path()})[sheet].toArray();

@@ -34,7 +34,7 @@ QString Peer(const char* name) { return PeersDir + u'/' + QLatin1String(name); }
 std::map<QString, QString> Formulas(TXLSComponent5& book) {
     std::map<QString, QString> out;
     for (int s = 0; s < book.GetCount(); ++s) {
-        TXLSWorksheet& ws = book.Items(s);
+        TXLSWorksheet& ws = book.GetItems(s);
         TXLSCellMMU& cells = ws.ModelSheet().Cells();
         std::vector<std::pair<int, int>> at;
         if (cells.BeginIterate(0))
@@ -42,7 +42,7 @@ std::map<QString, QString> Formulas(TXLSComponent5& book) {
                 if (TXLSCellMMU::GetCellType(cells.CurrentCell()) >= xctFloatFormula)
                     at.emplace_back(cells.CurrentCol(), cells.CurrentRow());
         for (auto [c, r] : at)
-            out[ws.Name() + u'!' + ColRowToRefStr(c, r)] = ws.AsFormula(c, r);
+            out[ws.GetName() + u'!' + ColRowToRefStr(c, r)] = ws.GetAsFormula(c, r);
     }
     return out;
 }
@@ -68,7 +68,7 @@ const TSetCase SetCases[] = {
 };
 
 void FillSetWorkbook(TXLSComponent5& book) {
-    book.Items(0).SetName(QStringLiteral("Calc"));
+    book.GetItems(0).SetName(QStringLiteral("Calc"));
     TXLSWorksheet& data = book.Add();
     data.SetName(QStringLiteral("Data"));
     for (int r = 0; r < 3; ++r)
@@ -78,7 +78,7 @@ void FillSetWorkbook(TXLSComponent5& book) {
     my.SetAsString(0, 0, QStringLiteral("q"));
     TXc12DefinedName* total = book.Manager().Workbook().DefinedNames().Add(QStringLiteral("Total"), -1);
     total->SetContent(QStringLiteral("Data!$A$1:$A$3"));
-    TXLSWorksheet& calc = book.Items(0);
+    TXLSWorksheet& calc = book.GetItems(0);
     calc.SetAsFloat(1, 0, 2);
     calc.SetAsFloat(1, 1, 3);
     for (int i = 0; i < int(std::size(SetCases)); ++i)
@@ -93,13 +93,13 @@ TEST(WorkbookFormulas, TextsSetOnCellsAreCalculatedByLibreOffice) {
     {
         TXLSComponent5 book;
         FillSetWorkbook(book);
-        TXLSWorksheet& calc = book.Items(0);
-        EXPECT_EQ(calc.AsFormula(0, 1), QStringLiteral("Data!A1*10+1"));
-        EXPECT_EQ(calc.AsString(0, 0), QString());
+        TXLSWorksheet& calc = book.GetItems(0);
+        EXPECT_EQ(calc.GetAsFormula(0, 1), QStringLiteral("Data!A1*10+1"));
+        EXPECT_EQ(calc.GetAsString(0, 0), QString());
         book.ShowFormulas = true;
-        EXPECT_EQ(calc.AsString(0, 0), QStringLiteral("SUM(Data!A1:A3)"));
-        EXPECT_EQ(calc.AsFmtString(0, 2), QStringLiteral("IF(Data!A2>1,\"big\",\"small\")"));
-        EXPECT_EQ(calc.AsString(1, 0), QStringLiteral("2"));
+        EXPECT_EQ(calc.GetAsString(0, 0), QStringLiteral("SUM(Data!A1:A3)"));
+        EXPECT_EQ(calc.GetAsFmtString(0, 2), QStringLiteral("IF(Data!A2>1,\"big\",\"small\")"));
+        EXPECT_EQ(calc.GetAsString(1, 0), QStringLiteral("2"));
         book.SaveToFile(xlsx);
     }
     std::vector<QString> warnings;
@@ -116,15 +116,15 @@ TEST(WorkbookFormulas, TextsSetOnCellsAreCalculatedByLibreOffice) {
     {
         TXLSComponent5 back;
         back.LoadFromFile(xls);
-        TXLSWorksheet& calc = back.Items(0);
+        TXLSWorksheet& calc = back.GetItems(0);
         for (int i = 0; i < int(std::size(SetCases)); ++i) {
             QString text = QString::fromUtf8(SetCases[i].Formula);
             if (text.startsWith(u'='))
                 text = text.mid(1);
-            EXPECT_EQ(calc.AsFormula(0, i), text);
+            EXPECT_EQ(calc.GetAsFormula(0, i), text);
         }
-        EXPECT_THROW(calc.AsFormula(1, 0), Exception);
-        EXPECT_THROW(calc.AsFormula(9, 9), Exception);
+        EXPECT_THROW(calc.GetAsFormula(1, 0), Exception);
+        EXPECT_THROW(calc.GetAsFormula(9, 9), Exception);
     }
     const QJsonObject found = Script(QStringLiteral("recalc"), {xlsx, xls});
     for (const QString& file : {xlsx, xls}) {
@@ -196,11 +196,11 @@ TEST(WorkbookFormulas, SharedFormulasAreWrittenBackShared) {
         TXLSComponent5 book;
         book.LoadFromFile(source);
         ASSERT_EQ(book.GetCount(), 3);
-        EXPECT_EQ(book.Items(0).AsFormula(1, 3), QStringLiteral("A4*2+$A$1"));
-        EXPECT_EQ(book.Items(0).AsFormula(2, 2), QStringLiteral("SUM($A$1:A3)"));
+        EXPECT_EQ(book.GetItems(0).GetAsFormula(1, 3), QStringLiteral("A4*2+$A$1"));
+        EXPECT_EQ(book.GetItems(0).GetAsFormula(2, 2), QStringLiteral("SUM($A$1:A3)"));
         book.Insert(book.GetCount() - 1, 1);
-        book.Items(book.GetCount() - 2).SetName(QStringLiteral("New"));
-        book.Items(book.GetCount() - 2).SetAsFloat(0, 0, 1);
+        book.GetItems(book.GetCount() - 2).SetName(QStringLiteral("New"));
+        book.GetItems(book.GetCount() - 2).SetAsFloat(0, 0, 1);
         TXLSWorksheet& report = book.Replace(1, QStringLiteral("Report"));
         report.SetAsFloat(0, 0, 20);
         book.SaveToFile(out);
@@ -264,7 +264,7 @@ TEST(WorkbookFormulas, StructuredReferencesCompileToTheirTableCells) {
         TXLSComponent5 book;
         book.LoadFromFile(source);
         ASSERT_EQ(book.GetCount(), 2);
-        EXPECT_EQ(book.Items(0).AsFormula(4, 1), QStringLiteral("Sales[[#This Row],[Qty]]*2"));
+        EXPECT_EQ(book.GetItems(0).GetAsFormula(4, 1), QStringLiteral("Sales[[#This Row],[Qty]]*2"));
         book.CompileFormulas();
         EXPECT_TRUE(book.FormulasCompiled());
         const std::map<QString, QString> compiled = Formulas(book);
@@ -298,8 +298,8 @@ TEST(WorkbookFormulas, RenamedSheetIsRenamedInTextFormulasAndNames) {
     {
         TXLSComponent5 book;
         book.LoadFromFile(source);
-        ASSERT_EQ(book.Items(1).Name(), QStringLiteral("Data"));
-        book.Items(1).SetName(QStringLiteral("Input's"));
+        ASSERT_EQ(book.GetItems(1).GetName(), QStringLiteral("Data"));
+        book.GetItems(1).SetName(QStringLiteral("Input's"));
         EXPECT_FALSE(book.FormulasCompiled());
         book.SaveToFile(out);
     }
@@ -339,7 +339,7 @@ TEST(WorkbookFormulas, TextReferencesToADeletedSheetBecomeRefErrors) {
         book.LoadFromFile(Peer("shared.xlsx"));
         book.Delete(1, 1);  // Report
         ASSERT_EQ(book.GetCount(), 2);
-        EXPECT_EQ(book.Items(1).AsFormula(0, 0), QStringLiteral("SUM(Data!B1:B5)+#REF!"));
+        EXPECT_EQ(book.GetItems(1).GetAsFormula(0, 0), QStringLiteral("SUM(Data!B1:B5)+#REF!"));
         book.SaveToFile(out);
     }
     const QJsonObject cell =

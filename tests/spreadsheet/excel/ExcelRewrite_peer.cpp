@@ -40,7 +40,7 @@ void Replace(const QString& source, const QString& target) {
     TXLSComponent5 book;
     book.SetFilename(Path(source));
     book.Read();
-    ASSERT_EQ(book.Items(0).Name(), QStringLiteral("Data"));
+    ASSERT_EQ(book.GetItems(0).GetName(), QStringLiteral("Data"));
     TXLSWorksheet& ws = book.Replace(0);
     for (int r = 0; r < 5; ++r) {
         ws.SetAsFloat(0, r, 10 * (r + 1));

@@ -70,7 +70,7 @@ QJsonObject Obj(const QJsonValue& v, const char* key) { return v.toObject()[QLat
 
 // Fills a new workbook's first sheet with one of each item, through the interface.
 void AddItems(TXLSComponent5& book, bool xlsOnly) {
-    TXLSWorksheet& ws = book.Items(0);
+    TXLSWorksheet& ws = book.GetItems(0);
     ws.SetName(QStringLiteral("Data"));
     book.Add().SetName(QStringLiteral("Other"));
     ws.SetAsString(0, 0, QStringLiteral("name"));
@@ -114,7 +114,7 @@ void AddItems(TXLSComponent5& book, bool xlsOnly) {
 // Each list's add, find and delete, and what each refuses with a message.
 TEST(ExcelWrappers, ListsAddFindDeleteAndRefuse) {
     TXLSComponent5 book;
-    TXLSWorksheet& ws = book.Items(0);
+    TXLSWorksheet& ws = book.GetItems(0);
 
     TXLSNames& names = book.Names();
     names.Add(QStringLiteral("Alpha"), QStringLiteral("Sheet1!$A$1"));
@@ -312,7 +312,7 @@ TEST(ExcelWrappers, AddedItemsReadBackInOpenpyxlAndLibreOffice) {
     // Read again by the program: the same items, of the factory's classes.
     TXLSComponent5 again;
     again.LoadFromFile(path);
-    TXLSWorksheet& ws = again.Items(0);
+    TXLSWorksheet& ws = again.GetItems(0);
     EXPECT_EQ(ws.MergedCells().Count(), 2);
     ASSERT_EQ(ws.Hyperlinks().Count(), 2);
     EXPECT_EQ(ws.Hyperlinks().Items(ws.Hyperlinks().Find(3, 2))->HyperlinkType(), xhltWorkbook);
@@ -356,7 +356,7 @@ TEST(ExcelWrappers, XlsCarriesNamesMergedCellsAndLinksAndRefusesTheRest) {
     TXLSComponent5 again;
     again.LoadFromFile(path);
     again.Names().Delete(again.Names().IndexOf(QStringLiteral("Rate")));
-    TXLSMergedCells& merged = again.Items(0).MergedCells();
+    TXLSMergedCells& merged = again.GetItems(0).MergedCells();
     merged.Delete(merged.Find(4, 4));
     const QString second = dir.filePath(QStringLiteral("less.xls"));
     again.SaveToFile(second);
@@ -379,7 +379,7 @@ TEST(ExcelWrappers, XlsCarriesNamesMergedCellsAndLinksAndRefusesTheRest) {
         SCOPED_TRACE(what);
         TXLSComponent5 x;
         x.LoadFromFile(path);
-        set(x.Items(1));
+        set(x.GetItems(1));
         const QString target = dir.filePath(QStringLiteral("refused.xls"));
         try {
             x.SaveToFile(target);
@@ -405,7 +405,7 @@ TEST(ExcelWrappers, ChangedWorkbooksKeepTheOtherItems) {
         QJsonObject expected = Check(source);
         TXLSComponent5 book;
         book.LoadFromFile(source);
-        TXLSWorksheet& ws = book.Items(0);
+        TXLSWorksheet& ws = book.GetItems(0);
 
         book.Names().Delete(book.Names().IndexOf(QStringLiteral("Rate")));
         book.Names().Add(QStringLiteral("Half"), QStringLiteral("0.5"));
@@ -502,7 +502,7 @@ TEST(ExcelXlsRecords, FromLibreOfficeAreSeenAndKept) {
 
     TXLSComponent5 book;
     book.LoadFromFile(source);
-    TXLSWorksheet& ws = book.Items(0);
+    TXLSWorksheet& ws = book.GetItems(0);
     TXLSHyperlinks& links = ws.Hyperlinks();
     ASSERT_EQ(links.Count(), 3);
     struct {
@@ -645,7 +645,7 @@ TEST(ExcelXlsRecords, ChangedThroughTheInterface) {
     for (const TCase& c : cases) {
         TXLSComponent5 book;
         book.LoadFromFile(source);
-        c.edit(book.Items(0));
+        c.edit(book.GetItems(0));
         files << dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-') + QStringLiteral(".xls"));
         book.SaveToFile(files.back());
     }
@@ -679,7 +679,7 @@ TEST(ExcelXlsRecords, AddedThroughTheInterface) {
         TXLSComponent5 book;
         book.SetVersion(versions[i]);
         AddItems(book, false);
-        TXLSWorksheet& ws = book.Items(0);
+        TXLSWorksheet& ws = book.GetItems(0);
         // No colour scale in an .xls.
         ws.ConditionalFormats().Delete(ws.ConditionalFormats().Find(9, 1));
         ws.ConditionalFormats()
@@ -722,25 +722,25 @@ TEST(ExcelXlsRecords, FilterArrowsFollowTheFilter) {
         const char* otherFilter;
     } const cases[] = {
         {"unchanged", [](TXLSComponent5&) {}, "[[0,0,false],[1,0,false],[2,0,true]]", "[]", "A1:C5", ""},
-        {"removed", [](TXLSComponent5& b) { b.Items(0).Autofilter().Remove(); }, "[]", "[]", "", ""},
+        {"removed", [](TXLSComponent5& b) { b.GetItems(0).Autofilter().Remove(); }, "[]", "[]", "", ""},
         {"column filtered",
          [](TXLSComponent5& b) {
-             b.Items(0).Autofilter().AddColumn(1)->SetCustom(xfoGreaterThan, QStringLiteral("15"));
+             b.GetItems(0).Autofilter().AddColumn(1)->SetCustom(xfoGreaterThan, QStringLiteral("15"));
          },
          "[[0,0,false],[1,0,true],[2,0,true]]", "[]", "A1:C5", ""},
         {"moved",
          [](TXLSComponent5& b) {
-             b.Items(0).Autofilter().Remove();
-             b.Items(0).Autofilter().SetArea(1, 1, 3, 4);
+             b.GetItems(0).Autofilter().Remove();
+             b.GetItems(0).Autofilter().SetArea(1, 1, 3, 4);
          },
          "[[1,1,false],[2,1,false],[3,1,false]]", "[]", "B2:D5", ""},
-        {"added on another sheet", [](TXLSComponent5& b) { b.Items(1).Autofilter().SetArea(0, 0, 1, 1); },
+        {"added on another sheet", [](TXLSComponent5& b) { b.GetItems(1).Autofilter().SetArea(0, 0, 1, 1); },
          "[[0,0,false],[1,0,false],[2,0,true]]", "[[0,0,false],[1,0,false]]", "A1:C5", "A1:B2"},
         {"moved to another sheet",
          [](TXLSComponent5& b) {
-             b.Items(0).Autofilter().Remove();
-             b.Items(1).Autofilter().SetArea(0, 0, 1, 1);
-             b.Items(1).Autofilter().AddColumn(0)->SetValues({QStringLiteral("1")}, false);
+             b.GetItems(0).Autofilter().Remove();
+             b.GetItems(1).Autofilter().SetArea(0, 0, 1, 1);
+             b.GetItems(1).Autofilter().AddColumn(0)->SetValues({QStringLiteral("1")}, false);
          },
          "[]", "[[0,0,true],[1,0,false]]", "", "A1:B2"},
     };
@@ -789,7 +789,7 @@ TEST(ExcelXlsRecords, FilterArrowsOfANewWorkbook) {
         SCOPED_TRACE(picture ? "with a picture" : "alone");
         TXLSComponent5 book;
         book.SetVersion(xvExcel97);
-        TXLSWorksheet& ws = book.Items(0);
+        TXLSWorksheet& ws = book.GetItems(0);
         ws.SetName(QStringLiteral("Data"));
         for (int r = 0; r < 5; ++r)
             for (int c = 0; c < 3; ++c)
@@ -846,7 +846,7 @@ TEST(ExcelXlsRecords, RelativeReferencesInRulesAndValidations) {
     {
         TXLSComponent5 book;
         book.LoadFromFile(source);
-        TXLSWorksheet& ws = book.Items(0);
+        TXLSWorksheet& ws = book.GetItems(0);
         ASSERT_EQ(ws.ConditionalFormats().Count(), 1);
         EXPECT_EQ(ws.ConditionalFormats().Items(0)->Ref(), QStringLiteral("B2:C5"));
         EXPECT_EQ(ws.ConditionalFormats().Items(0)->Rules(0)->GetFormulas(0), QStringLiteral("A1>5"));
@@ -862,7 +862,7 @@ TEST(ExcelXlsRecords, RelativeReferencesInRulesAndValidations) {
     for (int i = 0; i < 2; ++i) {
         TXLSComponent5 book;
         book.SetVersion(versions[i]);
-        TXLSWorksheet& ws = book.Items(0);
+        TXLSWorksheet& ws = book.GetItems(0);
         ws.SetName(QStringLiteral("Data"));
         for (int r = 0; r < 6; ++r)
             for (int c = 0; c < 4; ++c)

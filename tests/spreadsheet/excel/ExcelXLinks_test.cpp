@@ -57,9 +57,9 @@ TEST(ExcelXLinks, LibreOfficeXlsSwitchedToXlsxKeepsItsLinks) {
         // "[1]" shows the file name of link 1 there, others stay as they are.
         TXLSComponent5 lo;
         lo.LoadFromFile(QDir(dir.path()).filePath(QStringLiteral("lo-links-xls/links.xlsx")));
-        EXPECT_EQ(lo.Items(0).AsFormula(0, 0), QStringLiteral("[other.ods]Sheet1!$A$1"));
-        EXPECT_EQ(lo.Items(0).AsFormula(2, 0), QStringLiteral("SUM([1]Prices!$A$1,1)"));
-        EXPECT_EQ(lo.Items(0).AsFormula(3, 0), QStringLiteral("[other.ods]Sheet1!$A$2*2"));
+        EXPECT_EQ(lo.GetItems(0).GetAsFormula(0, 0), QStringLiteral("[other.ods]Sheet1!$A$1"));
+        EXPECT_EQ(lo.GetItems(0).GetAsFormula(2, 0), QStringLiteral("SUM([1]Prices!$A$1,1)"));
+        EXPECT_EQ(lo.GetItems(0).GetAsFormula(3, 0), QStringLiteral("[other.ods]Sheet1!$A$2*2"));
     }
 
     TXLSComponent5 book;
@@ -73,12 +73,12 @@ TEST(ExcelXLinks, LibreOfficeXlsSwitchedToXlsxKeepsItsLinks) {
     EXPECT_EQ(link.SheetData[1].SheetId, 1);
     ASSERT_EQ(link.SheetData[1].Rows.size(), 1u);
     EXPECT_EQ(link.SheetData[1].Rows[0].Cells[0].Number, 7);
-    TXLSWorksheet& ws = book.Items(0);
-    EXPECT_EQ(ws.AsFormula(0, 0), QStringLiteral("[1]Sheet1!$A$1"));
-    EXPECT_EQ(ws.AsFormula(2, 0), QStringLiteral("SUM([1]Prices!$A$1,1)"));
+    TXLSWorksheet& ws = book.GetItems(0);
+    EXPECT_EQ(ws.GetAsFormula(0, 0), QStringLiteral("[1]Sheet1!$A$1"));
+    EXPECT_EQ(ws.GetAsFormula(2, 0), QStringLiteral("SUM([1]Prices!$A$1,1)"));
 
     book.SetVersion(xvExcel2007);
-    EXPECT_EQ(ws.AsFormula(3, 0), QStringLiteral("[1]Sheet1!$A$2*2"));
+    EXPECT_EQ(ws.GetAsFormula(3, 0), QStringLiteral("[1]Sheet1!$A$2*2"));
     const QString saved = dir.filePath(QStringLiteral("switched.xlsx"));
     book.SaveToFile(saved);
 
@@ -129,7 +129,7 @@ TEST(ExcelXLinks, AddedToXlsReadByLibreOffice) {
     const QString other = QDir(dir.path()).absoluteFilePath(QStringLiteral("other books/other.ods"));
     TXLSComponent5 book;
     book.SetVersion(xvExcel97);
-    TXLSWorksheet& ws = book.Items(0);
+    TXLSWorksheet& ws = book.GetItems(0);
     ws.SetName(QStringLiteral("Data"));
     const int n = book.AddExternalBook(QStringLiteral("file://") + other,
                                        {QStringLiteral("Sheet1"), QStringLiteral("My prices")});
@@ -187,8 +187,8 @@ TEST(ExcelXLinks, AddedToXlsReadByLibreOffice) {
     ASSERT_EQ(read.SheetData.size(), 2u);
     ASSERT_EQ(read.SheetData[0].Rows.size(), 2u);
     EXPECT_EQ(read.SheetData[0].Rows[0].Cells[1].String, QStringLiteral("pear"));
-    EXPECT_EQ(back.Items(0).AsFormula(1, 0), QStringLiteral("[1]Sheet1!$B$1"));
-    EXPECT_EQ(back.Items(0).AsFormula(2, 0), QStringLiteral("SUM('[1]My prices'!$A$1,1)"));
+    EXPECT_EQ(back.GetItems(0).GetAsFormula(1, 0), QStringLiteral("[1]Sheet1!$B$1"));
+    EXPECT_EQ(back.GetItems(0).GetAsFormula(2, 0), QStringLiteral("SUM('[1]My prices'!$A$1,1)"));
 }
 
 // Names of the other workbook ("[1]!Rate", "[file]!Name") are written as
@@ -201,7 +201,7 @@ TEST(ExcelXLinks, NamesOfTheOtherWorkbookKeepTheirFormulas) {
     const QString other = QDir(dir.path()).absoluteFilePath(QStringLiteral("other.xls"));
     TXLSComponent5 book;
     book.SetVersion(xvExcel97);
-    TXLSWorksheet& ws = book.Items(0);
+    TXLSWorksheet& ws = book.GetItems(0);
     ws.SetName(QStringLiteral("Data"));
     book.AddExternalBook(QStringLiteral("file://") + other, {QStringLiteral("Sheet1")});
     TXc12ExternalLink& link = *book.Manager().XLinks().GetItems(0);
@@ -256,8 +256,8 @@ TEST(ExcelXLinks, NamesOfTheOtherWorkbookKeepTheirFormulas) {
     const TXc12ExternalLink& read = *back.Manager().XLinks().GetItems(0);
     ASSERT_EQ(read.DefinedNames.size(), 2u);
     EXPECT_EQ(read.DefinedNames[1].Name, QStringLiteral("Total"));
-    EXPECT_EQ(back.Items(0).AsFormula(0, 0), QStringLiteral("[1]!Rate*2"));
-    EXPECT_EQ(back.Items(0).AsFormula(1, 0), QStringLiteral("SUM([1]!Total,[1]Sheet1!$A$1)"));
+    EXPECT_EQ(back.GetItems(0).GetAsFormula(0, 0), QStringLiteral("[1]!Rate*2"));
+    EXPECT_EQ(back.GetItems(0).GetAsFormula(1, 0), QStringLiteral("SUM([1]!Total,[1]Sheet1!$A$1)"));
     // Saved again from what was read, the tokens stay.
     const QString again = dir.filePath(QStringLiteral("again.xls"));
     back.SaveToFile(again);
@@ -305,7 +305,7 @@ TEST(ExcelXLinks, XlsRefusesWhatItsRecordsCanNotHold) {
         book.SetVersion(xvExcel97);
         book.AddExternalBook(QStringLiteral("other.xls"), {QStringLiteral("Sheet1")});
         c.change(*book.Manager().XLinks().GetItems(0));
-        book.Items(0).SetAsFormula(0, 0, QStringLiteral("[1]Sheet1!A1"));
+        book.GetItems(0).SetAsFormula(0, 0, QStringLiteral("[1]Sheet1!A1"));
         const QString path = dir.filePath(QStringLiteral("refused.xls"));
         try {
             book.SaveToFile(path);

@@ -139,9 +139,9 @@ TEST(XlsxKeepParts, KeptPartsFollowRenamedMovedAndDeletedSheets) {
     TXLSComponent5 book;
     book.LoadFromFile(dir.File(QStringLiteral("openpyxl_comments.xlsx")));
     ASSERT_EQ(book.GetCount(), 2);
-    book.Items(1).SetName(QStringLiteral("Renamed"));
+    book.GetItems(1).SetName(QStringLiteral("Renamed"));
     book.Insert(0, 1);
-    book.Items(0).SetName(QStringLiteral("New"));
+    book.GetItems(0).SetName(QStringLiteral("New"));
     book.SaveToFile(after);
     EXPECT_EQ(Keep({QStringLiteral("check"), after}), QStringLiteral("ok"));
     const char* script =

@@ -292,7 +292,7 @@ TEST(XlsxSheetRoots, DialogSheetIsReadAndWrittenFromItsRoot) {
     EXPECT_EQ(xlsxpeers::PartBytes(second, QStringLiteral("xl/dialogsheets/sheet2.xml")), part);
 
     // A cell put into the dialog sheet has no place in it: the write fails.
-    again.Items(1).SetAsString(0, 0, QStringLiteral("lost"));
+    again.GetItems(1).SetAsString(0, 0, QStringLiteral("lost"));
     QString error;
     try {
         again.SaveToBytes();

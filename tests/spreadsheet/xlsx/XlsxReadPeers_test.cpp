@@ -69,15 +69,15 @@ TEST_P(XlsxReadPeers, CellForCellAsOpenpyxlReadsThem) {
 
     std::vector<TXLSWorksheet*> sheets;
     for (int i = 0; i < book.GetCount(); ++i)
-        if (!book.Items(i).ModelSheet().IsChartsheet && !book.Items(i).ModelSheet().IsDialogsheet)
-            sheets.push_back(&book.Items(i));
+        if (!book.GetItems(i).ModelSheet().IsChartsheet && !book.GetItems(i).ModelSheet().IsDialogsheet)
+            sheets.push_back(&book.GetItems(i));
     const QJsonArray expected = oracle["sheets"].toArray();
     ASSERT_EQ(int(sheets.size()), expected.size());
     for (int s = 0; s < expected.size(); ++s) {
         const QJsonObject want = expected[s].toObject();
         TXLSWorksheet& ws = *sheets[size_t(s)];
-        SCOPED_TRACE(ws.Name().toStdString());
-        EXPECT_EQ(ws.Name(), want["name"].toString());
+        SCOPED_TRACE(ws.GetName().toStdString());
+        EXPECT_EQ(ws.GetName(), want["name"].toString());
         int mismatches = 0;
         const QJsonArray cells = want["cells"].toArray();
         QSet<qint64> seen;
@@ -87,7 +87,7 @@ TEST_P(XlsxReadPeers, CellForCellAsOpenpyxlReadsThem) {
             const QJsonArray c = v.toArray();
             const int row = c[0].toInt(), col = c[1].toInt();
             const QString kind = c[2].toString();
-            const QVariant got = ws.AsVariant(col, row);
+            const QVariant got = ws.GetAsVariant(col, row);
             bool ok;
             if (kind == QLatin1String("n") && c[3].isString())
                 // Beyond the doubles: openpyxl says infinity, the largest double is kept.
@@ -98,12 +98,12 @@ TEST_P(XlsxReadPeers, CellForCellAsOpenpyxlReadsThem) {
             else if (kind == QLatin1String("b"))
                 ok = got.typeId() == QMetaType::Bool && got.toBool() == c[3].toBool();
             else
-                ok =
-                    ws.AsString(col, row) == c[3].toString() || ws.AsString(col, row) == DecodeEscapes(c[3].toString());
+                ok = ws.GetAsString(col, row) == c[3].toString() ||
+                     ws.GetAsString(col, row) == DecodeEscapes(c[3].toString());
             if (!ok && ++mismatches <= 10)
                 ADD_FAILURE() << "cell (" << col << "," << row << ") kind " << kind.toStdString() << ": openpyxl "
                               << QJsonDocument(c).toJson(QJsonDocument::Compact).left(200).toStdString() << ", read "
-                              << ws.AsString(col, row).left(200).toStdString();
+                              << ws.GetAsString(col, row).left(200).toStdString();
         }
         // Nothing beyond what openpyxl sees.
         ws.CalcDimensions();
@@ -112,9 +112,9 @@ TEST_P(XlsxReadPeers, CellForCellAsOpenpyxlReadsThem) {
         for (int r = 0; r <= ws.GetLastRow(); ++r)
             for (int col = 0; col <= ws.GetLastCol(); ++col) {
                 TXLSCellItem item;
-                if (store.FindCell(col, r, item) && !ws.AsString(col, r).isEmpty() && ++nonEmpty &&
+                if (store.FindCell(col, r, item) && !ws.GetAsString(col, r).isEmpty() && ++nonEmpty &&
                     !seen.contains(qint64(r) << 16 | col))
-                    ADD_FAILURE() << "cell (" << col << "," << r << ") read as " << ws.AsString(col, r).toStdString()
+                    ADD_FAILURE() << "cell (" << col << "," << r << ") read as " << ws.GetAsString(col, r).toStdString()
                                   << ", empty to openpyxl";
             }
         EXPECT_EQ(nonEmpty, cells.size());

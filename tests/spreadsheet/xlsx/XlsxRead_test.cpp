@@ -92,9 +92,9 @@ TEST(XlsxRead, CellValuesByType) {
         TLoaded l = Load(OneSheet(Data(Row(c.Cell))));
         ASSERT_EQ(l.Error, "");
         ASSERT_EQ(l.Book->GetCount(), 1);
-        TXLSWorksheet& ws = l.Book->Items(0);
-        EXPECT_EQ(ws.AsString(0, 0), c.Text);
-        EXPECT_EQ(ws.AsVariant(0, 0), c.Value);
+        TXLSWorksheet& ws = l.Book->GetItems(0);
+        EXPECT_EQ(ws.GetAsString(0, 0), c.Text);
+        EXPECT_EQ(ws.GetAsVariant(0, 0), c.Value);
     }
 }
 
@@ -104,12 +104,12 @@ TEST(XlsxRead, RowsAndCellsWithoutReferenceFollowTheOneBefore) {
                                           "<row><c><v>3</v></c><c t=\"inlineStr\"><is><t>x</t></is></c></row>"
                                           "<row r=\"10\"><c><v>4</v></c></row>"))));
     ASSERT_EQ(l.Error, "");
-    TXLSWorksheet& ws = l.Book->Items(0);
-    EXPECT_EQ(ws.AsString(2, 1), "1");
-    EXPECT_EQ(ws.AsString(3, 1), "2");
-    EXPECT_EQ(ws.AsString(0, 2), "3");
-    EXPECT_EQ(ws.AsString(1, 2), "x");
-    EXPECT_EQ(ws.AsString(0, 9), "4");
+    TXLSWorksheet& ws = l.Book->GetItems(0);
+    EXPECT_EQ(ws.GetAsString(2, 1), "1");
+    EXPECT_EQ(ws.GetAsString(3, 1), "2");
+    EXPECT_EQ(ws.GetAsString(0, 2), "3");
+    EXPECT_EQ(ws.GetAsString(1, 2), "x");
+    EXPECT_EQ(ws.GetAsString(0, 9), "4");
 }
 
 TEST(XlsxRead, SharedStringsByIndexAndBadStyleIndexesClamped) {
@@ -120,11 +120,11 @@ TEST(XlsxRead, SharedStringsByIndexAndBadStyleIndexesClamped) {
                                        "<c r=\"D1\" t=\"s\" s=\"40\"><v>0</v></c>")),
                               sst));
     ASSERT_EQ(l.Error, "");
-    TXLSWorksheet& ws = l.Book->Items(0);
-    EXPECT_EQ(ws.AsString(1 - 1, 0), "first");
+    TXLSWorksheet& ws = l.Book->GetItems(0);
+    EXPECT_EQ(ws.GetAsString(1 - 1, 0), "first");
     // A run whose font the style sheet lacks is read, its font added.
-    EXPECT_EQ(ws.AsString(1, 0), "no props bold");
-    EXPECT_EQ(ws.AsString(3, 0), "first");
+    EXPECT_EQ(ws.GetAsString(1, 0), "no props bold");
+    EXPECT_EQ(ws.GetAsString(3, 0), "first");
     EXPECT_TRUE(HasWarning(l, xrwStyleIndex));
 }
 
@@ -161,8 +161,8 @@ TEST(XlsxRead, NumberFormatsAndTheDateSystem) {
         OneSheet(Data(Row("<c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>2.5</v></c>")), {}, styles);
     TLoaded l = Load(parts);
     ASSERT_EQ(l.Error, "");
-    EXPECT_EQ(l.Book->Items(0).AsFmtString(0, 0), "1900-01-01");
-    EXPECT_EQ(l.Book->Items(0).AsFmtString(1, 0), "2.500");
+    EXPECT_EQ(l.Book->GetItems(0).GetAsFmtString(0, 0), "1900-01-01");
+    EXPECT_EQ(l.Book->GetItems(0).GetAsFmtString(1, 0), "2.500");
     // fontId 9 names no font: a default font stands in, with a warning.
     EXPECT_TRUE(HasWarning(l, xrwStyleIndex));
 
@@ -170,7 +170,7 @@ TEST(XlsxRead, NumberFormatsAndTheDateSystem) {
     wb.replace("<sheets>", "<workbookPr date1904=\"true\"/><sheets>");
     TLoaded mac = Load(parts);
     ASSERT_EQ(mac.Error, "");
-    EXPECT_EQ(mac.Book->Items(0).AsFmtString(0, 0), "1904-01-02");
+    EXPECT_EQ(mac.Book->GetItems(0).GetAsFmtString(0, 0), "1904-01-02");
 }
 
 TEST(XlsxRead, SharedFormulasAreKeptBySiAndMoved) {
@@ -183,7 +183,7 @@ TEST(XlsxRead, SharedFormulasAreKeptBySiAndMoved) {
             "<c r=\"E4\"><f t=\"shared\" si=\"7\"/><v>5</v></c>",
             4))));
     ASSERT_EQ(l.Error, "");
-    TXLSCellMMU& cells = l.Book->Items(0).ModelSheet().Cells();
+    TXLSCellMMU& cells = l.Book->GetItems(0).ModelSheet().Cells();
     auto formula = [&](int col, int row) {
         TXLSCellItem item;
         return cells.FindCell(col, row, item) ? cells.GetFormulaText(item) : QStringLiteral("<none>");
@@ -193,8 +193,8 @@ TEST(XlsxRead, SharedFormulasAreKeptBySiAndMoved) {
     EXPECT_EQ(formula(2, 2), "SUM(A3:B3)");
     EXPECT_EQ(formula(3, 8), "");  // outside the master's area: its value only
     EXPECT_EQ(formula(4, 3), "");  // no master with that si
-    EXPECT_EQ(l.Book->Items(0).AsString(3, 8), "4");
-    EXPECT_EQ(l.Book->Items(0).AsString(4, 3), "5");
+    EXPECT_EQ(l.Book->GetItems(0).GetAsString(3, 8), "4");
+    EXPECT_EQ(l.Book->GetItems(0).GetAsString(4, 3), "5");
 }
 
 // The list is kept by index: the largest si costs one entry, a master without
@@ -222,7 +222,7 @@ TEST(XlsxRead, SharedFormulaListByIndex) {
         Load(OneSheet(Data(Row("<c r=\"B1\"><f t=\"shared\" ref=\"B1:B2\" si=\"4294967295\">A1+1</f><v>1</v></c>", 1) +
                            Row("<c r=\"B2\"><f t=\"shared\" si=\"4294967295\"/><v>2</v></c>", 2))));
     ASSERT_EQ(l.Error, "");
-    TXLSCellMMU& cells = l.Book->Items(0).ModelSheet().Cells();
+    TXLSCellMMU& cells = l.Book->GetItems(0).ModelSheet().Cells();
     TXLSCellItem item;
     ASSERT_TRUE(cells.FindCell(1, 1, item));
     EXPECT_EQ(cells.GetFormulaText(item), "A2+1");
@@ -281,15 +281,15 @@ TEST(XlsxRead, MergedCellsHyperlinksAndDimension) {
         "Target=\"https://example.org/a\" TargetMode=\"External\"/></Relationships>";
     TLoaded l = Load(parts);
     ASSERT_EQ(l.Error, "");
-    TXc12DataWorksheet& ws = l.Book->Items(0).ModelSheet();
+    TXc12DataWorksheet& ws = l.Book->GetItems(0).ModelSheet();
     ASSERT_EQ(ws.MergedCells().Count(), 1);
     EXPECT_TRUE(ws.MergedCells().GetItems(0)->Equals(0, 0, 1, 1));
     ASSERT_EQ(ws.Hyperlinks().Count(), 2);
     EXPECT_EQ(ws.Hyperlinks().Hyperlink(0)->Address, "https://example.org/a");
     EXPECT_EQ(ws.Hyperlinks().Hyperlink(1)->Address, "Sheet1!A1");
     // A stated used area of the whole grid costs nothing; the source counts the cells it has.
-    l.Book->Items(0).CalcDimensions();
-    EXPECT_EQ(l.Book->Items(0).GetLastRow(), 0);
+    l.Book->GetItems(0).CalcDimensions();
+    EXPECT_EQ(l.Book->GetItems(0).GetLastRow(), 0);
 }
 
 TEST(XlsxRead, MacroSheetsAreSkipped) {
@@ -305,7 +305,7 @@ TEST(XlsxRead, MacroSheetsAreSkipped) {
     TLoaded l = Load(parts);
     ASSERT_EQ(l.Error, "");
     ASSERT_EQ(l.Book->GetCount(), 1);
-    EXPECT_EQ(l.Book->Items(0).Name(), "Sheet1");
+    EXPECT_EQ(l.Book->GetItems(0).GetName(), "Sheet1");
     EXPECT_TRUE(HasWarning(l, xrwSkippedSheet));
 }
 
@@ -370,7 +370,7 @@ TEST(XlsxRead, TheKindIsSniffedFromTheBytesNotTheName) {
     TXLSComponent5 book;
     book.LoadFromFile(path);
     EXPECT_EQ(book.Version(), xvExcel2007);
-    EXPECT_EQ(book.Items(0).AsString(0, 0), "sniffed");
+    EXPECT_EQ(book.GetItems(0).GetAsString(0, 0), "sniffed");
 }
 
 // A macro-enabled workbook reads like any other; its macro project is not data.
@@ -386,7 +386,7 @@ TEST(XlsxRead, MacroEnabledWorkbook) {
     parts["xl/vbaProject.bin"] = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0');
     TLoaded l = Load(parts);
     ASSERT_EQ(l.Error, "");
-    EXPECT_EQ(l.Book->Items(0).AsString(0, 0), "7");
+    EXPECT_EQ(l.Book->GetItems(0).GetAsString(0, 0), "7");
 }
 
 // Array formulas (their other cells present or not) and a data table come
@@ -487,7 +487,7 @@ TEST(XlsxRead, AttributesBeyondTheModelAreWrittenBackAsRead) {
     parts["xl/worksheets/sheet1.xml"].replace("</sheetData>", "</sheetData><pageSetup horizontalDpi=\"4294967295\"/>");
     TLoaded l = Load(parts);
     ASSERT_EQ(l.Error, "");
-    TXc12PageSetup& setup = l.Book->Items(0).ModelSheet().PageSetup();
+    TXc12PageSetup& setup = l.Book->GetItems(0).ModelSheet().PageSetup();
     EXPECT_EQ(setup.HorizontalDpi, INT32_MAX);
     setup.HorizontalDpi = 300;
     EXPECT_TRUE(part(l.Book->SaveToBytes(), QStringLiteral("xl/worksheets/sheet1.xml"))

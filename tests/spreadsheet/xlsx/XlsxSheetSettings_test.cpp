@@ -152,7 +152,7 @@ TEST_F(XlsxSheetSettings, WrittenBackUnchanged) {
 // interface reach the file; every other setting stays as it was.
 TEST_F(XlsxSheetSettings, ChangesThroughTheWorksheetInterfaceAreWritten) {
     const QStringList before = SheetLines(RunScript({QStringLiteral("read"), Made}));
-    TXLSWorksheet& data = Book.Items(0);
+    TXLSWorksheet& data = Book.GetItems(0);
     data.PrintSettings().SetOrientation(TXLSOrientation::Portrait);
     data.PrintSettings().SetScale(80);
     TXc12PageMargins m = data.PrintSettings().Margins();
@@ -161,7 +161,7 @@ TEST_F(XlsxSheetSettings, ChangesThroughTheWorksheetInterfaceAreWritten) {
     data.PrintSettings().HeaderFooter().SetHeader(QStringLiteral("&LChanged"));
     data.Pane().Freeze(2, 0);
     data.Protection().Unprotect();
-    TXLSWorksheet& other = Book.Items(1);
+    TXLSWorksheet& other = Book.GetItems(1);
     other.Pane().Freeze(0, 1);
     other.Protection().Protect(QStringLiteral("pw"));
     const QString hash = QString::number(TXLSSheetProtection::PasswordHash(QStringLiteral("pw")), 16).toUpper();

@@ -163,7 +163,7 @@ TEST_F(XlsxStyles, WrittenBackPeersReadTheSame) {
         EXPECT_EQ(Reading(again), before.toStdString());
 
         book.Add();
-        TXLSWorksheet& ws = book.Items(book.GetCount() - 1);
+        TXLSWorksheet& ws = book.GetItems(book.GetCount() - 1);
         book.CmdFormat().BeginEdit();
         book.CmdFormat().SetBold(true);
         book.CmdFormat().SetFontColor(0x3366FF);

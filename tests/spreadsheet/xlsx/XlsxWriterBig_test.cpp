@@ -15,7 +15,7 @@ TEST(XlsxWriterBig, FullHeightSheet) {
     const QString path = dir.filePath(QStringLiteral("tall.xlsx"));
     {
         TXLSComponent5 c;
-        TXLSWorksheet& ws = c.Items(0);
+        TXLSWorksheet& ws = c.GetItems(0);
         for (int r = 0; r < 1048576; ++r)
             ws.SetAsFloat(0, r, r);
         ws.SetAsString(1, 1048575, QStringLiteral("last"));

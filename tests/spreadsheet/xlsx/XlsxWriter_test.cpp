@@ -42,7 +42,7 @@ const QString NonBmp = QString::fromUtf8("clef \xF0\x9D\x84\x9E and smile \xF0\x
 // One workbook with the cases: sheet "Values" holds, per row, a kind in
 // column A and the value in column B.
 void FillValues(TXLSComponent5& c) {
-    TXLSWorksheet& ws = c.Items(0);
+    TXLSWorksheet& ws = c.GetItems(0);
     ws.SetName(QStringLiteral("Values"));
     TXLSCellMMU& cells = ws.ModelSheet().Cells();
     int row = 0;
@@ -143,7 +143,7 @@ TEST(XlsxWriter, SheetNamesSanitisedAndUnique) {
 TEST(XlsxWriter, SmallPartsExactBytes) {
     QTemporaryDir dir;
     TXLSComponent5 c;
-    TXLSWorksheet& ws = c.Items(0);
+    TXLSWorksheet& ws = c.GetItems(0);
     ws.SetAsString(0, 0, QStringLiteral("a"));
     ws.SetAsFloat(1, 0, 1.5);
     ws.SetAsString(0, 2, QStringLiteral("a"));
@@ -178,7 +178,7 @@ TEST(XlsxWriter, PartsFollowTheElementModel) {
     TXLSComponent5 c;
     FillValues(c);
     c.Add().SetName(QStringLiteral("Second"));
-    c.Items(1).SetAsString(2, 4, QStringLiteral("x"));
+    c.GetItems(1).SetAsString(2, 4, QStringLiteral("x"));
     const QString path = WriteWorkbook(c, dir.filePath(QStringLiteral("model.xlsx")));
     for (const QString& part :
          {QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/styles.xml"), QStringLiteral("xl/sharedStrings.xml"),
@@ -307,7 +307,7 @@ TEST(XlsxWriter, SaveKeepsBackupAndRefusesXlsb) {
         f.write("old content");
     }
     TXLSComponent5 c;
-    c.Items(0).SetAsString(0, 0, QStringLiteral("new"));
+    c.GetItems(0).SetAsString(0, 0, QStringLiteral("new"));
     c.SaveToFile(path);
     QFile bak(path + QStringLiteral(".bak"));
     ASSERT_TRUE(bak.open(QIODevice::ReadOnly));
@@ -341,11 +341,11 @@ TEST(XlsxWriter, SaveKeepsBackupAndRefusesXlsb) {
 TEST(XlsxWriter, SheetNamesAndDimension) {
     QTemporaryDir dir;
     TXLSComponent5 c;
-    c.Items(0).ModelSheet().Name = QStringLiteral("a/b");
+    c.GetItems(0).ModelSheet().Name = QStringLiteral("a/b");
     c.Add();
-    c.Items(1).ModelSheet().Name = QStringLiteral("A_B");
-    c.Items(1).SetAsString(3, 9, QStringLiteral("x"));
-    c.Items(1).ModelSheet().SetDimension(MakeCellArea(0, 0, 0, 0));
+    c.GetItems(1).ModelSheet().Name = QStringLiteral("A_B");
+    c.GetItems(1).SetAsString(3, 9, QStringLiteral("x"));
+    c.GetItems(1).ModelSheet().SetDimension(MakeCellArea(0, 0, 0, 0));
     const QString path = WriteWorkbook(c, dir.filePath(QStringLiteral("names.xlsx")));
     EXPECT_EQ(Openpyxl(path), QStringLiteral("a_b\nA_B_2\nD10|s|'x'|General\n"));
     EXPECT_TRUE(PartBytes(path, QStringLiteral("xl/worksheets/sheet2.xml")).contains("<dimension ref=\"D10\" />"));
@@ -357,9 +357,9 @@ TEST(XlsxWriter, SheetNamesAndDimension) {
 TEST(XlsxWriter, ColumnsMergedCellsAndHyperlinks) {
     QTemporaryDir dir;
     TXLSComponent5 c;
-    TXc12DataWorksheet& sheet = c.Items(0).ModelSheet();
-    c.Items(0).SetAsString(0, 0, QStringLiteral("link"));
-    c.Items(0).SetAsString(0, 1, QStringLiteral("inside"));
+    TXc12DataWorksheet& sheet = c.GetItems(0).ModelSheet();
+    c.GetItems(0).SetAsString(0, 0, QStringLiteral("link"));
+    c.GetItems(0).SetAsString(0, 1, QStringLiteral("inside"));
     TXc12Column* col = sheet.Columns().Add(nullptr);
     col->Min = 0;
     col->Max = 2;
@@ -413,10 +413,10 @@ TEST(XlsxWriter, DigitWidthOfTheDefaultFontAgreesWithLibreOfficeColumns) {
         fonts.GetDefault()->SetSize(k.Size);
         fonts.GetDefault()->SetScheme(0);  // the name, not the theme's font
         EXPECT_EQ(fonts.MaxDigitWidth(), k.DigitWidth) << k.Face << " " << k.Size;
-        TXc12Column* col = c.Items(0).ModelSheet().Columns().Add(nullptr);
+        TXc12Column* col = c.GetItems(0).ModelSheet().Columns().Add(nullptr);
         col->Min = col->Max = 0;
         col->Width = 20;
-        c.Items(0).SetAsString(0, 0, QStringLiteral("0123456789"));
+        c.GetItems(0).SetAsString(0, 0, QStringLiteral("0123456789"));
         paths << WriteWorkbook(c, dir.filePath(QStringLiteral("digits-%1.xlsx").arg(paths.size())));
     }
     const QList<double> inches = LibreOfficeFirstColumnInches(paths, dir.path());
