@@ -53,6 +53,10 @@ std::unique_ptr<TDBConnection> TDBObjectFactory::CreateConnection(const QString&
     return connection;
 }
 
+std::unique_ptr<TObject> TDBObjectFactory::CreateLogonForm(const QString& databaseType) {
+    return TRttiUtil::CreateObject(ProviderClassName(databaseType, QStringLiteral("LogonForm")));
+}
+
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateDBLogonOption(const QString& databaseType) {
     return TRttiUtil::CreateObjectAs<TDBLogonOption>(ProviderClassName(databaseType, QStringLiteral("DBLogonOption")));
 }

@@ -16,7 +16,7 @@ class TUniSqlExecutor;
 // qualified class name built from the type ("SQL Server" and "MsSql" both give
 // "UMsSqlDBHelper.TMsSqlDBHelper"). An instance serves one database: its
 // logon, and the dictionary and script runner on the logon's connection.
-// The logon forms live in the window's layer and are made there by name.
+// The logon forms live in the window's layer, which registers them by name.
 class TDBObjectFactory : public TObject, public TAppDatabase {
     QUORLANE_CLASS(TDBObjectFactory)
 public:
@@ -45,6 +45,9 @@ public:
     static QString DBHelperClassName(const QString& databaseType);
     // A connection with its login prompt off and the provider's display name.
     static std::unique_ptr<TDBConnection> CreateConnection(const QString& databaseType);
+    // The logon form of the type ("UPostgresLogonForm.TPostgresLogonForm"), with
+    // no owner; raises "Can not find class type: <name>" for a type without one.
+    static std::unique_ptr<TObject> CreateLogonForm(const QString& databaseType);
     static std::unique_ptr<TDBLogonOption> CreateDBLogonOption(const QString& databaseType);
     static std::unique_ptr<TDBLogon> CreateDBLogon(const QString& databaseType);
     static std::unique_ptr<TDBDictionary> CreateDBDictionary(TDBConnection* connection);

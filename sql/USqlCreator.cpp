@@ -288,6 +288,10 @@ QString TSqlCreator::ValueExpr(int index, const QString& value) {
     }
 }
 
+void TSqlCreator::SetValue(TSqlStatement& statement, int column, const QString& value) {
+    statement.SetExpr(column, ValueExpr(column, value));
+}
+
 bool TSqlCreator::AppendValueUtf8(int index, QByteArrayView value, QByteArray& out) const {
     if (index < 0 || size_t(index) >= FColumns.size())
         return false;

@@ -42,6 +42,9 @@ public:
     const TSqlTemplate& StatementTemplate() const { return FTemplate; }
     QString GetDeleteSql() const;
 
+    // Sets column i of the statement to the SQL expression of the value
+    // (ValueExpr); the other columns' slots stay as they are.
+    virtual void SetValue(TSqlStatement& statement, int column, const QString& value);
     // The SQL expression of a value of column i. Raises a value error for a
     // text that no literal can carry (NUL) and for a numeric column's value
     // that is no number.

@@ -1,5 +1,7 @@
 #include "sql/USqlTemplate.h"
 
+#include <algorithm>
+
 #include "common/src/base/UException.h"
 
 namespace {
@@ -57,4 +59,25 @@ QString TSqlTemplate::Fill(const QStringList& texts) const {
     std::vector<QString> v(texts.begin(), texts.end());
     std::vector<char> set(v.size(), 1);
     return Fill(v, set);
+}
+
+void TSqlStatement::Start(const TSqlTemplate& sqlTemplate, size_t columnCount) {
+    FTemplate = &sqlTemplate;
+    FExprs.assign(columnCount, QString());
+    FSet.assign(columnCount, 0);
+}
+
+void TSqlStatement::Clear() { std::fill(FSet.begin(), FSet.end(), 0); }
+
+void TSqlStatement::SetExpr(int column, QString expr) {
+    if (size_t(column) >= FExprs.size()) {
+        FExprs.resize(size_t(column) + 1);
+        FSet.resize(size_t(column) + 1, 0);
+    }
+    FExprs[size_t(column)] = std::move(expr);
+    FSet[size_t(column)] = 1;
+}
+
+QString TSqlStatement::Text(QStringView tail) const {
+    return FTemplate ? FTemplate->Fill(FExprs, FSet, tail) : QString();
 }

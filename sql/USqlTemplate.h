@@ -28,3 +28,23 @@ private:
     QStringList FFragments;
     std::vector<int> FSlots;
 };
+
+// The statement of one record: a template and the expression of each column
+// set so far; a column not set is written "null".
+class TSqlStatement {
+public:
+    // Starts on the template (not owned) with no column set.
+    void Start(const TSqlTemplate& sqlTemplate, size_t columnCount);
+    // No column set, as at the start.
+    void Clear();
+    void SetExpr(int column, QString expr);
+    bool IsSet(int column) const { return size_t(column) < FSet.size() && FSet[size_t(column)]; }
+    const QString& Expr(int column) const { return FExprs[size_t(column)]; }
+    // The statement with the tail after it; empty before Start.
+    QString Text(QStringView tail = {}) const;
+
+private:
+    const TSqlTemplate* FTemplate = nullptr;
+    std::vector<QString> FExprs;
+    std::vector<char> FSet;
+};

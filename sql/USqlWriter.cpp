@@ -39,13 +39,12 @@ void TSqlWriter::BeforeWork() {
     if (!head.isEmpty())
         WriteText(head);
     const size_t n = size_t(GetColumnCount());
-    FValues.assign(n, QString());
-    FValueSet.assign(n, 0);
+    FCurrent.Start(FCreator->StatementTemplate(), n);
     FSpans.assign(n, TSpan());
 }
 
 void TSqlWriter::BeginRow() {
-    std::fill(FValueSet.begin(), FValueSet.end(), 0);
+    FCurrent.Clear();
     std::fill(FSpans.begin(), FSpans.end(), TSpan());
     FRecord.resize(0);
 }
@@ -68,19 +67,12 @@ bool TSqlWriter::SetValueUtf8(int columnIndex, QByteArrayView value) {
 
 void TSqlWriter::SetValue(int columnIndex, const QString& value) {
     CheckEncodable(columnIndex, value);  // a literal never holds a '?' in its place
-    QString expr = FCreator->ValueExpr(columnIndex, value);
+    FCreator->SetValue(FCurrent, columnIndex, value);
     if (FUtf8) {
         const qsizetype begin = FRecord.size();
-        AppendWriterText(FEncoding, expr, FRecord);
+        AppendWriterText(FEncoding, FCurrent.Expr(columnIndex), FRecord);
         KeepSpan(columnIndex, begin);
-        return;
     }
-    if (size_t(columnIndex) >= FValues.size()) {
-        FValues.resize(size_t(columnIndex) + 1);
-        FValueSet.resize(size_t(columnIndex) + 1, 0);
-    }
-    FValues[size_t(columnIndex)] = std::move(expr);
-    FValueSet[size_t(columnIndex)] = 1;
 }
 
 void TSqlWriter::Write() {
@@ -110,6 +102,5 @@ void TSqlWriter::Write() {
         EndAppend();
         return;
     }
-    FStatement = FCreator->StatementTemplate().Fill(FValues, FValueSet, u";\r\n");
-    WriteText(FStatement);
+    WriteText(FCurrent.Text(u";\r\n"));
 }

@@ -32,13 +32,13 @@ public:
     TSqlCreator* Creator() const { return FCreator.get(); }
     // The template text as written: values as ":" + parameter name, ";" CR LF after.
     const QString& Template() const { return FTemplateText; }
+    // The statement of the current record: the values SetValue gave it.
+    const TSqlStatement& Current() const { return FCurrent; }
 
 private:
     std::unique_ptr<TSqlCreator> FCreator;
     QString FTemplateText;
-    std::vector<QString> FValues;
-    std::vector<char> FValueSet;
-    QString FStatement;
+    TSqlStatement FCurrent;
 
     // UTF-8 output: each record is built in the file's bytes. The expressions
     // of the record's values lie one after the other in FRecord (reused from

@@ -15,12 +15,15 @@ void TRdfDataModeStrategy::OpenPage(int n, QList<QStringList>& rows) {
         query.ReadRow(values);
         rows.append(values);
     }
+    Close(query);
 }
 
 void TRdfDataModeStrategy::OpenAll(TRdfStatement& query) {
     PrepareSelect(query, false);
     query.Step();
 }
+
+void TRdfDataModeStrategy::Close(TRdfStatement& query) { query.Finalize(); }
 
 QString TSPOStrategy::GetColumnList() const {
     QString list = QStringLiteral("subject,predicate,object");
@@ -50,6 +53,35 @@ QString TRelationalStrategy::GetColumnAlias(const QString& predicate) {
     return alias;
 }
 
+QString TRelationalStrategy::GetSubjectSql() const {
+    QString sql = QStringLiteral("select distinct subject from t_spo");
+    if (!FClassFilter.isEmpty())
+        sql += QStringLiteral(" where object=?1");
+    return sql;
+}
+
+void TRelationalStrategy::BuildGroupedTable() {
+    FTable->Flush();
+    TRdfDatabase& db = FTable->Database();
+    db.Execute("drop table if exists t_group");
+    FGroupDatabase = &db;
+    db.Execute(
+        "create table t_group (subject text not null, predicate text not null, object text not null, "
+        "object_datatype text not null)");
+    // Ordered by each group's first statement: a subject's first group comes
+    // with the subject's first statement.
+    db.Execute(
+        "insert into t_group select subject, predicate, group_concat(object), object_datatype from t_spo "
+        "group by subject, predicate, object_datatype order by min(rowid)");
+}
+
+void TRelationalStrategy::Close(TRdfStatement& query) {
+    query.Finalize();
+    if (FGroupDatabase)
+        FGroupDatabase->Execute("drop table if exists t_group");
+    FGroupDatabase = nullptr;
+}
+
 void TRelationalStrategy::GetColumnNames(QStringList& names) {
     FTable->Flush();
     names.clear();
@@ -57,7 +89,7 @@ void TRelationalStrategy::GetColumnNames(QStringList& names) {
     FColumns.clear();
     QString sql = QStringLiteral("select predicate, object_datatype from t_spo");
     if (!FClassFilter.isEmpty())
-        sql += QStringLiteral(" where subject in (select subject from t_spo where object=?1)");
+        sql += QStringLiteral(" where subject in (") + GetSubjectSql() + QLatin1Char(')');
     sql += QStringLiteral(" group by predicate, object_datatype order by min(rowid)");
     TRdfStatement query(FTable->Database(), sql);
     if (!FClassFilter.isEmpty())
@@ -85,18 +117,18 @@ qint64 TRelationalStrategy::GetTotalRows() {
 }
 
 void TRelationalStrategy::PrepareSelect(TRdfStatement& query, bool limit) {
-    FTable->Flush();
+    BuildGroupedTable();
     QString sql = QStringLiteral("select subject");
     for (int i = 0; i < FColumns.size(); ++i) {
         const int p = 2 + 2 * i;
-        sql += QStringLiteral(", group_concat(case when predicate=?%1 and object_datatype=?%2 then object end) as %3")
+        sql += QStringLiteral(", max(case when predicate=?%1 and object_datatype=?%2 then object end) as %3")
                    .arg(p)
                    .arg(p + 1)
                    .arg(QuoteSqlIdentifier(GetColumnAlias(FColumns[i].first)));
     }
-    sql += QStringLiteral(" from t_spo");
+    sql += QStringLiteral(" from t_group");
     if (!FClassFilter.isEmpty())
-        sql += QStringLiteral(" where subject in (select subject from t_spo where object=?1)");
+        sql += QStringLiteral(" where subject in (") + GetSubjectSql() + QLatin1Char(')');
     sql += QStringLiteral(" group by subject order by min(rowid)");
     if (limit)
         sql += QStringLiteral(" limit ?%1").arg(LimitParameter());

@@ -6,6 +6,7 @@
 
 #include "common/src/base/UObject.h"
 
+class TRdfDatabase;
 class TRdfStatement;
 class TRdfTripleTable;
 
@@ -25,6 +26,8 @@ public:
     void OpenPage(int n, QList<QStringList>& rows);
     // Opens the query on every record and stands it on the first.
     void OpenAll(TRdfStatement& query);
+    // Closes the query and drops what OpenAll built for it.
+    virtual void Close(TRdfStatement& query);
 
 protected:
     // The select statement of the mode; limit: whether "limit ?" ends it.
@@ -58,7 +61,8 @@ private:
 // "Relational": one record per subject with one column per distinct predicate
 // and datatype, each holding the subject's values joined with ",". A class
 // filter keeps the subjects that have that object under some predicate.
-// One grouped query builds every record, whatever the number of predicates.
+// The records come from one grouped query over t_group, whatever the number
+// of predicates (no join per predicate: SQLite joins at most 64 tables).
 class TRelationalStrategy : public TRdfDataModeStrategy {
     QUORLANE_CLASS(TRelationalStrategy)
 public:
@@ -74,6 +78,13 @@ public:
     static QString GetColumnAlias(const QString& predicate);
     // The predicate and datatype of each value column (after GetColumnNames).
     const QList<QPair<QString, QString>>& Columns() const { return FColumns; }
+    // The subjects of the records: every one, or those that have the class
+    // filter (bound as ?1) as an object.
+    QString GetSubjectSql() const;
+    // Fills t_group with one row per subject, predicate and datatype, whatever
+    // the graph: their objects joined with "," in the order of t_spo.
+    void BuildGroupedTable();
+    void Close(TRdfStatement& query) override;
 
 protected:
     void PrepareSelect(TRdfStatement& query, bool limit) override;
@@ -82,4 +93,5 @@ protected:
 private:
     QString FClassFilter;
     QList<QPair<QString, QString>> FColumns;  // predicate and datatype of each value column
+    TRdfDatabase* FGroupDatabase = nullptr;   // where t_group is; null: none built
 };

@@ -177,7 +177,7 @@ void TRdfFileStruct::OpenPage(int rowCount) {
     Close();
     if (RowsFromSubjects()) {
         FRows.clear();
-        FSubjectRows->Open(*FRelationalStrategy->Table(), FRelationalStrategy->Columns(), FClassType);
+        FSubjectRows->Open(*FRelationalStrategy);
         for (int i = 0; i < rowCount && !FSubjectRows->AtEnd(); ++i, FSubjectRows->Next())
             FRows.append(FSubjectRows->Row());
         FSubjectRows->Close();
@@ -199,8 +199,7 @@ void TRdfFileStruct::OpenPage(int rowCount) {
 }
 
 void TRdfFileStruct::OpenAll() {
-    FQuery.Finalize();
-    FPageRow = -1;
+    Close();
     // a paged file is read from its first page again
     if (Paged() && FLoader && FPageIndex > 0) {
         FLoader->Restart();
@@ -209,16 +208,16 @@ void TRdfFileStruct::OpenAll() {
     if (RowsFromPage())
         FPageRow = 0;
     else if (RowsFromSubjects())
-        FSubjectRows->Open(*FRelationalStrategy->Table(), FRelationalStrategy->Columns(), FClassType);
+        FSubjectRows->Open(*FRelationalStrategy);
     else
         FStrategy->OpenAll(FQuery);
 }
 
 void TRdfFileStruct::Close() {
-    FQuery.Finalize();
-    FPageRow = -1;
     if (FSubjectRows)
         FSubjectRows->Close();
+    FStrategy->Close(FQuery);
+    FPageRow = -1;
 }
 
 void TRdfFileStruct::GotoRow(qint64 index) {
@@ -249,7 +248,7 @@ bool TRdfFileStruct::HasMore() {
         return false;
     // next pages until one holds a record: each record is delivered once
     while (FLoader->HasMore()) {
-        FQuery.Finalize();
+        FStrategy->Close(FQuery);
         FLoader->LoadNextPage();
         ++FPageIndex;
         FStrategy->OpenAll(FQuery);

@@ -1,6 +1,7 @@
 #include "formats/rdf/URdfSubjectRows.h"
 
 #include "common/src/base/UTextValue.h"
+#include "formats/rdf/URdfDataModeStrategy.h"
 #include "formats/rdf/URdfTripleTable.h"
 
 bool TRdfSubjectRows::IsGroupedBySubject(TRdfTripleTable& table) {
@@ -22,9 +23,11 @@ bool TRdfSubjectRows::IsGroupedBySubject(TRdfTripleTable& table) {
     return runs == subjects;
 }
 
-void TRdfSubjectRows::Open(TRdfTripleTable& table, const QList<QPair<QString, QString>>& columns,
-                           const QString& classFilter) {
+void TRdfSubjectRows::Open(TRelationalStrategy& strategy) {
     Close();
+    TRdfTripleTable& table = *strategy.Table();
+    const QList<QPair<QString, QString>>& columns = strategy.Columns();
+    const QString& classFilter = strategy.ClassFilter();
     FColumnOf.clear();
     for (int i = 0; i < columns.size(); ++i)
         FColumnOf.insert({columns[i].first.toUtf8(), columns[i].second.toUtf8()}, i);
@@ -33,7 +36,7 @@ void TRdfSubjectRows::Open(TRdfTripleTable& table, const QList<QPair<QString, QS
     table.Flush();
     QString sql = QStringLiteral("select subject, predicate, object_datatype, object from t_spo");
     if (!classFilter.isEmpty())
-        sql += QStringLiteral(" where subject in (select subject from t_spo where object=?1)");
+        sql += QStringLiteral(" where subject in (") + strategy.GetSubjectSql() + QLatin1Char(')');
     sql += QStringLiteral(" order by rowid");
     FScan.Prepare(table.Database(), sql);
     if (!classFilter.isEmpty())

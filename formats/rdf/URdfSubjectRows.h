@@ -9,6 +9,7 @@
 #include "formats/rdf/URdfDatabase.h"
 
 class TRdfTripleTable;
+class TRelationalStrategy;
 
 // The records of the Relational mode from a table whose statements stand
 // grouped by subject: the table is read in its order and one subject's
@@ -21,8 +22,8 @@ public:
     // True when no subject's statements are split by another's (one pass over the table).
     static bool IsGroupedBySubject(TRdfTripleTable& table);
 
-    // Reads from the first record; columns: the predicate and datatype of each value column.
-    void Open(TRdfTripleTable& table, const QList<QPair<QString, QString>>& columns, const QString& classFilter);
+    // Reads the strategy's records from the first.
+    void Open(TRelationalStrategy& strategy);
     void Close();
     bool AtEnd() const { return FAtEnd; }
     // The next record, made current.

@@ -113,7 +113,7 @@ void TSourcePageView::ClearGrid() const {
     FControls.Grid->setColumnCount(0);
 }
 
-void TSourcePageView::ShowFileText(const QString& name) const {
+void TSourcePageView::ShowFilePreview(const QString& name) const {
     TWaitCursor wait;
     FControls.Text->setPlainText(FilePreview(name, TFileLineCountCache::GetLineCount(name)->Count));
 }

@@ -89,7 +89,7 @@ protected:
     void Message(const QString& text) const;
     void ClearGrid() const;
     // The file's first lines into the text control.
-    void ShowFileText(const QString& name) const;
+    void ShowFilePreview(const QString& name) const;
     // An open reader's first records into the grid.
     void FillGrid(TDataReader& reader, int rowLimit) const;
 

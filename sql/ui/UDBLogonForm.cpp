@@ -8,7 +8,6 @@
 
 #include "common/src/base/UException.h"
 #include "framework/app/UDBConvertApp.h"
-#include "framework/core/UDBUtil.h"
 #include "framework/core/URttiUtil.h"
 #include "framework/ui/UUiServices.h"
 #include "sql/UDBConnection.h"
@@ -154,5 +153,5 @@ void TDBLogonForm::HelpClick() {
 }
 
 std::unique_ptr<TDBLogonForm> CreateLogonForm(const QString& databaseType) {
-    return TRttiUtil::CreateObjectAs<TDBLogonForm>(ProviderClassName(databaseType, QStringLiteral("LogonForm")));
+    return TRttiUtil::CheckedCast<TDBLogonForm>(TDBObjectFactory::CreateLogonForm(databaseType));
 }

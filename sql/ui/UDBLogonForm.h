@@ -68,5 +68,5 @@ private:
     QPushButton* FHelpButton = nullptr;
 };
 
-// The logon form of a database type by its qualified name ("UPostgresLogonForm.TPostgresLogonForm").
+// The logon form of a database type (TDBObjectFactory::CreateLogonForm), as a form.
 std::unique_ptr<TDBLogonForm> CreateLogonForm(const QString& databaseType);

@@ -33,13 +33,11 @@ struct Builder {
     }
     // The statement of one record; values beyond the list stay unset.
     QString Row(const QStringList& values) {
-        std::vector<QString> texts;
-        std::vector<char> set;
-        for (int i = 0; i < values.size(); ++i) {
-            texts.push_back(creator.ValueExpr(i, values[i]));
-            set.push_back(1);
-        }
-        return creator.StatementTemplate().Fill(texts, set);
+        TSqlStatement statement;
+        statement.Start(creator.StatementTemplate(), size_t(ts.GetColumnNames().size()));
+        for (int i = 0; i < values.size(); ++i)
+            creator.SetValue(statement, i, values[i]);
+        return statement.Text();
     }
 };
 

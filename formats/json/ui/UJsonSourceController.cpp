@@ -54,7 +54,7 @@ void TJsonSourceView::LoadFile() {
     const QString name = GetFileName();
     if (name.isEmpty() || !CheckFile(name, true))
         return;
-    ShowFileText(name);
+    ShowFilePreview(name);
     NewRootNode(RootNodeText(name));
     ExpandFirstLevel();
 }

@@ -89,7 +89,7 @@ void TRdfSourceView::LoadFile() {
         TWaitCursor wait;
         FStruct = TRdfFileStructCache::GetFileStruct(name);
         FPreviewRowCount = FStruct->SyntaxName() == QStringLiteral("jsonld") ? 100 : 20;
-        ShowFileText(name);
+        ShowFilePreview(name);
         const QStringList classTypes = FStruct->ClassTypes();
         Quietly([&] {
             FPackage.cbbRdfClassType->clear();

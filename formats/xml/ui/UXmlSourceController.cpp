@@ -45,7 +45,7 @@ bool TXmlSourceView::LoadFile() {
         SetFocusSafely(FPackage.edtDataFile);
         return false;
     }
-    ShowFileText(name);
+    ShowFilePreview(name);
     FillRootNode();
     ExpandRoot();
     return true;

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "formats/rdf/URdfDataModeStrategy.h"
+#include "formats/rdf/URdfTripleTable.h"
 #include "framework/core/UDebugHelper.h"
 #include "framework/core/UMemoryLogAppender.h"
 #include "tests/formats/rdf/RdfTestSupport.h"
@@ -172,6 +173,42 @@ TEST(RdfDataModes, RepeatedColumnNames) {
     const QList<QStringList> rows = ReadAll(*s, QStringLiteral("Relational"));
     EXPECT_EQ(s->DisplayNames(), (QStringList{"subject", "name", "name_1", "name_2", "size", "size_1"}));
     EXPECT_EQ(rows, (QList<QStringList>{{"urn:s", "x", "y", "z", "5", "big"}, {"urn:t", "", "", "", "7", ""}}));
+}
+
+// Subjects spread over the file are grouped in t_group, which lives from
+// OpenAll to Close only. A subject's values of one predicate in two graphs
+// make one record.
+TEST(RdfDataModes, GroupedTableLivesWhileRecordsAreOpen) {
+    TempDir dir;
+    const QString file = dir.File(QStringLiteral("graphs.nq"));
+    WriteBytes(file,
+               "<urn:a> <urn:ns#p> \"1\" <urn:g1> .\n"
+               "<urn:b> <urn:ns#p> \"2\" <urn:g1> .\n"
+               "<urn:a> <urn:ns#p> \"3\" <urn:g2> .\n"
+               "<urn:b> <urn:ns#type> <urn:ns#T> <urn:g2> .\n");
+    auto s = Loaded(file);
+    const auto groupedTables = [&s] {
+        TRdfStatement query(s->Table()->Database(),
+                            QStringLiteral("select count(*) from sqlite_master where name='t_group'"));
+        query.Step();
+        return query.Int(0);
+    };
+    const QList<QStringList> all = {{"urn:a", "1,3", ""}, {"urn:b", "2", "urn:ns#T"}};
+    s->SetDataMode(QStringLiteral("Relational"));
+    s->SetClassType(QString());
+    s->OpenPage(1);
+    EXPECT_EQ(s->Rows(), all.mid(0, 1));
+    EXPECT_EQ(groupedTables(), 0);
+    s->OpenAll();
+    EXPECT_EQ(groupedTables(), 1);
+    QStringList values;
+    s->ReadRowValues(values);
+    EXPECT_EQ(values, all[0]);
+    s->Close();
+    EXPECT_EQ(groupedTables(), 0);
+    EXPECT_EQ(ReadAll(*s, QStringLiteral("Relational")), all);
+    EXPECT_EQ(ReadAll(*s, QStringLiteral("Relational"), QStringLiteral("urn:ns#T")), all.mid(1));
+    EXPECT_EQ(groupedTables(), 0);
 }
 
 // A paged file delivers every statement once, across page edges, also when a

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "common/src/base/UException.h"
 #include "platform/USettingsStore.h"
 #include "sql/UDBConnection.h"
 #include "sql/UDBLogonOption.h"
@@ -18,14 +19,18 @@
 
 namespace {
 
+void EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    if (!qApp)
+        new QApplication(argc, argv);
+}
+
 class LogonFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
+        EnsureApplication();
         SettingsStore::SetFileName(Dir.File(QStringLiteral("settings.ini")));
         auto services = std::make_unique<TRecordingUiServices>();
         Ui = services.get();
@@ -129,4 +134,32 @@ TEST_F(LogonFormTest, ValidationAndHelpAndTheServerKeyQuestion) {
                                                "Key length: 256 bits.\r\n"
                                                "Are you sure you want to continue connecting?"));
     EXPECT_TRUE(Form->AskUnknownServerKey(key));
+}
+
+// The factory makes each type's logon form by name; a type whose form the
+// window does not register fails by that name.
+TEST(LogonFormFactory, FormOfEachDatabaseTypeByName) {
+    struct Case {
+        const char* type;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"SQLite", "TSqliteLogonForm"},
+        {"PostgreSQL", "TPostgresLogonForm"},
+        {"MySQL", "TMysqlLogonForm"},
+        {"SQL Server", "Can not find class type: UMsSqlLogonForm.TMsSqlLogonForm"},
+    };
+    EnsureApplication();
+    for (const Case& c : cases) {
+        const QString type = QString::fromLatin1(c.type);
+        QString result;
+        try {
+            std::unique_ptr<TDBLogonForm> form = CreateLogonForm(type);
+            EXPECT_EQ(form->parent(), nullptr) << c.type;
+            result = form->ClassName();
+        } catch (const Exception& e) {
+            result = e.Message();
+        }
+        EXPECT_EQ(result, QString::fromLatin1(c.result)) << c.type;
+    }
 }
