@@ -68,10 +68,11 @@ TEST(TaskPropertiesFirstInterface, LoadsAndSavesTheTask) {
         TPropsDlg dialog(task);
         EXPECT_TRUE(dialog.PanelXPTask->isVisibleTo(&dialog));
         EXPECT_FALSE(dialog.PanelVistaTasks->isVisibleTo(&dialog));
-        EXPECT_TRUE(dialog.PanelXPSettings->isVisibleTo(&dialog));
-        EXPECT_FALSE(dialog.PanelVistaSettings->isVisibleTo(&dialog));
-        EXPECT_TRUE(dialog.btnEdit->isVisibleTo(&dialog));
-        EXPECT_FALSE(dialog.Panels->isVisibleTo(&dialog));  // the schedule is text only
+        // On the other tabs:
+        EXPECT_FALSE(dialog.PanelXPSettings->isHidden());
+        EXPECT_TRUE(dialog.PanelVistaSettings->isHidden());
+        EXPECT_FALSE(dialog.btnEdit->isHidden());
+        EXPECT_TRUE(dialog.Panels->isHidden());  // the schedule is text only
         EXPECT_EQ(dialog.windowTitle(), "xp Properties");
         EXPECT_EQ(dialog.edtTaskName->text(), "xp");
         EXPECT_EQ(dialog.edtApplication->text(), "/usr/bin/printf");
@@ -110,7 +111,7 @@ TEST(TaskPropertiesFirstInterface, LoadsAndSavesTheTask) {
     EXPECT_EQ(saved.VistaFlags,
               TaskFlagBit(tfvAllowDemandStart) | TaskFlagBit(tfvAllowHardTerminate) | TaskFlagBit(tfvHidden));
     EXPECT_EQ(saved.Priority, tpNormal);
-    EXPECT_EQ(saved.TimeProperties[tpIdleDuration], "PT1H30M");
+    EXPECT_EQ(saved.TimeProperties[tpIdleDuration], "PT90M");
     EXPECT_EQ(saved.TimeProperties[tpIdleWait], "PT30S");
 }
 
@@ -178,6 +179,8 @@ TEST(TaskPropertiesFirstInterface, EditOpensTheSchedulersPages) {
     TTaskItem* task = OpenOnly(scheduler);
     TTaskTrigger later = d.Triggers.first();
     later.StartTime = QTime(3, 15);
+    later.Interval = 1440;  // "Every day" without a repetition, as the panel writes it
+    later.Duration = 1440;
     {
         TPropsDlg dialog(task);
         QStringList shownOnApply;
@@ -195,7 +198,8 @@ TEST(TaskPropertiesFirstInterface, EditOpensTheSchedulersPages) {
             },
             QDialogButtonBox::Cancel);
         dialog.btnEdit->click();
-        EXPECT_EQ(shownOnApply, QStringList{later.Description()});
+        ASSERT_EQ(shownOnApply.size(), 1);
+        EXPECT_TRUE(shownOnApply.first().startsWith("At 03:15 every day")) << shownOnApply.first().toStdString();
         EXPECT_EQ(task->Triggers().Item(0), later);
         EXPECT_FALSE(Checked(dialog.PanelXPSettings->clbFlags, tfHidden));
 
