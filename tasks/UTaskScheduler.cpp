@@ -39,6 +39,24 @@ void TTriggers::UpdateTriggers() {
         throw Exception(QStringLiteral("The task is not active."));
 }
 
+namespace {
+// The TTaskVistaFlag each TTaskFlag stands for; -1 where it stands for none.
+constexpr int kVistaFlagOf[kTaskFlagCount] = {-1,
+                                              -1,
+                                              tfvEnabled,
+                                              tfvHidden,
+                                              tfvNeedLogon,
+                                              tfvRunOnlyIfIdle,
+                                              tfvWakeToRun,
+                                              tfvStopOnIdleEnd,
+                                              tfvRestartOnIdle,
+                                              tfvDisallowStartIfOnBatteries,
+                                              tfvStopIfGoingOnBatteries,
+                                              tfvRunOnlyIfNetworkAvailable};
+// A delete delay given by the flag alone: at once, as the properties' delete list writes it.
+const QString kDeleteAtOnce = QStringLiteral("Immediately");
+}  // namespace
+
 TTaskItem::TTaskItem(TTaskScheduler* scheduler, TTaskDefinition definition, bool saved)
     : FScheduler(scheduler), FDefinition(std::move(definition)), FTriggers(this), FSaved(saved) {
     Load();
@@ -112,6 +130,32 @@ void TTaskItem::SetTimeProperties(const QStringList& values) {
         FTimeProperties.append(QString());
 }
 
+quint32 TTaskItem::Flags() const {
+    quint32 flags = 0;
+    for (int f = tfDisabled; f < kTaskFlagCount; ++f) {
+        const bool on = VistaFlags & TaskFlagBit(TTaskVistaFlag(kVistaFlagOf[f]));
+        if (f == tfDisabled ? !on : on)
+            flags |= TaskFlagBit(TTaskFlag(f));
+    }
+    if (!FTimeProperties.value(tpDeleteDelay).isEmpty())
+        flags |= TaskFlagBit(tfDeleteWhenDone);
+    return flags;
+}
+
+void TTaskItem::SetFlags(quint32 flags) {
+    for (int f = tfDisabled; f < kTaskFlagCount; ++f) {
+        const quint32 bit = TaskFlagBit(TTaskVistaFlag(kVistaFlagOf[f]));
+        const bool on = flags & TaskFlagBit(TTaskFlag(f));
+        VistaFlags = (f == tfDisabled ? !on : on) ? VistaFlags | bit : VistaFlags & ~bit;
+    }
+    // A delay the task has is kept while the flag stays set.
+    QString& deleteDelay = FTimeProperties[tpDeleteDelay];
+    if (!(flags & TaskFlagBit(tfDeleteWhenDone)))
+        deleteDelay.clear();
+    else if (deleteDelay.isEmpty())
+        deleteDelay = kDeleteAtOnce;
+}
+
 void TTaskItem::Activate() { FActive = true; }
 
 TTaskDefinition TTaskItem::Definition() const {
@@ -163,6 +207,14 @@ QString TTaskItem::TriggerString() const {
 TTaskScheduler::TTaskScheduler(TTaskStore* store) : FStore(store ? store : DefaultTaskStore()) {}
 
 TTaskScheduler::~TTaskScheduler() = default;
+
+QString TTaskScheduler::FlagNotHeld(TTaskFlag flag) const {
+    if (flag == tfInteractive)
+        return QStringLiteral("a scheduled task here runs without a desktop session of its own; no task keeps it.");
+    if (flag == tfDeleteWhenDone)
+        return FStore->TimePropertyNotHeld(tpDeleteDelay);
+    return FStore->FlagNotHeld(TTaskVistaFlag(kVistaFlagOf[flag]));
+}
 
 void TTaskScheduler::Refresh() {
     FItems.clear();

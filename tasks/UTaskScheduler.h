@@ -9,6 +9,27 @@
 class TTaskItem;
 class TTaskScheduler;
 
+// The run settings of the scheduler's first interface, in the order of the
+// properties dialog's "&Flags:" list. Each stands for one of the task's
+// settings: a TTaskVistaFlag (tfDisabled for tfvEnabled unset), the delete
+// delay for tfDeleteWhenDone; tfInteractive for none.
+enum TTaskFlag {
+    tfInteractive,
+    tfDeleteWhenDone,
+    tfDisabled,
+    tfHidden,
+    tfRunOnlyIfLoggedOn,
+    tfStartOnlyIfIdle,
+    tfSystemRequired,
+    tfKillOnIdleEnd,
+    tfRestartOnIdleResume,
+    tfDontStartIfOnBatteries,
+    tfKillIfGoingOnBatteries,
+    tfRunIfConnectedToInternet
+};
+constexpr int kTaskFlagCount = tfRunIfConnectedToInternet + 1;
+constexpr quint32 TaskFlagBit(TTaskFlag flag) { return 1u << flag; }
+
 // The triggers of a task as the task forms edit them.
 class TTriggers {
 public:
@@ -47,6 +68,10 @@ public:
     QString Comment;
     QString Creator;
     quint32 VistaFlags = kDefaultTaskFlags;  // TaskFlagBit of each flag set
+    // The same settings as the first interface's flags (TaskFlagBit of each
+    // TTaskFlag). Setting them changes only the settings that the flags stand for.
+    quint32 Flags() const;
+    void SetFlags(quint32 flags);
     TTaskPriority Priority = tpNormal;
     int RunLevel = 0;  // 0 least privilege, 1 highest
 
@@ -141,8 +166,13 @@ public:
     QString TargetComputer() const { return FStore->TargetComputer(); }
     QList<TTriggerType> SupportedTriggers() const { return FStore->SupportedTriggers(); }
     // The forms' face for the scheduler's second interface: actions, editable
-    // schedule panels and its settings. The stand-in always gives it.
-    bool RunningVistaOrLater() const { return true; }
+    // schedule panels and its settings; the first interface's face (one
+    // program, the schedule as text, its flags) when limited to it.
+    bool RunningVistaOrLater() const { return !UseTaskScheduler1Only; }
+    bool UseTaskScheduler1Only = false;
+    // Why the store cannot keep the setting that a first-interface flag stands
+    // for; empty when it keeps it.
+    QString FlagNotHeld(TTaskFlag flag) const;
 
     // Re-reads the tasks; task objects created but not saved are dropped.
     void Refresh();

@@ -7,13 +7,16 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "tasks/UTaskScheduleText.h"
 #include "tasks/UTaskScheduler.h"
 #include "tasks/ui/UTaskDialogs.h"
+#include "tasks/ui/UTaskPropertiesDialog.h"
 #include "tasks/ui/UTriggerPanels.h"
+#include "tasks/ui/UXPSettings.h"
 
 namespace {
 QPlainTextEdit* NewCustomText(QWidget* parent) {
@@ -25,7 +28,8 @@ QPlainTextEdit* NewCustomText(QWidget* parent) {
 }
 }  // namespace
 
-TPropsDlg::TPropsDlg(TTaskItem* task, QWidget* parent) : QDialog(parent), FTask(task) {
+TPropsDlg::TPropsDlg(TTaskItem* task, QWidget* parent)
+    : QDialog(parent), FTask(task), FVista(task->TaskScheduler()->RunningVistaOrLater()) {
     setObjectName(QStringLiteral("PropsDlg"));
     auto* layout = new QVBoxLayout(this);
     Tabs = new QTabWidget(this);
@@ -45,9 +49,17 @@ TPropsDlg::TPropsDlg(TTaskItem* task, QWidget* parent) : QDialog(parent), FTask(
 
 void TPropsDlg::FormCreate() {
     Tabs->setCurrentIndex(0);
+    PanelVistaSettings->setVisible(FVista);
+    PanelVistaTasks->setVisible(FVista);
+    PanelXPSettings->setVisible(!FVista);
+    PanelXPTask->setVisible(!FVista);
+    btnEdit->setVisible(!FVista);
     // Run with the highest privileges: an administrator's choice, where the scheduler keeps it.
     chkHighest->setEnabled(TaskDialogs::IsUserAnAdmin() && FTask->Store()->RunLevelNotHeld().isEmpty());
-    LoadVistaTask();
+    if (FVista)
+        LoadVistaTask();
+    else
+        LoadXPTask();
 }
 
 void TPropsDlg::BuildScheduleTab() {
@@ -67,11 +79,14 @@ void TPropsDlg::BuildScheduleTab() {
     caption->setBuddy(cbSchedule);
     layout->addWidget(caption);
     layout->addWidget(cbSchedule);
+    btnEdit = new QPushButton(QStringLiteral("&Edit..."), tab);
+    layout->addWidget(btnEdit, 0, Qt::AlignRight);
     Panels = new TTriggerPanels(TTriggerPanels::TStyle::Properties, tab);
     layout->addWidget(Panels);
     layout->addStretch(1);
     Tabs->addTab(tab, QStringLiteral("Schedule"));
     connect(cbSchedule, &QComboBox::currentIndexChanged, this, [this] { cbScheduleChange(); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { btnEditClick(); });
 }
 
 void TPropsDlg::BuildCustomTab() {
@@ -97,11 +112,7 @@ void TPropsDlg::LoadVistaTask() {
     LoadSettings();
     LoadScheduleTab();
     memComments->setPlainText(FTask->Comment);
-    // Shown as UTF-8 lines; written back only when edited.
-    QByteArray binary;
-    FTask->GetBinaryData(binary);
-    memBinaryData->setPlainText(QString::fromUtf8(binary));
-    memBinaryData->document()->setModified(false);
+    LoadBinaryData();
     chkHighest->setChecked(chkHighest->isEnabled() && FTask->RunLevel == 1);
     RefreshStates();
 }
@@ -125,9 +136,80 @@ void TPropsDlg::SaveVistaTask() {
     }
     FTask->VistaFlags = flags;
     FTask->SetCurrentAction(1);
+    SaveBinaryData();
+    SaveSchedule();
+}
+
+void TPropsDlg::LoadXPTask() {
+    setWindowTitle(QStringLiteral("%1 Properties").arg(FTask->Name()));
+    edtTaskName->setText(FTask->Name());
+    // The first program the task starts; its other actions stay as they are.
+    QStringList details;
+    QStringList kinds;
+    FTask->GetTasksLists(details, kinds);
+    FXPAction = int(kinds.indexOf(QStringLiteral("Start a programm"))) + 1;
+    FTask->SetCurrentAction(FXPAction);
+    edtApplication->setText(FTask->ApplicationName());
+    edtParameters->setText(FTask->Parameters());
+    edtWorkDir->setText(FTask->WorkingDirectory());
+    ShowApplicationIcon();
+    edtCreator->setText(FTask->Creator);
+    memComments->setPlainText(FTask->Comment);
+    PanelXPSettings->Load(*FTask);
+    LoadBinaryData();
+    LoadScheduleTab();
+}
+
+void TPropsDlg::SaveXPTask() {
+    const bool program =
+        !(edtApplication->text().isEmpty() && edtParameters->text().isEmpty() && edtWorkDir->text().isEmpty());
+    if (FXPAction == 0 && program) {
+        FTask->SetCurrentAction(FTask->ActionCount() + 1);
+        FTask->InsertAction(taExec);
+        FXPAction = FTask->CurrentAction();
+    }
+    if (FXPAction != 0) {
+        FTask->SetCurrentAction(FXPAction);
+        FTask->SetApplicationName(edtApplication->text());
+        FTask->SetParameters(edtParameters->text());
+        FTask->SetWorkingDirectory(edtWorkDir->text());
+    }
+    ShowApplicationIcon();
+    FTask->Creator = edtCreator->text();
+    FTask->Comment = memComments->toPlainText();
+    PanelXPSettings->Save(*FTask);  // flags, priority and idle times
+    SaveBinaryData();
+}
+
+void TPropsDlg::LoadBinaryData() {
+    // Shown as UTF-8 lines; written back only when edited.
+    QByteArray binary;
+    FTask->GetBinaryData(binary);
+    memBinaryData->setPlainText(QString::fromUtf8(binary));
+    memBinaryData->document()->setModified(false);
+}
+
+void TPropsDlg::SaveBinaryData() {
     if (!memBinaryData->toPlainText().isEmpty() && memBinaryData->document()->isModified())
         FTask->SetBinaryData(memBinaryData->toPlainText().toUtf8());
-    SaveSchedule();
+}
+
+void TPropsDlg::btnEditClick() {
+    // The pages start from this dialog's settings and show their own afterwards.
+    PanelXPSettings->Save(*FTask);
+    TTaskPropertiesDialog pages(this);
+    pages.TaskScheduler = FTask->TaskScheduler();
+    pages.TaskName = FTask->Name();
+    pages.Pages = TTaskPropertiesDialog::ppSchedule | TTaskPropertiesDialog::ppSettings;
+    pages.ShowIcon = true;
+    pages.OnApply = [this] { TaskPropertiesDialog1Apply(); };
+    if (pages.Execute())
+        TaskPropertiesDialog1Apply();
+}
+
+void TPropsDlg::TaskPropertiesDialog1Apply() {
+    LoadScheduleTab();
+    PanelXPSettings->Load(*FTask);
 }
 
 void TPropsDlg::LoadScheduleTab() {
@@ -153,7 +235,8 @@ void TPropsDlg::ShowSchedulePanel() {
         Panels->Save(FTask->Triggers().Item(FShownTrigger));
     Panels->hide();
     const int row = cbSchedule->currentIndex();
-    FShownTrigger = row >= 0 && row < FTask->Triggers().Count() ? row : -1;
+    // The first interface shows the schedule as text only.
+    FShownTrigger = FVista && row >= 0 && row < FTask->Triggers().Count() ? row : -1;
     if (FShownTrigger < 0)
         return;
     const TTaskTrigger& trigger = FTask->Triggers().Item(FShownTrigger);
@@ -174,7 +257,10 @@ bool ShowTaskProperties(TTaskItem* task, QWidget* parent) {
     try {
         TPropsDlg dialog(task, parent);
         if (dialog.exec() == QDialog::Accepted) {
-            dialog.SaveVistaTask();
+            if (task->TaskScheduler()->RunningVistaOrLater())
+                dialog.SaveVistaTask();
+            else
+                dialog.SaveXPTask();
             task->Deactivate(true);
             saved = true;
         } else {

@@ -21,9 +21,13 @@ class QTextEdit;
 class QWidget;
 class TTaskItem;
 class TTriggerPanels;
+class TXPSettingsPanel;
 
 // The properties of one scheduled task: its actions, when it runs, its
 // settings, its comment and binary data. Changes reach the scheduler only on OK.
+// On the scheduler's first interface it shows the one program of the task,
+// the schedule as text with "&Edit..." to the scheduler's own pages, and the
+// first interface's settings.
 class TPropsDlg : public QDialog {
 public:
     TPropsDlg(TTaskItem* task, QWidget* parent = nullptr);
@@ -32,6 +36,16 @@ public:
     // OK: the dialog's values into the task; asks for the account when the
     // task is to run whether or not its user is logged on.
     void SaveVistaTask();
+    void LoadXPTask();
+    // OK on the first interface.
+    void SaveXPTask();
+    // The icon of the file named in "&Application:".
+    void ShowApplicationIcon();
+    // "&Browse..." for the application.
+    void btnBrowseClick();
+    // "&Edit...": the scheduler's own property pages of the task.
+    void btnEditClick();
+    void TaskPropertiesDialog1Apply();
     void LoadScheduleTab();
     // Shows the panel of the trigger chosen in the schedule list, with its values.
     void ShowSchedulePanel();
@@ -83,10 +97,19 @@ public:
     QTextEdit* memMessText = nullptr;
     QCheckBox* chkHighest = nullptr;
     QLabel* lblTaskNotHeld = nullptr;
+    QWidget* PanelXPTask = nullptr;
+    QLabel* imgIcon = nullptr;
+    QLineEdit* edtTaskName = nullptr;
+    QLineEdit* edtApplication = nullptr;
+    QPushButton* btnBrowse = nullptr;
+    QLineEdit* edtParameters = nullptr;
+    QLineEdit* edtWorkDir = nullptr;
+    QLineEdit* edtCreator = nullptr;
     // "Schedule" tab.
     QLabel* lblLastRun = nullptr;
     QLabel* lblNextRun = nullptr;
     QComboBox* cbSchedule = nullptr;
+    QPushButton* btnEdit = nullptr;
     TTriggerPanels* Panels = nullptr;
     // "Settings" tab.
     QWidget* PanelVistaSettings = nullptr;
@@ -102,6 +125,7 @@ public:
     QCheckBox* CheckDeleteAfter = nullptr;
     QComboBox* cbDeleteAfter = nullptr;
     QComboBox* cbPriority = nullptr;
+    TXPSettingsPanel* PanelXPSettings = nullptr;
     // What the scheduler here cannot keep, and why.
     QLabel* lblNotHeld = nullptr;
     // "Custom" tab.
@@ -115,6 +139,7 @@ private:
     void FormCreate();
     void BuildTaskTab();
     void BuildActionPanels(QWidget* tab);
+    void BuildXPTask(QWidget* tab);
     void BuildScheduleTab();
     void BuildSettingsTab();
     void BuildSettingsTimes(QWidget* tab);
@@ -122,13 +147,18 @@ private:
     void ShowSettingsNotHeld();
     void BuildCustomTab();
     void LoadActions();
+    void LoadBinaryData();
+    void SaveBinaryData();
     void CheckClick(QCheckBox* check, QComboBox* list);
 
     TTaskItem* FTask;
+    bool FVista;  // the second interface's face
     QScrollArea* FSettingsScroll = nullptr;
-    int FActionRows = 0;     // rows of the actions grid that hold an action
-    int FActionRow = 0;      // the row whose fields the panel shows; 0 for none
-    int FShownTrigger = -1;  // the trigger whose values the schedule panel shows
+    int FActionRows = 0;  // rows of the actions grid that hold an action
+    int FActionRow = 0;   // the row whose fields the panel shows; 0 for none
+    int FShownTrigger = -1;
+    int FXPAction =
+        0;  // the action the first interface's program fields show; 0 for none  // the trigger whose values the schedule panel shows
     bool FRefreshing = false;
 };
 

@@ -62,7 +62,13 @@ QTextEdit* AddText(QFormLayout* form, const QString& caption) {
 }  // namespace
 
 void TPropsDlg::BuildTaskTab() {
-    PanelVistaTasks = new QWidget(Tabs);
+    // One of the two interfaces' panels shows.
+    auto* tab = new QWidget(Tabs);
+    auto* panels = new QVBoxLayout(tab);
+    panels->setContentsMargins(0, 0, 0, 0);
+    PanelVistaTasks = new QWidget(tab);
+    panels->addWidget(PanelVistaTasks);
+    BuildXPTask(tab);
     PanelVistaTasks->setObjectName(QStringLiteral("PanelVistaTasks"));
     auto* layout = new QVBoxLayout(PanelVistaTasks);
     StringGrid1 = new QTableWidget(1, 2, PanelVistaTasks);
@@ -87,7 +93,7 @@ void TPropsDlg::BuildTaskTab() {
     lblTaskNotHeld->setWordWrap(true);
     layout->addWidget(lblTaskNotHeld);
     layout->addStretch(1);
-    Tabs->addTab(PanelVistaTasks, QStringLiteral("Task"));
+    Tabs->addTab(tab, QStringLiteral("Task"));
 
     // What the store cannot keep is disabled, with the reason beside it.
     TTaskStore* store = FTask->Store();
@@ -109,6 +115,47 @@ void TPropsDlg::BuildTaskTab() {
         if (row != previous && row >= 0)
             StringGrid1SelectCell(row + 1);
     });
+}
+
+void TPropsDlg::BuildXPTask(QWidget* tab) {
+    PanelXPTask = new QWidget(tab);
+    PanelXPTask->setObjectName(QStringLiteral("PanelXPTask"));
+    auto* layout = new QVBoxLayout(PanelXPTask);
+    auto* heading = new QHBoxLayout;
+    imgIcon = new QLabel(PanelXPTask);
+    imgIcon->setFixedSize(32, 32);
+    heading->addWidget(imgIcon);
+    edtTaskName = new QLineEdit(PanelXPTask);
+    edtTaskName->setReadOnly(true);
+    QPalette colours = edtTaskName->palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Button));
+    edtTaskName->setPalette(colours);
+    heading->addWidget(edtTaskName, 1);
+    layout->addLayout(heading);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    edtApplication =
+        TaskDialogs::AddFileRow(form, QStringLiteral("&Application:"), QStringLiteral("&Browse..."), btnBrowse);
+    edtApplication->setReadOnly(true);
+    edtParameters = AddLine(form, QStringLiteral("&Parameters:"));
+    edtWorkDir = AddLine(form, QStringLiteral("&Work Dir:"));
+    edtCreator = AddLine(form, QStringLiteral("&Creator:"));
+    layout->addStretch(1);
+    tab->layout()->addWidget(PanelXPTask);
+    connect(btnBrowse, &QPushButton::clicked, this, [this] { btnBrowseClick(); });
+}
+
+void TPropsDlg::btnBrowseClick() {
+    const QString file =
+        TaskDialogs::PickFile(this, edtApplication->text(), QStringLiteral("Programs and scripts (*);;All Files (*)"));
+    if (file.isEmpty())
+        return;
+    edtApplication->setText(file);
+    ShowApplicationIcon();
+}
+
+void TPropsDlg::ShowApplicationIcon() {
+    imgIcon->setPixmap(TaskDialogs::ApplicationIcon(edtApplication->text(), style()).pixmap(imgIcon->size()));
 }
 
 void TPropsDlg::BuildActionPanels(QWidget* tab) {

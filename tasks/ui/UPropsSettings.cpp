@@ -9,15 +9,14 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QSpinBox>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "tasks/UTaskScheduler.h"
 #include "tasks/ui/UProps.h"
 #include "tasks/ui/UTaskDialogs.h"
+#include "tasks/ui/UXPSettings.h"
 
 namespace {
 
@@ -41,23 +40,6 @@ QComboBox* DurationList(QWidget* parent, std::initializer_list<const char*> item
         list->addItem(QString::fromLatin1(item));
     list->setCurrentIndex(-1);
     return list;
-}
-
-// A check list of n items laid out top to bottom in two columns, each as wide
-// as its widest item.
-void FitTwoColumns(QListWidget* list) {
-    const int rows = (list->count() + 1) / 2;
-    const int box = list->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 12;
-    int width = 2 * list->frameWidth() + 4;
-    for (int column = 0; column < 2; ++column) {
-        int widest = 0;
-        for (int i = column * rows; i < qMin(list->count(), (column + 1) * rows); ++i)
-            widest = qMax(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
-        width += widest + box;
-    }
-    list->setMinimumWidth(width);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setFixedHeight(list->sizeHintForRow(0) * rows + 2 * list->frameWidth() + 4);
 }
 
 }  // namespace
@@ -90,21 +72,20 @@ void TPropsDlg::BuildSettingsTab() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    PanelVistaSettings = new QWidget(scroll);
+    // One of the two interfaces' panels shows.
+    auto* settings = new QWidget(scroll);
+    auto* panels = new QVBoxLayout(settings);
+    panels->setContentsMargins(0, 0, 0, 0);
+    PanelVistaSettings = new QWidget(settings);
+    PanelXPSettings = new TXPSettingsPanel(FTask->TaskScheduler(), settings);
+    panels->addWidget(PanelVistaSettings);
+    panels->addWidget(PanelXPSettings);
+    panels->addStretch(1);
     QWidget* tab = PanelVistaSettings;
     tab->setObjectName(QStringLiteral("PanelVistaSettings"));
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(new QLabel(QStringLiteral("Flags"), tab));
-    clbFlags = new QListWidget(tab);
-    clbFlags->setFlow(QListView::TopToBottom);
-    clbFlags->setWrapping(true);
-    clbFlags->setResizeMode(QListView::Adjust);
-    for (const char* item : kFlagItems) {
-        auto* entry = new QListWidgetItem(QString::fromLatin1(item), clbFlags);
-        entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        entry->setCheckState(Qt::Unchecked);
-    }
-    FitTwoColumns(clbFlags);
+    clbFlags = TaskDialogs::NewTwoColumnCheckList(tab, kFlagItems, kTaskVistaFlagCount);
     layout->addWidget(clbFlags);
 
     grpIdle = new QGroupBox(QStringLiteral(" Idle "), tab);
@@ -124,9 +105,7 @@ void TPropsDlg::BuildSettingsTab() {
     lblNotHeld->setObjectName(QStringLiteral("lblNotHeld"));
     lblNotHeld->setWordWrap(true);
     layout->addWidget(lblNotHeld);
-    layout->addStretch(1);
-    scroll->setWidget(tab);
-    scroll->setMinimumWidth(tab->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setWidget(settings);
     Tabs->addTab(scroll, QStringLiteral("Settings"));
     ShowSettingsNotHeld();
 
@@ -140,9 +119,12 @@ void TPropsDlg::BuildSettingsTab() {
 }
 
 void TPropsDlg::FitSettingsTab() {
-    // Tall enough for the whole tab, its reasons included, where a screen of 800 rows has room.
-    const int width = FSettingsScroll->minimumWidth() - FSettingsScroll->verticalScrollBar()->sizeHint().width();
-    const int wanted = PanelVistaSettings->heightForWidth(width) - FSettingsScroll->sizeHint().height();
+    // Wide enough for the shown panel, and tall enough for the whole tab, its
+    // reasons included, where a screen of 800 rows has room.
+    QWidget* settings = FSettingsScroll->widget();
+    const int width = settings->minimumSizeHint().width();
+    FSettingsScroll->setMinimumWidth(width + FSettingsScroll->verticalScrollBar()->sizeHint().width());
+    const int wanted = settings->heightForWidth(width) - FSettingsScroll->sizeHint().height();
     if (wanted > 0)
         resize(qMax(this->width(), minimumSizeHint().width()), qMin(740, sizeHint().height() + wanted));
 }
@@ -170,8 +152,6 @@ void TPropsDlg::BuildSettingsTimes(QWidget* tab) {
     auto* priority = new QLabel(QStringLiteral("P&riority:"), tab);
     priority->setBuddy(cbPriority);
     times->addWidget(priority, 4, 0);
-    cbPriority->addItems(
-        {QStringLiteral("Idle"), QStringLiteral("Normal"), QStringLiteral("High"), QStringLiteral("Real Time")});
     times->addWidget(cbPriority, 4, 1);
     static_cast<QVBoxLayout*>(tab->layout())->addLayout(times);
 }
@@ -193,17 +173,7 @@ void TPropsDlg::ShowSettingsNotHeld() {
     note(QStringLiteral("Delete after"), store->TimePropertyNotHeld(tpDeleteDelay));
     note(QStringLiteral("Restart"), store->TimePropertyNotHeld(tpRestartInterval));
     note(QStringLiteral("Stop after"), store->TimePropertyNotHeld(tpRunTimeLimit));
-    auto* priorities = qobject_cast<QStandardItemModel*>(cbPriority->model());
-    for (int p = tpIdle; p <= tpRealTime; ++p) {
-        const QString why = store->PriorityNotHeld(TTaskPriority(p));
-        if (why.isEmpty())
-            continue;
-        if (QStandardItem* item = priorities ? priorities->item(p) : nullptr) {
-            item->setEnabled(false);
-            item->setToolTip(why);
-        }
-        note(QStringLiteral("Priority ") + cbPriority->itemText(p), why);
-    }
+    TaskDialogs::FillPriorities(cbPriority, store, notHeld);
     if (!notHeld.isEmpty())
         lblNotHeld->setText(TaskDialogs::NotHeldText(notHeld));
 }

@@ -1,14 +1,21 @@
 #include "tasks/ui/UTaskDialogs.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyle>
 
 #include "platform/UOsInfo.h"
+#include "platform/UTaskStore.h"
 #include "tasks/ui/UAccountDetails.h"
 
 namespace TaskDialogs {
@@ -75,6 +82,55 @@ void SetHandlers(TAsk ask, TPickFile pickFile) {
 void SetAccountHandlers(TEditAccount editAccount, TIsAdmin isAdmin) {
     AccountHandler() = std::move(editAccount);
     AdminHandler() = std::move(isAdmin);
+}
+
+QIcon ApplicationIcon(const QString& path, const QStyle* style) {
+    static const QMimeDatabase mimes;
+    const QMimeType mime = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    const QIcon fallback = style->standardIcon(mime.isDefault() ? QStyle::SP_ComputerIcon : QStyle::SP_FileIcon);
+    const QString name = mime.isDefault() ? QStringLiteral("application-x-executable") : mime.iconName();
+    return QIcon::fromTheme(name, QIcon::fromTheme(mime.genericIconName(), fallback));
+}
+
+QListWidget* NewTwoColumnCheckList(QWidget* parent, const char* const* items, int count) {
+    auto* list = new QListWidget(parent);
+    list->setFlow(QListView::TopToBottom);
+    list->setWrapping(true);
+    list->setResizeMode(QListView::Adjust);
+    for (int i = 0; i < count; ++i) {
+        auto* entry = new QListWidgetItem(QString::fromLatin1(items[i]), list);
+        entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        entry->setCheckState(Qt::Unchecked);
+    }
+    const int rows = (list->count() + 1) / 2;
+    const int box = list->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 12;
+    int width = 2 * list->frameWidth() + 4;
+    for (int column = 0; column < 2; ++column) {
+        int widest = 0;
+        for (int i = column * rows; i < qMin(list->count(), (column + 1) * rows); ++i)
+            widest = qMax(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+        width += widest + box;
+    }
+    list->setMinimumWidth(width);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setFixedHeight(list->sizeHintForRow(0) * rows + 2 * list->frameWidth() + 4);
+    return list;
+}
+
+void FillPriorities(QComboBox* list, const TTaskStore* store, QStringList& notHeld) {
+    list->addItems(
+        {QStringLiteral("Idle"), QStringLiteral("Normal"), QStringLiteral("High"), QStringLiteral("Real Time")});
+    auto* priorities = qobject_cast<QStandardItemModel*>(list->model());
+    for (int p = tpIdle; p <= tpRealTime; ++p) {
+        const QString why = store->PriorityNotHeld(TTaskPriority(p));
+        if (why.isEmpty())
+            continue;
+        if (QStandardItem* item = priorities ? priorities->item(p) : nullptr) {
+            item->setEnabled(false);
+            item->setToolTip(why);
+        }
+        notHeld << NotHeldLine(QStringLiteral("Priority ") + list->itemText(p), why);
+    }
 }
 
 QString NotHeldLine(const QString& what, const QString& why) {

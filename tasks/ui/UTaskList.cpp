@@ -6,7 +6,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeDatabase>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -15,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "common/src/base/UException.h"
+#include "framework/core/UMakerServer.h"
+#include "platform/USettingsStore.h"
 #include "tasks/UTaskScheduleText.h"
 #include "tasks/UTaskScheduler.h"
 #include "tasks/ui/UProps.h"
@@ -30,14 +31,6 @@ QAction* NewAction(QWidget* owner, const QString& caption, const QString& hint, 
     return action;
 }
 
-// The desktop's icon for a file of that name and type; the file need not exist.
-QIcon ApplicationIcon(const QString& path, const QStyle* style) {
-    static const QMimeDatabase mimes;
-    const QMimeType mime = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    const QIcon fallback = style->standardIcon(mime.isDefault() ? QStyle::SP_ComputerIcon : QStyle::SP_FileIcon);
-    const QString name = mime.isDefault() ? QStringLiteral("application-x-executable") : mime.iconName();
-    return QIcon::fromTheme(name, QIcon::fromTheme(mime.genericIconName(), fallback));
-}
 }  // namespace
 
 QString TTaskListForm::StatusText(int status) {
@@ -50,6 +43,11 @@ QString TTaskListForm::StatusText(int status) {
 
 TTaskListForm::TTaskListForm(QWidget* parent, TTaskStore* store)
     : QDialog(parent), FScheduler(std::make_unique<TTaskScheduler>(store)) {
+    // The setting "UseTaskScheduler1Only" = 1 under the product key gives the
+    // task forms the scheduler's first interface's face.
+    FScheduler->UseTaskScheduler1Only =
+        SettingsStore::ReadString(MakerServer::ProductKey(), QStringLiteral("UseTaskScheduler1Only")) ==
+        QLatin1String("1");
     setWindowTitle(QStringLiteral("Task Scheduler (Velmorra Software)"));
     setObjectName(QStringLiteral("TaskListForm"));
     auto* layout = new QVBoxLayout(this);
@@ -188,7 +186,7 @@ void TTaskListForm::FillTaskRow(QTreeWidgetItem* row) {
             row->setText(column, QString());
         // The program the task starts: its first action.
         task->SetCurrentAction(1);
-        row->setIcon(0, ApplicationIcon(task->ApplicationName(), style()));
+        row->setIcon(0, TaskDialogs::ApplicationIcon(task->ApplicationName(), style()));
         row->setText(1, GetTaskScheduleText(*task));
         row->setText(2, RunTimeText(task->NextRunTime()));
         row->setText(3, RunTimeText(task->MostRecentRunTime()));

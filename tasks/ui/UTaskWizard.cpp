@@ -20,7 +20,7 @@
 #include "tasks/UTaskScheduleText.h"
 #include "tasks/UTaskScheduler.h"
 #include "tasks/ui/UAccountDetails.h"
-#include "tasks/ui/UProps.h"
+#include "tasks/ui/UTaskPropertiesDialog.h"
 #include "tasks/ui/UTaskDialogs.h"
 #include "tasks/ui/UTriggerPanels.h"
 
@@ -288,8 +288,15 @@ void TNewTaskWizard::btnBrowseClick() {
 }
 
 void TNewTaskWizard::btnAdvancedClick() {
-    if (FTask && ShowTaskProperties(FTask, this))
-        ShowTaskResult();
+    if (!FTask)
+        return;
+    // The scheduler's own pages of the saved task; Finish saves what they change.
+    TTaskPropertiesDialog pages(this);
+    pages.TaskScheduler = FScheduler;
+    pages.TaskName = FTask->Name();
+    pages.Pages = TTaskPropertiesDialog::ppSchedule | TTaskPropertiesDialog::ppSettings;
+    pages.Execute();
+    ShowTaskResult();
 }
 
 void TNewTaskWizard::ComboBox1Select() {

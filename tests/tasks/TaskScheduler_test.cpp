@@ -539,3 +539,67 @@ TEST(TaskScheduleText, RunTimesInTheUsersFormats) {
         EXPECT_EQ(LongRunTimeText(c.Time, c.Locale), c.Properties) << c.Properties.toStdString();
     }
 }
+
+// Each first-interface flag is one of the task's settings under another name:
+// set alone it sets that setting alone (tfDisabled clears "Enabled",
+// tfDeleteWhenDone gives a delete delay) and reads back as itself; the
+// settings no flag stands for stay. tfInteractive stands for none.
+TEST(TaskScheduler, FirstInterfaceFlagsAreTheTasksSettings) {
+    TMemoryTaskStore store;
+    TTaskScheduler scheduler(&store);
+    TTaskItem* task = scheduler.CreateNewItem("flags");
+    constexpr quint32 kept =
+        TaskFlagBit(tfvAllowDemandStart) | TaskFlagBit(tfvAllowHardTerminate) | TaskFlagBit(tfvStartWhenAvailable);
+    constexpr quint32 enabled = kept | TaskFlagBit(tfvEnabled);
+    const struct {
+        TTaskFlag Flag;
+        quint32 VistaFlags;
+        QString DeleteDelay;
+        bool ReadsBack;
+    } cases[] = {
+        {tfInteractive, enabled, "", false},
+        {tfDeleteWhenDone, enabled, "Immediately", true},
+        {tfDisabled, kept, "", true},
+        {tfHidden, enabled | TaskFlagBit(tfvHidden), "", true},
+        {tfRunOnlyIfLoggedOn, enabled | TaskFlagBit(tfvNeedLogon), "", true},
+        {tfStartOnlyIfIdle, enabled | TaskFlagBit(tfvRunOnlyIfIdle), "", true},
+        {tfSystemRequired, enabled | TaskFlagBit(tfvWakeToRun), "", true},
+        {tfKillOnIdleEnd, enabled | TaskFlagBit(tfvStopOnIdleEnd), "", true},
+        {tfRestartOnIdleResume, enabled | TaskFlagBit(tfvRestartOnIdle), "", true},
+        {tfDontStartIfOnBatteries, enabled | TaskFlagBit(tfvDisallowStartIfOnBatteries), "", true},
+        {tfKillIfGoingOnBatteries, enabled | TaskFlagBit(tfvStopIfGoingOnBatteries), "", true},
+        {tfRunIfConnectedToInternet, enabled | TaskFlagBit(tfvRunOnlyIfNetworkAvailable), "", true},
+    };
+    for (const auto& c : cases) {
+        task->VistaFlags = (1u << kTaskVistaFlagCount) - 1;
+        task->SetTimeProperties({"PT1H", "", "", "P30D", "", ""});
+        task->SetFlags(TaskFlagBit(c.Flag));
+        EXPECT_EQ(task->VistaFlags, c.VistaFlags) << c.Flag;
+        QStringList times;
+        task->GetTimeProperties(times);
+        // A delay the task has is kept while the flag is set.
+        EXPECT_EQ(times[tpDeleteDelay], c.Flag == tfDeleteWhenDone ? "P30D" : "") << c.Flag;
+        EXPECT_EQ(times[tpRunTimeLimit], "PT1H");
+        task->SetTimeProperties({});
+        task->SetFlags(TaskFlagBit(c.Flag));
+        task->GetTimeProperties(times);
+        EXPECT_EQ(times[tpDeleteDelay], c.DeleteDelay) << c.Flag;
+        EXPECT_EQ(task->Flags(), c.ReadsBack ? TaskFlagBit(c.Flag) : 0u) << c.Flag;
+    }
+    task->Triggers().Add(ttDaily);
+    task->Deactivate(true);
+    EXPECT_EQ(store.List().first().VistaFlags & TaskFlagBit(tfvRunOnlyIfNetworkAvailable),
+              TaskFlagBit(tfvRunOnlyIfNetworkAvailable));
+
+    // Why a store cannot keep a flag is why it cannot keep the setting behind it.
+    TempDir dir;
+    TSystemdTaskStore units(dir.Path());
+    TTaskScheduler timers(&units);
+    EXPECT_EQ(timers.FlagNotHeld(tfHidden), units.FlagNotHeld(tfvHidden));
+    EXPECT_EQ(timers.FlagNotHeld(tfRunOnlyIfLoggedOn), units.FlagNotHeld(tfvNeedLogon));
+    EXPECT_EQ(timers.FlagNotHeld(tfDeleteWhenDone), units.TimePropertyNotHeld(tpDeleteDelay));
+    EXPECT_EQ(timers.FlagNotHeld(tfDontStartIfOnBatteries), "");
+    EXPECT_EQ(timers.FlagNotHeld(tfDisabled), "");
+    for (int f = 0; f < kTaskFlagCount; ++f)
+        EXPECT_EQ(scheduler.FlagNotHeld(TTaskFlag(f)).isEmpty(), f != tfInteractive) << f;
+}

@@ -187,7 +187,7 @@ TEST(WindowsFit, EveryPageOfTheWizards) {
 
 // The task list with the scheduler's advice (how to start a user service
 // manager), the new-task wizard on each of its pages, a task's properties on
-// each tab, and the account dialog.
+// each tab of both interfaces' faces, and the account dialog.
 TEST(WindowsFit, TaskSchedulerWindows) {
     TUiTestScope scope;
     QStringList misfits;
@@ -224,16 +224,20 @@ TEST(WindowsFit, TaskSchedulerWindows) {
         store->Save(task);
         scheduler.Refresh();
         TTaskItem* item = scheduler.Item(0);
-        item->Activate();
-        {
-            TPropsDlg props(item);
-            for (QTabWidget* tabs : props.findChildren<QTabWidget*>())
-                for (int i = 0; i < tabs->count(); ++i) {
-                    tabs->setCurrentIndex(i);
-                    misfits << Misfits(props, kind + "task properties tab " + tabs->tabText(i));
-                }
+        for (const bool firstInterface : {false, true}) {
+            scheduler.UseTaskScheduler1Only = firstInterface;
+            const QString face = firstInterface ? QStringLiteral("first interface, ") : QString();
+            item->Activate();
+            {
+                TPropsDlg props(item);
+                for (QTabWidget* tabs : props.findChildren<QTabWidget*>())
+                    for (int i = 0; i < tabs->count(); ++i) {
+                        tabs->setCurrentIndex(i);
+                        misfits << Misfits(props, kind + face + "task properties tab " + tabs->tabText(i));
+                    }
+            }
+            item->Deactivate(false);
         }
-        item->Deactivate(false);
     }
     TfrmTaskAccount account;
     misfits << Misfits(account, "task account");

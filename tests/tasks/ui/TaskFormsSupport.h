@@ -71,6 +71,14 @@ inline std::unique_ptr<TSystemdTaskStore> WorkingSystemd(const QString& folder) 
     });
 }
 
+// The one task of the store, opened for the dialog.
+inline TTaskItem* OpenOnly(TTaskScheduler& scheduler) {
+    scheduler.Refresh();
+    TTaskItem* task = scheduler.Item(0);
+    task->Activate();
+    return task;
+}
+
 inline void Next(TNewTaskWizard& w) { w.btnNext->click(); }
 
 // Walks the wizard past the task-name page for a new task of the trigger item.

@@ -43,13 +43,6 @@ void Type(QPlainTextEdit* box, const QString& text) {
     cursor.insertText(text);
 }
 
-// The one task of the store, opened for the dialog.
-TTaskItem* OpenOnly(TTaskScheduler& scheduler) {
-    scheduler.Refresh();
-    TTaskItem* task = scheduler.Item(0);
-    task->Activate();
-    return task;
-}
 }  // namespace
 
 // The actions grid lists every action with its kind; the panel under it is

@@ -5,6 +5,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "tasks/ui/UAccountDetails.h"
 #include "tasks/ui/UProps.h"
 #include "tasks/ui/UTaskList.h"
+#include "tasks/ui/UTaskPropertiesDialog.h"
 #include "tasks/ui/UTriggerPanels.h"
 #include "tests/tasks/ui/TaskFormsSupport.h"
 
@@ -98,6 +100,31 @@ TEST(ScreenshotsOfTheTaskDialogs, ListWizardPropertiesAccount) {
             props.Tabs->setCurrentIndex(i);
             Save(props, QStringLiteral("task-properties-%1").arg(QLatin1String(tabs[i])));
         }
+        item->Deactivate(false);
+    }
+    {
+        // The first interface's face, and the scheduler's own pages it opens.
+        TTaskScheduler scheduler(store.get());
+        scheduler.UseTaskScheduler1Only = true;
+        scheduler.Refresh();
+        TTaskItem* item = scheduler.ActivateTask("Nightly orders");
+        ASSERT_NE(item, nullptr);
+        TPropsDlg props(item);
+        const char* const tabs[] = {"task", "schedule", "settings"};
+        for (int i = 0; i < 3; ++i) {
+            props.Tabs->setCurrentIndex(i);
+            Save(props, QStringLiteral("task-properties-xp-%1").arg(QLatin1String(tabs[i])));
+        }
+        QTimer::singleShot(0, [] {
+            auto* pages = dynamic_cast<TTaskPropertiesDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(pages, nullptr);
+            pages->Tabs->setCurrentIndex(0);
+            Save(*pages, "task-pages-schedule");
+            pages->Tabs->setCurrentIndex(1);
+            Save(*pages, "task-pages-settings");
+            pages->reject();
+        });
+        props.btnEdit->click();
         item->Deactivate(false);
     }
     {
