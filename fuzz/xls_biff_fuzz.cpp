@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager.CreateData();
     TBIFF5 root(manager);
     try {
-        root.ReadFromBytes(image);
-        (void)root.WriteToBytes();
+        root.ReadFromStream(image);
+        (void)root.WriteToStream();
     } catch (const Exception&) {
     }
     return 0;

@@ -199,7 +199,7 @@ void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplat
     FBiff->OnWarning = [this](const QString& text) { Warning(0, text); };
     FBiff->KeepReader = KeepOpen && FManager.DirectRead && !fromTemplate;
     try {
-        FBiff->ReadFromBytes(bytes);
+        FBiff->ReadFromStream(bytes);
     } catch (...) {
         FManager.AfterRead();
         BuildSheetObjects();

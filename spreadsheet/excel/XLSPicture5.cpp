@@ -342,5 +342,5 @@ QByteArray TXLSComponent5::WriteBiffWithPictures() {
     for (int s = 0; s < GetCount() && s < FBiff->SheetCount(); ++s)
         SetBiffFilterArrows(FBiff->GetSheet(s).DrawingObjects(), FBiff->DrawingGroup(),
                             FilterArrows(GetItems(s).ModelSheet().AutoFilter()));
-    return FBiff->WriteToBytes();
+    return FBiff->WriteToStream();
 }

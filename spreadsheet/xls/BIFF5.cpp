@@ -32,6 +32,8 @@ void TBIFF5::Clear() {
     FDrawingGroup.Clear();
     FDirectCells.reset();
     KeptSheetRefs = false;
+    DefaultStyles = true;
+    FFileSharing.clear();
     Aborted = false;
     FVersionRead = 0;
     CodePage = 1252;
@@ -103,6 +105,18 @@ void TBIFF5::DeleteSheet(int index) { FSheets.DeleteSheet(index, false); }
 
 TSheet& TBIFF5::ReplaceSheet(int index) { return FSheets.ReplaceSheet(index); }
 
+int TBIFF5::SheetIndexByName(const QString& name) const {
+    const TSheet* sheet = FSheets.FindByName(name);
+    for (int i = 0; sheet && i < FSheets.Count(); ++i)
+        if (&FSheets.GetSheet(i) == sheet)
+            return i;
+    return -1;
+}
+
+QString TBIFF5::SheetNameByIndex(int index) const {
+    return index >= 0 && index < FSheets.Count() ? FSheets.GetSheet(index).Name() : QString();
+}
+
 void TBIFF5::SyncSheets() {
     QStringList names;
     for (int i = 0; i < FManager.Worksheets().Count(); ++i)
@@ -116,21 +130,6 @@ void TBIFF5::SyncSheets() {
 void TBIFF5::AdjustKeptSheetRefs(int index, int delta) {
     if (!KeptSheetRefs || delta == 0)
         return;
-    auto adjust = [index, delta](TBaseRecordStorage& records) {
-        for (int i = 0; i < records.Count(); ++i) {
-            TBiffRecord* r = records.GetItems(i);
-            try {
-                ChangeKeptFormula(r->Id, r->Body, [index, delta](QByteArray& tokens, QByteArray& rest) {
-                    WalkFormulaTokens(tokens, rest, [index, delta](int ixti, bool nameX) {
-                        if (nameX || ixti >= TXLSFormulaHandler::KeptRefBase)
-                            return ixti;
-                        return TXLSFormulaHandler::ShiftSheet(ixti, index, delta);
-                    });
-                });
-            } catch (const Exception&) {
-            }
-        }
-    };
     auto shift = [index, delta](QByteArray& tokens) {
         WalkFormulaTokens(tokens, QByteArray(), [index, delta](int ixti, bool nameX) {
             if (nameX || ixti >= TXLSFormulaHandler::KeptRefBase)
@@ -138,29 +137,36 @@ void TBIFF5::AdjustKeptSheetRefs(int index, int delta) {
             return TXLSFormulaHandler::ShiftSheet(ixti, index, delta);
         });
     };
+    NotifyControls(index, delta);
     for (int i = 0; i < FSheets.Count(); ++i) {
-        adjust(FSheets.GetSheet(i).DrawingObjects());
         FSheets.GetSheet(i).ConditionalFormats().AdjustFormulas(shift);
         FSheets.GetSheet(i).Validations().AdjustFormulas(shift);
     }
     for (int i = 0; i < FSheetCharts.Count(); ++i)
-        adjust(FSheetCharts.GetItems(i).Records);
+        ShiftKeptSheetRefs(FSheetCharts.GetItems(i).Records, index, delta);
+}
+
+void TBIFF5::NotifyControls(int index, int delta) {
+    for (int i = 0; i < FSheets.Count(); ++i)
+        FSheets.GetSheet(i).NotifyControls(index, delta);
 }
 
 void TBIFF5::Read() {
     QFile f(FFileName);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Can not open file \"%1\": %2").arg(FFileName, f.errorString()));
-    ReadFromBytes(f.readAll());
+    ReadFromStream(f.readAll());
 }
 
-void TBIFF5::ReadFromBytes(const QByteArray& bytes) {
+void TBIFF5::ReadFromStream(const QByteArray& bytes) {
     Clear();
     FSheets.ClearSheets();
     try {
         auto reader = std::make_unique<TXLSReadII>(*this);
         reader->Read(bytes);
         FVersionRead = FVersion;
+        if (OnAfterRead)
+            OnAfterRead(*this);
         if (KeepReader && FManager.DirectRead && FVersion >= 5)
             FReader = std::move(reader);
     } catch (...) {
@@ -173,6 +179,8 @@ void TBIFF5::ReadFromBytes(const QByteArray& bytes) {
     for (int i = 0; i < FSheets.Count(); ++i)
         FSheets.GetSheet(i).TakeDimensions();
 }
+
+void TBIFF5::OnProgress(int position) { FManager.Progress(position); }
 
 bool TBIFF5::ReadSheetCells(int index) {
     if (!FReader)
@@ -237,13 +245,17 @@ void TBIFF5::SyncExternBooks() {
 
 // Excel 5.0/95 workbooks are written in their own form; an Excel 4.0 worksheet,
 // whose form holds one sheet and no compound file, as an Excel 97-2003 workbook.
-QByteArray TBIFF5::WriteToBytes() {
+void TBIFF5::PrepareWrite() {
     if (FVersion == 2 || FVersion == 3)
         throw Exception(QStringLiteral("Can not write Excel 2.1/3.0 files"));
     Aborted = false;
     SyncExternBooks();
     if (FVersion == 4 && OnWarning)
         OnWarning(QStringLiteral("The Excel 4.0 worksheet is written as an Excel 97-2003 workbook"));
+}
+
+QByteArray TBIFF5::WriteToStream() {
+    PrepareWrite();
     TXLSWriteII writer(*this, FVersion == 5 ? 5 : 6);
     return writer.Write();
 }
@@ -251,7 +263,7 @@ QByteArray TBIFF5::WriteToBytes() {
 void TBIFF5::Write() {
     if (FFileName.isEmpty())
         throw Exception(QStringLiteral("Filename is missing"));
-    const QByteArray bytes = WriteToBytes();
+    const QByteArray bytes = WriteToStream();
     QSaveFile f(FFileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(FFileName, f.errorString()));

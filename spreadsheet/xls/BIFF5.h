@@ -87,9 +87,14 @@ public:
     void SetFilename(const QString& name) { FFileName = name; }
     const QString& Filename() const { return FFileName; }
 
-    // Reads the file (or the given image) into the model and this root.
+    // Reads the file (or the given image of it) into the model and this root.
     void Read();
-    void ReadFromBytes(const QByteArray& bytes);
+    void ReadFromStream(const QByteArray& bytes);
+    // Called once a read's records are all in the model and this root.
+    std::function<void(TBIFF5&)> OnAfterRead;
+    // Reports the progress of a read or write (the position among the steps
+    // the manager was given) to the model's progress event.
+    void OnProgress(int position);
     // Set before a direct read of a BIFF5 or BIFF8 workbook: the reader and
     // the record stream stay after it, so that ReadSheetCells hands a sheet's
     // cells to the read-cell event again from that sheet's substream alone.
@@ -99,11 +104,21 @@ public:
     bool ReadSheetCells(int index);
     // Writes the model as a BIFF8 workbook, through a temporary file renamed on success.
     void Write();
-    QByteArray WriteToBytes();
+    QByteArray WriteToStream();
+    // Refuses the versions that can not be written; sizes the references to
+    // other workbooks for the formulas.
+    void PrepareWrite();
 
     int SheetCount() const { return FSheets.Count(); }
     TSheet& GetSheet(int index) { return FSheets.GetSheet(index); }
     TSheets& Sheets() { return FSheets; }
+    // The sheet of that name in any case (-1 for none), and the name of the
+    // sheet at an index (empty for none): how formula texts name the sheets.
+    int SheetIndexByName(const QString& name) const;
+    QString SheetNameByIndex(int index) const;
+    // Tells every sheet's drawing objects that delta sheets were inserted at
+    // index (delta < 0: deleted).
+    void NotifyControls(int index, int delta);
     TSheet& AddSheet();
     // A root sheet inserted or removed at a position, keeping the others' records.
     TSheet& InsertSheet(int index);
@@ -133,6 +148,13 @@ public:
     // Raises naming the link the records can not hold.
     void SyncExternBooks();
     TStyles& Styles() { return FStyles; }
+    // Until a file is read: the writer writes the Normal style alone, not the styles read.
+    bool DefaultStyles = true;
+    // The FILESHARING body read with the file (read-only recommendation,
+    // reservation password hash and user name); the record itself stays among
+    // the kept ones and is written back.
+    void SetFileSharing(const QByteArray& body) { FFileSharing = body; }
+    const QByteArray& FileSharing() const { return FFileSharing; }
     TSheetCharts& SheetCharts() { return FSheetCharts; }
     // The MSODRAWINGGROUP record and its CONTINUE records (pictures shared by the sheets).
     TBaseRecordStorage& DrawingGroup() { return FDrawingGroup; }
@@ -168,6 +190,7 @@ private:
     TStyles FStyles;
     TSheetCharts FSheetCharts;
     TBaseRecordStorage FDrawingGroup;
+    QByteArray FFileSharing;
     std::unique_ptr<TBiffDirectCells> FDirectCells;
     std::unique_ptr<TXLSReadII> FReader;  // the reader KeepReader holds
 };

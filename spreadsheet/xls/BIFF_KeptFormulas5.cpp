@@ -1,7 +1,11 @@
 #include "spreadsheet/xls/BIFF_KeptFormulas5.h"
 
+#include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
+#include "spreadsheet/xls/BIFF_RecordStorage5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
+#include "spreadsheet/xls/XLSFormulaHandler5.h"
 #include "spreadsheet/xls/XLSFormulaTokens5.h"
 
 namespace {
@@ -38,6 +42,22 @@ bool ChangeKeptFormula(uint16_t id, QByteArray& body,
     Put16(body, uint16_t(tokens.size()));
     body += tokens + rest;
     return true;
+}
+
+void ShiftKeptSheetRefs(TBaseRecordStorage& records, int index, int delta) {
+    for (int i = 0; i < records.Count(); ++i) {
+        TBiffRecord* r = records.GetItems(i);
+        try {
+            ChangeKeptFormula(r->Id, r->Body, [index, delta](QByteArray& tokens, QByteArray& rest) {
+                WalkFormulaTokens(tokens, rest, [index, delta](int ixti, bool nameX) {
+                    if (nameX || ixti >= TXLSFormulaHandler::KeptRefBase)
+                        return ixti;
+                    return TXLSFormulaHandler::ShiftSheet(ixti, index, delta);
+                });
+            });
+        } catch (const Exception&) {
+        }
+    }
 }
 
 QByteArray RefErrorTokens() {

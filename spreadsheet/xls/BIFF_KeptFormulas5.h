@@ -19,5 +19,12 @@ int KeptFormulaCountAt(uint16_t id);
 bool ChangeKeptFormula(uint16_t id, QByteArray& body,
                        const std::function<void(QByteArray& tokens, QByteArray& rest)>& change);
 
+class TBaseRecordStorage;
+// Moves the sheet references of the kept records' formulas when delta sheets
+// are inserted at index (delta < 0: deleted), as TXLSFormulaHandler::AdjustHeld
+// does; kept references to ranges of sheets and names stay, a record whose
+// formula does not walk is left as it is.
+void ShiftKeptSheetRefs(TBaseRecordStorage& records, int index, int delta);
+
 // The tokens of a formula whose reference has no place: the #REF! error.
 QByteArray RefErrorTokens();

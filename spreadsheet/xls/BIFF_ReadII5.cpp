@@ -58,6 +58,7 @@ void TXLSReadII::Read(const QByteArray& bytes) {
     if (FVersion < 2 || FVersion > 6)
         throw Exception(QStringLiteral("The file is not an Excel workbook"));
     FRoot.SetVersion(FVersion);
+    FRoot.DefaultStyles = false;
     if (FVersion <= 4) {
         FManager.Clear();
         FManager.SetVersion(xvExcel97);
@@ -86,7 +87,7 @@ void TXLSReadII::Read(const QByteArray& bytes) {
             throw RecordError(FCount, id, headerPos, e.Message());
         }
         if ((++FCount & 4095) == 0 && FStream.Size() > 0)
-            FManager.Progress(int(double(FStream.Position()) / double(FStream.Size()) * ProgressSteps));
+            FRoot.OnProgress(int(double(FStream.Position()) / double(FStream.Size()) * ProgressSteps));
         // After the last sheet's EOF the rest of the stream is padding.
         if (!FInGlobals && !FWorksheet && !FSkipDepth && FSubstream >= 0 && id == ridEOF &&
             size_t(FSubstream) + 1 >= FSheets.size())
@@ -140,7 +141,7 @@ void TXLSReadII::ReadRecord(uint16_t id, uint16_t length, qint64 headerPos) {
             if (body.size() > 256 * 1024 * 1024)
                 throw Exception(QStringLiteral("Shared string table too large"));
         }
-        SST(body, pieces);
+        ReadSST(body, pieces);
     } else {
         // References and name formulas go on in CONTINUE records.
         if ((id == ridEXTERNSHEET || id == ridNAME || id == ridNAME3) && FInGlobals && !FSkipDepth)
@@ -344,9 +345,7 @@ void TXLSReadII::Keep(TDisposition d, uint16_t id, const QByteArray& body) {
         if (FInGlobals) {
             FRoot.DrawingGroup().AddRecord(id, body);
         } else if (FSheet) {
-            FSheet->DrawingObjects().AddRecord(id, body);
-            if (id == ridOBJ)
-                FSheet->ControlsObjects().Add(body, FSheet->DrawingObjects().Count() - 1);
+            FSheet->DispatchShape(id, body);
         }
     } else if (d == dKeep) {
         if (FInGlobals)

@@ -81,25 +81,41 @@ private:
 
     // The workbook globals, by record group (BIFF_ReadIIGlobals5.cpp).
     TDisposition Globals(uint16_t id, const QByteArray& body);
-    TDisposition FilePass(uint16_t id, const QByteArray& body);
+    TDisposition ReadFilePass(uint16_t id, const QByteArray& body);
     TDisposition CodePage(uint16_t id, const QByteArray& body);
     TDisposition WorkbookWord(uint16_t id, const QByteArray& body);
     TDisposition BookBool(uint16_t id, const QByteArray& body);
     TDisposition KeepStored(uint16_t id, const QByteArray& body);
     TDisposition WriteAccess(uint16_t id, const QByteArray& body);
+    TDisposition FileSharing(uint16_t id, const QByteArray& body);
     TDisposition Window1(uint16_t id, const QByteArray& body);
-    TDisposition BoundSheet(uint16_t id, const QByteArray& body);
-    TDisposition Font(uint16_t id, const QByteArray& body);
+    TDisposition ReadBoundsheet(uint16_t id, const QByteArray& body);
+    TDisposition ReadFont(uint16_t id, const QByteArray& body);
     static uint8_t FontStyle(bool bold, uint16_t options);
     TDisposition Format(uint16_t id, const QByteArray& body);
-    TDisposition XF(uint16_t id, const QByteArray& body);
+    TDisposition ReadXF(uint16_t id, const QByteArray& body);
     TDisposition Palette(uint16_t id, const QByteArray& body);
     TDisposition Style(uint16_t id, const QByteArray& body);
     TDisposition NameOrReference(uint16_t id, const QByteArray& body);
     TDisposition DrawingGroup(uint16_t id, const QByteArray& body);
     TDisposition UserViews(uint16_t id, const QByteArray& body);
     TDisposition Drop(uint16_t id, const QByteArray& body);
-    void SST(const QByteArray& body, const std::vector<int>& pieces);
+    // SST with its CONTINUE records appended; pieces: where each CONTINUE's part starts in the body.
+    void ReadSST(const QByteArray& body, const std::vector<int>& pieces);
+    struct TSSTPieces {
+        const std::vector<int>& Starts;
+        int End = 0;
+        size_t Next = 0;
+        // The start of the first piece after pos (the body's end after the last).
+        int After(int pos);
+    };
+    // One shared string: its header, its characters, then its formatting runs
+    // and phonetic block passed over.
+    void ReadString(TBiffCursor& c, TSSTPieces& pieces, std::u16string& text);
+    // The characters of a string piece by piece across the CONTINUE records it
+    // runs over (one piece when it fits), each further piece starting with its
+    // own option byte; 8-bit pieces are widened.
+    void ReadSplitString(TBiffCursor& c, TSSTPieces& pieces, int count, bool wide, std::u16string& text);
 
     // Worksheet records, by record group: cells and formulas, rows and
     // columns (BIFF_ReadIISheet5.cpp); views, page settings, hyperlinks and
@@ -115,9 +131,8 @@ private:
     TDisposition MulBlank(uint16_t id, const QByteArray& body);
     TDisposition Label(uint16_t id, const QByteArray& body);
     TDisposition BoolErr(uint16_t id, const QByteArray& body);
-    TDisposition Formula(uint16_t id, const QByteArray& body);
+    TDisposition ReadFormula(uint16_t id, const QByteArray& body);
     TDisposition FormulaString(uint16_t id, const QByteArray& body);
-    TDisposition FormulaGroupRecord(uint16_t id, const QByteArray& body);
     TDisposition Row(uint16_t id, const QByteArray& body);
     TDisposition ColInfo(uint16_t id, const QByteArray& body);
     TDisposition Dimensions(uint16_t id, const QByteArray& body);
@@ -220,9 +235,14 @@ private:
         int InRow1 = 0, InCol1 = 0, InRow2 = 0, InCol2 = 0;  // TABLE input cells
     };
     void FormulaRecord(const QByteArray& body);
-    void FormulaGroup(uint16_t id, const QByteArray& body);
+    // SHRFMLA, ARRAY or TABLE: the group of cells that share its formula, kept until the sheet's end.
+    TDisposition ReadSharedFormula(uint16_t id, const QByteArray& body);
+    // The tokens of the group a cell's formula points at (its first token
+    // 0x01 or 0x02), made the cell's own, or the cell made part of the group.
+    void ExpandSharedFormula(TXLSFormulaHelper& h, QByteArray& tokens, QByteArray& extra) const;
     void FlushFormula();
-    void StoreFormulaCell();
+    // The pending formula cell, with its tokens and its cached result, into the cell store.
+    void StoreFormulaWithResult();
     void StoreFormulaValue();
     const TFormulaGroup* FindGroup(bool table, int row, int col) const;
     // The model form of a reference index of a cell formula (see TXLSFormulaHandler).

@@ -27,9 +27,9 @@ void TXLSReadII::FormulaRecord(const QByteArray& body) {
     p.Active = true;
 }
 
-void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body) {
+TXLSReadII::TDisposition TXLSReadII::ReadSharedFormula(uint16_t id, const QByteArray& body) {
     if (FVersion < 5 || id == ridSHRFMLA5 || FGroups.size() >= 65536)
-        return;
+        return dDrop;
     TBiffCursor c(body, id);
     TFormulaGroup g;
     g.Id = id;
@@ -64,6 +64,7 @@ void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body) {
         g.Error = e.Message();
     }
     FGroups.push_back(std::move(g));
+    return dDrop;
 }
 
 const TXLSReadII::TFormulaGroup* TXLSReadII::FindGroup(bool table, int row, int col) const {
@@ -86,7 +87,7 @@ void TXLSReadII::FlushFormula() {
     // A direct read hands on the formula's result.
     if (FVersion >= 5 && !FManager.DirectRead) {
         try {
-            StoreFormulaCell();
+            StoreFormulaWithResult();
             return;
         } catch (const Exception& e) {
             Warn(QStringLiteral("The formula of cell %1 of sheet \"%2\" is kept as its value only: %3")
@@ -114,7 +115,7 @@ void TXLSReadII::StoreFormulaValue() {
     }
 }
 
-void TXLSReadII::StoreFormulaCell() {
+void TXLSReadII::StoreFormulaWithResult() {
     const TPendingFormula& p = FPending;
     TXLSCellMMU& cells = FWorksheet->Cells();
     TXLSFormulaHelper& h = cells.FormulaHelper();
@@ -142,43 +143,7 @@ void TXLSReadII::StoreFormulaCell() {
     const uint8_t first = tokens.isEmpty() ? 0 : uint8_t(tokens[0]);
     if (tokens.size() == 5 && (first == TPtg::Exp || first == TPtg::Tbl)) {
         // A cell of a shared formula, an array formula or a data table.
-        const int row = BodyU16(tokens, 1), col = BodyU16(tokens, 3);
-        const TFormulaGroup* g = FindGroup(first == TPtg::Tbl, row, col);
-        if (!g && first == TPtg::Tbl)
-            throw Exception(QStringLiteral("the table at %1 is missing").arg(ColRowToRefStr(col, row)));
-        if (!g)
-            throw Exception(QStringLiteral("Fixup error in shared formula at C=%1,R=%2 (%3): the shared formula or "
-                                           "array at %4 is missing")
-                                .arg(p.Col)
-                                .arg(p.Row)
-                                .arg(ColRowToRefStr(p.Col, p.Row), ColRowToRefStr(col, row)));
-        if (!g->Error.isEmpty())
-            throw Exception(g->Error);
-        const bool anchor = p.Row == g->Row1 && p.Col == g->Col1;
-        if (g->Id == ridSHRFMLA) {
-            tokens = g->Tokens;
-            extra = g->Extra;
-            SharedTokensToCell(tokens, p.Row, p.Col);
-        } else if (!anchor) {
-            h.Form = g->Id == ridARRAY ? xcftArrayChild : xcftDataTableChild;
-            h.AnchorCol = g->Col1;
-            h.AnchorRow = g->Row1;
-        } else {
-            h.SetRef(g->Col1, g->Row1, g->Col2, g->Row2);
-            h.HasRef = true;
-            if (g->Id == ridARRAY) {
-                h.Form = xcftArray;
-                tokens = g->Tokens;
-                extra = g->Extra;
-            } else {
-                h.Form = xcftDataTable;
-                h.DataTableFlags = uint8_t(g->Flags);
-                h.R1Row = g->InRow1;
-                h.R1Col = uint16_t(g->InCol1);
-                h.R2Row = g->InRow2;
-                h.R2Col = uint16_t(g->InCol2);
-            }
-        }
+        ExpandSharedFormula(h, tokens, extra);
     } else {
         const int n = WalkFormulaTokens(
             tokens, rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
@@ -196,4 +161,46 @@ void TXLSReadII::StoreFormulaCell() {
         }
     }
     cells.StoreFormula();
+}
+
+void TXLSReadII::ExpandSharedFormula(TXLSFormulaHelper& h, QByteArray& tokens, QByteArray& extra) const {
+    const TPendingFormula& p = FPending;
+    const uint8_t first = uint8_t(tokens[0]);
+    const int row = BodyU16(tokens, 1), col = BodyU16(tokens, 3);
+    const TFormulaGroup* g = FindGroup(first == TPtg::Tbl, row, col);
+    if (!g && first == TPtg::Tbl)
+        throw Exception(QStringLiteral("the table at %1 is missing").arg(ColRowToRefStr(col, row)));
+    if (!g)
+        throw Exception(QStringLiteral("Fixup error in shared formula at C=%1,R=%2 (%3): the shared formula or "
+                                       "array at %4 is missing")
+                            .arg(p.Col)
+                            .arg(p.Row)
+                            .arg(ColRowToRefStr(p.Col, p.Row), ColRowToRefStr(col, row)));
+    if (!g->Error.isEmpty())
+        throw Exception(g->Error);
+    const bool anchor = p.Row == g->Row1 && p.Col == g->Col1;
+    if (g->Id == ridSHRFMLA) {
+        tokens = g->Tokens;
+        extra = g->Extra;
+        SharedTokensToCell(tokens, p.Row, p.Col);
+    } else if (!anchor) {
+        h.Form = g->Id == ridARRAY ? xcftArrayChild : xcftDataTableChild;
+        h.AnchorCol = g->Col1;
+        h.AnchorRow = g->Row1;
+    } else {
+        h.SetRef(g->Col1, g->Row1, g->Col2, g->Row2);
+        h.HasRef = true;
+        if (g->Id == ridARRAY) {
+            h.Form = xcftArray;
+            tokens = g->Tokens;
+            extra = g->Extra;
+        } else {
+            h.Form = xcftDataTable;
+            h.DataTableFlags = uint8_t(g->Flags);
+            h.R1Row = g->InRow1;
+            h.R1Col = uint16_t(g->InCol1);
+            h.R2Row = g->InRow2;
+            h.R2Col = uint16_t(g->InCol2);
+        }
+    }
 }

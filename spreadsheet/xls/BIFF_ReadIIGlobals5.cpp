@@ -29,7 +29,7 @@ uint16_t RecordWord(uint16_t id, const QByteArray& body) {
 
 TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body) {
     static constexpr TBiffRecordTable<THandler> table = {
-        {{ridFILEPASS}, &TXLSReadII::FilePass},
+        {{ridFILEPASS}, &TXLSReadII::ReadFilePass},
         {{ridCODEPAGE}, &TXLSReadII::CodePage},
         {{ridDATEMODE, ridPRECISION, ridWINDOWPROTECT, ridBACKUP, ridREFRESHALL, ridPASSWORD},
          &TXLSReadII::WorkbookWord},
@@ -37,11 +37,12 @@ TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body
         {{ridPROTECT, ridCOUNTRY, ridHIDEOBJ, ridFNGROUPCOUNT, ridDSF, ridPROT4REV, ridRECALCID, ridTABID},
          &TXLSReadII::KeepStored},
         {{ridWRITEACCESS}, &TXLSReadII::WriteAccess},
+        {{ridFILESHARING}, &TXLSReadII::FileSharing},
         {{ridWINDOW1}, &TXLSReadII::Window1},
-        {{ridBOUNDSHEET}, &TXLSReadII::BoundSheet},
-        {{ridFONT, ridFONT3}, &TXLSReadII::Font},
+        {{ridBOUNDSHEET}, &TXLSReadII::ReadBoundsheet},
+        {{ridFONT, ridFONT3}, &TXLSReadII::ReadFont},
         {{ridFORMAT, ridFORMAT2}, &TXLSReadII::Format},
-        {{ridXF}, &TXLSReadII::XF},
+        {{ridXF}, &TXLSReadII::ReadXF},
         {{ridPALETTE}, &TXLSReadII::Palette},
         {{ridSTYLE, ridSTYLEEXT}, &TXLSReadII::Style},
         {{ridNAME, ridNAME3, ridEXTERNSHEET, ridEXTERNNAME, ridEXTERNNAME3, ridSUPBOOK, ridXCT, ridCRN, ridEXTERNCOUNT},
@@ -89,6 +90,12 @@ TXLSReadII::TDisposition TXLSReadII::KeepStored(uint16_t id, const QByteArray& b
     return dStore;
 }
 
+// Kept by the root, and as read: the writer writes it back where it was.
+TXLSReadII::TDisposition TXLSReadII::FileSharing(uint16_t, const QByteArray& body) {
+    FRoot.SetFileSharing(body);
+    return dKeep;
+}
+
 TXLSReadII::TDisposition TXLSReadII::Style(uint16_t id, const QByteArray& body) {
     if (id == ridSTYLE)
         FRoot.Styles().Add(body);
@@ -129,7 +136,7 @@ TXLSReadII::TDisposition TXLSReadII::UserViews(uint16_t, const QByteArray&) {
 
 TXLSReadII::TDisposition TXLSReadII::Drop(uint16_t, const QByteArray&) { return dDrop; }
 
-TXLSReadII::TDisposition TXLSReadII::FilePass(uint16_t, const QByteArray& body) {
+TXLSReadII::TDisposition TXLSReadII::ReadFilePass(uint16_t, const QByteArray& body) {
     TBiffCursor c(body, ridFILEPASS);
     const uint16_t type = c.U16();
     if (type != 1 || body.size() < 6)
@@ -174,7 +181,7 @@ TXLSReadII::TDisposition TXLSReadII::WriteAccess(uint16_t, const QByteArray& rec
     return dStore;
 }
 
-TXLSReadII::TDisposition TXLSReadII::BoundSheet(uint16_t, const QByteArray& body) {
+TXLSReadII::TDisposition TXLSReadII::ReadBoundsheet(uint16_t, const QByteArray& body) {
     TBiffCursor c(body, ridBOUNDSHEET);
     TBoundSheet s;
     s.Position = c.U32();
@@ -203,7 +210,7 @@ TXLSReadII::TDisposition TXLSReadII::BoundSheet(uint16_t, const QByteArray& body
 // The model's style of a font: bold, and the italic (2) and strike-out (8) bits of its options.
 uint8_t TXLSReadII::FontStyle(bool bold, uint16_t options) { return uint8_t((bold ? 1 : 0) | (options & 0x0A)); }
 
-TXLSReadII::TDisposition TXLSReadII::Font(uint16_t, const QByteArray& body) {
+TXLSReadII::TDisposition TXLSReadII::ReadFont(uint16_t, const QByteArray& body) {
     TBiffCursor c(body, ridFONT);
     TXc12Font* f = FManager.StyleSheet().Fonts().Add();
     const uint16_t height = c.U16();
@@ -245,7 +252,7 @@ TXLSReadII::TDisposition TXLSReadII::Format(uint16_t, const QByteArray& body) {
     return dDrop;
 }
 
-TXLSReadII::TDisposition TXLSReadII::XF(uint16_t, const QByteArray& read) {
+TXLSReadII::TDisposition TXLSReadII::ReadXF(uint16_t, const QByteArray& read) {
     const QByteArray body = FVersion == 5 ? XFBodyToBiff8(read) : read;  // Excel 5.0/95: its own layout
     TXc12DataStyleSheet& ss = FManager.StyleSheet();
     TBiffCursor c(body, ridXF);
@@ -323,67 +330,76 @@ TXLSReadII::TDisposition TXLSReadII::Palette(uint16_t, const QByteArray& body) {
     return dDrop;
 }
 
-void TXLSReadII::SST(const QByteArray& body, const std::vector<int>& pieces) {
+int TXLSReadII::TSSTPieces::After(int pos) {
+    while (Next < Starts.size() && Starts[Next] <= pos)
+        ++Next;
+    return Next < Starts.size() ? Starts[Next] : End;
+}
+
+void TXLSReadII::ReadSST(const QByteArray& body, const std::vector<int>& pieces) {
     TBiffCursor c(body, ridSST);
     c.U32();
     const uint32_t unique = c.U32();
     TXc12DataSST& sst = FManager.SST();
     FSSTTexts.clear();
     std::u16string text;
-    size_t nextPiece = 0;
-    auto boundaryAfter = [&](int pos) {
-        while (nextPiece < pieces.size() && pieces[nextPiece] <= pos)
-            ++nextPiece;
-        return nextPiece < pieces.size() ? pieces[nextPiece] : int(body.size());
-    };
+    TSSTPieces at{pieces, int(body.size())};
     for (uint32_t i = 0; i < unique; ++i) {
         if (c.Left() <= 0)
             break;  // fewer strings than announced
-        const int count = c.U16();
-        const uint8_t opt = c.U8();
-        if (opt & 0xF2)
-            throw Exception(QStringLiteral("STT: Unhandled string type in Read (%1)").arg(HexByte(opt)));
-        const int runs = (opt & 8) ? c.U16() : 0;
-        const int ext = (opt & 4) ? int(c.U32()) : 0;
-        bool wide = opt & 1;
-        text.clear();
-        text.reserve(size_t(count));
-        while (int(text.size()) < count) {
-            const int b = boundaryAfter(c.Pos());
-            int avail = (b - c.Pos()) / (wide ? 2 : 1);
-            if (avail <= 0) {
-                if (c.Pos() >= int(body.size()))
-                    throw Exception(QStringLiteral("CONTINUE record is missing in SST"));
-                if (c.Pos() == b || (wide && b - c.Pos() == 1)) {
-                    if (c.Pos() != b)
-                        c.Skip(1);
-                    wide = c.U8() & 1;
-                    continue;
-                }
-            }
-            const int n = std::min(avail, count - int(text.size()));
-            if (n > 0) {
-                // Within the piece: avail counts the characters left in it.
-                const auto* p = reinterpret_cast<const uint8_t*>(body.constData()) + c.Pos();
-                const size_t at = text.size();
-                text.resize(at + size_t(n));
-                char16_t* to = text.data() + at;
-                if (wide)
-                    for (int k = 0; k < n; ++k)
-                        to[k] = char16_t(p[2 * k] | (p[2 * k + 1] << 8));
-                else
-                    for (int k = 0; k < n; ++k)
-                        to[k] = p[k];
-                c.Skip(wide ? 2 * n : n);
-            } else {
-                c.Chars(n, wide);  // refuses the count
-            }
-            if (int(text.size()) < count && c.Pos() == boundaryAfter(c.Pos() - 1) && c.Pos() < int(body.size()))
-                wide = c.U8() & 1;  // a continued string starts its piece with an option byte
-        }
-        c.Skip(std::min(c.Left(), 4 * runs));
-        c.Skip(std::min(c.Left(), std::max(0, ext)));
+        ReadString(c, at, text);
         sst.AddRawWide(int(text.size()), text.data());
+    }
+}
+
+void TXLSReadII::ReadString(TBiffCursor& c, TSSTPieces& pieces, std::u16string& text) {
+    const int count = c.U16();
+    const uint8_t opt = c.U8();
+    if (opt & 0xF2)
+        throw Exception(QStringLiteral("STT: Unhandled string type in Read (%1)").arg(HexByte(opt)));
+    const int runs = (opt & 8) ? c.U16() : 0;
+    const int ext = (opt & 4) ? int(c.U32()) : 0;
+    ReadSplitString(c, pieces, count, opt & 1, text);
+    c.Skip(std::min(c.Left(), 4 * runs));
+    c.Skip(std::min(c.Left(), std::max(0, ext)));
+}
+
+void TXLSReadII::ReadSplitString(TBiffCursor& c, TSSTPieces& pieces, int count, bool wide, std::u16string& text) {
+    const QByteArray& body = c.Body();
+    text.clear();
+    text.reserve(size_t(count));
+    while (int(text.size()) < count) {
+        const int b = pieces.After(c.Pos());
+        int avail = (b - c.Pos()) / (wide ? 2 : 1);
+        if (avail <= 0) {
+            if (c.Pos() >= int(body.size()))
+                throw Exception(QStringLiteral("CONTINUE record is missing in SST"));
+            if (c.Pos() == b || (wide && b - c.Pos() == 1)) {
+                if (c.Pos() != b)
+                    c.Skip(1);
+                wide = c.U8() & 1;
+                continue;
+            }
+        }
+        const int n = std::min(avail, count - int(text.size()));
+        if (n > 0) {
+            // Within the piece: avail counts the characters left in it.
+            const auto* p = reinterpret_cast<const uint8_t*>(body.constData()) + c.Pos();
+            const size_t at = text.size();
+            text.resize(at + size_t(n));
+            char16_t* to = text.data() + at;
+            if (wide)
+                for (int k = 0; k < n; ++k)
+                    to[k] = char16_t(p[2 * k] | (p[2 * k + 1] << 8));
+            else
+                for (int k = 0; k < n; ++k)
+                    to[k] = p[k];
+            c.Skip(wide ? 2 * n : n);
+        } else {
+            c.Chars(n, wide);  // refuses the count
+        }
+        if (int(text.size()) < count && c.Pos() == pieces.After(c.Pos() - 1) && c.Pos() < int(body.size()))
+            wide = c.U8() & 1;  // a continued string starts its piece with an option byte
     }
 }
 

@@ -192,10 +192,7 @@ void TXLSReadII::ReadName(const QByteArray& read) {
     if (key)
         n->ShortcutKey = QChar(key);
     n->Compiled = NameFormulaHeld(tokens, extra);
-    n->SetContent(NameFormulaText(tokens, extra, [this](int sheet) {
-        return sheet >= 0 && sheet < FManager.Worksheets().Count() ? FManager.Worksheets().GetItems(sheet)->Name
-                                                                   : QString();
-    }));
+    n->SetContent(NameFormulaText(tokens, extra, [this](int sheet) { return FRoot.SheetNameByIndex(sheet); }));
 }
 
 // The model form of a defined name's index in a cell formula: its position + 1.

@@ -141,9 +141,9 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body) 
         {{ridMULBLANK}, &TXLSReadII::MulBlank},
         {{ridLABEL, ridRSTRING}, &TXLSReadII::Label},
         {{ridBOOLERR}, &TXLSReadII::BoolErr},
-        {{ridFORMULA, ridFORMULA4}, &TXLSReadII::Formula},
+        {{ridFORMULA, ridFORMULA4}, &TXLSReadII::ReadFormula},
         {{ridSTRING}, &TXLSReadII::FormulaString},
-        {{ridSHRFMLA5, ridSHRFMLA, ridARRAY, ridTABLE}, &TXLSReadII::FormulaGroupRecord},
+        {{ridSHRFMLA5, ridSHRFMLA, ridARRAY, ridTABLE}, &TXLSReadII::ReadSharedFormula},
         // Rows and columns; the index is made anew by the writer.
         {{ridROW}, &TXLSReadII::Row},
         {{ridCOLINFO}, &TXLSReadII::ColInfo},
@@ -247,7 +247,7 @@ TXLSReadII::TDisposition TXLSReadII::BoolErr(uint16_t id, const QByteArray& body
     return dDrop;
 }
 
-TXLSReadII::TDisposition TXLSReadII::Formula(uint16_t id, const QByteArray& body) {
+TXLSReadII::TDisposition TXLSReadII::ReadFormula(uint16_t id, const QByteArray& body) {
     TBiffCursor c(body, id);
     const int row = c.U16(), col = c.U16();
     if (CellPlace(col, row))
@@ -261,11 +261,6 @@ TXLSReadII::TDisposition TXLSReadII::FormulaString(uint16_t id, const QByteArray
         TBiffCursor c(body, id);
         FPending.Text = LabelText(c);
     }
-    return dDrop;
-}
-
-TXLSReadII::TDisposition TXLSReadII::FormulaGroupRecord(uint16_t id, const QByteArray& body) {
-    FormulaGroup(id, body);
     return dDrop;
 }
 

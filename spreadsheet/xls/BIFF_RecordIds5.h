@@ -24,6 +24,7 @@ enum TBiffRecordId : uint16_t {
     ridINTERFACEHDR = 0x00E1,
     ridMMS = 0x00C1,
     ridINTERFACEEND = 0x00E2,
+    ridFILESHARING = 0x005B,
     ridWRITEACCESS = 0x005C,
     ridCODEPAGE = 0x0042,
     ridDSF = 0x0161,

@@ -72,75 +72,86 @@ void TRecordStorageDefault::AddDefault(uint16_t id, const QByteArray& body) {
     d.Record = std::make_unique<TBiffRecord>();
     d.Record->Id = id;
     d.Record->Body = body;
+    d.Bound = d.Record.get();
     FDefaults.push_back(std::move(d));
 }
 
-TBiffRecord* TRecordStorageDefault::Current(uint16_t id) {
-    const int i = IndexOfId(id);
-    if (i >= 0)
-        return GetItems(i);
+bool TRecordStorageDefault::IsDefaultId(uint16_t id) const {
+    for (const auto& d : FDefaults)
+        if (d.Record->Id == id)
+            return true;
+    return false;
+}
+
+void TRecordStorageDefault::BindRecord(TBiffRecord* record) {
     for (auto& d : FDefaults)
-        if (!d.Moved && d.Record->Id == id)
-            return d.Record.get();
-    return nullptr;
+        if (d.Record->Id == record->Id) {
+            d.Bound = record;
+            return;
+        }
+}
+
+TBiffRecord* TRecordStorageDefault::Current(uint16_t id) {
+    for (auto& d : FDefaults)
+        if (d.Record->Id == id)
+            return d.Bound;
+    const int i = IndexOfId(id);
+    return i >= 0 ? GetItems(i) : nullptr;
 }
 
 void TRecordStorageDefault::StoreRecord(uint16_t id, const QByteArray& body) {
     id = NormaliseId(id);
-    bool known = false;
-    for (auto& d : FDefaults)
-        if (d.Record && d.Record->Id == id)
-            known = true;
-    if (!known && IndexOfId(id) < 0)
+    if (!IsDefaultId(id) && IndexOfId(id) < 0)
         return;  // neither default nor stored: not kept here
-    Place(id, &body);
+    MoveDefaults(id, &body);
 }
 
 void TRecordStorageDefault::StorePlaceholder(uint16_t id) {
-    bool known = false;
-    for (auto& d : FDefaults)
-        if (d.Record && d.Record->Id == id)
-            known = true;
-    if (!known && IndexOfId(id) < 0)
+    if (!IsDefaultId(id) && IndexOfId(id) < 0)
         return;
-    Place(id, nullptr);
+    MoveDefaults(id, nullptr);
 }
 
-void TRecordStorageDefault::Place(uint16_t id, const QByteArray* body) {
-    const int at = IndexOfId(id);
-    if (at >= 0) {
-        TBiffRecord* r = GetItems(at);
-        if (body && r->Body.size() != body->size())
-            throw Exception(QStringLiteral("Size missmatch on default record %1").arg(Hex4(id)));
-        if (body)
-            r->Body = *body;
-        return;
-    }
+void TRecordStorageDefault::MoveDefaults(uint16_t id, const QByteArray* body) {
     size_t match = FDefaults.size();
     for (size_t i = 0; i < FDefaults.size(); ++i)
-        if (!FDefaults[i].Moved && FDefaults[i].Record->Id == id) {
+        if (FDefaults[i].Record->Id == id) {
             match = i;
             break;
         }
+    TBiffRecord* stored = nullptr;
+    if (match < FDefaults.size()) {
+        if (FDefaults[match].Moved)
+            stored = FDefaults[match].Bound;
+    } else if (const int at = IndexOfId(id); at >= 0) {
+        stored = GetItems(at);
+    }
+    if (stored) {
+        if (body && stored->Body.size() != body->size())
+            throw Exception(QStringLiteral("Size missmatch on default record %1").arg(Hex4(id)));
+        if (body)
+            stored->Body = *body;
+        return;
+    }
     if (match == FDefaults.size())
         throw Exception(QStringLiteral("Excpected default record %1 not found.").arg(Hex4(id)));
     for (size_t i = 0; i <= match; ++i) {
         if (FDefaults[i].Moved)
             continue;
         if (i == match)
-            AddRecord(id, body ? *body : QByteArray());
+            BindRecord(AddRecord(id, body ? *body : QByteArray()));
         else
-            AddRecord(FDefaults[i].Record->Id, FDefaults[i].Record->Body);
+            BindRecord(AddRecord(FDefaults[i].Record->Id, FDefaults[i].Record->Body));
         FDefaults[i].Moved = true;
     }
 }
 
 void TRecordStorageDefault::CopyDefaults() {
     TBaseRecordStorage::Clear();
-    for (auto& d : FDefaults)
-        AddRecord(d.Record->Id, d.Record->Body);
-    for (auto& d : FDefaults)
+    for (auto& d : FDefaults) {
+        BindRecord(AddRecord(d.Record->Id, d.Record->Body));
         d.Moved = true;
+    }
 }
 
 QByteArray TRecordStorageGlobals::WriteAccessBody(const QString& userName) {
@@ -156,10 +167,16 @@ QByteArray TRecordStorageGlobals::WriteAccessBody(const QString& userName) {
     return b;
 }
 
+void TRecordStorageGlobals::SetWriteAccessName(const QString& userName) {
+    if (TBiffRecord* r = Current(ridWRITEACCESS))
+        r->Body = WriteAccessBody(userName);
+}
+
 void TRecordStorageGlobals::SetDefaults() {
     Clear();
     AddDefault(ridBOF, DefaultBofBody(bofWorkbookGlobals));
-    AddDefault(ridWRITEACCESS, WriteAccessBody(QString()));
+    AddDefault(ridWRITEACCESS, QByteArray());
+    SetWriteAccessName(QString());
     AddDefault(ridCODEPAGE, Word(1200));
     AddDefault(ridDSF, Word(0));
     AddDefault(ridTABID, QByteArray());

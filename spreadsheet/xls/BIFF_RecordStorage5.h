@@ -38,6 +38,8 @@ public:
     int IndexOfId(uint16_t id) const;
     int Count() const { return int(FItems.size()); }
     TBiffRecord* GetItems(int index) const { return FItems.at(size_t(index)).get(); }
+    // Gives the record at index the id and body of another; pointers to it stay valid.
+    void SetItems(int index, const TBiffRecord& record) { *FItems.at(size_t(index)) = record; }
     void SetRecordBody(int index, const QByteArray& body) { FItems.at(size_t(index))->Body = body; }
     void Delete(int index) { FItems.erase(FItems.begin() + index); }
     void WriteRecord(int index, TXLSStream& stream) const;
@@ -68,18 +70,26 @@ public:
     // Empties the list and appends copies of the whole default set.
     void CopyDefaults();
     void Clear() override;
-    // The record that currently stands for a default id (the stored or the default one).
+    // The record that currently stands for a default id (the stored or the
+    // default one); for another id the first record of the list with it.
     TBiffRecord* Current(uint16_t id);
     int DefaultCount() const { return int(FDefaults.size()); }
+    // Makes the record the one that stands for the default of its id.
+    virtual void BindRecord(TBiffRecord* record);
 
 protected:
     virtual uint16_t NormaliseId(uint16_t id) const { return id; }
-    void Place(uint16_t id, const QByteArray* body);
+    // Places a record (a placeholder without body) read from the file: over
+    // the one standing for its id in the list, or moved to the list's end
+    // together with the defaults before it that the file did not have.
+    void MoveDefaults(uint16_t id, const QByteArray* body);
     void AddDefault(uint16_t id, const QByteArray& body);
+    bool IsDefaultId(uint16_t id) const;
 
     struct TDefault {
         std::unique_ptr<TBiffRecord> Record;
         bool Moved = false;
+        TBiffRecord* Bound = nullptr;  // the record standing for it
     };
     std::vector<TDefault> FDefaults;
 };
@@ -90,6 +100,8 @@ public:
     void SetDefaults() override;
     // WRITEACCESS body for a user name: padded to its fixed 112 bytes.
     static QByteArray WriteAccessBody(const QString& userName);
+    // The body of the WRITEACCESS that stands for the default, for a user name.
+    void SetWriteAccessName(const QString& userName);
 };
 
 class TRecordStorageSheet : public TRecordStorageDefault {

@@ -1,6 +1,7 @@
 #include "spreadsheet/xls/BIFF_Sheet5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_KeptFormulas5.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
@@ -208,7 +209,7 @@ void TFormulaRecords::MapFormulas(int first, const TFormulaMap& map, const TForm
         QByteArray body = r->Body;
         try {
             MapBody(r->Id, body, map);
-            r->Body = body;
+            FRecords.SetItems(i, {r->Id, body});
             FHeld[size_t(i)] = true;
         } catch (const Exception& e) {
             fault(e.Message());
@@ -224,7 +225,7 @@ void TFormulaRecords::AdjustFormulas(const TFormulaMap& map) {
         QByteArray body = r->Body;
         try {
             MapBody(r->Id, body, map);
-            r->Body = body;
+            FRecords.SetItems(i, {r->Id, body});
         } catch (const Exception&) {
         }
     }
@@ -441,6 +442,7 @@ void TSheet::Clear() {
     TabColor = 64;
     SheetProtection = TSheetProtections::FromBits(0x7FFF);
     FRecords.SetDefaults();
+    FExtraRecords.Clear();
     FDrawingObjects.Clear();
     FControls.Clear();
     FMergedCells.Clear();
@@ -453,6 +455,14 @@ void TSheet::Clear() {
     TabIndex = 0;
     FirstRow = LastRow = FirstCol = LastCol = 0;
 }
+
+void TSheet::DispatchShape(uint16_t id, const QByteArray& body) {
+    FDrawingObjects.AddRecord(id, body);
+    if (id == ridOBJ)
+        FControls.Add(body, FDrawingObjects.Count() - 1);
+}
+
+void TSheet::NotifyControls(int index, int delta) { ShiftKeptSheetRefs(FDrawingObjects, index, delta); }
 
 void TSheet::Assign(const TBasicSheet& source) {
     const TSheet* s = dynamic_cast<const TSheet*>(&source);

@@ -312,6 +312,8 @@ public:
     int FirstRow = 0, LastRow = 0, FirstCol = 0, LastCol = 0;
 
     TRecordStorageSheet& Records() { return FRecords; }
+    // Raw records the writer puts right after the sheet's cell records.
+    TBaseRecordStorage& ExtraRecords() { return FExtraRecords; }
     TDrawingObjects& DrawingObjects() { return FDrawingObjects; }
     TControlObjects& ControlsObjects() { return FControls; }
     TMergedCells& MergedCells() { return FMergedCells; }
@@ -319,11 +321,18 @@ public:
     TSelectedAreas& SelectedAreas() { return FSelectedAreas; }
     TConditionalFormats& ConditionalFormats() { return FConditionalFormats; }
     TDataValidations& Validations() { return FValidations; }
+    // A drawing record read from the file (MSODRAWING, OBJ, TXO, NOTE, ...)
+    // to the drawing objects, and an OBJ of a form control to the controls too.
+    void DispatchShape(uint16_t id, const QByteArray& body);
+    // Tells the drawing objects (the controls' linked cells, the embedded
+    // charts' series) that delta sheets were inserted at index (delta < 0: deleted).
+    void NotifyControls(int index, int delta);
 
 private:
     uint16_t Word(uint16_t id, int at);
     void SetWord(uint16_t id, int at, uint16_t value);
     TRecordStorageSheet FRecords;
+    TBaseRecordStorage FExtraRecords;
     TDrawingObjects FDrawingObjects;
     TControlObjects FControls;
     TMergedCells FMergedCells;

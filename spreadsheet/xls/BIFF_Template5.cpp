@@ -264,6 +264,6 @@ QByteArray XlsTemplateBytes() {
 }
 
 void LoadXlsTemplate(TBIFF5& root) {
-    root.ReadFromBytes(XlsTemplateBytes());
+    root.ReadFromStream(XlsTemplateBytes());
     root.Manager().StyleSheet().XFEditor().LockStyleObjects();
 }

@@ -168,6 +168,13 @@ void TXLSWriteII::BuildBoundsheets() {
         addChart();
 }
 
+void TXLSWriteII::WriteBoundsheet() {
+    if (Biff5())
+        FBoundsheets.Write5(FStream, *FText);
+    else
+        FBoundsheets.Write(FStream);
+}
+
 int TXLSWriteII::FileTab(int sheet) const {
     return sheet >= 0 && size_t(sheet) < FFileTab.size() ? FFileTab[size_t(sheet)] : sheet;
 }
@@ -226,7 +233,7 @@ void TXLSWriteII::Encrypt() {
 // One more row or string done; the manager hears of it every 1024.
 void TXLSWriteII::StepProgress() {
     if ((++FProgressDone & 1023) == 0)
-        FManager.Progress(std::min(FProgressDone, FProgressTotal));
+        FRoot.OnProgress(std::min(FProgressDone, FProgressTotal));
 }
 
 void TXLSWriteII::Warn(const QString& message) {

@@ -48,6 +48,8 @@ private:
     void PlanProgress();
     void ReserveStream();
     void BuildBoundsheets();
+    // One BOUNDSHEET per entry of the sheet list, in the form of the version written.
+    void WriteBoundsheet();
     // The position of a worksheet among all the sheets written.
     int FileTab(int sheet) const;
     void Encrypt();
@@ -103,6 +105,8 @@ private:
         QByteArray Rows, Cells;
         std::vector<int> FirstCell;  // per row: its first cell record in Cells, -1 for none
     };
+    // The ROW records of a block, ahead of its cells.
+    void WriteRows(const TRowBlock& block);
     void FlushRowBlock(TRowBlock& block);
     void WriteRowCells(TXLSCellMMU& cells, int row, TBiffCellRecordsOf<QByteArray>& out, QByteArray& records,
                        int& first, int& last);

@@ -52,7 +52,7 @@ TXLSWriteII::THandler TXLSWriteII::Biff5GlobalsHandler(uint16_t id) {
         {ridCODEPAGE, [](TXLSWriteII& w,
                          const TBiffRecord& r) { w.FStream.WriteRecord(r.Id, Word16(uint16_t(w.FText->CodePage()))); }},
         {phFormatting, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteFormatting5(); }},
-        {phBoundsheets, [](TXLSWriteII& w, const TBiffRecord&) { w.FBoundsheets.Write5(w.FStream, *w.FText); }},
+        {phBoundsheets, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteBoundsheet(); }},
         {phNames, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteNames(); }},
         // Records of BIFF8 alone.
         {ridDSF, WriteNothing},
@@ -100,6 +100,7 @@ TXLSWriteII::THandler TXLSWriteII::Biff5SheetHandler(uint16_t id) {
          [](TXLSWriteII& w, const TBiffRecord&) {
              w.FSheetName = w.FWorksheet->Name;
              w.WriteCells(*w.FWorksheet);
+             w.FSheet->ExtraRecords().WriteAll(w.FStream);
          }},
     };
     return Find(std::begin(handlers), std::end(handlers), id);

@@ -136,11 +136,13 @@ void TXLSWriteII::PutRowRecord(QByteArray& rows, int row, int first, int last, c
 
 // The block's ROW records, its cells, and DBCELL: back to the first ROW, then
 // each row's first cell from the previous one's (the first from the second ROW record).
+void TXLSWriteII::WriteRows(const TRowBlock& block) { FStream.WriteRaw(block.Rows); }
+
 void TXLSWriteII::FlushRowBlock(TRowBlock& block) {
     if (block.FirstCell.empty())
         return;
     const qint64 start = FStream.WritePos();
-    FStream.WriteRaw(block.Rows);
+    WriteRows(block);
     FStream.WriteRaw(block.Cells);
     const qint64 at = FStream.WritePos();
     QByteArray b;

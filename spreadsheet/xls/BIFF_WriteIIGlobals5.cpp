@@ -30,7 +30,7 @@ void TXLSWriteII::WriteGlobals() {
         {ridPASSWORD, WriteWorkbookWord},
         {ridWINDOW1, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteWindow1(r); }},
         {phFormatting, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteFormatting(); }},
-        {phBoundsheets, [](TXLSWriteII& w, const TBiffRecord&) { w.FBoundsheets.Write(w.FStream); }},
+        {phBoundsheets, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteBoundsheet(); }},
         // OBPROJ: the workbook has a macro project.
         {ridOBPROJ,
          [](TXLSWriteII& w, const TBiffRecord& r) {
@@ -159,7 +159,7 @@ void TXLSWriteII::WriteStyles(THelperWriteXF& xfWriter) {
     const TStyles& styles = FRoot.Styles();
     std::vector<std::pair<int, int>> styleXF;  // kept style -> written style format
     int nextXF = FirstCellXF + xfs.Count();
-    for (int i = 0; i < styles.Count(); ++i) {
+    for (int i = 0; !FRoot.DefaultStyles && i < styles.Count(); ++i) {
         const QByteArray& body = styles.GetItems(i).Body;
         if (body.size() < 4)
             continue;

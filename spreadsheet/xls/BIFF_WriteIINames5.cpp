@@ -44,12 +44,7 @@ QByteArray TXLSWriteII::NameBody(const TNameOut& o) const {
 // The names that have a form in the file, in model order; the others are warned of.
 std::vector<TXLSWriteII::TNameOut> TXLSWriteII::CollectNames() {
     const int sheets = FManager.Worksheets().Count();
-    auto sheetIndex = [this, sheets](const QString& name) {
-        for (int i = 0; i < sheets; ++i)
-            if (FManager.Worksheets().GetItems(i)->Name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
+    auto sheetIndex = [this](const QString& name) { return FRoot.SheetIndexByName(name); };
     std::vector<TNameOut> out;
     TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
     for (int i = 0; i < names.Count(); ++i) {

@@ -199,6 +199,7 @@ void TXLSWriteII::WriteCellsOfSheet() {
         WriteDirectCells();
     else
         WriteCells(*FWorksheet);
+    FSheet->ExtraRecords().WriteAll(FStream);
     WriteKept(FSheet->DrawingObjects());
 }
 

@@ -67,7 +67,7 @@ TEST(BiffExcel95, WrittenInItsOwnFormAndReadBack) {
     TBIFF5 root(*t.Manager);
     root.SetVersion(5);
     t.Manager->Workbook().UserName = QStringLiteral("Jürgen");
-    const QByteArray file = root.WriteToBytes();
+    const QByteArray file = root.WriteToStream();
     bool hasWorkbook = true;
     const std::vector<TRecordRead> records = BookRecords(file, hasWorkbook);
     EXPECT_FALSE(hasWorkbook);
@@ -98,7 +98,7 @@ TEST(BiffExcel95, WrittenInItsOwnFormAndReadBack) {
 
     TTestModel back;
     TBIFF5 again(*back.Manager);
-    again.ReadFromBytes(file);
+    again.ReadFromStream(file);
     EXPECT_EQ(again.Version(), 5);
     const TDump a = DumpModel(*t.Manager), b = DumpModel(*back.Manager);
     EXPECT_EQ(a.Names, b.Names);
@@ -150,7 +150,7 @@ TEST(BiffExcel95, WhatTheFormCanNotHoldIsRefusedNamingIt) {
         root.SyncSheets();
         c.Change(t, root);
         try {
-            root.WriteToBytes();
+            root.WriteToStream();
             ADD_FAILURE() << c.Name << ": written";
         } catch (const Exception& e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Message)))
@@ -179,13 +179,13 @@ TEST(BiffExcel95, RecordsTheModelDoesNotHoldAreWrittenBackInPlace) {
 
     TTestModel m;
     TBIFF5 root(*m.Manager);
-    root.ReadFromBytes(s.File());
+    root.ReadFromStream(s.File());
     ASSERT_EQ(root.Version(), 5);
     m.AddSheet(QStringLiteral("Added"))->Cells().StoreFloat(0, 0, 0, 2);
     bool hasWorkbook = true;
     std::vector<uint16_t> ids;
     std::vector<QByteArray> bodies;
-    for (const TRecordRead& r : BookRecords(root.WriteToBytes(), hasWorkbook)) {
+    for (const TRecordRead& r : BookRecords(root.WriteToStream(), hasWorkbook)) {
         ids.push_back(r.Id);
         bodies.push_back(r.Body);
     }

@@ -28,7 +28,7 @@ TEST(BiffHandMade, CellsOutsideTheGridAndNestedChartsAreSkipped) {
     TBIFF5 root(*m.Manager);
     QStringList warnings;
     root.OnWarning = [&](const QString& w) { warnings << w; };
-    root.ReadFromBytes(s.File());
+    root.ReadFromStream(s.File());
     const TDump d = DumpModel(*m.Manager);
     ASSERT_EQ(d.Names, QStringList{QStringLiteral("Data")});
     EXPECT_EQ(d.Sheets[0].size(), 2u);
@@ -56,7 +56,7 @@ TEST(BiffHandMade, Excel95TextsDecodeByTheirCodePage) {
     s.Record(0x000A, {});
     TTestModel m;
     TBIFF5 root(*m.Manager);
-    root.ReadFromBytes(s.File());
+    root.ReadFromStream(s.File());
     const TDump d = DumpModel(*m.Manager);
     EXPECT_EQ(d.Names, QStringList{QStringLiteral("Данные")});
     EXPECT_EQ(d.Sheets[0].at({0, 0}).Value, QStringLiteral("Привет"));
@@ -81,7 +81,7 @@ TEST(BiffHandMade, RichTextLabelKeepsItsText) {
     s.Record(0x000A, {});
     TTestModel m;
     TBIFF5 root(*m.Manager);
-    root.ReadFromBytes(s.File());
+    root.ReadFromStream(s.File());
     EXPECT_EQ(DumpModel(*m.Manager).Sheets[0].at({2, 3}).Value, QStringLiteral("bold and plain"));
 }
 
@@ -104,7 +104,7 @@ TEST(BiffHandMade, EncryptionOtherThanRC4IsRefused) {
         TBIFF5 root(*m.Manager);
         root.Password = QStringLiteral("x");
         try {
-            root.ReadFromBytes(s.File());
+            root.ReadFromStream(s.File());
             ADD_FAILURE() << c.name << ": read";
         } catch (const Exception& e) {
             EXPECT_TRUE(e.Message().contains(QLatin1String("Unknown type of encryption"))) << c.name;
@@ -170,7 +170,7 @@ TEST(BiffHandMade, BrokenDefinedNamesAreSkipped) {
     TBIFF5 root(*m.Manager);
     QStringList warnings;
     root.OnWarning = [&](const QString& w) { warnings << w; };
-    root.ReadFromBytes(s.File());
+    root.ReadFromStream(s.File());
     EXPECT_EQ(warnings.size(), 3) << warnings.join(u'\n').toStdString();
     TXc12DefinedNames& names = m.Manager->Workbook().DefinedNames();
     ASSERT_EQ(names.Count(), 4);
@@ -183,7 +183,7 @@ TEST(BiffHandMade, BrokenDefinedNamesAreSkipped) {
     // Written and read again, the same four names.
     TTestModel back;
     TBIFF5 again(*back.Manager);
-    again.ReadFromBytes(root.WriteToBytes());
+    again.ReadFromStream(root.WriteToStream());
     TXc12DefinedNames& read = back.Manager->Workbook().DefinedNames();
     ASSERT_EQ(read.Count(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -192,27 +192,6 @@ TEST(BiffHandMade, BrokenDefinedNamesAreSkipped) {
         EXPECT_EQ(read.GetItems(i)->GetContent(), names.GetItems(i)->GetContent()) << i;
     }
 }
-
-namespace {
-// The records of a written workbook stream from the sheet at index on: id and body.
-std::vector<std::pair<uint16_t, QByteArray>> SheetRecords(const QByteArray& file, int index) {
-    TXLSStream stream;
-    stream.OpenBytes(file);
-    std::vector<std::pair<uint16_t, QByteArray>> out;
-    int bofs = 0;
-    uint16_t id = 0, length = 0;
-    while (stream.ReadHeader(id, length)) {
-        const QByteArray body = stream.Read(length, id);
-        if (id == 0x0809)
-            ++bofs;
-        if (bofs == index + 2)
-            out.emplace_back(id, body);
-        if (bofs == index + 2 && id == 0x000A)
-            break;
-    }
-    return out;
-}
-}  // namespace
 
 TEST(BiffHandMade, ConditionalFormatsValidationsAndMergedCellsStayWithTheirSheet) {
     // A sheet whose conditional format, validations and merged areas lie among
@@ -252,7 +231,7 @@ TEST(BiffHandMade, ConditionalFormatsValidationsAndMergedCellsStayWithTheirSheet
     s.Record(0x000A, {});
     TTestModel m;
     TBIFF5 root(*m.Manager);
-    root.ReadFromBytes(s.File());
+    root.ReadFromStream(s.File());
     ASSERT_EQ(root.SheetCount(), 2);
     for (int i = 0; i < 2; ++i) {
         TSheet& sheet = root.GetSheet(i);
@@ -269,7 +248,7 @@ TEST(BiffHandMade, ConditionalFormatsValidationsAndMergedCellsStayWithTheirSheet
             m.Manager->Worksheets().Insert(0)->Name = QStringLiteral("New");
             root.InsertSheet(0);
         }
-        const QByteArray file = root.WriteToBytes();
+        const QByteArray file = root.WriteToStream();
         const int at = inserted ? 2 : 1;
         std::vector<uint16_t> ids;
         std::map<uint16_t, QByteArray> bodies;
@@ -308,7 +287,7 @@ TEST(BiffHandMade, WorkspaceWordCarriesPageAndOutlineSettings) {
     s.Record(0x000A, {});
     TTestModel m;
     TBIFF5 root(*m.Manager);
-    root.ReadFromBytes(s.File());
+    root.ReadFromStream(s.File());
     TXc12SheetPr& pr = m.Manager->Worksheets().GetItems(0)->SheetPr();
     EXPECT_TRUE(pr.PageSetupPr.FitToPage);
     EXPECT_FALSE(pr.PageSetupPr.AutoPageBreaks);
@@ -316,7 +295,7 @@ TEST(BiffHandMade, WorkspaceWordCarriesPageAndOutlineSettings) {
     EXPECT_TRUE(pr.OutlinePr.SummaryRight);
     EXPECT_FALSE(pr.OutlinePr.ApplyStyles);
     auto written = [&]() {
-        for (const auto& [id, body] : SheetRecords(root.WriteToBytes(), 0))
+        for (const auto& [id, body] : SheetRecords(root.WriteToStream(), 0))
             if (id == 0x0081)
                 return uint8_t(body[0]) | (uint8_t(body[1]) << 8);
         return -1;
@@ -330,7 +309,7 @@ TEST(BiffHandMade, WorkspaceWordCarriesPageAndOutlineSettings) {
     // A new sheet: the default word, with what the model says.
     m.AddSheet(QStringLiteral("New"))->SheetPr().PageSetupPr.FitToPage = true;
     bool found = false;
-    for (const auto& [id, body] : SheetRecords(root.WriteToBytes(), 1))
+    for (const auto& [id, body] : SheetRecords(root.WriteToStream(), 1))
         if (id == 0x0081) {
             EXPECT_EQ(uint8_t(body[0]) | (uint8_t(body[1]) << 8), 0x05C1);
             found = true;
@@ -355,12 +334,12 @@ TEST(BiffHandMade, MacroProjectIsWrittenBackWhilePreserved) {
     vba->AddStorage(QStringLiteral("VBA"))->AddStream(QStringLiteral("dir"), QByteArray(5000, 'd'));
     TTestModel m;
     TBIFF5 root(*m.Manager);
-    root.ReadFromBytes(file.SaveToBytes());
+    root.ReadFromStream(file.SaveToBytes());
     ASSERT_NE(root.VBA(), nullptr);
     EXPECT_EQ(root.ExtraObjects().Root().Find(QStringLiteral("_VBA_PROJECT_CUR")), nullptr);
     auto written = [&](bool& project, bool& obproj, bool& summary) {
         TCompoundFile out;
-        out.LoadFromBytes(root.WriteToBytes());
+        out.LoadFromBytes(root.WriteToStream());
         const TCompoundEntry* p = out.Root().Find(QStringLiteral("_VBA_PROJECT_CUR"));
         project = p && p->Find(QStringLiteral("VBA")) &&
                   p->Find(QStringLiteral("VBA"))->Find(QStringLiteral("dir"))->Data == QByteArray(5000, 'd');
@@ -415,7 +394,7 @@ TEST(BiffHandMade, FormControlsAreListedAmongTheDrawingObjects) {
     s.Record(0x000A, {});
     TTestModel m;
     TBIFF5 root(*m.Manager);
-    root.ReadFromBytes(s.File());
+    root.ReadFromStream(s.File());
     const TControlObjects& controls = root.GetSheet(0).ControlsObjects();
     ASSERT_EQ(controls.Count(), 1);
     EXPECT_EQ(controls.GetItems(0).ObjectType, 0x0B);
@@ -425,7 +404,7 @@ TEST(BiffHandMade, FormControlsAreListedAmongTheDrawingObjects) {
     EXPECT_EQ(r->Body, obj(0x0B, 2));
     // Written back with the other drawing records.
     int objs = 0;
-    for (const auto& [id, body] : SheetRecords(root.WriteToBytes(), 0))
+    for (const auto& [id, body] : SheetRecords(root.WriteToStream(), 0))
         objs += id == 0x005D;
     EXPECT_EQ(objs, 2);
 }
@@ -525,7 +504,7 @@ TEST(BiffHandMade, HyperlinksOfEachKindAndDamagedOnes) {
         SCOPED_TRACE(round);
         TTestModel m;
         TBIFF5 root(*m.Manager);
-        root.ReadFromBytes(file);
+        root.ReadFromStream(file);
         TXc12Hyperlinks& links = m.Manager->Worksheets().GetItems(0)->Hyperlinks();
         int next = 0;
         for (const TCase& c : cases) {
@@ -543,7 +522,7 @@ TEST(BiffHandMade, HyperlinksOfEachKindAndDamagedOnes) {
         EXPECT_EQ(links.Count(), next);
         EXPECT_EQ(links.Hyperlink(0)->Tooltip, QStringLiteral("a tip"));
         // The damaged records go back unchanged.
-        file = root.WriteToBytes();
+        file = root.WriteToStream();
         int kept = 0;
         for (const auto& [id, body] : SheetRecords(file, 0))
             for (const TCase& c : cases)
@@ -770,13 +749,13 @@ TEST(BiffHandMade, DamagedExternalBookIsKeptAsRead) {
         TBIFF5 root(*m.Manager);
         std::vector<QString> warnings;
         root.OnWarning = [&](const QString& w) { warnings.push_back(w); };
-        root.ReadFromBytes(file);
+        root.ReadFromStream(file);
         ASSERT_EQ(m.Manager->XLinks().Count(), 1);
         EXPECT_EQ(m.Manager->XLinks().GetItems(0)->SheetNames, QStringList{QStringLiteral("Sheet1")});
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_TRUE(warnings[0].contains(QStringLiteral("SUPBOOK record 3"))) << warnings[0].toStdString();
         EXPECT_TRUE(warnings[0].contains(QStringLiteral("last column 2"))) << warnings[0].toStdString();
-        file = root.WriteToBytes();
+        file = root.WriteToStream();
         int kept = 0;
         for (const TRecordRead& r : WorkbookRecords(file))
             kept += (r.Id == 0x01AE && r.Body == goodBook) + (r.Id == 0x005A && r.Body == badCrn);

@@ -34,7 +34,7 @@ TEST(BiffIndex, EveryOffsetPointsAtItsRecord) {
     t.AddSheet(QStringLiteral("Empty"));
     TBIFF5 root(*t.Manager);
     TCompoundFile f;
-    f.LoadFromBytes(root.WriteToBytes());
+    f.LoadFromBytes(root.WriteToStream());
     const QByteArray s = f.Root().Find(QStringLiteral("Workbook"))->Data;
 
     std::map<qint64, uint16_t> idAt;  // record header position -> id

@@ -217,10 +217,10 @@ TEST(BiffWorkbook, WrittenCellsReadBack) {
     TTestModel t;
     Fill(t);
     TBIFF5 root(*t.Manager);
-    const QByteArray file = root.WriteToBytes();
+    const QByteArray file = root.WriteToStream();
     TTestModel back;
     TBIFF5 reader(*back.Manager);
-    reader.ReadFromBytes(file);
+    reader.ReadFromStream(file);
     TDump a = DumpModel(*t.Manager), b = DumpModel(*back.Manager);
     a.Sheets[0].erase({3, 256});
     EXPECT_EQ(a.Names, b.Names);
@@ -272,7 +272,7 @@ TEST(BiffWorkbook, GlobalSettingsAreWrittenFromTheModel) {
     Fill(t);
     set(t.Manager->Workbook(), true);
     TBIFF5 root(*t.Manager);
-    const QByteArray file = root.WriteToBytes();
+    const QByteArray file = root.WriteToStream();
     int protects = 0;
     std::map<uint16_t, int> words = globals(file, protects);
     EXPECT_EQ(protects, 1);
@@ -281,14 +281,14 @@ TEST(BiffWorkbook, GlobalSettingsAreWrittenFromTheModel) {
 
     TTestModel back;
     TBIFF5 reader(*back.Manager);
-    reader.ReadFromBytes(file);
+    reader.ReadFromStream(file);
     TXc12DataWorkbook& wb = back.Manager->Workbook();
     EXPECT_FALSE(wb.CalcPr.FullPrecision);
     EXPECT_TRUE(wb.WorkbookPr.BackupFile && wb.WorkbookPr.RefreshAllConnections);
     EXPECT_EQ(wb.WorkbookPr.UpdateLinks, 2);
     EXPECT_EQ(wb.WorkbookProtection.WorkbookPassword, 0xCF75u);
     set(wb, false);
-    words = globals(reader.WriteToBytes(), protects);
+    words = globals(reader.WriteToStream(), protects);
     EXPECT_EQ(protects, 1);
     for (const auto& r : rows)
         EXPECT_EQ(words[r.Id], r.Default) << r.Name;
@@ -318,7 +318,7 @@ TEST(BiffWorkbook, GlobalsRecordThatFailsIsNamedByItsPlace) {
         root.SetVersion(5);
         root.SyncSheets();
         try {
-            root.WriteToBytes();
+            root.WriteToStream();
             ADD_FAILURE() << c.Name << ": written";
         } catch (const Exception& e) {
             const int entry = root.Globals().IndexOfId(c.Entry);
@@ -342,7 +342,7 @@ TEST(BiffWorkbook, MergedAreasSplitAt1026) {
     }
     TBIFF5 root(*t.Manager);
     std::vector<int> counts;
-    const QByteArray s = WorkbookStream(root.WriteToBytes());
+    const QByteArray s = WorkbookStream(root.WriteToStream());
     for (const TRecordPos& r : Records(s))
         if (r.Id == 0x00E5)
             counts.push_back(uint8_t(s[r.At + 4]) | uint8_t(s[r.At + 5]) << 8);
@@ -365,7 +365,7 @@ TEST(BiffWorkbook, RunsShareOneRecord) {
     c.StoreString(7, 1, 0, QStringLiteral("x"));
     c.SetBlank(8, 1, 0);
     TBIFF5 root(*t.Manager);
-    const QByteArray file = root.WriteToBytes();
+    const QByteArray file = root.WriteToStream();
     const QByteArray s = WorkbookStream(file);
     std::map<uint16_t, int> count;
     auto u16 = [&](int at) { return uint8_t(s[at]) | uint8_t(s[at + 1]) << 8; };
@@ -384,7 +384,7 @@ TEST(BiffWorkbook, RunsShareOneRecord) {
     EXPECT_EQ(count[0x0201], 1);  // row 1 column 8
     TTestModel back;
     TBIFF5 reader(*back.Manager);
-    reader.ReadFromBytes(file);
+    reader.ReadFromStream(file);
     EXPECT_EQ(DumpModel(*t.Manager).Sheets, DumpModel(*back.Manager).Sheets);
     TXLSCellMMU& b = back.Manager->Worksheets().GetItems(0)->Cells();
     for (int col : {5, 6, 8}) {
@@ -398,11 +398,11 @@ TEST(BiffEncryption, PasswordRoundTripAndClearParts) {
     TTestModel t;
     Fill(t);
     TBIFF5 root(*t.Manager);
-    const QByteArray clear = WorkbookStream(root.WriteToBytes());
+    const QByteArray clear = WorkbookStream(root.WriteToStream());
     root.Password = QStringLiteral("Tiger");
-    const QByteArray file = root.WriteToBytes();
+    const QByteArray file = root.WriteToStream();
     const QByteArray enc = WorkbookStream(file);
-    const QByteArray again = WorkbookStream(root.WriteToBytes());
+    const QByteArray again = WorkbookStream(root.WriteToStream());
     // FILEPASS shifts the rest by its 58 bytes; headers, BOF bodies, INTERFACEHDR and
     // the first four bytes of BOUNDSHEET stay in clear, other bodies do not.
     const std::vector<TRecordPos> a = Records(clear), b = Records(enc);
@@ -428,7 +428,7 @@ TEST(BiffEncryption, PasswordRoundTripAndClearParts) {
     TTestModel back;
     TBIFF5 reader(*back.Manager);
     reader.Password = QStringLiteral("Tiger");
-    reader.ReadFromBytes(file);
+    reader.ReadFromStream(file);
     TDump expected = DumpModel(*t.Manager);
     expected.Sheets[0].erase({3, 256});
     EXPECT_EQ(DumpModel(*back.Manager).Sheets, expected.Sheets);
@@ -447,7 +447,7 @@ TEST(BiffEncryption, PasswordRoundTripAndClearParts) {
         TBIFF5 r(*m.Manager);
         r.Password = c.password;
         try {
-            r.ReadFromBytes(file);
+            r.ReadFromStream(file);
             ADD_FAILURE() << "read without the right password";
         } catch (const Exception& e) {
             EXPECT_TRUE(e.Message().endsWith(QLatin1String("\r") + QString::fromUtf8(c.message)))
@@ -495,10 +495,10 @@ TEST(BiffEncryption, DefaultPasswordsOpenWithoutAsking) {
         Fill(t);
         TBIFF5 root(*t.Manager);
         root.Password = password;
-        const QByteArray file = root.WriteToBytes();
+        const QByteArray file = root.WriteToStream();
         TTestModel back;
         TBIFF5 reader(*back.Manager);
-        reader.ReadFromBytes(file);  // no password asked
+        reader.ReadFromStream(file);  // no password asked
         EXPECT_EQ(reader.Password, password);
         EXPECT_EQ(DumpModel(*back.Manager).Names, DumpModel(*t.Manager).Names);
     }
@@ -523,13 +523,13 @@ TEST(BiffEncryption, PasswordsUseTheirFirst31Characters) {
         Fill(t);
         TBIFF5 root(*t.Manager);
         root.Password = c.Written;
-        const QByteArray file = root.WriteToBytes();
+        const QByteArray file = root.WriteToStream();
         TTestModel back;
         TBIFF5 reader(*back.Manager);
         reader.Password = c.Read;
         bool opened = true;
         try {
-            reader.ReadFromBytes(file);
+            reader.ReadFromStream(file);
         } catch (const Exception& e) {
             opened = false;
             EXPECT_TRUE(e.Message().endsWith(QLatin1String("password is wrong."))) << e.Message().toStdString();
@@ -542,7 +542,7 @@ TEST(BiffWorkbook, HostileStreamsFailCleanly) {
     TTestModel t;
     Fill(t);
     TBIFF5 root(*t.Manager);
-    const QByteArray good = WorkbookStream(root.WriteToBytes());
+    const QByteArray good = WorkbookStream(root.WriteToStream());
     const std::vector<TRecordPos> recs = Records(good);
     auto at = [&](uint16_t id) {
         for (const TRecordPos& r : recs)
@@ -608,9 +608,9 @@ TEST(BiffWorkbook, HostileStreamsFailCleanly) {
             if (stream.isEmpty()) {
                 TCompoundFile f;
                 f.Root().AddStream(QStringLiteral("Other"), QByteArray(10, 'x'));
-                r.ReadFromBytes(f.SaveToBytes());
+                r.ReadFromStream(f.SaveToBytes());
             } else {
-                r.ReadFromBytes(WithWorkbookStream(stream));
+                r.ReadFromStream(WithWorkbookStream(stream));
             }
             if (*c.message)
                 ADD_FAILURE() << c.name << ": no error";

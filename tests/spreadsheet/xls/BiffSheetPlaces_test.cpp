@@ -135,10 +135,10 @@ TEST(BiffHandMade, ChartAndMacroSheetsKeepTheirPlace) {
 
     TTestModel m;
     TBIFF5 root(*m.Manager);
-    root.ReadFromBytes(s.File());
+    root.ReadFromStream(s.File());
     ASSERT_EQ(DumpModel(*m.Manager).Names, (QStringList{QStringLiteral("Data"), QStringLiteral("Last")}));
     m.AddSheet(QStringLiteral("Appended"));
-    TTabsWritten w = TabsWritten(root.WriteToBytes());
+    TTabsWritten w = TabsWritten(root.WriteToStream());
     EXPECT_EQ(w.Names, (QStringList{QStringLiteral("Data"), QStringLiteral("Chart1"), QStringLiteral("Macro1"),
                                     QStringLiteral("Last"), QStringLiteral("Appended")}));
     EXPECT_EQ(w.Types, (std::vector<int>{0, 2, 1, 0, 0}));
@@ -157,7 +157,7 @@ TEST(BiffHandMade, ChartAndMacroSheetsKeepTheirPlace) {
     m.Manager->Worksheets().Insert(0)->Name = QStringLiteral("Front");
     root.InsertSheet(0);
     root.ReplaceSheet(2);
-    w = TabsWritten(root.WriteToBytes());
+    w = TabsWritten(root.WriteToStream());
     EXPECT_EQ(w.Names, (QStringList{QStringLiteral("Front"), QStringLiteral("Data"), QStringLiteral("Chart1"),
                                     QStringLiteral("Macro1"), QStringLiteral("Last"), QStringLiteral("Appended")}));
     EXPECT_EQ(w.SheetOf(w.AiRef), 1);
@@ -166,7 +166,7 @@ TEST(BiffHandMade, ChartAndMacroSheetsKeepTheirPlace) {
     // A sheet inserted before Last stands right before it, after the chart and macro sheets.
     m.Manager->Worksheets().Insert(2)->Name = QStringLiteral("Middle");
     root.InsertSheet(2);
-    w = TabsWritten(root.WriteToBytes());
+    w = TabsWritten(root.WriteToStream());
     EXPECT_EQ(w.Names, (QStringList{QStringLiteral("Front"), QStringLiteral("Data"), QStringLiteral("Chart1"),
                                     QStringLiteral("Macro1"), QStringLiteral("Middle"), QStringLiteral("Last"),
                                     QStringLiteral("Appended")}));
@@ -197,7 +197,7 @@ TEST(BiffHandMade, ChartSheetWithoutItsEofEndsWhereTheNextSheetStarts) {
             s.Record(0x000A, {});
             TTestModel m;
             TBIFF5 root(*m.Manager);
-            root.ReadFromBytes(s.File());
+            root.ReadFromStream(s.File());
             const TDump d = DumpModel(*m.Manager);
             const std::string what = std::to_string(version) + (bofTwice ? " BOF twice" : " no EOF");
             EXPECT_EQ(d.Names, (QStringList{QStringLiteral("Data"), QStringLiteral("Last")})) << what;

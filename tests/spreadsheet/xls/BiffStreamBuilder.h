@@ -1,10 +1,12 @@
 #pragma once
 // Record streams of .xls workbooks built by hand, and the records of a written one.
 #include "spreadsheet/xls/BIFF_CompoundFile5.h"
+#include "spreadsheet/xls/BIFF_Stream5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
 #include <QByteArray>
 
+#include <utility>
 #include <vector>
 
 class TStreamBuilder {
@@ -99,3 +101,22 @@ inline std::vector<TRecordRead> WorkbookRecords(const QByteArray& file) {
     return out;
 }
 inline int Word16(const QByteArray& b, int at) { return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8); }
+
+// The records of a written workbook's sheet substream at index: id and body.
+inline std::vector<std::pair<uint16_t, QByteArray>> SheetRecords(const QByteArray& file, int index) {
+    TXLSStream stream;
+    stream.OpenBytes(file);
+    std::vector<std::pair<uint16_t, QByteArray>> out;
+    int bofs = 0;
+    uint16_t id = 0, length = 0;
+    while (stream.ReadHeader(id, length)) {
+        const QByteArray body = stream.Read(length, id);
+        if (id == 0x0809)
+            ++bofs;
+        if (bofs == index + 2)
+            out.emplace_back(id, body);
+        if (bofs == index + 2 && id == 0x000A)
+            break;
+    }
+    return out;
+}

@@ -388,7 +388,7 @@ TEST(CompoundFileInPlace, ContiguousAndFragmentedWorkbooksGiveTheSameStream) {
     for (int i = 0; i < 2; ++i) {
         TTestModel m;
         TBIFF5 root(*m.Manager);
-        root.ReadFromBytes(i == 0 ? book : broken);
+        root.ReadFromStream(i == 0 ? book : broken);
         dumps[i] = DumpModel(*m.Manager);
     }
     ASSERT_EQ(dumps[0].Sheets.size(), 1u);
@@ -471,7 +471,7 @@ TEST(CompoundFileInPlace, MiniStreamWorkbooksFromGnumeric) {
         EXPECT_EQ(Md5(e->Data), XlrdStreamMd5(book, QString::fromLatin1(stream)));
         TTestModel m;
         TBIFF5 root(*m.Manager);
-        root.ReadFromBytes(book);
+        root.ReadFromStream(book);
         const TDump d = DumpModel(*m.Manager);
         ASSERT_FALSE(d.Sheets.empty());
         EXPECT_EQ(d.Sheets[0].at({0, 0}).Value, QStringLiteral("tiny"));
@@ -509,7 +509,7 @@ TEST(CompoundFileInPlace, DamagedWorkbookChainFailsAsWhenCopied) {
         TBIFF5 root(*m.Manager);
         root.SetFilename(QStringLiteral("damaged.xls"));
         try {
-            root.ReadFromBytes(b);
+            root.ReadFromStream(b);
             ADD_FAILURE() << k.name << ": no error";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("damaged.xls: ") + copied) << k.name;
@@ -529,7 +529,7 @@ TEST(CompoundFileInPlace, OtherStreamsOutliveTheFileBytes) {
         outer.LoadFromBytes(PeerWorkbook(QStringLiteral("xlwt"), 50));
         outer.Root().AddStorage(QStringLiteral("MBD0001"))->AddStream(QStringLiteral("Workbook"), embedded);
         outer.Root().AddStream(QStringLiteral("Big"), Pattern(9000, 6));
-        root.ReadFromBytes(outer.SaveToBytes());
+        root.ReadFromStream(outer.SaveToBytes());
     }
     const TCompoundEntry* storage = root.ExtraObjects().Root().Find(QStringLiteral("MBD0001"));
     ASSERT_NE(storage, nullptr);

@@ -343,7 +343,7 @@ TEST(FormulaTokens, FormulaCellsKeepTheirTokensThroughWriting) {
     TBIFF5 root(*m.Manager);
     QStringList warnings;
     root.OnWarning = [&](const QString& w) { warnings << w; };
-    root.ReadFromBytes(FormulaWorkbook());
+    root.ReadFromStream(FormulaWorkbook());
     ASSERT_EQ(warnings.size(), 3) << warnings.join(u'\n').toStdString();
     EXPECT_TRUE(warnings[0].contains(QLatin1String("Defined name 1"))) << warnings[0].toStdString();
     EXPECT_TRUE(warnings[1].contains(QLatin1String("F1"))) << warnings[1].toStdString();
@@ -385,12 +385,12 @@ TEST(FormulaTokens, FormulaCellsKeepTheirTokensThroughWriting) {
     EXPECT_EQ(kept.Sheets[0].Last, 1);
     EXPECT_EQ(kept.Sheets[1].Book, 0);
 
-    const QByteArray written = root.WriteToBytes();
+    const QByteArray written = root.WriteToStream();
     TTestModel again;
     TBIFF5 root2(*again.Manager);
     QStringList warnings2;
     root2.OnWarning = [&](const QString& w) { warnings2 << w; };
-    root2.ReadFromBytes(written);
+    root2.ReadFromStream(written);
     EXPECT_TRUE(warnings2.isEmpty()) << warnings2.join(u'\n').toStdString();
     check(*again.Manager, "written and read again");
     ASSERT_EQ(root2.Formulas().Books.size(), 1u);
@@ -421,7 +421,7 @@ TEST(FormulaTokens, CellOfAMissingGroupIsKeptAsItsValue) {
         TBIFF5 root(*m.Manager);
         QStringList warnings;
         root.OnWarning = [&](const QString& w) { warnings << w; };
-        root.ReadFromBytes(s.File());
+        root.ReadFromStream(s.File());
         EXPECT_EQ(warnings, QStringList{QStringLiteral("The formula of cell C5 of sheet \"Data\" is kept as its value "
                                                        "only: ") +
                                         QString::fromUtf8(c.Message)});

@@ -155,7 +155,7 @@ TEST(OldBiffFile, WorkbooksAndTruncatedSheetsAreNamed) {
         TBIFF5 root(*m.Manager);
         root.SetFilename(QStringLiteral("old.xls"));
         try {
-            root.ReadFromBytes(bytes);
+            root.ReadFromStream(bytes);
             ADD_FAILURE() << expected;
         } catch (const Exception& e) {
             EXPECT_TRUE(e.Message().contains(QLatin1String(expected))) << e.Message().toStdString();

@@ -166,7 +166,7 @@ TEST(XlsPeerFiles, DateSystemAndEdgesOfTheGrid) {
     root.Read();
     TTestModel back;
     TBIFF5 again(*back.Manager);
-    again.ReadFromBytes(root.WriteToBytes());
+    again.ReadFromStream(root.WriteToStream());
     EXPECT_EQ(DumpModel(*back.Manager).Sheets, edges.Sheets);
     EXPECT_EQ(XlrdDump(Peer(QStringLiteral("libreoffice.xls"))).Hyperlinks[0],
               QStringList{QStringLiteral("0,11 https://example.org/a?b=c")});
