@@ -290,9 +290,8 @@ void TXLSStream::WriteFlaggedStrB(const QByteArray& flagged) {
 }
 
 void TXLSStream::PatchLength(qint64 header, uint16_t length) {
-    char* p = FData.data() + FRoom + header + 2;
-    p[0] = char(length & 0xFF);
-    p[1] = char(length >> 8);
+    const char bytes[2] = {char(length & 0xFF), char(length >> 8)};
+    Patch(header + 2, bytes, 2);
 }
 
 qsizetype TXLSStream::Write(const char* data, qsizetype count) {
