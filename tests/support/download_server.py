@@ -192,7 +192,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    threading.Timer(120, server.shutdown).start()
+    # Stops when the test that started it goes (its end of the standard input
+    # closes), however long the suite takes on a loaded machine.
+    threading.Thread(target=lambda: (sys.stdin.buffer.read(), server.shutdown()), daemon=True).start()
     print(server.server_address[1], flush=True)
     server.serve_forever()
 
