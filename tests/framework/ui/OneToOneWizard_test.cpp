@@ -561,7 +561,7 @@ TEST(ScreenshotsOfTheWizard, OneToOnePages) {
     e2e::WriteSession(file, e2e::CsvSessionKeys(source, scope.File("people.tsv")));
     const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
     const QString folder =
-        env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
+        env.isEmpty() ? QDir::current().filePath("screenshots/wizard") : QString::fromLocal8Bit(env);
     ASSERT_TRUE(QDir().mkpath(folder));
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
