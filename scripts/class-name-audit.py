@@ -96,6 +96,12 @@ OPERATION_STAND_INS = {
         "ResetRecordPos": "the same: no read by count runs across records",
         "ReadHeaderContinued": "the same: no read by count runs across records",
     },
+    "TBlockTextReader": {
+        "ProbeCut": "lines are found in the raw bytes before they are decoded, and the line that runs past a "
+                    "block's edge is kept in front of the next block (LoadBlock): no cut falls inside a "
+                    "character or a line, so none is probed",
+        "Carry": "the same: the bytes of the carried line stay in the buffer in front of the next block",
+    },
     "TXc12DataSST": {
         "EscapeText": "texts are kept as the source holds them; the package's XML writer, a layer below the model, "
                       "escapes a text that looks like an _xHHHH_ escape when it writes it",
@@ -163,8 +169,12 @@ MEMBER = re.compile(r"~?\b([A-Za-z_]\w*)\s*(?:\(|=(?!=)|;|\{|\[|,)")
 CONSTRUCTION = {"Create", "Destroy"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
-TOKEN = re.compile(r"[A-Za-z_]\w*|::|->|[{}();=&.,<>\[\]]")
+TOKEN = re.compile(r"[A-Za-z_]\w*|::|->|[{}();=&.,<>:\[\]]")
 TEMPLATE_HEAD = re.compile(r"\btemplate\s*<[^{;]*?>\s*")
+KEYWORDS = {"if", "else", "for", "while", "do", "switch", "case", "return", "const", "auto", "void", "int", "bool",
+            "static", "this", "new", "delete", "true", "false", "nullptr", "template", "typename", "using",
+            "namespace", "public", "private", "protected", "virtual", "override", "std", "char", "double", "qint64",
+            "break", "continue", "default", "sizeof", "inline", "constexpr", "operator", "try", "catch", "throw"}
 BODY_KEYWORDS = {"class", "struct", "union", "enum"}
 NOT_NAMES = {"final", "override", "public", "private", "protected", "virtual", "alignas"}
 
@@ -327,8 +337,8 @@ class Sources:
             stmt.append(tok)
             if kind != "func" and depth == 0 and "=" not in stmt[:-1]:
                 continue  # a declaration or a definition
-            if not tok[0].isupper() or (nxt == "=" and prev in (".", "->")):
-                continue  # not a name of the program's, or a field set and not read
+            if tok in KEYWORDS or (nxt == "=" and prev in (".", "->")):
+                continue  # a word of the language, or a field set and not read
             qualifier = stmt[-3] if prev == "::" and len(stmt) > 2 else None
             if function == tok and prev not in (".", "->") and (qualifier is None or qualifier == cls):
                 continue  # a call of itself inside its own definition
@@ -664,6 +674,9 @@ def main():
             if operation in documents.not_called:
                 continue
             if any(sources.has_caller(c, operation) for c in classes or (None,)):
+                continue
+            # A field the document names, read under the program's F prefix beside its getter.
+            if any(sources.holder(c, "F" + operation) and sources.has_caller(c, "F" + operation) for c in classes):
                 continue
             name = f"{classes[0]}.{operation}" if len(classes) == 1 else operation
             if name in reported:
