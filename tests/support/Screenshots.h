@@ -11,8 +11,7 @@ namespace testsupport {
 
 inline QString ScreenshotFolder() {
     const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
-    const QString folder =
-        env.isEmpty() ? QDir::current().filePath("screenshots/window") : QString::fromLocal8Bit(env);
+    const QString folder = env.isEmpty() ? QDir::current().filePath("screenshots/window") : QString::fromLocal8Bit(env);
     QDir().mkpath(folder);
     return folder;
 }
