@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes the pictures of the window again, drawn by X under a virtual display:
-# ui-screenshots-window/ (main window and dialogs), ui-screenshots-wizard/ (the
-# pages of the three wizards) and screenshots/ (the page areas and the format
+# screenshots/window/ (main window and dialogs), screenshots/wizard/ (the pages
+# of the three wizards) and screenshots/pages/ (the page areas and the format
 # pages). Each picture is made by a test of the build, which writes it into
 # the folder that QUORLANE_SCREENSHOT_DIR names.
 # Usage: scripts/make-screenshots.sh [build folder]   (default: build/test)
@@ -17,10 +17,10 @@ shots() {
   QT_QPA_PLATFORM=xcb QUORLANE_SCREENSHOT_DIR="$root/$folder" sh "$root/tests/support/xvfb_run.sh" "$@"
 }
 ui="$build/tests/framework/ui/test_framework_ui"
-shots ui-screenshots-window "$ui" --gtest_filter='ScreenshotsOfTheWindow.*'
-shots ui-screenshots-window "$build/tests/tasks/ui/test_tasks_ui" --gtest_filter='ScreenshotsOfTheTaskDialogs.*'
-shots ui-screenshots-wizard "$ui" --gtest_filter='ScreenshotsOfTheWizard.*'
-shots screenshots "$ui" --gtest_filter='Screenshots.*'
+shots screenshots/window "$ui" --gtest_filter='ScreenshotsOfTheWindow.*'
+shots screenshots/window "$build/tests/tasks/ui/test_tasks_ui" --gtest_filter='ScreenshotsOfTheTaskDialogs.*'
+shots screenshots/wizard "$ui" --gtest_filter='ScreenshotsOfTheWizard.*'
+shots screenshots/pages "$ui" --gtest_filter='Screenshots.*'
 for format in excel json xml rdf; do
-  shots screenshots "$build/tests/formats/$format/ui/test_formats_${format}_ui" --gtest_filter='Screenshot*.*'
+  shots screenshots/pages "$build/tests/formats/$format/ui/test_formats_${format}_ui" --gtest_filter='Screenshot*.*'
 done

@@ -222,7 +222,7 @@ void TBlockTextReader::Rewind(qint64 offset) {
 
 void TBlockTextReader::CloseFile() {
     if (FInMemory)
-        while (LoadMore()) {
+        while (LoadBlock()) {
         }
     FFileStream.reset();
     if (!FInMemory)
@@ -292,26 +292,38 @@ void TBlockTextReader::ComputeDataEnd() {
     }
 }
 
-bool TBlockTextReader::LoadMore() {
+bool TBlockTextReader::LoadBlock() {
     if (FInMemory)
-        return LoadMoreInMemory();
+        return LoadBlockInMemory();
     if (BufferEnd() >= FDataEnd)
         return false;
+    // The line that runs past the block read last is joined by keeping its
+    // bytes in front of the next block.
     const qint64 keep = BufferEnd() - FPos;
     const qint64 readFrom = BufferEnd();
-    const qint64 readLen = std::min(FBlockSize, FDataEnd - readFrom);
     char* d = FBuffer.data();
     std::memmove(d, d + (FPos - FBufferOffset), size_t(keep));
-    FBuffer.resize(keep + readLen);
     FBufferOffset = FPos;
-    if (ReadAt(readFrom, FBuffer.data() + keep, readLen) != readLen)
-        throw Exception(QStringLiteral("Cannot read file \"") + FFileName + QStringLiteral("\" at offset ") +
-                        QString::number(readFrom));
+    ReadBlock(readFrom, std::min(FBlockSize, FDataEnd - readFrom), keep);
     if (FBufferOffset == 0 && FBuffer.size() > FHeadBlock.size()) {
         FHeadBlock = FBuffer;
         KeepHead(FFileName, FVersion, FHeadBlock);
     }
     return true;
+}
+
+void TBlockTextReader::ReadBlock(qint64 from, qint64 length, qint64 keep) {
+    FBuffer.resize(keep + length);
+    char* into = FBuffer.data() + keep;
+    // A file read into memory grows from the file itself, not from the buffer.
+    const qint64 got = !FInMemory                               ? ReadAt(from, into, length)
+                       : FFileStream && FFileStream->seek(from) ? FFileStream->read(into, length)
+                                                                : -1;
+    if (got != length) {
+        FBuffer.resize(keep);
+        throw Exception(QStringLiteral("Cannot read file \"") + FFileName + QStringLiteral("\" at offset ") +
+                        QString::number(from));
+    }
 }
 
 std::unique_ptr<TCountLineResult> TBlockTextReader::HeadLineCount() const {
@@ -327,18 +339,12 @@ std::unique_ptr<TCountLineResult> TBlockTextReader::HeadLineCount() const {
     return counted;
 }
 
-bool TBlockTextReader::LoadMoreInMemory() {
+bool TBlockTextReader::LoadBlockInMemory() {
     const qint64 loaded = FBuffer.size();
     if (loaded >= FSize || !FFileStream)
         return false;
     // Growing by what is held already keeps the copies of a growing buffer linear.
-    const qint64 readLen = std::min(std::max(FBlockSize, loaded), FSize - loaded);
-    FBuffer.resize(loaded + readLen);
-    if (!FFileStream->seek(loaded) || FFileStream->read(FBuffer.data() + loaded, readLen) != readLen) {
-        FBuffer.resize(loaded);
-        throw Exception(QStringLiteral("Cannot read file \"") + FFileName + QStringLiteral("\" at offset ") +
-                        QString::number(loaded));
-    }
+    ReadBlock(loaded, std::min(std::max(FBlockSize, loaded), FSize - loaded), loaded);
     KeepHead(FFileName, FVersion, FBuffer);
     return true;
 }
@@ -436,7 +442,7 @@ void TBlockTextReader::DecodeLine(const char* data, qint64 length) {
 
 void TBlockTextReader::LocateLine(qint64& length, qint64& next) {
     if (FInMemory) {
-        while (FPos > BufferEnd() && LoadMore()) {
+        while (FPos > BufferEnd() && LoadBlock()) {
         }
     } else if (FPos < FBufferOffset || FPos > BufferEnd()) {
         FBuffer.resize(0);
@@ -446,7 +452,7 @@ void TBlockTextReader::LocateLine(qint64& length, qint64& next) {
         const bool found = IsUtf16() ? FindLineUtf16(length, next) : FindLine8Bit(length, next);
         if (found)
             break;
-        if (!LoadMore()) {
+        if (!LoadBlock()) {
             // Nothing more can be read (the file was closed): the rest is the line.
             length = next = std::min(BufferEnd(), FDataEnd) - FPos;
             break;

@@ -109,10 +109,14 @@ private:
     // Sets FPos to the start position and computes the end of the data.
     void Rewind(qint64 offset);
     void ComputeDataEnd();
-    // Makes sure the buffer holds bytes beyond the current end of the buffer
-    // (keeps the bytes from FPos on); false at the end of the data.
-    bool LoadMore();
-    bool LoadMoreInMemory();
+    // Loads the next block behind the line that runs past the current one: the
+    // bytes from FPos on stay in front of the block read; false at the end of
+    // the data. A file read into memory grows instead (LoadBlockInMemory).
+    bool LoadBlock();
+    bool LoadBlockInMemory();
+    // Reads the bytes [from, from + length) of the file into the buffer after
+    // its first keep bytes; raises when the file gives fewer.
+    void ReadBlock(qint64 from, qint64 length, qint64 keep);
     // GuessUtf16 of the file, once per Open.
     const QString& Utf16Guess();
     // Finds the current line in the buffer: its byte length and the offset of

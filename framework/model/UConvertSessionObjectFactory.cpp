@@ -485,7 +485,7 @@ QString TConvertSessionObjectFactory::ShapeErrorText(const QString& operation, c
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceAreaUIPackage(
     const TConvertTypeOptions& options) const {
     if (options.Is1To1())
-        return NewSourceRoleObject(options.SourceType, QStringLiteral("SourceUIPackage"));
+        return NewSourceUIPackage(options.SourceType);
     if (options.IsNTo1() || options.IsNToN())
         return NewWindowObject(QStringLiteral("NItemSourceSetUIPackage"), SetBaseType(options.SourceType),
                                options.IsNToN() ? NToN : NTo1);
@@ -494,7 +494,7 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceAreaUIPackage(
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestAreaUIPackage(const TConvertTypeOptions& options) const {
     if (options.Is1To1() || options.IsNTo1())
-        return NewDestRoleObject(options.DestType, QStringLiteral("DestUIPackage"));
+        return NewDestUIPackage(options.DestType);
     if (options.IsNToN())
         return NewWindowObject(QStringLiteral("NItemDestSetUIPackage"), SetBaseType(options.DestType));
     RaiseShape(QStringLiteral("NewDestAreaUIPackage"), options);

@@ -68,16 +68,19 @@ const TOptionKeys<TSourceOptions>& TSourceOptions::KeyTable() {
     return keys;
 }
 
-TSourceOptions::TSourceOptions()
-    : FColumnReaderAdapter(std::make_unique<TPartColumnDataReaderAdapter>()),
-      FTableStruct(std::make_unique<TTableStruct>()) {}
+TSourceOptions::TSourceOptions() : FColumnReaderAdapter(std::make_unique<TPartColumnDataReaderAdapter>()) {}
 
 TSourceOptions::~TSourceOptions() {
     FColumnReaderAdapter.reset();  // the wrapper refers to the reader
     FReader.reset();
 }
 
-void TSourceOptions::AfterConstruction() { CreateDataReader(); }
+void TSourceOptions::AfterConstruction() {
+    CreateTableStruct();
+    CreateDataReader();
+}
+
+void TSourceOptions::CreateTableStruct() { FTableStruct = std::make_unique<TTableStruct>(); }
 
 void TSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
     TKeyedOptions::LoadFromFile(fileName, section);
@@ -227,7 +230,8 @@ void TSourceOptions::SelectAllColumns() {
 void TSourceOptions::ClearSample() {
     ColumnNames.clear();
     SampleRows.clear();
-    FTableStruct->Clear();
+    if (FTableStruct)
+        FTableStruct->Clear();
 }
 
 void TSourceOptions::ClearSelection() {

@@ -13,8 +13,9 @@ class TTableStruct;
 // order, the format's reader, a sample of up to 10 records and the source's
 // table structure. Format subclasses create and configure their reader.
 //
-// Two-phase: the creator calls AfterConstruction(), which makes the reader
-// through the format's CreateDataReader.
+// Two-phase: the creator calls AfterConstruction(), which makes the table
+// structure through CreateTableStruct and the reader through the format's
+// CreateDataReader.
 class TSourceOptions : public TKeyedOptions<TSourceOptions, TDataConvertModel> {
     QUORLANE_CLASS(TSourceOptions)
 public:
@@ -36,7 +37,8 @@ public:
 
     TDataReader* Reader() const { return FReader.get(); }
     // The source's table structure: the selected column names with the field
-    // type, and for a date column the date format, of each in the sample. Owned.
+    // type, and for a date column the date format, of each in the sample. Owned;
+    // none before AfterConstruction.
     TTableStruct* TableStruct() const { return FTableStruct.get(); }
 
     void LoadFromFile(const QString& fileName, const QString& section) override;
@@ -48,6 +50,8 @@ public:
     // The reader to convert from: the format's reader, or a column wrapper over
     // it when only some columns are selected.
     virtual TDataReader* DataReader();
+    // Makes the empty table structure; runs in AfterConstruction.
+    virtual void CreateTableStruct();
     virtual void CreateDataReader() = 0;
     virtual TDataReader* ApplyToReader() = 0;
     virtual void ConfigDataReader() { ApplyToReader(); }
@@ -89,11 +93,11 @@ protected:
 
     // The format's reader; subclasses create it in CreateDataReader.
     std::unique_ptr<TDataReader> FReader;
+    std::unique_ptr<TTableStruct> FTableStruct;
 
 private:
     // Raises when a selected number names a column the source does not have.
     void DropColumnsOutOfRange();
     std::unique_ptr<TPartColumnDataReaderAdapter> FColumnReaderAdapter;
-    std::unique_ptr<TTableStruct> FTableStruct;
     QString FSessionFile;  // the file last loaded from, named in column-map errors
 };

@@ -55,10 +55,10 @@ inline QList<QStringList> CommandLineRows(const QList<QPair<QString, QString>>& 
 }
 
 // A picture of the page in QUORLANE_SCREENSHOT_DIR (set under Xvfb), else in
-// "screenshots" in the test's working folder.
+// "screenshots/pages" in the test's working folder.
 inline void Shoot(QWidget& widget, const QString& name) {
     const QString named = qEnvironmentVariable("QUORLANE_SCREENSHOT_DIR");
-    const QString folder = QDir(named.isEmpty() ? QStringLiteral("screenshots") : named).absolutePath();
+    const QString folder = QDir(named.isEmpty() ? QStringLiteral("screenshots/pages") : named).absolutePath();
     ASSERT_TRUE(QDir().mkpath(folder));
     widget.resize(QSize(900, 640));
     widget.show();

@@ -1,6 +1,6 @@
 #pragma once
 // Pictures of windows for a person to look at: written into the folder that
-// QUORLANE_SCREENSHOT_DIR names, else "ui-screenshots-window" in the current
+// QUORLANE_SCREENSHOT_DIR names, else "screenshots/window" in the current
 // folder.
 #include <QDir>
 #include <QTest>
@@ -11,8 +11,7 @@ namespace testsupport {
 
 inline QString ScreenshotFolder() {
     const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
-    const QString folder =
-        env.isEmpty() ? QDir::current().filePath("ui-screenshots-window") : QString::fromLocal8Bit(env);
+    const QString folder = env.isEmpty() ? QDir::current().filePath("screenshots/window") : QString::fromLocal8Bit(env);
     QDir().mkpath(folder);
     return folder;
 }

@@ -333,6 +333,35 @@ TEST(BlockTextReader, StartingOverReadsTheFirstBlockFromMemory) {
     EXPECT_EQ(exact->Count, 5);
 }
 
+// A file that shrinks while it is read: loading the next block fails with the
+// file's name and the offset of the bytes that are missing, read in blocks or
+// into memory, and the lines read before stay as they were.
+TEST(BlockTextReader, FileCutShortWhileReadRaisesAtTheMissingBlock) {
+    for (const qint64 memoryLimit : {qint64(0), qint64(1) << 20}) {
+        testsupport::TempDir dir;
+        const QString path = dir.File("shrinks.txt");
+        QByteArray bytes;
+        for (int i = 0; i < 10; ++i)
+            bytes += QStringLiteral("line %1\n").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+        testsupport::WriteBytes(path, bytes);
+        TBlockTextReader r;
+        r.SetBufferSizes(16, memoryLimit);
+        r.Open(path);
+        r.ReadLine();
+        r.ReadLine();
+        EXPECT_EQ(r.Line(), QStringLiteral("line 01")) << memoryLimit;
+        ASSERT_TRUE(QFile::resize(path, 20));
+        try {
+            r.ReadLine();
+            ADD_FAILURE() << "no error, line " << r.Line().toStdString() << ", memory limit " << memoryLimit;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Cannot read file \"") + path + QStringLiteral("\" at offset 16"))
+                << memoryLimit;
+        }
+        EXPECT_EQ(r.Line(), QStringLiteral("line 01")) << memoryLimit;
+    }
+}
+
 TEST(BlockTextReader, MissingFileRaises) {
     TBlockTextReader r;
     EXPECT_THROW(r.Open("/nonexistent/dir/file.txt"), Exception);

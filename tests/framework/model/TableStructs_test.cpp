@@ -61,7 +61,48 @@ public:
     QString GetItemName() const override { return QString(); }
 };
 
+// Source options that note the steps of their construction.
+class TNotingSourceOptions : public TFakeSourceOptions {
+    QUORLANE_CLASS(TNotingSourceOptions)
+public:
+    void CreateTableStruct() override {
+        Steps << (FReader ? QStringLiteral("table structure after the reader") : QStringLiteral("table structure"));
+        TFakeSourceOptions::CreateTableStruct();
+        Made = TableStruct();
+    }
+    void CreateDataReader() override {
+        Steps << QStringLiteral("reader");
+        TFakeSourceOptions::CreateDataReader();
+    }
+    QStringList Steps;
+    TTableStruct* Made = nullptr;
+};
+
 }  // namespace
+
+// Options made by their type's name get their table structure from
+// CreateTableStruct, before the reader; the sample fills that structure.
+TEST(SourceTableStruct, MadeThroughCreateTableStructAtConstruction) {
+    TFactoryScope scope;
+    testsupport::ScopedDefaultSettings point(testsupport::LocaleSettings("C"));
+    TRttiUtil::RegisterType<TNotingSourceOptions>();
+    scope.Factory.RegisterSourceClass(QStringLiteral("Noting"), QStringLiteral("SourceOptions"),
+                                      QStringLiteral("NotingSourceOptions"));
+    const TNotingSourceOptions plain;
+    EXPECT_EQ(plain.TableStruct(), nullptr);  // nothing virtual runs in the constructor
+
+    std::unique_ptr<TSourceOptions> made = scope.Factory.NewSourceOptions(QStringLiteral("Noting"));
+    auto& s = dynamic_cast<TNotingSourceOptions&>(*made);
+    EXPECT_EQ(s.Steps, QStringList({"table structure", "reader"}));
+    ASSERT_NE(s.Made, nullptr);
+    EXPECT_EQ(s.TableStruct(), s.Made);
+
+    Tables()["typed.csv"] = TableFromCsv("model/typed_columns.csv");
+    s.SetFileName("typed.csv");
+    s.PrepareConvert();
+    EXPECT_EQ(s.Made->GetColumnNames().size(), 8);
+    EXPECT_EQ(s.Made->GetDateFormat("When"), QStringLiteral("yyyy-mm-dd"));
+}
 
 TEST(SourceTableStruct, TypesAndDateFormatsOfEverySampledColumn) {
     TFactoryScope scope;

@@ -546,8 +546,7 @@ TEST(ScreenshotsOfTheWizard, ManyItemPages) {
     uitest::TProductFactory factory;
     const QString folder = MakeCsvFolder(scope);
     const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
-    const QString shots =
-        env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
+    const QString shots = env.isEmpty() ? QDir::current().filePath("screenshots/wizard") : QString::fromLocal8Bit(env);
     ASSERT_TRUE(QDir().mkpath(shots));
     const auto save = [&](QWidget& widget, const QString& name) {
         widget.show();

@@ -560,8 +560,7 @@ TEST(ScreenshotsOfTheWizard, OneToOnePages) {
     const QString file = scope.File("people.qlx");
     e2e::WriteSession(file, e2e::CsvSessionKeys(source, scope.File("people.tsv")));
     const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
-    const QString folder =
-        env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
+    const QString folder = env.isEmpty() ? QDir::current().filePath("screenshots/wizard") : QString::fromLocal8Bit(env);
     ASSERT_TRUE(QDir().mkpath(folder));
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));

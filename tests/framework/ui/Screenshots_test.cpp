@@ -31,11 +31,11 @@
 
 namespace {
 
-// The folder of the pictures: QUORLANE_SCREENSHOT_DIR, else "screenshots" in the
+// The folder of the pictures: QUORLANE_SCREENSHOT_DIR, else "screenshots/pages" in the
 // test's working folder.
 QString ShotFolder() {
     const QString named = qEnvironmentVariable("QUORLANE_SCREENSHOT_DIR");
-    return QDir(named.isEmpty() ? QStringLiteral("screenshots") : named).absolutePath();
+    return QDir(named.isEmpty() ? QStringLiteral("screenshots/pages") : named).absolutePath();
 }
 
 void Shoot(QWidget& widget, const QString& name) {

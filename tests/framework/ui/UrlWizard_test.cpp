@@ -135,8 +135,7 @@ TEST(ScreenshotsOfTheWizard, UrlPage) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
     const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
-    const QString shots =
-        env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
+    const QString shots = env.isEmpty() ? QDir::current().filePath("screenshots/wizard") : QString::fromLocal8Bit(env);
     ASSERT_TRUE(QDir().mkpath(shots));
     T1To1Wizard wizard(*UrlTypes());
     wizard.AfterConstruction();

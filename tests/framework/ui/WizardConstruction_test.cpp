@@ -221,8 +221,8 @@ TEST(WizardConstruction, FactoryOperationsBuildTheWindow) {
     }();
     for (const char* op :
          {"NewWizard", "NewDialog Csv/Source", "NewDialog Tsv/Dest", "NewDialog Tsv/Summary", "NewDialog Csv/Convert",
-          "NewSourceController Csv", "NewDestController Tsv", "NewFileExportUIPackage Tsv",
-          "NewFileExportController Tsv", "NewFieldMapController", "NewViewConfiguration"})
+          "NewSourceUIPackage Csv", "NewDestUIPackage Tsv", "NewSourceController Csv", "NewDestController Tsv",
+          "NewFileExportUIPackage Tsv", "NewFileExportController Tsv", "NewFieldMapController", "NewViewConfiguration"})
         EXPECT_TRUE(asked1To1.contains(QLatin1String(op))) << op << "\n" << asked1To1.join('\n').toStdString();
 
     factory.Factory.Asked.clear();

@@ -20,7 +20,7 @@ namespace {
 
 QString ShotFolder() {
     const QString named = qEnvironmentVariable("QUORLANE_SCREENSHOT_DIR");
-    return QDir(named.isEmpty() ? QStringLiteral("screenshots") : named).absolutePath();
+    return QDir(named.isEmpty() ? QStringLiteral("screenshots/pages") : named).absolutePath();
 }
 
 void Shoot(QWidget& widget, const QString& name) {
