@@ -24,7 +24,8 @@ build_packages=(g++ cmake ninja-build ccache lld pkg-config python3
 # What the tests add: GoogleTest, and the programs and files the tests check
 # Quorlane against (LibreOffice, Gnumeric, Python readers and writers, xmllint,
 # jq, rapper, database servers, node and npm, an SSH server, a virtual X display),
-# and clang-format for the format check of changed lines.
+# clang-format for the format check of changed lines, and the locales (a German
+# one among them) that the tests of the user's number and date settings run under.
 test_packages=(libgtest-dev libgmock-dev googletest libjpeg-dev
                libxml2-utils jq shared-mime-info iso-codes fontconfig-config nodejs npm
                sqlite3 postgresql-15 postgresql-client-15 mariadb-server mariadb-client
@@ -33,7 +34,8 @@ test_packages=(libgtest-dev libgmock-dev googletest libjpeg-dev
                python3-xlrd python3-xlwt python3-uno
                xvfb
                python3-pil openssl clang-format-14
-               openssh-server openssh-client)
+               openssh-server openssh-client
+               locales-all)
 packages=("${build_packages[@]}")
 if [ "$tests" = 1 ]; then
   packages+=("${test_packages[@]}")

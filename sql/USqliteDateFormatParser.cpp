@@ -116,9 +116,11 @@ void TSqliteDateFormatParser::RewriteByMask(const QString& text) {
     QString result;
     if (!year.isEmpty()) {
         result = Padded(year, 4);
+        // A value without a day (a year and month) gets none.
         if (!month.isEmpty()) {
             result += QLatin1Char('-') + Padded(month, 2);
-            result += QLatin1Char('-') + (day.isEmpty() ? QStringLiteral("01") : Padded(day, 2));
+            if (!day.isEmpty())
+                result += QLatin1Char('-') + Padded(day, 2);
         }
     }
     if (!hour.isEmpty()) {

@@ -91,21 +91,13 @@ private:
         TWay way;
         if (!nf)
             return way;
-        switch (nf->Index) {
-        case 14:
-            way.Kind = TWay::Mask;
-            way.Format = &Format(QStringLiteral("yyyy-mm-dd"));
+        const QString dateCode = XLSBuiltInDateCode(nf->Index);
+        if (!dateCode.isEmpty()) {
+            way.Kind = nf->Index == 22 ? TWay::DateTime : TWay::Mask;
+            way.Format = &Format(dateCode);
+            if (way.Kind == TWay::DateTime)
+                way.Whole = &Format(XLSBuiltInDateCode(nf->Index, true));
             return way;
-        case 20:
-            way.Kind = TWay::Mask;
-            way.Format = &Format(QStringLiteral("hh:mm:ss"));
-            return way;
-        case 22:
-            way.Kind = TWay::DateTime;
-            way.Whole = &Format(QStringLiteral("yyyy-mm-dd"));
-            way.Format = &Format(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
-            return way;
-        default: break;
         }
         const QString code = nf->GetFormatCode();
         if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)

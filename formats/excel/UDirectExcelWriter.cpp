@@ -15,6 +15,7 @@
 #include "framework/core/UDBUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UWorkProgress.h"
+#include "framework/dates/ULocaleFormatSettings.h"
 #include "platform/UAnsiCodePage.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/xls/BIFF5.h"
@@ -89,15 +90,15 @@ bool Is(C c, char16_t unit) {
 
 // True when the text, written as a number cell, reads back as the same text:
 // an optional minus, an integer part without leading zeros, an optional
-// fraction, and at most 15 significant digits. An exponent is taken only after
-// a single nonzero digit ("1.5e-10", as numbers are printed), so codes like
-// "12E3" stay texts. Grouped digits, a plus sign, "nan" and "inf" are texts.
+// fraction after the user's decimal separator, and at most 15 significant
+// digits. An exponent is taken only after a single nonzero digit ("1.5e-10",
+// as numbers are printed), so codes like "12E3" stay texts. Grouped digits, a plus sign, "nan" and "inf" are texts.
 QString AsString(const QString& text) { return text; }
 QString AsString(QByteArrayView text) { return QString::fromLatin1(text); }
 
 // The text is a QString or (ASCII) bytes.
 template <typename Text>
-bool ReadsBackAsNumber(const Text& text, double& value) {
+bool ReadsBackAsNumber(const Text& text, char16_t separator, double& value) {
     const qsizetype n = text.size();
     qsizetype i = 0;
     if (i < n && Is(text[i], u'-'))
@@ -117,8 +118,9 @@ bool ReadsBackAsNumber(const Text& text, double& value) {
     if (intDigits == 0 || (intDigits > 1 && Is(text[intStart], u'0')))
         return false;
     qsizetype fracDigits = 0;
-    if (i < n && Is(text[i], u'.')) {
-        ++i;
+    qsizetype point = -1;
+    if (i < n && Is(text[i], separator)) {
+        point = i++;
         const qsizetype fracStart = i;
         while (i < n && IsAsciiDigit(text[i]))
             take(Unit(text[i++]));
@@ -159,12 +161,16 @@ bool ReadsBackAsNumber(const Text& text, double& value) {
     bool ok = false;
     if (n < qsizetype(sizeof bytes)) {
         for (qsizetype k = 0; k < n; ++k)
-            bytes[k] = char(Unit(text[k]));
+            bytes[k] = k == point ? '.' : char(Unit(text[k]));
         const auto r = std::from_chars(bytes, bytes + n, value);
         ok = r.ec == std::errc() && r.ptr == bytes + n;
     }
-    if (!ok)
-        value = QLocale::c().toDouble(AsString(text), &ok);
+    if (!ok) {
+        QString invariant = AsString(text);
+        if (point >= 0)
+            invariant[point] = u'.';
+        value = QLocale::c().toDouble(invariant, &ok);
+    }
     // Out of range either way: too large becomes infinite, too small zero.
     if (!ok || !std::isfinite(value) || (value == 0 && started))
         return false;
@@ -192,7 +198,8 @@ bool TrimAscii(QByteArrayView text, qsizetype& begin, qsizetype& end) {
 // to WriteCell.
 class TBiffRecordEncoder : public TUtf8RecordEncoder {
 public:
-    explicit TBiffRecordEncoder(std::vector<bool> numeric) : FNumeric(std::move(numeric)) {}
+    TBiffRecordEncoder(std::vector<bool> numeric, char16_t separator)
+        : FNumeric(std::move(numeric)), FSeparator(separator) {}
     bool Encode(const QByteArrayView* values, qsizetype count, std::vector<char>& out) const override {
         thread_local TBiffRowMaker row;
         if (count != qsizetype(FNumeric.size()))
@@ -210,7 +217,7 @@ public:
                     return false;
                 }
                 double number = 0;
-                if (ReadsBackAsNumber(v.sliced(begin, end - begin), number)) {
+                if (ReadsBackAsNumber(v.sliced(begin, end - begin), FSeparator, number)) {
                     row.Number(int(i), number);
                     continue;
                 }
@@ -225,6 +232,7 @@ public:
 
 private:
     std::vector<bool> FNumeric;  // by column
+    char16_t FSeparator;         // the decimal separator of numbers
 };
 
 }  // namespace
@@ -249,6 +257,8 @@ void TDirectExcelWriter::OpenWorkbook() {
                         FExpandedFileName);
     FWorkbook = std::make_unique<TXLSComponent5>();
     FSheetIndex = -1;
+    // Numbers are read as the column types were found: in the user's form.
+    FDecimalSeparator = TLocaleFormatSettings::Default().DecimalSeparator.unicode();
     FWorkbook->SetFilename(FExpandedFileName);
     FWorkbook->SetVersion(IsXlsxFileName(FExpandedFileName) ? xvExcel2007 : xvExcel97);
     FWorkbook->OnWarning = [this](int, const QString& text) { LogWorkbookWarning(FExpandedFileName, text); };
@@ -676,14 +686,15 @@ void TDirectExcelWriter::SelectSheet() {
     }
 }
 
-// Numbers go into numeric columns as numbers (locale-free) when the cell reads
-// back as the same text; any other value is kept as a text cell (leading
-// zeros, long ids, "nan"); an empty value leaves the cell empty.
+// Numbers go into numeric columns as numbers when the cell reads back as the
+// same text (with the user's decimal separator); any other value is kept as a
+// text cell (leading zeros, long ids, "nan", a point under a decimal comma);
+// an empty value leaves the cell empty.
 void TDirectExcelWriter::WriteCell(int columnIndex, const QString& text) {
     if (FTypedColumns && IsNumericFieldType(SourceFieldType(columnIndex))) {
         const QString trimmed = text.trimmed();
         double v = 0;
-        if (ReadsBackAsNumber(trimmed, v)) {
+        if (ReadsBackAsNumber(trimmed, FDecimalSeparator, v)) {
             if (FDirect)
                 PutCell(columnIndex, true, v, QString());
             else
@@ -712,7 +723,7 @@ void TDirectExcelWriter::WriteCellUtf8(int columnIndex, QByteArrayView text) {
             return;
         }
         double v = 0;
-        if (ReadsBackAsNumber(text.sliced(begin, end - begin), v)) {
+        if (ReadsBackAsNumber(text.sliced(begin, end - begin), FDecimalSeparator, v)) {
             FBiffRow->Number(FCurrentRow, columnIndex, v);
             return;
         }
@@ -728,7 +739,7 @@ std::shared_ptr<const TUtf8RecordEncoder> TDirectExcelWriter::Utf8RecordEncoder(
     std::vector<bool> numeric(size_t(columnCount), false);
     for (int i = 0; i < columnCount; ++i)
         numeric[size_t(i)] = FTypedColumns && IsNumericFieldType(SourceFieldType(i));
-    return std::make_shared<TBiffRecordEncoder>(std::move(numeric));
+    return std::make_shared<TBiffRecordEncoder>(std::move(numeric), FDecimalSeparator);
 }
 
 // The records TBiffRecordEncoder made, one row each.

@@ -93,4 +93,5 @@ private:
     std::map<QString, std::unique_ptr<TBiffSheetCells>> FBiffSheets;
     std::optional<TBiffRowBuilder> FBiffRow;
     std::vector<char> FNumericColumns;  // by column: its values may become numbers
+    char16_t FDecimalSeparator = u'.';  // of the numbers of numeric columns
 };

@@ -13,6 +13,7 @@
 #include "framework/core/UTextEncoding.h"
 #include "platform/UAnsiCodePage.h"
 #include "platform/USafeFile.h"
+#include "platform/USystemFormatSettings.h"
 
 namespace {
 
@@ -249,8 +250,7 @@ QString SizeToText(qint64 size, QChar decimalSeparator) {
 }
 
 QString SizeText(const QString& fileName) {
-    const QString point = QLocale::system().decimalPoint();
-    return SizeToText(FileByteSize(fileName), point.isEmpty() ? QChar(u'.') : point.at(0));
+    return SizeToText(FileByteSize(fileName), TSystemFormatSettings::System().DecimalSeparator);
 }
 
 QString DetectEncoding(const QString& fileName) {

@@ -14,6 +14,7 @@
 #include "platform/UProcess.h"
 #include "platform/USettingsStore.h"
 #include "platform/USpecialFolders.h"
+#include "platform/USystemFormatSettings.h"
 
 QString OSVersionText() {
     const OsInfo::TOsFacts f = OsInfo::Facts();
@@ -105,7 +106,7 @@ QString ExceptionLogPath(const QString& name) { return AppDataSubFolder(name) + 
 
 QString SystemLanguageName() { return QLocale::languageToString(QLocale::system().language()); }
 
-QString SystemDecimalSeparator() { return QLocale::system().decimalPoint(); }
+QString SystemDecimalSeparator() { return TSystemFormatSettings::System().DecimalSeparator; }
 
 QString RunAndCapture(const QStringList& command, const QString& folder, int timeoutMs) {
     if (command.isEmpty())

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/USystemFormatSettings.h"
+
 TLocaleFormatSettings TLocaleFormatSettings::FromLocale(const QLocale& locale) {
     TLocaleFormatSettings s;
     QString decimal = locale.decimalPoint();
@@ -31,8 +33,14 @@ std::unique_ptr<TLocaleFormatSettings>& DefaultSlot() {
 
 const TLocaleFormatSettings& TLocaleFormatSettings::Default() {
     auto& slot = DefaultSlot();
-    if (!slot)
+    if (!slot) {
+        // The separators come from the one reading of the user's settings
+        // that every number text of the program shares.
         slot = std::make_unique<TLocaleFormatSettings>(FromLocale(QLocale::system()));
+        const TSystemFormatSettings& system = TSystemFormatSettings::System();
+        slot->DecimalSeparator = system.DecimalSeparator;
+        slot->ThousandSeparator = system.ThousandSeparator;
+    }
     return *slot;
 }
 

@@ -20,7 +20,8 @@ struct TLocaleFormatSettings {
     static TLocaleFormatSettings FromLocale(const QLocale& locale);
 
     // The settings parsers take when they are given none: the user's locale
-    // unless the program (or a test) set others.
+    // (its separators those of TSystemFormatSettings::System) unless the
+    // program (or a test) set others.
     static const TLocaleFormatSettings& Default();
     static void SetDefault(const TLocaleFormatSettings& settings);
     static void ResetDefault();

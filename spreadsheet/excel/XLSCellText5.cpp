@@ -2,6 +2,7 @@
 // number as its cell format shows it.
 #include "spreadsheet/excel/XLSSheetData5.h"
 
+#include "platform/USystemFormatSettings.h"
 #include "spreadsheet/model/ExcelMask.h"
 
 #include <charconv>
@@ -182,27 +183,40 @@ QString GeneralNumber(double value) {
 
 }  // namespace
 
-QString XLSGeneralNumber(double value) { return GeneralNumber(value); }
+QString XLSGeneralNumber(double value) {
+    QString text = GeneralNumber(value);
+    const QChar separator = TSystemFormatSettings::System().DecimalSeparator;
+    if (separator != u'.') {
+        const qsizetype point = text.indexOf(u'.');
+        if (point >= 0)
+            text[point] = separator;
+    }
+    return text;
+}
 
 QString XLSBooleanText(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 
-// Dates and times of the built-in ids 14, 20 and 22 are shown in one fixed,
-// locale-free form; every other format goes through its code.
+QString XLSBuiltInDateCode(int id, bool wholeDay) {
+    const TSystemFormatSettings& s = TSystemFormatSettings::System();
+    switch (id) {
+    case 14: return s.ShortDateFormat;
+    case 20: return s.LongTimeFormat;
+    case 22: return wholeDay ? s.ShortDateFormat : s.ShortDateFormat + u' ' + s.LongTimeFormat;
+    default: return QString();
+    }
+}
+
+// Dates and times of the built-in ids 14, 20 and 22 are shown in the user's
+// short date and long time; every other format goes through its code.
 QString FormatCellNumber(const TXc12Manager& m, const TXc12XF* xf, double value) {
     const TXc12NumberFormat* nf = xf ? xf->GetNumberFormat() : nullptr;
     if (!nf)
-        return GeneralNumber(value);
-    switch (nf->Index) {
-    case 14: return m.FormatValue(value, QStringLiteral("yyyy-mm-dd"));
-    case 20: return m.FormatValue(value, QStringLiteral("hh:mm:ss"));
-    case 22:
-        if (std::isfinite(value) && value == std::floor(value))
-            return m.FormatValue(value, QStringLiteral("yyyy-mm-dd"));
-        return m.FormatValue(value, QStringLiteral("yyyy-mm-dd hh:mm:ss"));
-    default: break;
-    }
+        return XLSGeneralNumber(value);
+    const QString dateCode = XLSBuiltInDateCode(nf->Index, std::isfinite(value) && value == std::floor(value));
+    if (!dateCode.isEmpty())
+        return m.FormatValue(value, dateCode);
     const QString code = nf->GetFormatCode();
     if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
-        return GeneralNumber(value);
+        return XLSGeneralNumber(value);
     return m.FormatValue(value, code);
 }

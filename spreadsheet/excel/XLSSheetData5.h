@@ -40,11 +40,15 @@ struct TXLSPicture;
 struct TXLSBiffBlip;
 
 // The text of a cell's number: the general form (at most 15 significant
-// digits), a boolean's TRUE or FALSE, and a number as the cell format's number
-// format shows it (the built-in date and time ids in a fixed, locale-free form).
+// digits, the user's decimal separator), a boolean's TRUE or FALSE, and a
+// number as the cell format's number format shows it (the built-in date and
+// time ids in the user's short date and long time).
 QString XLSGeneralNumber(double value);
 QString XLSBooleanText(bool value);
 QString FormatCellNumber(const TXc12Manager& manager, const TXc12XF* xf, double value);
+// The code the built-in date and time ids 14, 20 and 22 are shown with (for
+// 22 and a whole day, the date alone); empty for any other id.
+QString XLSBuiltInDateCode(int id, bool wholeDay = false);
 // Whether two sheet names are one, ASCII letters compared without case.
 bool XLSSameSheetName(const QString& a, const QString& b);
 

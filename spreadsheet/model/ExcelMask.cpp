@@ -1,5 +1,6 @@
 #include "spreadsheet/model/ExcelMask.h"
 
+#include "platform/USystemFormatSettings.h"
 #include "spreadsheet/model/ExcelMaskNumbers.h"
 #include "spreadsheet/package/XLSUtils5.h"
 #include "spreadsheet/package/Xc12Utils5.h"
@@ -10,6 +11,13 @@
 using namespace ExcelMaskNumbers;
 
 TExcelMaskSettings::TExcelMaskSettings() {
+    // The user's separators, as every number shown to the user has them.
+    const TSystemFormatSettings& system = TSystemFormatSettings::System();
+    DecimalSeparator = system.DecimalSeparator;
+    if (!system.ThousandSeparator.isNull() && system.ThousandSeparator != DecimalSeparator)
+        ThousandSeparator = system.ThousandSeparator;
+    else if (DecimalSeparator == u',')
+        ThousandSeparator = u'.';
     ShortMonthNames = QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     LongMonthNames = QStringList{"January", "February", "March",     "April",   "May",      "June",
                                  "July",    "August",   "September", "October", "November", "December"};

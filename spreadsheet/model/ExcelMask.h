@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-// Separators and names the formatter writes; the defaults are locale-free
-// (English names, '.' decimal, ',' thousands, '/' date and ':' time separator).
+// Separators and names the formatter writes; by default the user's decimal
+// and thousands separators, English names, '/' date and ':' time separator.
 struct TExcelMaskSettings {
     TExcelMaskSettings();
     QChar DecimalSeparator = u'.';

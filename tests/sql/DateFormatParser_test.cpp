@@ -112,6 +112,8 @@ TEST(DateFormatParsers, ConvertValueTable) {
         {"SQLite", "3/5/2021", "mm/dd/yyyy", "2021-03-05"},
         {"SQLite", "2021-3-5 1:02:03", "yyyy-mm-dd hh24:mi:ss", "2021-03-05 01:02:03"},
         {"SQLite", "2021-03-05", "yyyy-mm-dd", "2021-03-05"},
+        // A year and month get no day.
+        {"SQLite", "2021-03", "yyyy-mm", "2021-03"},
         {"SQLite", "05 Jan 2021", "dd mon yyyy", "2021-01-05"},
         {"SQLite", "10:11:12", "hh24:mi:ss", "10:11:12"},
         {"SQLite", "10:11:12 PM", "hh24:mi:ss AM", "22:11:12"},

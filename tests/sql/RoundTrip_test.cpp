@@ -122,6 +122,26 @@ TEST(SqliteRoundTrip, DatesInManyFormats) {
     }
 }
 
+// A year and month reach SQLite as they are, with no day made up; sqlite3
+// stores the text as given.
+TEST(SqliteRoundTrip, YearAndMonthGetNoDay) {
+    TempDir dir;
+    const QString csv = dir.File(QStringLiteral("in.csv"));
+    testsupport::WriteBytes(csv, CsvLine({QStringLiteral("d")}) + CsvLine({QStringLiteral("2021-03")}) +
+                                     CsvLine({QStringLiteral("1999-12")}));
+    const QString out = dir.File(QStringLiteral("out.sql"));
+    WriteSession(dir.File(QStringLiteral("s.qlx")),
+                 SqlSessionKeys(csv, out, QStringLiteral("SQLite"), QStringLiteral("T"), QStringLiteral("Insert"),
+                                QString(), QStringLiteral("d**yyyy-mm*")));
+    testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx"))});
+    EXPECT_TRUE(testsupport::ReadBytes(out).contains("'2021-03'")) << testsupport::ReadBytes(out).toStdString();
+    const QString db = dir.File(QStringLiteral("d.db"));
+    const QByteArray got = RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db},
+                                   QByteArray("CREATE TABLE T (d TEXT);\n.read '") + out.toUtf8() +
+                                       "'\nSELECT d, typeof(d) FROM T ORDER BY rowid;\n");
+    EXPECT_EQ(QString::fromUtf8(got).trimmed(), QStringLiteral("2021-03|text\n1999-12|text"));
+}
+
 // The script the SQLite destination writes, run by the command line's own
 // script runner, gives the same rows as the sqlite3 shell's .read.
 TEST(SqliteRoundTrip, ScriptRunFromTheCommandLineGivesTheCsvBack) {
