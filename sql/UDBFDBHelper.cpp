@@ -1,8 +1,26 @@
 #include "sql/UDBFDBHelper.h"
 
-#include "common/src/base/UException.h"
+#include "framework/engine/UAppDatabase.h"
+#include "sql/UDBConnection.h"
+#include "sql/UDBObjectFactory.h"
 
-void TDBFDBHelper::AdjustFieldTypes(QStringList&) const {}
+std::optional<QString> TDBFDBHelper::CurrentDbfFormat() {
+    TAppDatabase* current = TargetDBObjectFactory() ? TargetDBObjectFactory() : SourceDBObjectFactory();
+    auto* factory = dynamic_cast<TDBObjectFactory*>(current);
+    if (!factory || !factory->GetConnection())
+        return std::nullopt;
+    return factory->GetConnection()->SpecificOptions.value(QStringLiteral("DBFFormat"));
+}
+
+void TDBFDBHelper::AdjustFieldTypes(QStringList& fieldTypes) const {
+    const std::optional<QString> format = CurrentDbfFormat();
+    if (!format)
+        return;
+    if (format->compare(QLatin1String("dfVisualFoxPro"), Qt::CaseInsensitive) == 0 ||
+        format->compare(QLatin1String("dfAuto"), Qt::CaseInsensitive) == 0)
+        return;
+    AdjustForPlainDbf(fieldTypes);
+}
 
 void TDBFDBHelper::AdjustForPlainDbf(QStringList& fieldTypes) {
     for (QString& line : fieldTypes) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "sql/UDBHelper.h"
 
 // dBASE files: names in square brackets, no upsert, no string-to-date function.
@@ -11,9 +13,17 @@ public:
     bool UseStringToDateFunction() const override { return false; }
     QString GetBlobTypeName() const override { return QStringLiteral("General"); }
     QString GetClobTypeName() const override { return QStringLiteral("Memo"); }
-    // Rewrites the types for the dBASE format of the current connection; with
-    // no database connection (as on this system) nothing changes.
+    // Rewrites the lines column=type for the dBASE format named by the option
+    // "DBFFormat" of the connection of the application's current database
+    // (target, else source): for any format but Visual FoxPro ("dfAuto" counts
+    // as one), varchar(n) becomes char(n) (varchar(255) char(254)), datetime
+    // date, and integer, double and float numeric. Without a current database
+    // nothing changes.
     void AdjustFieldTypes(QStringList& fieldTypes) const override;
-    // The rewrite for a format other than Visual FoxPro.
+
+private:
+    // The "DBFFormat" option of the current database's connection; null when
+    // there is no current database.
+    static std::optional<QString> CurrentDbfFormat();
     static void AdjustForPlainDbf(QStringList& fieldTypes);
 };

@@ -2,6 +2,7 @@
 
 #include "framework/core/UConfigIni.h"
 #include "framework/dates/ULocaleFormatSettings.h"
+#include "framework/dates/UNumberFormatParser.h"
 
 namespace {
 QChar gDecimalSeparator;
@@ -16,9 +17,10 @@ int ReadInt(const TConfigIni& config, const char* section) {
 }  // namespace
 
 void TDBImportSettings::Load(const TConfigIni& config) {
-    const QString sep = config.Value(QStringLiteral("DBImport"), QStringLiteral("DecimalSeparator"));
-    gDecimalSeparator = sep.isEmpty() ? QChar() : sep.front();
+    gDecimalSeparator = config.ImportDecimalSeparator();
     gDefaultFieldType = config.Value(QStringLiteral("DBImport"), QStringLiteral("DefaultFieldType"));
+    // The separator of the numbers that the number parsers read from now on.
+    TNumberFormatParser::SetDefaultImportDecimalSeparator(DecimalSeparator());
 }
 
 QChar TDBImportSettings::DecimalSeparator() {

@@ -7,7 +7,8 @@ class TConfigIni;
 // Program-wide settings for importing values, from [DBImport] of config.ini.
 class TDBImportSettings {
 public:
-    // Reads the values from the settings (a missing file keeps the defaults).
+    // Reads the values from the settings (a missing file keeps the defaults)
+    // and hands the decimal separator to the number parsers made afterwards.
     static void Load(const TConfigIni& config);
     // The first character of DecimalSeparator, else the locale's separator.
     static QChar DecimalSeparator();

@@ -1,10 +1,12 @@
 #include "sql/UDBLogon.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 
 #include "common/src/base/UException.h"
 #include "framework/core/UDBUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/core/URttiUtil.h"
 #include "sql/UDBConnection.h"
 #include "sql/UDBHelper.h"
 #include "sql/UDBLogonOption.h"
@@ -37,10 +39,12 @@ TDBLogon::TDBLogon(const QString& databaseType) : FDatabaseType(databaseType) {
     FConnection = TDBObjectFactory::CreateConnection(databaseType);
     FSSHConnection = std::make_unique<TSSHConnection>();
     FLogonOption = TDBObjectFactory::CreateDBLogonOption(databaseType);
+    CreateLogonForm();
     FLogonOption->BindConnection(*FConnection);
 }
 
 TDBLogon::~TDBLogon() {
+    FLogonForm.reset();
     FLogonOption.reset();
     if (FConnection)
         FConnection->Close();  // before its tunnel goes
@@ -48,6 +52,23 @@ TDBLogon::~TDBLogon() {
         FSSHConnection->Close();
     FSSHConnection.reset();
     FConnection.reset();
+}
+
+void TDBLogon::CreateLogonForm() {
+    // Forms are windows: only the window's application object can make them.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !app->inherits("QApplication"))
+        return;
+    const QString name = ProviderClassName(FDatabaseType, QStringLiteral("LogonForm"));
+    if (!TRttiUtil::IsRegistered(name))
+        return;  // a type whose logon the window does not offer
+    std::unique_ptr<TObject> form = TDBObjectFactory::CreateLogonForm(FDatabaseType);
+    auto* links = dynamic_cast<TDBLogonFormLinks*>(form.get());
+    if (!links)
+        throw Exception(QStringLiteral("Cast Error: TComponent to TDBLogonForm, Real type: ") + form->ClassName());
+    links->SSHConnection = FSSHConnection.get();
+    links->DBLogonOption = FLogonOption.get();
+    FLogonForm = std::move(form);
 }
 
 QString TDBLogon::ServerKeyName() const {

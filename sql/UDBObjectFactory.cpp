@@ -36,6 +36,8 @@ bool TDBObjectFactory::LogonFromIni(const QString& fileName, const QString& sect
     return GetDBLogon()->LogonFromIni(fileName, section);
 }
 
+bool TDBObjectFactory::EnsureConnected() { return GetDBLogon()->EnsureConnected(); }
+
 void TDBObjectFactory::ExecuteScript(const QString& text) { CreateSqlExecutor(GetConnection())->ExecuteScript(text); }
 
 QString TDBObjectFactory::DBHelperClassName(const QString& databaseType) {

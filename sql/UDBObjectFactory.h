@@ -38,6 +38,7 @@ public:
     bool LogonFromCmdLine(const QStringList& params) override;
     bool LogonFromIni(const QString& fileName, const QString& section) override;
     void ExecuteScript(const QString& text) override;
+    bool EnsureConnected() override;
 
     // Raises "Can not find class type: <name>" (also logged) for a type that
     // names no dialect, and the cast error for an object of another class.

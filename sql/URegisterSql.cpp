@@ -26,9 +26,7 @@
 #include "sql/USqliteDBHelper.h"
 #include "sql/USqliteDateFormatParser.h"
 
-void RegisterSql() {
-    // Database helpers and date-format parsers of the database types
-    // (Access, DB2, DBF, MsSql, Mysql, Oracle, Postgres, Sqlite).
+void RegisterConvertClasses() {
     TRttiUtil::RegisterType<TAccessDBHelper>();
     TRttiUtil::RegisterType<TDB2DBHelper>();
     TRttiUtil::RegisterType<TDBFDBHelper>();
@@ -45,6 +43,10 @@ void RegisterSql() {
     TRttiUtil::RegisterType<TOracleDateFormatParser>();
     TRttiUtil::RegisterType<TPostgresDateFormatParser>();
     TRttiUtil::RegisterType<TSqliteDateFormatParser>();
+}
+
+void RegisterSql() {
+    RegisterConvertClasses();
 
     // Logon options and dictionaries of the databases the Qt SQL drivers reach.
     TRttiUtil::RegisterType<TMysqlDBLogonOption>();

@@ -70,7 +70,7 @@ void TSqlWriter::SetValue(int columnIndex, const QString& value) {
     FCreator->SetValue(FCurrent, columnIndex, value);
     if (FUtf8) {
         const qsizetype begin = FRecord.size();
-        AppendWriterText(FEncoding, FCurrent.Expr(columnIndex), FRecord);
+        AppendWriterText(FEncoding, Current().Expr(columnIndex), FRecord);
         KeepSpan(columnIndex, begin);
     }
 }
@@ -102,5 +102,5 @@ void TSqlWriter::Write() {
         EndAppend();
         return;
     }
-    WriteText(FCurrent.Text(u";\r\n"));
+    WriteText(Current().Text(u";\r\n"));
 }

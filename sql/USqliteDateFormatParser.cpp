@@ -1,5 +1,7 @@
 #include "sql/USqliteDateFormatParser.h"
 
+#include <QRegularExpression>
+
 #include "sql/UDateTextParts.h"
 
 namespace {
@@ -37,6 +39,25 @@ bool IsCanonical(const QString& v) {
 
 }  // namespace
 
+void TSqliteDateFormatParser::SplitPatternGroups(const QString& pattern, QStringList& pieces) {
+    static const QRegularExpression group(QStringLiteral(R"(\([^\(]*\))"));
+    pieces.clear();
+    for (QRegularExpressionMatchIterator it = group.globalMatch(pattern); it.hasNext();)
+        pieces << it.next().captured(0);
+}
+
+const QStringList& TSqliteDateFormatParser::GroupTags(const QString& mask) {
+    auto it = FGroupTags.constFind(mask);
+    if (it != FGroupTags.constEnd())
+        return *it;
+    QStringList pieces;
+    SplitPatternGroups(PatternByMask().Value(mask), pieces);
+    QStringList tags;
+    for (const QString& piece : pieces)
+        tags << TagByFragment().Value(piece);
+    return *FGroupTags.insert(mask, tags);
+}
+
 void TSqliteDateFormatParser::InitDBFormats() {
     for (const TDetectionRow& row : Detector()->DetectionTable()) {
         if (row.Format == QLatin1String("yyyymm") || row.Format.contains(QLatin1String("excel"), Qt::CaseInsensitive))
@@ -65,7 +86,7 @@ void TSqliteDateFormatParser::RewriteValue() {
 }
 
 void TSqliteDateFormatParser::RewriteByMask(const QString& text) {
-    const TDetectionRow* row = Detector()->RowOfFormat(Mask);
+    const TDetectionRow* row = Detector()->RowOfFormat(Mask);  // its Regex is PatternByMask's pattern, compiled
     if (!row)
         return;
     const QString prepared = TDateFormatDetector::PrepareValue(text);
@@ -73,8 +94,11 @@ void TSqliteDateFormatParser::RewriteByMask(const QString& text) {
     if (!m.hasMatch())
         return;
     QString year, yearShort, century, month, day, hour, minute, second, fraction;
-    for (int k = 0; k < row->GroupLabels.size() && k + 1 <= m.lastCapturedIndex(); ++k) {
-        const QString& tag = row->GroupLabels[k];
+    // Piece k of the pattern is capture group k + 1; the groups of a zone's
+    // offset read as a second hour and minute, which are passed over.
+    const QStringList& tags = GroupTags(Mask);
+    for (int k = 0; k < tags.size() && k + 1 <= m.lastCapturedIndex(); ++k) {
+        const QString& tag = tags[k];
         const QString part = DateText::Trim(m.captured(k + 1));
         if (tag == QLatin1String("YEAR_4_REG"))
             year = part;

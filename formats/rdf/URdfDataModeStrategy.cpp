@@ -2,8 +2,10 @@
 
 #include "common/src/base/UException.h"
 #include "formats/rdf/URdfDatabase.h"
+#include "formats/rdf/URdfSubjectRows.h"
 #include "formats/rdf/URdfTerms.h"
 #include "formats/rdf/URdfTripleTable.h"
+#include "framework/core/ULog.h"
 
 void TRdfDataModeStrategy::OpenPage(int n, QList<QStringList>& rows) {
     rows.clear();
@@ -44,6 +46,22 @@ void TSPOStrategy::PrepareSelect(TRdfStatement& query, bool limit) {
     query.Prepare(FTable->Database(), sql);
 }
 
+TRelationalStrategy::TRelationalStrategy() = default;
+
+TRelationalStrategy::~TRelationalStrategy() = default;
+
+bool TRelationalStrategy::GroupedBySubject() {
+    if (FGrouped < 0) {
+        FGrouped = TRdfSubjectRows::IsGroupedBySubject(*FTable) ? 1 : 0;
+        if (!FGrouped)
+            TLog::Global()->Info(QStringLiteral("The statements of a subject are not together in \"") + FFileName +
+                                 QStringLiteral("\": the Relational mode holds the whole table to join them."));
+        else if (!FSubjectRows)
+            FSubjectRows = std::make_unique<TRdfSubjectRows>();
+    }
+    return FGrouped == 1;
+}
+
 QString TRelationalStrategy::GetColumnAlias(const QString& predicate) {
     QString alias = GetRdfLocalName(predicate);
     alias.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_'));
@@ -61,6 +79,10 @@ QString TRelationalStrategy::GetSubjectSql() const {
 }
 
 void TRelationalStrategy::BuildGroupedTable() {
+    if (GroupedBySubject()) {
+        FSubjectRows->Open(*this);
+        return;
+    }
     FTable->Flush();
     TRdfDatabase& db = FTable->Database();
     db.Execute("drop table if exists t_group");
@@ -75,8 +97,31 @@ void TRelationalStrategy::BuildGroupedTable() {
         "group by subject, predicate, object_datatype order by min(rowid)");
 }
 
+void TRelationalStrategy::OpenPage(int n, QList<QStringList>& rows) {
+    if (!GroupedBySubject()) {
+        TRdfDataModeStrategy::OpenPage(n, rows);  // its select builds t_group
+        return;
+    }
+    rows.clear();
+    BuildGroupedTable();
+    for (int i = 0; i < n && !FSubjectRows->AtEnd(); ++i, FSubjectRows->Next())
+        rows.append(FSubjectRows->Row());
+    FSubjectRows->Close();
+}
+
+void TRelationalStrategy::OpenAll(TRdfStatement& query) {
+    if (!GroupedBySubject()) {
+        TRdfDataModeStrategy::OpenAll(query);
+        return;
+    }
+    query.Finalize();
+    BuildGroupedTable();
+}
+
 void TRelationalStrategy::Close(TRdfStatement& query) {
     query.Finalize();
+    if (FSubjectRows)
+        FSubjectRows->Close();
     if (FGroupDatabase)
         FGroupDatabase->Execute("drop table if exists t_group");
     FGroupDatabase = nullptr;

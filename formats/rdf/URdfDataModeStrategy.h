@@ -3,11 +3,13 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "common/src/base/UObject.h"
 
 class TRdfDatabase;
 class TRdfStatement;
+class TRdfSubjectRows;
 class TRdfTripleTable;
 
 // A data mode: turns the statement table of a loaded file into records by SQL.
@@ -23,9 +25,9 @@ public:
     // The record count, by SQL.
     virtual qint64 GetTotalRows() = 0;
     // The first n records into rows (one string list per record).
-    void OpenPage(int n, QList<QStringList>& rows);
+    virtual void OpenPage(int n, QList<QStringList>& rows);
     // Opens the query on every record and stands it on the first.
-    void OpenAll(TRdfStatement& query);
+    virtual void OpenAll(TRdfStatement& query);
     // Closes the query and drops what OpenAll built for it.
     virtual void Close(TRdfStatement& query);
 
@@ -62,12 +64,21 @@ private:
 // and datatype, each holding the subject's values joined with ",". A class
 // filter keeps the subjects that have that object under some predicate.
 // The records come from one grouped query over t_group, whatever the number
-// of predicates (no join per predicate: SQLite joins at most 64 tables).
+// of predicates (no join per predicate: SQLite joins at most 64 tables). When
+// no subject's statements are split by another's, t_spo is read in its order
+// instead, one subject at a time (TRdfSubjectRows), and no t_group is made.
 class TRelationalStrategy : public TRdfDataModeStrategy {
     QUORLANE_CLASS(TRelationalStrategy)
 public:
     // SQLite returns at most 2000 columns; the subject takes one.
     static constexpr int MaxPredicateColumns = 1999;
+
+    TRelationalStrategy();
+    ~TRelationalStrategy() override;
+    // The table's statements changed: whether they stand grouped by subject is found out again.
+    void ResetGrouping() { FGrouped = -1; }
+    // The file named in the log line of a table that is not grouped by subject.
+    void SetFileName(const QString& fileName) { FFileName = fileName; }
 
     void SetClassFilter(const QString& filter) { FClassFilter = filter; }
     const QString& ClassFilter() const { return FClassFilter; }
@@ -81,17 +92,30 @@ public:
     // The subjects of the records: every one, or those that have the class
     // filter (bound as ?1) as an object.
     QString GetSubjectSql() const;
-    // Fills t_group with one row per subject, predicate and datatype, whatever
-    // the graph: their objects joined with "," in the order of t_spo.
+    // Groups the objects of each subject, predicate and datatype, whatever the
+    // graph, joined with "," in the order of t_spo: into t_group, or, when
+    // the statements stand grouped by subject, by opening the scan that
+    // groups them one subject at a time as it reads t_spo.
     void BuildGroupedTable();
+    void OpenPage(int n, QList<QStringList>& rows) override;
+    void OpenAll(TRdfStatement& query) override;
     void Close(TRdfStatement& query) override;
+    // The records one subject at a time after OpenAll when the statements
+    // stand grouped by subject; null when the records come from the query.
+    TRdfSubjectRows* SubjectRows() const { return FGrouped == 1 ? FSubjectRows.get() : nullptr; }
 
 protected:
     void PrepareSelect(TRdfStatement& query, bool limit) override;
     int LimitParameter() const override { return 2 + 2 * int(FColumns.size()); }
 
 private:
+    // Whether no subject's statements are split by another's (found out once per table).
+    bool GroupedBySubject();
+
     QString FClassFilter;
+    QString FFileName;
+    int FGrouped = -1;  // 1, 0, or -1 not known
+    std::unique_ptr<TRdfSubjectRows> FSubjectRows;
     QList<QPair<QString, QString>> FColumns;  // predicate and datatype of each value column
     TRdfDatabase* FGroupDatabase = nullptr;   // where t_group is; null: none built
 };

@@ -32,22 +32,8 @@ TRdfFileStruct::TRdfFileStruct()
 
 TRdfFileStruct::~TRdfFileStruct() { FQuery.Finalize(); }
 
-bool TRdfFileStruct::RowsFromSubjects() {
-    if (FStrategy != FRelationalStrategy.get())
-        return false;
-    if (FGrouped < 0) {
-        FGrouped = TRdfSubjectRows::IsGroupedBySubject(*FRelationalStrategy->Table()) ? 1 : 0;
-        if (!FGrouped)
-            TLog::Global()->Info(QStringLiteral("The statements of a subject are not together in \"") + FFileName +
-                                 QStringLiteral("\": the Relational mode holds the whole table to join them."));
-    }
-    if (FGrouped && !FSubjectRows)
-        FSubjectRows = std::make_unique<TRdfSubjectRows>();
-    return FGrouped == 1;
-}
-
-bool TRdfFileStruct::SubjectRowsOpen() const {
-    return FSubjectRows && FStrategy == FRelationalStrategy.get() && FGrouped == 1;
+TRdfSubjectRows* TRdfFileStruct::SubjectRows() const {
+    return FStrategy == FRelationalStrategy.get() ? FRelationalStrategy->SubjectRows() : nullptr;
 }
 
 std::unique_ptr<TRdfLoader> TRdfFileStruct::CreateLoader(const QString& syntaxName, const QString& fileName) {
@@ -85,7 +71,8 @@ void TRdfFileStruct::Load(const QString& fileName) {
     FPageIndex = 0;
     FTable->Flush();
     FSPOStrategy->SetSyntaxName(FSyntaxName);
-    FGrouped = -1;
+    FRelationalStrategy->SetFileName(fileName);
+    FRelationalStrategy->ResetGrouping();
 }
 
 qint64 TRdfFileStruct::FirstInvalidUtf8Offset() const {
@@ -109,7 +96,7 @@ void TRdfFileStruct::EnsureFullTable() {
     FWholeLoadInvalidUtf8 = loader->FirstInvalidUtf8Offset();
     FFullTable = std::move(table);
     FRelationalStrategy->SetTable(FFullTable.get());
-    FGrouped = -1;
+    FRelationalStrategy->ResetGrouping();
 }
 
 void TRdfFileStruct::SetDataMode(const QString& name) {
@@ -175,14 +162,6 @@ qint64 TRdfFileStruct::GetTotalRows() {
 
 void TRdfFileStruct::OpenPage(int rowCount) {
     Close();
-    if (RowsFromSubjects()) {
-        FRows.clear();
-        FSubjectRows->Open(*FRelationalStrategy);
-        for (int i = 0; i < rowCount && !FSubjectRows->AtEnd(); ++i, FSubjectRows->Next())
-            FRows.append(FSubjectRows->Row());
-        FSubjectRows->Close();
-        return;
-    }
     if (!RowsFromPage()) {
         FStrategy->OpenPage(rowCount, FRows);
         return;
@@ -207,15 +186,11 @@ void TRdfFileStruct::OpenAll() {
     }
     if (RowsFromPage())
         FPageRow = 0;
-    else if (RowsFromSubjects())
-        FSubjectRows->Open(*FRelationalStrategy);
     else
         FStrategy->OpenAll(FQuery);
 }
 
 void TRdfFileStruct::Close() {
-    if (FSubjectRows)
-        FSubjectRows->Close();
     FStrategy->Close(FQuery);
     FPageRow = -1;
 }
@@ -227,8 +202,8 @@ void TRdfFileStruct::GotoRow(qint64 index) {
 }
 
 bool TRdfFileStruct::HasMore() {
-    if (SubjectRowsOpen())
-        return !FSubjectRows->AtEnd();
+    if (const TRdfSubjectRows* subjects = SubjectRows())
+        return !subjects->AtEnd();
     if (RowsFromPage()) {
         if (FPageRow < 0)
             return false;
@@ -259,8 +234,9 @@ bool TRdfFileStruct::HasMore() {
 }
 
 void TRdfFileStruct::Next() {
-    if (SubjectRowsOpen()) {
-        FSubjectRows->Next();
+    if (TRdfSubjectRows* subjects = SubjectRows()) {
+        if (!subjects->AtEnd())
+            subjects->Next();
         return;
     }
     if (RowsFromPage()) {
@@ -273,8 +249,8 @@ void TRdfFileStruct::Next() {
 }
 
 void TRdfFileStruct::ReadRowValues(QStringList& values) const {
-    if (SubjectRowsOpen()) {
-        values = FSubjectRows->Row();
+    if (const TRdfSubjectRows* subjects = SubjectRows()) {
+        values = subjects->Row();
         return;
     }
     if (RowsFromPage()) {

@@ -76,10 +76,8 @@ private:
     bool Paged() const { return IsTotalEstimated(); }
     // S-P-O records from the page the table holds in memory, not by SQL.
     bool RowsFromPage() const;
-    // Relational records one subject at a time from a table grouped by subject
-    // (found out once per table).
-    bool RowsFromSubjects();
-    bool SubjectRowsOpen() const;
+    // The Relational records one subject at a time, when its strategy reads them so.
+    TRdfSubjectRows* SubjectRows() const;
 
     QString FFileName;
     QString FDataMode = QStringLiteral("S-P-O");
@@ -96,8 +94,6 @@ private:
     TRdfDataModeStrategy* FStrategy = nullptr;
     TRdfStatement FQuery;
     qsizetype FPageRow = -1;  // the current record in the page in memory; -1: none open
-    std::unique_ptr<TRdfSubjectRows> FSubjectRows;
-    int FGrouped = -1;  // the relational table grouped by subject: 1, 0, or -1 not known
     TRdfPrefixList FPrefixes;
     TRdfClassTypeList FClassTypes;
     QStringList FColumnNames;

@@ -6,23 +6,12 @@
 #include "framework/core/UStringUtil.h"
 #include "framework/engine/UAppDatabase.h"
 
-namespace {
-TAppDatabase* sourceDBObject = nullptr;
-TAppDatabase* targetDBObject = nullptr;
-}  // namespace
-
-TAppDatabase* SourceDBObject() { return sourceDBObject; }
-TAppDatabase* TargetDBObject() { return targetDBObject; }
-void SetDBObjects(TAppDatabase* source, TAppDatabase* target) {
-    sourceDBObject = source;
-    targetDBObject = target;
-}
-
 TDBConvertApp::TDBConvertApp() = default;
 
 TDBConvertApp::~TDBConvertApp() {
-    if (sourceDBObject == FSourceDatabase.get() || sourceDBObject == FTargetDatabase.get())
-        SetDBObjects(nullptr, nullptr);
+    TAppDatabase* current = SourceDBObjectFactory();
+    if (current && (current == FSourceDatabase.get() || current == FTargetDatabase.get()))
+        SetDBObjectFactories(nullptr, nullptr);
 }
 
 TAppDatabase* TDBConvertApp::TargetDatabase() const {
@@ -77,11 +66,11 @@ void TDBConvertApp::CreateDBObjects() {
         FSourceDatabase = TAppDatabase::Create(FSourceDBType);
     if (!SameSourceAndTarget() && !FTargetDBType.isEmpty())
         FTargetDatabase = TAppDatabase::Create(FTargetDBType);
-    SetDBObjects(SourceDatabase(), TargetDatabase());
+    SetDBObjectFactories(SourceDatabase(), TargetDatabase());
 }
 
 void TDBConvertApp::FreeDBObjects() {
-    SetDBObjects(nullptr, nullptr);
+    SetDBObjectFactories(nullptr, nullptr);
     FTargetDatabase.reset();
     FSourceDatabase.reset();
 }

@@ -39,10 +39,3 @@ protected:
     std::unique_ptr<TAppDatabase> FSourceDatabase;
     std::unique_ptr<TAppDatabase> FTargetDatabase;  // empty when the source serves both sides
 };
-
-// The database objects of the application, made by what the database layer
-// registers, published by CreateDBObjects and cleared when they are freed;
-// none in this product.
-TAppDatabase* SourceDBObject();
-TAppDatabase* TargetDBObject();
-void SetDBObjects(TAppDatabase* source, TAppDatabase* target);

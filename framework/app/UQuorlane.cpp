@@ -3,7 +3,6 @@
 #include "common/src/base/UException.h"
 #include "framework/core/UConfigIni.h"
 #include "framework/core/UProgressMonitor.h"
-#include "framework/dates/UNumberFormatParser.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
 #include "framework/engine/UAppDatabase.h"
 
@@ -28,7 +27,6 @@ void TQuorlane::FreeInstance() { Holder().reset(); }
 void TQuorlane::Init() {
     ProgressStepCap = 10000;
     const TConfigIni config = TConfigIni::Global();
-    TNumberFormatParser::SetDefaultImportDecimalSeparator(config.ImportDecimalSeparator());
     TAppDatabase::LoadSettings(config);
 }
 

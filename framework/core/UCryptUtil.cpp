@@ -1,6 +1,5 @@
 #include "framework/core/UCryptUtil.h"
 
-#include <QCryptographicHash>
 #include <QMutex>
 
 #include "framework/core/UConfigIni.h"
@@ -26,20 +25,32 @@ void SetPasswordKey(const QString& key) {
     keyOverride = key;
 }
 
-QString MD5HexOfText(const QString& text) {
-    const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    QByteArray le = utf16;
+void MD5Init(TMD5Context& context) { context.Hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Md5); }
+
+void MD5Update(TMD5Context& context, QByteArrayView data) { context.Hash->addData(data); }
+
+QByteArray MD5Final(TMD5Context& context) {
+    const QByteArray digest = context.Hash->result();
+    context.Hash->reset();  // nothing of the message stays behind
+    context.Hash.reset();
+    return digest;
+}
+
+QString MD5DigestToHex(const QByteArray& digest) { return QString::fromLatin1(digest.toHex()); }
+
+QByteArray MD5OfText(const QString& text) {
+    QByteArray le(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN)
         for (qsizetype i = 0; i + 1 < le.size(); i += 2)
             std::swap(le[i], le[i + 1]);
-    return QString::fromLatin1(QCryptographicHash::hash(le.left(text.size()), QCryptographicHash::Md5).toHex())
-        .toUpper();
+    TMD5Context context;
+    MD5Init(context);
+    MD5Update(context, QByteArrayView(le).first(text.size()));
+    return MD5Final(context);
 }
 
-QString EncryptPassword(const QString& password) {
-    return DesCipher::EncryptToHex(password, MD5HexOfText(PasswordKey()));
-}
+QString MD5HexOfText(const QString& text) { return MD5DigestToHex(MD5OfText(text)).toUpper(); }
 
-QString DecryptPassword(const QString& stored) {
-    return DesCipher::DecryptFromHex(stored, MD5HexOfText(PasswordKey()));
-}
+QString EncryptPassword(const QString& password) { return DESEncryptToHex(password, MD5HexOfText(PasswordKey())); }
+
+QString DecryptPassword(const QString& stored) { return DESDecryptFromHex(stored, MD5HexOfText(PasswordKey())); }

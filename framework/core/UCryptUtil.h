@@ -1,5 +1,8 @@
 #pragma once
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
+#include <memory>
 
 // The stored form of passwords (logons, encrypted workbooks): DES-ECB ciphertext as lower-case hex,
 // keyed from the upper-case MD5 hex digest of the password key. The key is the
@@ -15,6 +18,19 @@ void SetPasswordKey(const QString& key);
 QString EncryptPassword(const QString& password);
 QString DecryptPassword(const QString& stored);
 
-// MD5 of the first N bytes of the text's UTF-16LE form, N being its number of
-// characters; 32 upper-case hex digits.
+// MD5 (RFC 1321). The digest of a context: MD5Init, MD5Update for each piece
+// of the message, MD5Final, which gives the 16 bytes and wipes the context.
+// The block step runs inside the digest engine.
+struct TMD5Context {
+    std::unique_ptr<QCryptographicHash> Hash;
+};
+void MD5Init(TMD5Context& context);
+void MD5Update(TMD5Context& context, QByteArrayView data);
+QByteArray MD5Final(TMD5Context& context);
+// Two lower-case hex digits a byte, high digit first.
+QString MD5DigestToHex(const QByteArray& digest);
+// The digest of the first N bytes of the text's UTF-16LE form, N being its
+// number of characters (not 2N).
+QByteArray MD5OfText(const QString& text);
+// MD5OfText as 32 upper-case hex digits.
 QString MD5HexOfText(const QString& text);

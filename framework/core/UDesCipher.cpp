@@ -114,7 +114,13 @@ namespace DesCipher {
 TBlock EncryptBlock(const TBlock& block, const TBlock& key) { return Crypt(block, key, false); }
 TBlock DecryptBlock(const TBlock& block, const TBlock& key) { return Crypt(block, key, true); }
 
-QString EncryptText(const QString& text, const QString& key) {
+}  // namespace DesCipher
+
+using DesCipher::DecryptBlock;
+using DesCipher::EncryptBlock;
+using DesCipher::TBlock;
+
+QString DESEncryptText(const QString& text, const QString& key) {
     if (!text.isEmpty() && text.back() == QChar(0))
         throw Exception(QStringLiteral("Error: the last char is NULL char."));
     const TBlock k = KeyBlock(key);
@@ -130,7 +136,7 @@ QString EncryptText(const QString& text, const QString& key) {
     return out;
 }
 
-QString DecryptText(const QString& text, const QString& key) {
+QString DESDecryptText(const QString& text, const QString& key) {
     const TBlock k = KeyBlock(key);
     QString out;
     for (qsizetype at = 0; at + 8 <= text.size(); at += 8) {
@@ -145,21 +151,21 @@ QString DecryptText(const QString& text, const QString& key) {
     return out;
 }
 
-QString EncryptToHex(const QString& text, const QString& key) {
+QString DESEncryptToHex(const QString& text, const QString& key) {
     static const char digits[] = "0123456789abcdef";
     QString hex;
-    for (QChar c : EncryptText(text, key)) {
+    for (QChar c : DESEncryptText(text, key)) {
         hex += QLatin1Char(digits[(c.unicode() >> 4) & 0xF]);
         hex += QLatin1Char(digits[c.unicode() & 0xF]);
     }
     return hex;
 }
 
-QString DecryptFromHex(const QString& hex, const QString& key) {
+QString DESDecryptFromHex(const QString& hex, const QString& key) {
     QString bytes;
     for (qsizetype i = 0; i + 1 < hex.size(); i += 2)
         bytes += QChar(HexToInt(hex.mid(i, 2)));
-    return DecryptText(bytes, key);
+    return DESDecryptText(bytes, key);
 }
 
 int HexToInt(const QString& text) {
@@ -179,5 +185,3 @@ int HexToInt(const QString& text) {
     }
     return value;
 }
-
-}  // namespace DesCipher

@@ -19,7 +19,7 @@ struct TPart {
 using namespace TCharKinds;
 
 // Named parts of the patterns. The first fourteen label the captured groups of a
-// matched value; F2 is the two-digit fraction (its expression is YEAR_2_REG's).
+// matched value; F2 is the two-digit fraction (written apart from YEAR_2_REG, the same digits).
 const TPart kParts[] = {
     {"YEAR_4_REG", R"((\d{4}))", {"YEAR_4_REG"}},
     {"YEAR_2_REG", R"((\d{2}))", {"YEAR_2_REG"}},
@@ -37,7 +37,7 @@ const TPart kParts[] = {
     {"F9_REG", R"((\d{9}))", {"F9_REG"}},
     {"CENTURY", R"((19|20))", {"CENTURY"}},
     {"F1", R"((\d))", {"F1_REG"}},
-    {"F2", R"((\d{2}))", {"F2_REG"}},
+    {"F2", R"((\d\d))", {"F2_REG"}},
     {"WORD", R"(([^\d\s]*))", {"WORD"}, All & ~Space},
     {"ZONE",
      R"([+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?)",

@@ -37,7 +37,7 @@ void TNameValueList::Clear() {
 
 namespace {
 
-const char* const kPatternLabels[][2] = {
+const char* const kTagByFragment[][2] = {
     {R"((\d{4}))", "YEAR_4_REG"},
     {R"((\d{2}))", "YEAR_2_REG"},
     {R"((1[0-2]|0?[0-9]))", "MONTH_D_REG"},
@@ -52,6 +52,9 @@ const char* const kPatternLabels[][2] = {
     {R"((\d{6}))", "F6_REG"},
     {R"((\d{7}))", "F7_REG"},
     {R"((\d{9}))", "F9_REG"},
+    {R"((\d))", "F1_REG"},
+    {R"((\d\d))", "F2_REG"},
+    {R"((19|20))", "CENTURY"},
 };
 
 const QDate kExcelEpoch(1899, 12, 30);
@@ -75,27 +78,27 @@ std::unique_ptr<TDateFormatParser> TDateFormatParser::Create(const TLocaleFormat
 void TDateFormatParser::AfterConstruction() {
     FDetector = std::make_unique<TDateFormatDetector>();
     FTranslator = std::make_unique<TDateLocaleTranslator>(FSettings);
-    FDBFormats.Clear();
+    FMaskByDBFormat.Clear();
     RewriteMasks.clear();
     MonthNameMasks.clear();
     AmPmMasks.clear();
     for (const TDetectionRow& row : FDetector->DetectionTable())
-        FDBFormats.Set(ToDBFormat(row.Format), row.Format);
+        FMaskByDBFormat.Set(ToDBFormat(row.Format), row.Format);
     InitDBFormats();
-    FFormatNames = QStringList{AutoDetect()} + FDBFormats.Names();
+    FFormatNames = QStringList{AutoDetect()} + FMaskByDBFormat.Names();
 }
 
-const TNameValueList& TDateFormatParser::PatternLabels() const {
+const TNameValueList& TDateFormatParser::TagByFragment() const {
     static const TNameValueList labels = [] {
         TNameValueList list;
-        for (const auto& row : kPatternLabels)
+        for (const auto& row : kTagByFragment)
             list.Set(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
         return list;
     }();
     return labels;
 }
 
-const TNameValueList& TDateFormatParser::FormatPatterns() const {
+const TNameValueList& TDateFormatParser::PatternByMask() const {
     static const TNameValueList patterns = [] {
         TNameValueList list;
         for (const TDetectionRow& row : TDateFormatDetector().DetectionTable())
@@ -125,7 +128,7 @@ QString TDateFormatParser::GetSqlDateFormat(const QString& format, TFieldType fi
 }
 
 QString TDateFormatParser::MaskOfDBFormat(const QString& format) {
-    return FDBFormats.Contains(format) ? FDBFormats.Value(format) : format;
+    return FMaskByDBFormat.Contains(format) ? FMaskByDBFormat.Value(format) : format;
 }
 
 QString TDateFormatParser::DefaultDBFormat() { return ToDBFormat(QStringLiteral("yyyy-mm-dd hh24:mi:ss")); }
@@ -344,7 +347,7 @@ void TDateFormatParser::ExcelSerialToText() {
 
 std::optional<QDateTime> TDateFormatParser::ParseDateTime(const QString& value, const QString& format) {
     const QString prepared = TDateFormatDetector::PrepareValue(value);
-    QString fmt = FDBFormats.Contains(format) ? FDBFormats.Value(format) : format;
+    QString fmt = FMaskByDBFormat.Contains(format) ? FMaskByDBFormat.Value(format) : format;
     const TDetectionRow* row = FDetector->RowOfFormat(fmt);
     if (!row) {
         int index = FDetector->DetectRow(prepared);

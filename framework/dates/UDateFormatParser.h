@@ -120,10 +120,18 @@ public:
     std::optional<TZonedTime> ParseZoned(const QString& value);
 
     const QStringList& FormatNames() const { return FFormatNames; }
-    const TNameValueList& DBFormats() const { return FDBFormats; }
+    // Database form of each format (ToDBFormat) to the format, forms without
+    // regard to case; a later format whose form equals an earlier one's takes its row.
+    const TNameValueList& MaskByDBFormat() const { return FMaskByDBFormat; }
     // The same for every parser: built once, on first use.
-    const TNameValueList& FormatPatterns() const;
-    const TNameValueList& PatternLabels() const;
+    // Format to its detection pattern.
+    const TNameValueList& PatternByMask() const;
+    // Pattern piece (a group of a detection pattern) to the tag of the date
+    // part it reads: "(\d{4})" YEAR_4_REG and the other thirteen, then the
+    // pieces only the program's patterns hold: "(\d)" F1_REG, "(\d\d)" F2_REG
+    // (a two-digit fraction, told apart from the two-digit year) and "(19|20)"
+    // CENTURY. Any other piece has no tag.
+    const TNameValueList& TagByFragment() const;
     const TDateFormatDetector* Detector() const { return FDetector.get(); }
     const TDateLocaleTranslator* Translator() const { return FTranslator.get(); }
 
@@ -156,6 +164,6 @@ private:
     TLocaleFormatSettings FSettings;
     std::unique_ptr<TDateFormatDetector> FDetector;
     std::unique_ptr<TDateLocaleTranslator> FTranslator;
-    TNameValueList FDBFormats;
+    TNameValueList FMaskByDBFormat;
     QStringList FFormatNames;
 };

@@ -9,12 +9,23 @@ TAppDatabase::TCreator& Creator() {
     return creator;
 }
 
+TAppDatabase* sourceDBObjectFactory = nullptr;
+TAppDatabase* targetDBObjectFactory = nullptr;
+
 TAppDatabase::TSettingsLoader& SettingsLoader() {
     static TAppDatabase::TSettingsLoader loader;
     return loader;
 }
 
 }  // namespace
+
+TAppDatabase* SourceDBObjectFactory() { return sourceDBObjectFactory; }
+TAppDatabase* TargetDBObjectFactory() { return targetDBObjectFactory; }
+
+void SetDBObjectFactories(TAppDatabase* source, TAppDatabase* target) {
+    sourceDBObjectFactory = source;
+    targetDBObjectFactory = target;
+}
 
 void TAppDatabase::SetCreator(TCreator creator) { Creator() = std::move(creator); }
 

@@ -22,6 +22,8 @@ public:
     virtual bool LogonFromIni(const QString& fileName, const QString& section) = 0;
     // Runs a script of statements on the side's connection; raises on failure.
     virtual void ExecuteScript(const QString& text) = 0;
+    // Tests the connection and reopens it when it is lost; never raises.
+    virtual bool EnsureConnected() = 0;
 
     using TCreator = std::function<std::unique_ptr<TAppDatabase>(const QString& databaseType)>;
     using TSettingsLoader = std::function<void(const TConfigIni&)>;
@@ -32,3 +34,10 @@ public:
     static void SetSettingsLoader(TSettingsLoader loader);
     static void LoadSettings(const TConfigIni& config);
 };
+
+// The application's current source and target databases (their object
+// factories), published by the application when it makes them and cleared
+// when it frees them; none in this product.
+TAppDatabase* SourceDBObjectFactory();
+TAppDatabase* TargetDBObjectFactory();
+void SetDBObjectFactories(TAppDatabase* source, TAppDatabase* target);

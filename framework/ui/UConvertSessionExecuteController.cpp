@@ -7,6 +7,7 @@
 
 #include "framework/app/UConvertSessionExecutor.h"
 #include "framework/app/UIterativeConverter.h"
+#include "framework/engine/UAppDatabase.h"
 #include "framework/model/UConvertSession.h"
 #include "framework/ui/UConvertExecuteUIPackage.h"
 #include "framework/ui/UProgressConvertOutputer.h"
@@ -35,6 +36,10 @@ void TConvertSessionExecuteController::SetSession(TConvertSession* session) {
 }
 
 bool TConvertSessionExecuteController::Run() {
+    TAppDatabase* source = SourceDBObjectFactory();
+    TAppDatabase* target = TargetDBObjectFactory();
+    if ((source && !source->EnsureConnected()) || (target && !target->EnsureConnected()))
+        return false;
     FOutputer->SetLogFile(FSession && FSession->MiscOptions() ? FSession->MiscOptions()->LogFile : QString());
     FOutputer->BeginItem();
     FOutputer->Output(QStringLiteral("Converting..."));

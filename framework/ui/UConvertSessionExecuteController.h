@@ -17,6 +17,8 @@ public:
     ~TConvertSessionExecuteController() override;
     void InitUI(TPartUIPackage* package) override;
     void SetSession(TConvertSession* session);
+    // Runs the session when the application's source and target databases
+    // (when it has them) are connected.
     virtual bool Run();
     void Stop();
     bool IsRunning() const { return FRunning; }

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "common/src/base/UException.h"
-#include "framework/app/UDBConvertApp.h"
+#include "framework/engine/UAppDatabase.h"
 #include "framework/core/URttiUtil.h"
 #include "framework/ui/UUiServices.h"
 #include "sql/UDBConnection.h"
@@ -131,8 +131,8 @@ void TDBLogonForm::DoConnect() {
 }
 
 QString TDBLogonForm::GetLogonRole() const {
-    TAppDatabase* source = SourceDBObject();
-    TAppDatabase* target = TargetDBObject();
+    TAppDatabase* source = SourceDBObjectFactory();
+    TAppDatabase* target = TargetDBObjectFactory();
     if (source && target && source != target) {
         auto* sourceFactory = dynamic_cast<TDBObjectFactory*>(source);
         return sourceFactory && sourceFactory->GetConnection() == FConnection ? QStringLiteral("Source")

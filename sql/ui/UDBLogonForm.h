@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/src/base/UObject.h"
+#include "sql/UDBLogon.h"
 #include "sql/UFormUseMode.h"
 
 class QLabel;
@@ -19,7 +20,9 @@ struct TSSHServerKey;
 // saving a successful logon in the settings store and a help page per type.
 // A subclass lays out its fields and owns the controls named "lblConnect",
 // "btnConnect" and "btnHelp".
-class TDBLogonForm : public QDialog, public TObject {
+// The tunnel and the option (SSHConnection, DBLogonOption) come from the
+// logon that made the form.
+class TDBLogonForm : public QDialog, public TObject, public TDBLogonFormLinks {
     QUORLANE_CLASS(TDBLogonForm)
 public:
     explicit TDBLogonForm(QWidget* parent = nullptr);
@@ -30,8 +33,6 @@ public:
     TFormUseMode FormUseMode() const { return FFormUseMode; }
     void SetConnection(TDBConnection* connection);
     TDBConnection* Connection() const { return FConnection; }
-    TSSHConnection* SSHConnection = nullptr;
-    TDBLogonOption* DBLogonOption = nullptr;
 
     virtual void ConnectionChanged(TDBConnection* connection) = 0;
     virtual void Connect();

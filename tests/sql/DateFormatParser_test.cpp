@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/dates/UDBConvertObjectFactory.h"
+#include "sql/USqliteDateFormatParser.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -122,6 +123,10 @@ TEST(DateFormatParsers, ConvertValueTable) {
         {"SQLite", "2021-03-15 10:11:12+08:00", "yyyy-mm-dd hh24:mi:ssTZR", "2021-03-15 10:11:12"},
         {"SQLite", "Jan 5 2021 10:11PM", "mon dd yyyy hh:miAM", "2021-01-05 22:11"},
         {"SQLite", "19991231", "yyyymmdd", "1999-12-31"},
+        // One- and two-digit fractions are fractions, not years.
+        {"SQLite", "2021-3-5 1:02:03.5", "yyyy-mm-dd hh24:mi:ss.f", "2021-03-05 01:02:03.5"},
+        {"SQLite", "2021-3-5 1:02:03.25", "yyyy-mm-dd hh24:mi:ss.ff", "2021-03-05 01:02:03.25"},
+        {"SQLite", "2021-3-15 10:11:12.123456-05:30", "yyyy-mm-dd hh24:mi:ss.ffffffTZR", "2021-03-15 10:11:12.123456"},
         {"SQLite", "20200101", "yyyymmdd", "2020-01-01"},
         {"SQLite", "  not a date ", "yyyy-mm-dd", "not a date"},
         {"SQLite", "ISODate(\"2021-03-15T10:11:12.500Z\")", "ISODate", "2021-03-15 10:11:12.500"},
@@ -235,4 +240,28 @@ TEST(DateFormatParsers, OracleExpandsSysdateInTheGivenFormat) {
     auto p = Parser("Oracle");
     const QString v = p->ConvertValue(QStringLiteral("SYSDATE"), QStringLiteral("YYYY-MM-DD"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(v).hasMatch()) << v.toStdString();
+}
+
+// The groups of a pattern, listed by their text, are its capture groups in
+// order; the tags of the pieces name the date parts the SQLite parser reads.
+TEST(DateFormatParsers, SqliteReadsEachPatternByItsGroupsAndTheirTags) {
+    QStringList pieces{QStringLiteral("stale")};
+    TSqliteDateFormatParser::SplitPatternGroups(
+        QStringLiteral(R"(^\w{3},\s+(\d{4})[+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?\s+(GMT)$)"), pieces);
+    EXPECT_EQ(pieces, QStringList({QStringLiteral(R"((\d{4}))"), QStringLiteral("(2[0-4]|1[0-9]|0?[0-9])"),
+                                   QStringLiteral("([0-5]?[0-9])"), QStringLiteral("(GMT)")}));
+    auto parser = Parser("SQLite");
+    for (const TDetectionRow& row : parser->Detector()->DetectionTable()) {
+        TSqliteDateFormatParser::SplitPatternGroups(parser->PatternByMask().Value(row.Format), pieces);
+        EXPECT_EQ(pieces.size(), row.Regex.captureCount()) << row.Format.toStdString();
+        for (int k = 0; k < pieces.size(); ++k) {
+            const QString tag = parser->TagByFragment().Value(pieces[k]);
+            // The zone's groups read as an hour and a minute after the clock's.
+            const QString label = row.GroupLabels[k] == QLatin1String("ZONE_HOUR")     ? QStringLiteral("HOUR_REG")
+                                  : row.GroupLabels[k] == QLatin1String("ZONE_MINUTE") ? QStringLiteral("MINUTE_REG")
+                                  : row.GroupLabels[k] == QLatin1String("WORD")        ? QString()
+                                                                                       : row.GroupLabels[k];
+            EXPECT_EQ(tag, label) << row.Format.toStdString() << " group " << k + 1;
+        }
+    }
 }

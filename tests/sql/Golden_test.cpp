@@ -53,6 +53,27 @@ TEST(SqlGolden, DialectsWithoutALocalEngine) {
     }
 }
 
+// Outside UTF-8 each record's statement is written as text in the file's
+// encoding: the same statements as the UTF-8 file, after a byte-order mark.
+TEST(SqlGolden, StatementsInAWideEncoding) {
+    TempDir dir;
+    const QString out = dir.File(QStringLiteral("out.sql"));
+    TKeys keys = SqlSessionKeys(DataPath(QStringLiteral("sql/orders.csv")), out, QStringLiteral("SQLite"),
+                                QStringLiteral("Orders"), QStringLiteral("Insert"), QString(),
+                                QStringLiteral("id***|name***|amount***|created**dd/mm/yyyy*"));
+    for (auto& kv : keys)
+        if (kv.first == QLatin1String("Encoding"))
+            kv.second = QStringLiteral("Unicode");
+    WriteSession(dir.File(QStringLiteral("s.qlx")), keys);
+    const auto r = testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx"))});
+    ASSERT_EQ(r.ExitCode, 0) << r.StdErr.toStdString() << r.StdOut.toStdString();
+    const QByteArray wide = ReadBytes(out);
+    ASSERT_TRUE(wide.startsWith("\xFF\xFE"));
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(wide.constData() + 2), (wide.size() - 2) / 2);
+    EXPECT_EQ(text.toStdString(), ReadBytes(DataPath(QStringLiteral("sql/golden/sqlite_insert.sql"))).toStdString());
+}
+
 // A session that asks for an update without the key among the columns fails
 // with a clear message and leaves no output.
 TEST(SqlGolden, UpdateWithoutKeyFailsClearly) {

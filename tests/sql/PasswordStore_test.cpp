@@ -74,6 +74,39 @@ TEST(PasswordCipher, KeyTextIsMd5OfTheFirstUtf16Bytes) {
     EXPECT_EQ(PasswordKey(), QStringLiteral("09736"));
 }
 
+// The digest routines on the test suite of RFC 1321, fed in pieces, against md5sum.
+TEST(PasswordCipher, Md5RoutinesAgreeWithMd5sum) {
+    const QByteArray messages[] = {"",
+                                   "a",
+                                   "abc",
+                                   "message digest",
+                                   "abcdefghijklmnopqrstuvwxyz",
+                                   "12345678901234567890123456789012345678901234567890123456789012345678901234567890"};
+    for (const QByteArray& m : messages) {
+        TMD5Context context;
+        MD5Init(context);
+        for (qsizetype at = 0; at < m.size(); at += 7)
+            MD5Update(context, QByteArrayView(m).sliced(at, qMin<qsizetype>(7, m.size() - at)));
+        const QString hex = MD5DigestToHex(MD5Final(context));
+        EXPECT_EQ(hex, Latin1(RunTool(QStringLiteral("md5sum"), QStringList(), m).left(32))) << m.toStdString();
+        EXPECT_EQ(context.Hash, nullptr);  // wiped
+    }
+    // A text's digest covers as many bytes of its UTF-16LE form as it has characters.
+    EXPECT_EQ(MD5DigestToHex(MD5OfText(QStringLiteral("abc"))),
+              Latin1(RunTool(QStringLiteral("md5sum"), QStringList(), QByteArray("a\0b", 3)).left(32)));
+}
+
+// The text routines beneath the stored form: eight characters a group, the
+// last padded with zero characters, against OpenSSL.
+TEST(PasswordCipher, DesTextRoutinesAgreeWithOpenSsl) {
+    const QString key = QStringLiteral("8F3C21AB");
+    const QString text = QStringLiteral("secret!!pw");
+    EXPECT_EQ(DESEncryptToHex(text, key), OpenSslDesHex(QByteArray("secret!!pw\0\0\0\0\0\0", 16), key.toLatin1()));
+    EXPECT_EQ(DESDecryptFromHex(DESEncryptToHex(text, key), key), text);
+    EXPECT_EQ(DESDecryptText(DESEncryptText(text, key), key), text);
+    EXPECT_EQ(DESEncryptText(text, key).size(), 16);
+}
+
 TEST(PasswordCipher, StoredFormRoundTripsAndKeepsItsShape) {
     EXPECT_EQ(EncryptPassword(QString()), QString());
     EXPECT_EQ(DecryptPassword(QString()), QString());
@@ -92,7 +125,7 @@ TEST(PasswordCipher, StoredFormRoundTripsAndKeepsItsShape) {
     EXPECT_EQ(DecryptPassword(EncryptPassword(QStringLiteral("abcdefghij")).left(20)), QStringLiteral("abcdefgh"));
     EXPECT_EQ(testsupport::ExceptionMessage([] { EncryptPassword(QString(QStringLiteral("ab")) + QChar(0)); }),
               QStringLiteral("Error: the last char is NULL char."));
-    EXPECT_EQ(DesCipher::HexToInt(QStringLiteral("fF")), 255);
+    EXPECT_EQ(HexToInt(QStringLiteral("fF")), 255);
     EXPECT_EQ(testsupport::ExceptionMessage([] { DecryptPassword(QStringLiteral("0g")); }),
               QStringLiteral("Error: not a Hex String"));
 }

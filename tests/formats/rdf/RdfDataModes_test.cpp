@@ -304,3 +304,44 @@ TEST(RdfDataModes, CacheReloadsChangedFilesAndKeepsTwentyOne) {
               QStringLiteral("Not supported RDF format"));
     TRdfFileStructCache::Clear();
 }
+
+// The Relational strategy groups a subject's values itself: from one ordered
+// pass over t_spo when each subject's statements stand together, else in
+// t_group. Its pages and its open records are the same either way.
+TEST(RdfDataModes, RelationalStrategyGroupsWithoutATableWhenSubjectsStandTogether) {
+    TempDir dir;
+    const QString together = dir.File(QStringLiteral("together.nt"));
+    WriteBytes(together,
+               "<urn:a> <urn:ns#p> \"1\" .\n<urn:a> <urn:ns#p> \"3\" .\n"
+               "<urn:b> <urn:ns#p> \"2\" .\n<urn:b> <urn:ns#q> \"x\" .\n");
+    const QString spread = dir.File(QStringLiteral("spread.nt"));
+    WriteBytes(spread,
+               "<urn:a> <urn:ns#p> \"1\" .\n<urn:b> <urn:ns#p> \"2\" .\n"
+               "<urn:a> <urn:ns#p> \"3\" .\n<urn:b> <urn:ns#q> \"x\" .\n");
+    const QList<QStringList> expected = {{"urn:a", "1,3", ""}, {"urn:b", "2", "x"}};
+    for (const QString& file : {together, spread}) {
+        const bool grouped = file == together;
+        auto s = Loaded(file);
+        const auto groupedTables = [&s] {
+            TRdfStatement query(s->Table()->Database(),
+                                QStringLiteral("select count(*) from sqlite_master where name='t_group'"));
+            query.Step();
+            return query.Int(0);
+        };
+        TRelationalStrategy strategy;
+        strategy.SetTable(s->Table());
+        QStringList names;
+        strategy.GetColumnNames(names);
+        QList<QStringList> rows;
+        strategy.OpenPage(1, rows);
+        EXPECT_EQ(rows, expected.mid(0, 1)) << file.toStdString();
+        EXPECT_EQ(groupedTables(), 0);
+        TRdfStatement query;
+        strategy.OpenAll(query);
+        EXPECT_EQ(strategy.SubjectRows() != nullptr, grouped) << file.toStdString();
+        EXPECT_EQ(groupedTables(), grouped ? 0 : 1) << file.toStdString();
+        strategy.Close(query);
+        EXPECT_EQ(groupedTables(), 0);
+        EXPECT_EQ(ReadAll(*s, QStringLiteral("Relational")), expected) << file.toStdString();
+    }
+}

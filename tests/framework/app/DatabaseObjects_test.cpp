@@ -1,5 +1,6 @@
 // The application's database objects: made for the source and target types,
 // published, handed to the command line, and none in this product.
+#include <QCoreApplication>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -41,8 +42,8 @@ TEST(DatabaseObjects, ThisProductHasNone) {
     EXPECT_EQ(app->TargetDatabase(), nullptr);
     EXPECT_EQ(app->GetSourceDBLogon(), nullptr);
     EXPECT_EQ(app->GetTargetDBLogon(), nullptr);
-    EXPECT_EQ(SourceDBObject(), nullptr);
-    EXPECT_EQ(TargetDBObject(), nullptr);
+    EXPECT_EQ(SourceDBObjectFactory(), nullptr);
+    EXPECT_EQ(TargetDBObjectFactory(), nullptr);
     TQuorlane::FreeInstance();
 }
 
@@ -58,8 +59,8 @@ TEST(DatabaseObjects, AreMadePublishedAndRunTheCommandLinesScript) {
         ASSERT_NE(app.SourceDatabase(), nullptr);
         ASSERT_NE(app.TargetDatabase(), nullptr);
         EXPECT_NE(app.SourceDatabase(), app.TargetDatabase());
-        EXPECT_EQ(SourceDBObject(), app.SourceDatabase());
-        EXPECT_EQ(TargetDBObject(), app.TargetDatabase());
+        EXPECT_EQ(SourceDBObjectFactory(), app.SourceDatabase());
+        EXPECT_EQ(TargetDBObjectFactory(), app.TargetDatabase());
         EXPECT_EQ(app.GetSourceDBLogon()->GetDBTypeName(), QStringLiteral("SQLite"));
         auto* target = dynamic_cast<TDBObjectFactory*>(app.TargetDatabase());
         ASSERT_NE(target, nullptr);
@@ -71,11 +72,59 @@ TEST(DatabaseObjects, AreMadePublishedAndRunTheCommandLinesScript) {
         EXPECT_TRUE(app.SystemInfo().contains(QStringLiteral("\r\nSource DB Version: SQLite 3.")));
         EXPECT_TRUE(app.SystemInfo().contains(QStringLiteral("\r\nDest DB Version: SQLite 3.")));
     }
-    EXPECT_EQ(SourceDBObject(), nullptr);
-    EXPECT_EQ(TargetDBObject(), nullptr);
+    EXPECT_EQ(SourceDBObjectFactory(), nullptr);
+    EXPECT_EQ(TargetDBObjectFactory(), nullptr);
     TSqliteApp same;
     same.Same = true;
     same.AfterConstruction();
     EXPECT_EQ(same.TargetDatabase(), same.SourceDatabase());
-    EXPECT_EQ(TargetDBObject(), SourceDBObject());
+    EXPECT_EQ(TargetDBObjectFactory(), SourceDBObjectFactory());
+}
+
+// Without the window's application object (the command line) a logon makes
+// no logon form.
+TEST(DatabaseObjects, CommandLineLogonHasNoForm) {
+    ASSERT_FALSE(QCoreApplication::instance() && QCoreApplication::instance()->inherits("QApplication"));
+    TDBLogon logon(QStringLiteral("SQLite"));
+    EXPECT_EQ(logon.LogonForm(), nullptr);
+    EXPECT_NE(logon.GetLogonOption(), nullptr);
+}
+
+// The DBF dialect rewrites column types for the dBASE format that the
+// connection of the application's current database names.
+TEST(DatabaseObjects, DbfTypesFollowTheCurrentDatabasesFormat) {
+    const QStringList types = {QStringLiteral("name=varchar(40)"),
+                               QStringLiteral("code=VARCHAR(255)"),
+                               QStringLiteral("note=nvarchar(10)"),
+                               QStringLiteral("at=datetime"),
+                               QStringLiteral("n=integer"),
+                               QStringLiteral("x=Double"),
+                               QStringLiteral("b=blob")};
+    const QStringList plain = {QStringLiteral("name=char(40)"), QStringLiteral("code=char(254)"),
+                               QStringLiteral("note=char(10)"), QStringLiteral("at=date"),
+                               QStringLiteral("n=numeric"),     QStringLiteral("x=numeric"),
+                               QStringLiteral("b=blob")};
+    auto adjusted = [&types] {
+        QStringList t = types;
+        TDBObjectFactory::CreateDBHelper(QStringLiteral("DBF"))->AdjustFieldTypes(t);
+        return t;
+    };
+    EXPECT_EQ(adjusted(), types);  // no current database
+    TSqliteApp app;
+    app.Same = true;
+    app.AfterConstruction();
+    auto* factory = dynamic_cast<TDBObjectFactory*>(TargetDBObjectFactory());
+    ASSERT_NE(factory, nullptr);
+    const struct {
+        const char* Format;  // null: not set
+        bool Rewritten;
+    } cases[] = {
+        {nullptr, true}, {"dfdBaseIII", true}, {"dfdBaseVII", true}, {"dfVisualFoxPro", false}, {"dfAuto", false}};
+    for (const auto& c : cases) {
+        factory->GetConnection()->SpecificOptions.remove(QStringLiteral("DBFFormat"));
+        if (c.Format)
+            factory->GetConnection()->SpecificOptions.insert(QStringLiteral("DBFFormat"),
+                                                             QString::fromLatin1(c.Format));
+        EXPECT_EQ(adjusted(), c.Rewritten ? plain : types) << (c.Format ? c.Format : "unset");
+    }
 }

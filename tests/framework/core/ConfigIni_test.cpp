@@ -96,5 +96,5 @@ TEST_F(ConfigIniTest, StartUpHandsTheDecimalSeparatorToTheNumberParser) {
     WriteBytes(ProductConfig(), "[DBImport]\r\n");
     TConfigIni::Reload();
     TQuorlane::Instance()->Init();
-    EXPECT_TRUE(TNumberFormatParser::DefaultImportDecimalSeparator().isNull());
+    EXPECT_EQ(TNumberFormatParser::DefaultImportDecimalSeparator(), TLocaleFormatSettings::Default().DecimalSeparator);
 }

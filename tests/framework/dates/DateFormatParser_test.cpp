@@ -30,9 +30,11 @@ TEST(DateFormatParser, TablesAfterConstruction) {
     EXPECT_EQ(parser->FormatNames().first(), QStringLiteral("Auto Detect"));
     EXPECT_EQ(parser->FormatNames()[1], QStringLiteral("dd/mon/yyyy:hh24:mi:ss TZR"));
     EXPECT_EQ(parser->FormatNames().last(), QStringLiteral("Excel DateTime"));
-    EXPECT_EQ(parser->DBFormats().Value(QStringLiteral("YYYY-MM-DD")), QStringLiteral("yyyy-mm-dd"));
-    EXPECT_EQ(parser->PatternLabels().Count(), 14);
-    EXPECT_EQ(parser->FormatPatterns().Count(), 88);
+    EXPECT_EQ(parser->MaskByDBFormat().Value(QStringLiteral("YYYY-MM-DD")), QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(parser->TagByFragment().Count(), 17);
+    EXPECT_EQ(parser->TagByFragment().Value(QStringLiteral(R"((\d{2}))")), QStringLiteral("YEAR_2_REG"));
+    EXPECT_EQ(parser->TagByFragment().Value(QStringLiteral(R"((\d\d))")), QStringLiteral("F2_REG"));
+    EXPECT_EQ(parser->PatternByMask().Count(), 88);
 }
 
 // The pattern and label lists are made once, on first use, for every parser:
@@ -51,17 +53,17 @@ TEST(DateFormatParserThreads, SharedListsOnFirstUseFromManyThreads) {
         threads.emplace_back([t, &settings, &seen] {
             const auto parser = TDateFormatParser::Create(&settings);
             Seen& s = seen[size_t(t)];
-            s.Patterns = parser->FormatPatterns().Count();
-            s.Labels = parser->PatternLabels().Count();
-            s.Pattern = parser->FormatPatterns().Value(QStringLiteral("yyyy-mm-dd"));
-            s.Label = parser->PatternLabels().Value(QStringLiteral(R"((\d{4}))"));
+            s.Patterns = parser->PatternByMask().Count();
+            s.Labels = parser->TagByFragment().Count();
+            s.Pattern = parser->PatternByMask().Value(QStringLiteral("yyyy-mm-dd"));
+            s.Label = parser->TagByFragment().Value(QStringLiteral(R"((\d{4}))"));
             s.Detected = parser->DetectFormat(QStringLiteral("02.01.2020 10:11:12"));
         });
     for (std::thread& thread : threads)
         thread.join();
     for (const Seen& s : seen) {
         EXPECT_EQ(s.Patterns, 88);
-        EXPECT_EQ(s.Labels, 14);
+        EXPECT_EQ(s.Labels, 17);
         EXPECT_EQ(s.Pattern, QStringLiteral(R"(^(\d{4})-(1[0-2]|0?[0-9])-([1|2][0-9]|3[0-1]|0?[0-9])$)"));
         EXPECT_EQ(s.Label, QStringLiteral("YEAR_4_REG"));
         EXPECT_EQ(s.Detected, QStringLiteral("dd.mm.yyyy hh24:mi:ss"));

@@ -10,6 +10,7 @@
 
 #include "framework/core/UConvertStatus.h"
 #include "framework/core/USystemUtil.h"
+#include "framework/engine/UAppDatabase.h"
 #include "framework/model/UConvertMiscOptions.h"
 #include "framework/model/UConvertRowsSelectOptions.h"
 #include "framework/ui/UConvertExecuteUIPackage.h"
@@ -217,4 +218,45 @@ TEST_F(RowsMiscExecute, StopRetitlesTheApplication) {
     controller.Stop();
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("QuorlaneConvert Stop"));
     QGuiApplication::setApplicationDisplayName(QString());
+}
+
+namespace {
+
+// A database side that answers the connection check as told and counts the checks.
+class TCheckedDatabase : public TAppDatabase {
+public:
+    explicit TCheckedDatabase(bool alive) : Alive(alive) {}
+    TDBLogonOption* GetLogonOption() const override { return nullptr; }
+    bool Connected() const override { return Alive; }
+    QString ServerVersion() const override { return QString(); }
+    bool LogonFromCmdLine(const QStringList&) override { return Alive; }
+    bool LogonFromIni(const QString&, const QString&) override { return Alive; }
+    void ExecuteScript(const QString&) override {}
+    bool EnsureConnected() override {
+        ++Checks;
+        return Alive;
+    }
+    bool Alive;
+    int Checks = 0;
+};
+
+}  // namespace
+
+// Before a conversion the application's databases are checked, the source
+// first; a side that cannot be reached keeps the run from starting.
+TEST_F(RowsMiscExecute, RunStartsOnlyWithConnectedDatabases) {
+    const struct {
+        bool Source, Target;
+        int SourceChecks, TargetChecks;
+    } cases[] = {{false, true, 1, 0}, {true, false, 1, 1}};
+    for (const auto& c : cases) {
+        TCheckedDatabase source(c.Source), target(c.Target);
+        SetDBObjectFactories(&source, &target);
+        TProgressPage page;
+        EXPECT_FALSE(page.Controller.Run());
+        SetDBObjectFactories(nullptr, nullptr);
+        EXPECT_EQ(source.Checks, c.SourceChecks);
+        EXPECT_EQ(target.Checks, c.TargetChecks);
+        EXPECT_FALSE(page.Package.Output().memOutput->toPlainText().contains(QLatin1String("Converting...")));
+    }
 }

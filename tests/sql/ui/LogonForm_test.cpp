@@ -13,6 +13,7 @@
 #include "sql/UDBLogonOption.h"
 #include "sql/UDBObjectFactory.h"
 #include "sql/USSHConnection.h"
+#include "sql/UDBLogon.h"
 #include "sql/ui/UDBLogonForm.h"
 #include "support/RecordingUiServices.h"
 #include "support/TestSupport.h"
@@ -162,4 +163,36 @@ TEST(LogonFormFactory, FormOfEachDatabaseTypeByName) {
         }
         EXPECT_EQ(result, QString::fromLatin1(c.result)) << c.type;
     }
+}
+
+// Where the window runs, a logon makes the logon form of its type and hands it
+// its tunnel and option; the form then logs on through the logon's connection.
+TEST(LogonFormOfALogon, MadeByTheLogonWithItsTunnelAndOption) {
+    EnsureApplication();
+    testsupport::TempDir dir;
+    SettingsStore::SetFileName(dir.File(QStringLiteral("settings.ini")));
+    const QString db = dir.File(QStringLiteral("b.db"));
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {db, QStringLiteral("create table t (n int);")});
+    ASSERT_TRUE(p.waitForStarted(10000)) << "sqlite3 is missing";
+    p.waitForFinished();
+    {
+        TDBLogon logon(QStringLiteral("SQLite"));
+        auto* form = dynamic_cast<TDBLogonForm*>(logon.LogonForm());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->ClassName(), QStringLiteral("TSqliteLogonForm"));
+        EXPECT_EQ(form->parent(), nullptr);
+        EXPECT_EQ(form->SSHConnection, logon.SSHConnection());
+        EXPECT_EQ(form->DBLogonOption, logon.GetLogonOption());
+        form->SetConnection(logon.Connection());
+        form->SetFormUseMode(fumConfig);
+        form->findChild<QLineEdit*>(QStringLiteral("edtDatabase"))->setText(db);
+        form->ConnectButton()->click();
+        EXPECT_EQ(form->StatusLabel()->text(), QStringLiteral("Successful!"));
+        EXPECT_TRUE(logon.Connection()->Connected());
+        auto* option = dynamic_cast<TServerDBLogonOption*>(logon.GetLogonOption());
+        ASSERT_NE(option, nullptr);
+        EXPECT_EQ(option->Database, db);
+    }
+    SettingsStore::SetFileName(QString());
 }
