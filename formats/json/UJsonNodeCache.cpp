@@ -36,7 +36,7 @@ std::shared_ptr<TJsonObjectReader> TJsonNodeCache::GetReader(const QString& file
     const QString key = KeyOf(fileName);
     const TFileVersion stamp = FileVersionOf(fileName);
     auto it = Find(key);
-    if (it != Entries().end() && it->Stamp == stamp && stamp.Size >= 0)
+    if (it != Entries().end() && IsFresh(fileName))
         return it->Reader;
     std::shared_ptr<TJsonObjectReader> reader;
     try {

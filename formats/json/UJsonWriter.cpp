@@ -2,6 +2,7 @@
 
 #include "common/src/base/UException.h"
 #include "formats/json/UJsonOutputText.h"
+#include "formats/json/UJsonUtil.h"
 #include "framework/core/UDBUtil.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
@@ -222,8 +223,7 @@ QString TJsonWriter::QuoteIfNeeded(const TColumnPlan& plan, const QString& text)
 // allows; anything else is a quoted string.
 bool TJsonWriter::NeedsQuotes(const TColumnPlan& plan, const QString& text) const {
     const QString trimmed = text.trimmed();
-    if ((trimmed.startsWith(QLatin1Char('{')) && trimmed.endsWith(QLatin1Char('}'))) ||
-        (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))))
+    if (IsJsonObjectText(trimmed) || IsJsonArrayText(trimmed))
         return !JsonOutput::IsValueText(trimmed);
     if (!plan.Numeric && !plan.Boolean)
         return true;
