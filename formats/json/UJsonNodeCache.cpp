@@ -36,7 +36,7 @@ std::shared_ptr<TJsonObjectReader> TJsonNodeCache::GetReader(const QString& file
     const QString key = KeyOf(fileName);
     const TFileVersion stamp = FileVersionOf(fileName);
     auto it = Find(key);
-    if (it != Entries().end() && it->Stamp == stamp && stamp.Size >= 0)
+    if (it != Entries().end() && IsFresh(fileName))
         return it->Reader;
     std::shared_ptr<TJsonObjectReader> reader;
     try {
@@ -47,16 +47,28 @@ std::shared_ptr<TJsonObjectReader> TJsonNodeCache::GetReader(const QString& file
             Entries().erase(it);
         throw;
     }
-    it = Find(key);
+    Put(fileName, reader, stamp);
+    return reader;
+}
+
+void TJsonNodeCache::Put(const QString& fileName, std::shared_ptr<TJsonObjectReader> reader,
+                         const TFileVersion& stamp) {
+    const QString key = KeyOf(fileName);
+    const auto it = Find(key);
     if (it != Entries().end()) {
+        // A stale entry keeps its place.
         it->Stamp = stamp;
-        it->Reader = reader;
-        return reader;
+        it->Reader = std::move(reader);
+        return;
     }
     if (int(Entries().size()) >= kCapacity)
+        EvictOldest();
+    Entries().push_back(TEntry{key, stamp, std::move(reader)});
+}
+
+void TJsonNodeCache::EvictOldest() {
+    if (!Entries().empty())
         Entries().erase(Entries().begin());
-    Entries().push_back(TEntry{key, stamp, reader});
-    return reader;
 }
 
 bool TJsonNodeCache::IsFresh(const QString& fileName) {

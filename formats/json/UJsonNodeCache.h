@@ -3,6 +3,7 @@
 #include <memory>
 
 class TJsonObjectReader;
+struct TFileVersion;
 
 // Keeps the object readers of up to 50 JSON files so that the readers opened
 // on one file (page, sample, conversion) share one parse. An entry is keyed by
@@ -17,6 +18,12 @@ public:
     // The cached reader when fresh, else a new one (TJsonObjectReader::CreateForFile).
     static std::shared_ptr<TJsonObjectReader> GetReader(const QString& fileName);
     static bool IsFresh(const QString& fileName);
+    // Keeps the reader of the file, read when the file had the stamp: in place
+    // of a stale entry, else appended (evicting the oldest entry when the
+    // cache is full).
+    static void Put(const QString& fileName, std::shared_ptr<TJsonObjectReader> reader, const TFileVersion& stamp);
+    // Drops the entry stored first.
+    static void EvictOldest();
     static int Count();
     static void Clear();
 };

@@ -73,13 +73,7 @@ void TJsonReader::Open() {
     FRecordOnDepth = RecordOn.isEmpty() ? 0 : int(RecordOnSegments(RecordOn).size());
     FFlatColumns.clear();
     FFlatCurrent = false;
-    try {
-        FObjectReader = TJsonNodeCache::GetReader(FFileName);
-    } catch (...) {
-        EnsureLineCount();
-        LogFileInfo();
-        throw;
-    }
+    AttachObjectReader();
     // Lines counted while the file was loaded; a file read as it goes is not
     // counted (its preview takes the objects, estimated, for lines).
     if (FObjectReader->LinesCounted())
@@ -104,6 +98,16 @@ void TJsonReader::Open() {
     FRecordIndex = 0;
     FRecordOnIndex = 0;
     FRecordOnCount = 0;
+}
+
+void TJsonReader::AttachObjectReader() {
+    try {
+        FObjectReader = TJsonNodeCache::GetReader(FFileName);
+    } catch (...) {
+        EnsureLineCount();
+        LogFileInfo();
+        throw;
+    }
 }
 
 void TJsonReader::Close() {
@@ -169,10 +173,10 @@ void TJsonReader::SelectFileObject(int index) {
     if (!FObjectReader->IsLineBased())
         return;
     FObjectReader->MoveTo(qint64(index) + 1);
-    ParseCurrentObject();
+    ParseDocument();
 }
 
-void TJsonReader::ParseCurrentObject() {
+void TJsonReader::ParseDocument() {
     FContainer = nullptr;
     FCurrentRecord = nullptr;
     FRecordOnContainer = nullptr;
@@ -387,7 +391,7 @@ void TJsonReader::LocateRecordOnContainer() {
     }
 }
 
-int TJsonReader::ItemCountOf(const TqlJSONValue* container) {
+int TJsonReader::CountRecordOnItems(const TqlJSONValue* container) {
     if (IsArray(container) && container->ElementCount() > 0 && IsObject(container->ElementAt(0)))
         return container->ElementCount();
     return 1;
@@ -400,13 +404,13 @@ void TJsonReader::CalcTotals() {
     CountRecords();
     qint64 total = FRecordCount;
     if (!RecordOn.isEmpty()) {
-        FRecordOnCount = ItemCountOf(FRecordOnContainer);
+        FRecordOnCount = CountRecordOnItems(FRecordOnContainer);
         if (ReadsFileObjects()) {
             total = FRecordCount * FRecordOnCount;
         } else {
             total = 0;
             for (qint64 r = 0; r < FRecordCount; ++r)
-                total += ItemCountOf(RecordOnContainerOf(RecordAt(r)));
+                total += CountRecordOnItems(RecordOnContainerOf(RecordAt(r)));
         }
     }
     FTotalRows = int(std::min<qint64>(total, std::numeric_limits<int>::max()));
@@ -441,21 +445,7 @@ void TJsonReader::FetchColumnNames() {
     FColumnNames.clear();
     FColumnIndex.clear();
     if (ReadsFileObjects()) {
-        FObjectReader->Restart();
-        for (int n = 0; n < kSampleObjects && FObjectReader->HasMore(); ++n) {
-            FObjectReader->ReadNextObject();
-            std::unique_ptr<V> doc;
-            try {
-                doc = FObjectReader->ParseCurrent();
-            } catch (const EqlJSONException&) {
-                continue;
-            }
-            V* record = doc.get();
-            if (IsArray(record) && record->ElementCount() > 0)
-                record = record->ElementAt(0);
-            CollectColumns(QString(), record, Sublevel);
-        }
-        FObjectReader->MoveTo(0);
+        SampleColumnNames();
         return;
     }
     if (StreamsRecords()) {
@@ -470,6 +460,24 @@ void TJsonReader::FetchColumnNames() {
         return;
     }
     CollectColumns(QString(), FContainer, Sublevel);
+}
+
+void TJsonReader::SampleColumnNames() {
+    FObjectReader->Restart();
+    for (int n = 0; n < kSampleObjects && FObjectReader->HasMore(); ++n) {
+        FObjectReader->ReadNextObject();
+        std::unique_ptr<V> doc;
+        try {
+            doc = FObjectReader->ParseCurrent();
+        } catch (const EqlJSONException&) {
+            continue;
+        }
+        V* record = doc.get();
+        if (IsArray(record) && record->ElementCount() > 0)
+            record = record->ElementAt(0);
+        CollectColumns(QString(), record, Sublevel);
+    }
+    FObjectReader->MoveTo(0);
 }
 
 void TJsonReader::AddColumn(const QString& name) {
@@ -680,7 +688,7 @@ void TJsonReader::NextDataItem() {
         if (ReadDirectRecord())
             return;
         try {
-            ParseCurrentObject();
+            ParseDocument();
         } catch (const Exception& e) {
             const QString message = e.Message() + QStringLiteral("\r\nCan not parse JSON on line ") +
                                     QString::number(FObjectReader->GetLineNumber());
@@ -698,7 +706,7 @@ void TJsonReader::NextDataItem() {
     FetchRecordValues();
     if (!RecordOn.isEmpty()) {
         LocateRecordOnContainer();
-        FRecordOnCount = ItemCountOf(FRecordOnContainer);
+        FRecordOnCount = CountRecordOnItems(FRecordOnContainer);
         FRecordOnIndex = 0;
     }
 }

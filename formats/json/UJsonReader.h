@@ -98,7 +98,7 @@ private:
     void LocateDataItemContainer();
     void SelectFileObject(int index);
     // The object reader's current object becomes the document.
-    void ParseCurrentObject();
+    void ParseDocument();
     // The values of the current line-based object taken straight from its
     // bytes when it is a flat object; false when the tree must be built.
     bool ReadDirectRecord();
@@ -114,10 +114,16 @@ private:
     void LocateRecord();
     TqlJSONValue* RecordOnContainerOf(TqlJSONValue* record) const;
     void LocateRecordOnContainer();
-    static int ItemCountOf(const TqlJSONValue* container);
+    // The rows a record-on container gives: the element count of an array
+    // whose first element is an object, else 1.
+    static int CountRecordOnItems(const TqlJSONValue* container);
     void CalcTotals();
     void FetchDataItemNames();
+    // The file's object reader from the cache, shared with the other readers of the file.
+    void AttachObjectReader();
     void FetchColumnNames();
+    // The column names of the first 50 objects of a line-based file.
+    void SampleColumnNames();
     void AddColumn(const QString& name);
     void CollectColumns(const QString& path, const TqlJSONValue* value, int depth);
     void CollectObjectColumns(const QString& path, const TqlJSONValue* object, int depth);

@@ -2,11 +2,14 @@
 
 #include "common/src/base/UException.h"
 #include "formats/json/UJsonOutputText.h"
+#include "formats/json/UJsonUtil.h"
 #include "framework/core/UDBUtil.h"
 #include "framework/core/UFileUtil.h"
+#include "framework/core/ULog.h"
 #include "framework/core/USystemUtil.h"
 #include "framework/engine/UColumnText.h"
 #include "framework/engine/UTableStruct.h"
+#include "framework/model/UConvertTypeOptions.h"
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -29,8 +32,21 @@ void TJsonWriter::ReadSourceSample(const QList<QStringList>& sampleRows) {
     dest->ReadSourceSampleForToFile(sampleRows);
 }
 
+void TJsonWriter::DetectNoEscaping() {
+    const TConvertTypeOptions* type = CurrentConvertTypeOptions();
+    const QString source = type ? type->SourceType.toLower() : QString();
+    FNoEscaping = source.contains(QLatin1String("mongo")) || source.contains(QLatin1String("json"));
+    // Strings are escaped all the same: the JSON reader hands over their text
+    // unescaped, so writing it as it is would not be JSON.
+    if (FNoEscaping)
+        TLog::Global()->Debug(QStringLiteral("JsonWriter.DetectNoEscaping: the source is JSON (") + type->SourceType +
+                              QStringLiteral("); its strings are escaped again"));
+}
+
 void TJsonWriter::BeforeWork() {
     FPlans.clear();
+    DetectNoEscaping();
+    FColumnCount = int(FColumnNames.size());
     if (FDecimalSeparator.isNull()) {
         const QString separator = SystemDecimalSeparator();
         FDecimalSeparator = separator.isEmpty() ? QLatin1Char('.') : separator.at(0);
@@ -59,13 +75,13 @@ void TJsonWriter::BeforeWork() {
 }
 
 void TJsonWriter::BeginRow() {
-    FMembers.resize(FColumnNames.size());
+    FMembers.resize(FColumnCount);
     for (QString& member : FMembers)
         member = QString();
 }
 
 void TJsonWriter::SetValue(int columnIndex, const QString& value) {
-    if (columnIndex < 0 || columnIndex >= FColumnNames.size())
+    if (columnIndex < 0 || columnIndex >= FColumnCount)
         throw Exception(QStringLiteral("TJsonWriter.SetValue: no ") + ColumnText(columnIndex));
     QString member = QStringLiteral("\"");
     JsonOutput::AppendEscaped(member, FColumnNames[columnIndex]);
@@ -194,6 +210,10 @@ QString TJsonWriter::FormatJsonValue(int columnIndex, const QString& value) cons
         if (at >= 0)
             text[at] = QLatin1Char('.');
     }
+    return QuoteIfNeeded(plan, text);
+}
+
+QString TJsonWriter::QuoteIfNeeded(const TColumnPlan& plan, const QString& text) const {
     if (NeedsQuotes(plan, text))
         return QLatin1Char('"') + JsonOutput::Escaped(text) + QLatin1Char('"');
     return text.isEmpty() ? QStringLiteral("null") : text.trimmed();
@@ -203,8 +223,7 @@ QString TJsonWriter::FormatJsonValue(int columnIndex, const QString& value) cons
 // allows; anything else is a quoted string.
 bool TJsonWriter::NeedsQuotes(const TColumnPlan& plan, const QString& text) const {
     const QString trimmed = text.trimmed();
-    if ((trimmed.startsWith(QLatin1Char('{')) && trimmed.endsWith(QLatin1Char('}'))) ||
-        (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))))
+    if (IsJsonObjectText(trimmed) || IsJsonArrayText(trimmed))
         return !JsonOutput::IsValueText(trimmed);
     if (!plan.Numeric && !plan.Boolean)
         return true;

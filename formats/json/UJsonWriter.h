@@ -31,6 +31,11 @@ public:
     // The JSON text of one value of the column: a date in ISO form, a number,
     // true/false, an object or array that parses, or an escaped string.
     QString FormatJsonValue(int columnIndex, const QString& value) const;
+    // The number of destination columns when the work started.
+    int ColumnCount() const { return FColumnCount; }
+    // Whether the conversion's source is JSON (its type name holds "json" or
+    // "mongo"), as BeforeWork found.
+    bool NoEscaping() const { return FNoEscaping; }
 
 private:
     enum class TLayout { ArrayWithName, ArrayWithoutName, OneByOne, Lines };
@@ -46,6 +51,11 @@ private:
     TColumnPlan MakePlan(int columnIndex) const;
     const TColumnPlan& Plan(int columnIndex) const;
     bool NeedsQuotes(const TColumnPlan& plan, const QString& text) const;
+    // The text in double quotes, escaped, when NeedsQuotes; else the text
+    // itself, or null when it is empty.
+    QString QuoteIfNeeded(const TColumnPlan& plan, const QString& text) const;
+    // Sets NoEscaping from the current conversion's source type.
+    void DetectNoEscaping();
 
     QString FJsonFormat = QStringLiteral("Array With Name");
     QString FArrayName;
@@ -54,5 +64,7 @@ private:
     mutable std::vector<TColumnPlan> FPlans;  // by column, made on first use
     QList<QString> FMembers;                  // the record's members by column; null when not set
     qint64 FRecordCount = 0;
+    int FColumnCount = 0;
+    bool FNoEscaping = false;
     QString FLine;
 };

@@ -70,7 +70,7 @@ void Store(const TFileStamp& stamp, std::shared_ptr<TXmlDocument> doc) {
             break;
         }
     while (int(entries.size()) >= TXmlDocCache::MaxDocuments)
-        entries.pop_front();
+        TXmlDocCache::EvictOldest();
     entries.push_back({stamp.Path, stamp.Size, stamp.Time, std::move(doc)});
 }
 
@@ -110,6 +110,11 @@ std::shared_ptr<TXmlDocument> TXmlDocCache::Find(const QString& fileName) {
 void TXmlDocCache::Put(const QString& fileName, std::shared_ptr<TXmlDocument> document) {
     ++Cache().Loads;
     Store(StampOf(fileName), std::move(document));
+}
+
+void TXmlDocCache::EvictOldest() {
+    if (!Cache().Entries.empty())
+        Cache().Entries.pop_front();
 }
 
 void TXmlDocCache::Clear() { Cache().Entries.clear(); }

@@ -20,6 +20,8 @@ public:
     static std::shared_ptr<TXmlDocument> Find(const QString& fileName);
     // Keeps a document parsed elsewhere (counted as a load).
     static void Put(const QString& fileName, std::shared_ptr<TXmlDocument> document);
+    // Drops the document loaded first (a reader still holding it keeps it).
+    static void EvictOldest();
     static void Clear();
     static int Count();
     // How many times a file was parsed (tests).

@@ -64,9 +64,9 @@ void TXmlReader::Open() {
         // Exact: every record counts its own record-on items.
         int64_t total = 0;
         if (FRecords.empty())
-            total = std::max<int64_t>(1, int64_t(LocateRecordOn(FContainer).size()));
+            total = std::max<int64_t>(1, int64_t(LocateRecordOnContainer(FContainer).size()));
         for (TXmlNode* r : FRecords)
-            total += std::max<int64_t>(1, int64_t(LocateRecordOn(r).size()));
+            total += std::max<int64_t>(1, int64_t(LocateRecordOnContainer(r).size()));
         FTotalRows = int(std::min<int64_t>(total, INT32_MAX));
     }
     FetchColumnNames();
@@ -131,7 +131,7 @@ void TXmlReader::LocateDataItemContainer() {
     }
 }
 
-std::vector<TXmlNode*> TXmlReader::LocateRecordOn(TXmlNode* record) const {
+std::vector<TXmlNode*> TXmlReader::LocateRecordOnContainer(TXmlNode* record) const {
     std::vector<TXmlNode*> items;
     if (RecordOn.isEmpty() || !record)
         return items;
@@ -182,12 +182,34 @@ void TXmlReader::FetchColumnNames() {
         int taken = 0;
         const std::vector<TXmlNode*> sources = FRecords.empty() ? std::vector<TXmlNode*>{FContainer} : FRecords;
         for (size_t r = 0; r < sources.size() && taken < SampleRecords; ++r)
-            for (TXmlNode* item : LocateRecordOn(sources[r])) {
+            for (TXmlNode* item : LocateRecordOnContainer(sources[r])) {
                 if (taken++ >= SampleRecords)
                     break;
                 FetchColumnNamesOnNode(RecordOn, item, Sublevel - 1);
             }
     }
+}
+
+// The first child of each name: long runs of one name are not walked one by
+// one, and no other name is ever skipped. Elements named alike share one
+// stored name, so each name as written is folded once.
+std::vector<TXmlNode*> TXmlReader::SampleChildGroups(const std::vector<TXmlNode*>& children) {
+    std::vector<TXmlNode*> picked;
+    QSet<const std::string*> written;
+    QSet<QString> seen;
+    for (TXmlNode* c : children) {
+        const std::string* name = c->GetKind() == nkElement ? &static_cast<TxdElement*>(c)->NameRef() : nullptr;
+        if (name && written.contains(name))
+            continue;
+        if (name)
+            written.insert(name);
+        const QString key = Name(c).toLower();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        picked.push_back(c);
+    }
+    return picked;
 }
 
 std::vector<TXmlNode*> TXmlReader::ChildrenToVisit(TXmlNode* node, bool atRecordLevel, const QString& prefix,
@@ -200,26 +222,8 @@ std::vector<TXmlNode*> TXmlReader::ChildrenToVisit(TXmlNode* node, bool atRecord
     if (names && children.size() >= 2 &&
         SameTextUtf8(children.front()->GetName(), (many ? children[1] : children.back())->GetName()))
         AddRepeated(Prefixed(prefix) + Name(children.front()));
-    if (many || atRecordLevel) {
-        // The first child of each name: long runs of one name are not walked
-        // one by one, and no other name is ever skipped. Elements named alike
-        // share one stored name, so each name as written is folded once.
-        QSet<const std::string*> written;
-        QSet<QString> seen;
-        for (TXmlNode* c : children) {
-            const std::string* name = c->GetKind() == nkElement ? &static_cast<TxdElement*>(c)->NameRef() : nullptr;
-            if (name && written.contains(name))
-                continue;
-            if (name)
-                written.insert(name);
-            const QString key = Name(c).toLower();
-            if (seen.contains(key))
-                continue;
-            seen.insert(key);
-            visit.push_back(c);
-        }
-        return visit;
-    }
+    if (many || atRecordLevel)
+        return SampleChildGroups(children);
     return children;
 }
 
@@ -264,8 +268,8 @@ QString TXmlReader::ValueOf(const TXmlNode* node) {
     return value;
 }
 
-void TXmlReader::FetchRowOnNode(const QString& prefix, TXmlNode* node, int levels, TRow& values,
-                                std::vector<char>* present, bool cached) {
+void TXmlReader::FetchDataListOnNode(const QString& prefix, TXmlNode* node, int levels, TRow& values,
+                                     std::vector<char>* present, bool cached) {
     const QString p = Prefixed(prefix);
     auto put = [&](const QString& path, const TXmlNode* n) {
         const auto it = FColumnIndex.constFind(path.toLower());
@@ -291,7 +295,7 @@ void TXmlReader::FetchRowOnNode(const QString& prefix, TXmlNode* node, int level
         if (IsValueNode(child))
             put(path, child);
         else if (levels > 1)
-            FetchRowOnNode(path, child, levels - 1, values, present, cached);
+            FetchDataListOnNode(path, child, levels - 1, values, present, cached);
     }
 }
 
@@ -302,21 +306,15 @@ void TXmlReader::FillRecordTagCandidates() {
         throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\" maybe not a valid XML file."));
     LocateDataItemContainer();
     FCandidates.clear();
-    QSet<QString> seen;
-    for (TXmlNode* c : ChildContainers(FContainer)) {
-        const QString name = Name(c);
-        if (seen.contains(name.toLower()))
-            continue;
-        seen.insert(name.toLower());
-        FCandidates << name;
-    }
+    for (TXmlNode* c : SampleChildGroups(ChildContainers(FContainer)))
+        FCandidates << Name(c);
 }
 
 void TXmlReader::SelectRecord(int index) {
     FRecord = FRecords.empty() ? FContainer : FRecords[size_t(index)];
     FRecordValues.assign(size_t(FColumnNames.size()), QString());
-    FetchRowOnNode(QString(), FRecord, Sublevel, FRecordValues, nullptr, true);
-    FItems = LocateRecordOn(FRecord);
+    FetchDataListOnNode(QString(), FRecord, Sublevel, FRecordValues, nullptr, true);
+    FItems = LocateRecordOnContainer(FRecord);
     FItemCount = RecordOn.isEmpty() ? 1 : std::max<int>(1, int(FItems.size()));
     FItemIndex = 0;
     FetchRecordOnValues();
@@ -328,7 +326,7 @@ void TXmlReader::FetchRecordOnValues() {
     if (!RecordOn.isEmpty() && FItemIndex < int(FItems.size())) {
         FRecordOnValues.assign(size_t(FColumnNames.size()), QString());
         FRecordOnPresent.assign(size_t(FColumnNames.size()), 0);
-        FetchRowOnNode(RecordOn, FItems[size_t(FItemIndex)], Sublevel, FRecordOnValues, &FRecordOnPresent, true);
+        FetchDataListOnNode(RecordOn, FItems[size_t(FItemIndex)], Sublevel, FRecordOnValues, &FRecordOnPresent, true);
     }
 }
 

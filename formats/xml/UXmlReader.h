@@ -97,17 +97,17 @@ private:
     };
 
     void LocateDataItemContainer();
-    std::vector<TXmlNode*> LocateRecordOn(TXmlNode* record) const;
+    std::vector<TXmlNode*> LocateRecordOnContainer(TXmlNode* record) const;
     void FetchColumnNames();
     void FetchColumnNamesOnNode(const QString& prefix, TXmlNode* node, int levels);
     // The values of a node's columns, by column; present marks those found.
-    void FetchRowOnNode(const QString& prefix, TXmlNode* node, int levels, TRow& values, std::vector<char>* present,
-                        bool cached);
+    void FetchDataListOnNode(const QString& prefix, TXmlNode* node, int levels, TRow& values,
+                             std::vector<char>* present, bool cached);
     QString ValueOf(const TXmlNode* node);
     void IndexColumns();
     // The rows of one record, as the whole-document path reads them one by one.
     void AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker);
-    // FetchRowOnNode for the stream: the same values as UTF-8, the columns
+    // FetchDataListOnNode for the stream: the same values as UTF-8, the columns
     // found by the maker's paths; present marks those found.
     void FetchRowByPaths(TRowMaker& maker, int path, TXmlNode* node, int levels, int depth,
                          std::vector<std::string>& values, std::vector<char>& present);
@@ -120,6 +120,9 @@ private:
     void StreamNext();
     QString StreamValue(int index) const;
     void AddDocumentFaults();
+    // The children a walk visits of many child containers, or of a record: the
+    // first of each name, in order.
+    static std::vector<TXmlNode*> SampleChildGroups(const std::vector<TXmlNode*>& children);
     // The child containers of a node that a walk visits.
     std::vector<TXmlNode*> ChildrenToVisit(TXmlNode* node, bool atRecordLevel, const QString& prefix, bool names);
     void AddColumn(const QString& name);

@@ -64,7 +64,7 @@ bool IsNodeKindName(const std::string& name) {
 }  // namespace
 
 // Turns the stream's records into rows. The column of a path (the lower-case
-// text FetchRowOnNode looks up) is found once from its parent path and the
+// text FetchDataListOnNode looks up) is found once from its parent path and the
 // child's name as written, so a record's values are placed without building
 // texts. Everything learnt is dropped between records once it grows large.
 class TXmlReader::TRowMaker {
@@ -568,7 +568,7 @@ void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& 
     };
     reset(maker.Values, maker.Present);
     FetchRowByPaths(maker, maker.Root(QString()), record, Sublevel, 0, maker.Values, maker.Present);
-    const std::vector<TXmlNode*> items = LocateRecordOn(record);
+    const std::vector<TXmlNode*> items = LocateRecordOnContainer(record);
     if (RecordOn.isEmpty() || items.empty()) {
         for (size_t c = 0; c < columns; ++c)
             append(maker.Values[c], maker.Present[c]);

@@ -159,14 +159,21 @@ void TXmlWriter::BeginRow() {
 void TXmlWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0 || columnIndex >= FColumnTags.size())
         throw Exception(QStringLiteral("TXmlWriter.SetValue: no ") + ColumnText(columnIndex));
+    if (ChildElements())
+        WriteChildElement(columnIndex, value);
+    else
+        WriteAttribute(FColumnTags[columnIndex], value);
+}
+
+void TXmlWriter::WriteAttribute(const QString& tag, const QString& value) {
+    FLine += tag;
+    FLine += QStringLiteral("=\"");
+    FLine += XmlEscapeAttribute(value);
+    FLine += QStringLiteral("\" ");
+}
+
+void TXmlWriter::WriteChildElement(int columnIndex, const QString& value) {
     const QString& tag = FColumnTags[columnIndex];
-    if (!ChildElements()) {
-        FLine += tag;
-        FLine += QStringLiteral("=\"");
-        FLine += XmlEscapeAttribute(value);
-        FLine += QStringLiteral("\" ");
-        return;
-    }
     bool blob = false;
     if (!FFieldTypes.isEmpty()) {
         const QString source = columnIndex < FSourceColumnNames.size() ? FSourceColumnNames[columnIndex] : QString();
@@ -179,7 +186,7 @@ void TXmlWriter::SetValue(int columnIndex, const QString& value) {
     FLine += QStringLiteral("    <");
     FLine += tag;
     FLine += QLatin1Char('>');
-    FLine += blob ? WrapCData(value, [this](char32_t c) { return CanEncode(c); }) : XmlEscapeText(value);
+    FLine += blob ? WrapCData(value, [this](char32_t c) { return CanEncode(c); }) : EscapeXmlText(value);
     FLine += QStringLiteral("</");
     FLine += tag;
     FLine += QLatin1Char('>');

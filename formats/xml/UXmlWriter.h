@@ -43,6 +43,11 @@ public:
 
 private:
     bool ChildElements() const;
+    // The value as the column's element: "<tag>" escaped text or a CDATA
+    // section for binary and memo columns "</tag>" on its own line.
+    void WriteChildElement(int columnIndex, const QString& value);
+    // The value as an attribute of the record's element: tag="escaped value".
+    void WriteAttribute(const QString& tag, const QString& value);
     // Raises when the output encoding cannot hold a character of the name.
     void CheckEncodableName(const QString& name) const;
 

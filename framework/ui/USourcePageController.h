@@ -16,7 +16,7 @@ public:
         FPageOptions = DeclaredCast<TOptions>(options, QStringLiteral("TDataConvertModel"));
     }
     void InitUI(TPartUIPackage* package) override {
-        auto* bundle = DeclaredCast<TPackage>(package, QStringLiteral("TPartUIPackage"));
+        auto* bundle = CastPackage(package);
         auto view = std::make_unique<TView>(*bundle);
         FPageView = view.get();
         SetView(std::move(view));
@@ -43,6 +43,10 @@ public:
     }
 
 protected:
+    // The page's bundle as a TPackage; any other class raises the cast error.
+    virtual TPackage* CastPackage(TPartUIPackage* package) {
+        return DeclaredCast<TPackage>(package, QStringLiteral("TPartUIPackage"));
+    }
     virtual void SaveToOptions(TView& view, TOptions& options) = 0;
     // Runs with the view's events off.
     virtual void LoadFromOptions(TView& view, TOptions& options) = 0;

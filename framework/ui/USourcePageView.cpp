@@ -59,8 +59,8 @@ TSourcePageView::TSourcePageView(const TSourcePageControls& controls, const QStr
         QObject::connect(tree, &QTreeWidget::itemExpanded, FContext.get(),
                          [this](QTreeWidgetItem* node) { NodeExpanding(node); });
         QObject::connect(tree, &QTreeWidget::currentItemChanged, FContext.get(), [this](QTreeWidgetItem* node) {
-            if (!EventsDisabled())
-                NodeChosen(node);
+            if (!EventsDisabled() && FNodeChanged)
+                FNodeChanged(node);
         });
     }
 }
@@ -77,8 +77,10 @@ void TSourcePageView::PutFileName(const QString& name) {
         Quietly([&] { FControls.File->SetFileName(name); });
 }
 
+bool TSourcePageView::FileEditEnabled() const { return FControls.File && FControls.File->isEnabled(); }
+
 bool TSourcePageView::ValidateFileName(bool checkFile) const {
-    if (!FControls.File || !FControls.File->isEnabled())
+    if (!FileEditEnabled())
         return true;
     const QString name = GetFileName();
     if (name.isEmpty()) {
@@ -128,8 +130,14 @@ void TSourcePageView::ShowAsChanged() {
     FControls.Text->setVisible(!tree);
 }
 
+void TSourcePageView::SetTreeEvents(TNodeEvent fillChildren, TNodeEvent nodeChanged) {
+    FFillChildren = std::move(fillChildren);
+    FNodeChanged = std::move(nodeChanged);
+}
+
 void TSourcePageView::NodeExpanding(QTreeWidgetItem* node) {
-    FillChildren(node);
+    if (FFillChildren)
+        FFillChildren(node);
     if (!FWalking)
         FControls.Tree->setCurrentItem(node);
 }
@@ -144,7 +152,8 @@ QTreeWidgetItem* TSourcePageView::NewRootNode(const QString& text) {
 }
 
 void TSourcePageView::OpenNode(QTreeWidgetItem* node) {
-    FillChildren(node);
+    if (FFillChildren)
+        FFillChildren(node);
     if (node->isExpanded())
         NodeExpanding(node);
     else

@@ -81,7 +81,10 @@ public:
 protected:
     // Shows the name in the file edit without events, or keeps it when the page has none.
     void PutFileName(const QString& name);
-    // The missing name's message and focus; with checkFile also a missing file's message.
+    // Whether the page has a file edit and it is enabled.
+    bool FileEditEnabled() const;
+    // While FileEditEnabled: the missing name's message and focus; with
+    // checkFile also a missing file's message.
     bool ValidateFileName(bool checkFile) const;
     // False with the message "<kind> File: "name" not exists." when the name is no
     // file; clearPreview first empties the tree and the grid.
@@ -93,10 +96,11 @@ protected:
     // An open reader's first records into the grid.
     void FillGrid(TDataReader& reader, int rowLimit) const;
 
-    // The tree: the expansion of a node fills its children (NodeExpanding) and
-    // the choice of a node, while events are on, calls NodeChosen.
-    virtual void FillChildren(QTreeWidgetItem* node) { (void)node; }
-    virtual void NodeChosen(QTreeWidgetItem* node) { (void)node; }
+    // The tree: the expansion of a node fills its children through
+    // fillChildren (NodeExpanding), and the choice of a node, while events
+    // are on, goes to nodeChanged.
+    using TNodeEvent = std::function<void(QTreeWidgetItem*)>;
+    void SetTreeEvents(TNodeEvent fillChildren, TNodeEvent nodeChanged);
     void NodeExpanding(QTreeWidgetItem* node);
     // An empty tree with the one root node, chosen.
     QTreeWidgetItem* NewRootNode(const QString& text);
@@ -127,5 +131,7 @@ private:
     QString FKind;
     QString FFileName;  // the file of a page without a file edit
     bool FWalking = false;
+    TNodeEvent FFillChildren;
+    TNodeEvent FNodeChanged;
     std::unique_ptr<QObject> FContext;  // ends the tree's connections with the view
 };

@@ -44,21 +44,7 @@ bool IsXmlChar(uint32_t cp) {
            (cp >= 0x10000 && cp <= 0x10FFFF);
 }
 
-std::string XmlEscapeEntities(std::string_view text) {
-    if (text.find_first_of("\"&'<>") == std::string_view::npos)
-        return std::string(text);
-    std::string out;
-    out.reserve(text.size() + 16);
-    for (const char c : text) {
-        if (const char* entity = XmlPredefinedEntity(char32_t(uchar(c))))
-            out += entity;
-        else
-            out.push_back(c);
-    }
-    return out;
-}
-
-QString XmlEscapeText(QStringView text) { return EscapeXml(text, false); }
+QString EscapeXmlText(QStringView text) { return EscapeXml(text, false); }
 
 QString XmlEscapeAttribute(QStringView text) { return EscapeXml(text, true); }
 

@@ -12,13 +12,10 @@ const char* XmlPredefinedEntity(char32_t c);
 // Whether XML 1.0 allows the code point as a character.
 bool IsXmlChar(uint32_t codePoint);
 
-// The five characters " & ' < > as their predefined entities; every other byte
-// as it is.
-std::string XmlEscapeEntities(std::string_view text);
 // Element content: the five entities, CR as "&#13;" (a reader would turn it
 // into LF), tab and LF as they are; characters XML does not allow (control
 // characters, U+FFFE, U+FFFF, lone surrogates) are left out.
-QString XmlEscapeText(QStringView text);
+QString EscapeXmlText(QStringView text);
 // An attribute value: as element content, and tab and LF as "&#9;" and "&#10;"
 // (a reader would turn them into blanks).
 QString XmlEscapeAttribute(QStringView text);

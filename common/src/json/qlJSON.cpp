@@ -284,7 +284,7 @@ void TqlJSONArray::RemoveChild(TqlJSONValue* child) {
 }
 
 QString TqlJSONArray::NameAt(int index) const {
-    return (index >= 0 && size_t(index) < FElements.size()) ? QString::number(index) : QString();
+    return (index >= 0 && size_t(index) < FElements.size()) ? FastIntToStr(index) : QString();
 }
 
 TqlJSONValue* TqlJSONArray::ElementAt(int index) const {

@@ -13,13 +13,13 @@
 using namespace qlJSONInternal;
 
 std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseString(const QString& text, TqlJSONDuplicates duplicates) {
-    TParser<false> parser(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), duplicates);
+    TqlJSONParserState<false> parser(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), duplicates);
     return parser.ParseValue();
 }
 
 std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeText(const QString& text, TqlJSONDuplicates duplicates,
                                                            TqlJSONSource source) {
-    TParser<false> parser(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), duplicates);
+    TqlJSONParserState<false> parser(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), duplicates);
     parser.SetWholeFile(source == TqlJSONSource::File);
     std::unique_ptr<TqlJSONValue> value = parser.ParseValue();
     parser.CheckRest();
@@ -47,7 +47,7 @@ bool TqlJSONValue::CheckWholeBytes(const QByteArray& bytes, qsizetype& rootCount
     qsizetype n;
     if (!Utf8Body(bytes, b, n, utf8Known))
         return false;
-    TParser<true, false> parser(b, n, TqlJSONDuplicates::KeepLast);
+    TqlJSONParserState<true, false> parser(b, n, TqlJSONDuplicates::KeepLast);
     parser.SetWholeFile(source == TqlJSONSource::File);
     parser.ParseValue();
     parser.CheckRest();
@@ -62,7 +62,7 @@ std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeBytes(const QByteArray& by
     qsizetype n;
     if (!Utf8Body(bytes, b, n))
         return ParseWholeText(BytesToText(bytes), duplicates, source);
-    TParser<true> parser(b, n, duplicates);
+    TqlJSONParserState<true> parser(b, n, duplicates);
     parser.SetWholeFile(source == TqlJSONSource::File);
     std::unique_ptr<TqlJSONValue> value = parser.ParseValue();
     parser.CheckRest();
@@ -75,7 +75,7 @@ std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseCheckedBytes(QByteArray&& bytes
     const unsigned char* b;
     qsizetype n;
     Utf8Body(own, b, n, true);
-    TParser<true> parser(b, n, duplicates);
+    TqlJSONParserState<true> parser(b, n, duplicates);
     parser.SetWholeFile(source == TqlJSONSource::File);
     // Bytes shared with another owner are left whole.
     if (own.isDetached())
@@ -86,7 +86,7 @@ std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseCheckedBytes(QByteArray&& bytes
 }
 
 std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeUtf8(QByteArrayView bytes, TqlJSONDuplicates duplicates) {
-    TParser<true> parser(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), duplicates);
+    TqlJSONParserState<true> parser(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), duplicates);
     std::unique_ptr<TqlJSONValue> value = parser.ParseValue();
     parser.CheckRest();
     return value;
@@ -97,7 +97,7 @@ std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseFile(const QString& fileName) {
     return ParseString(text, TqlJSONDuplicates::KeepLast);
 }
 
-// ---- TqlJSONFlatObject: the same grammar as TParser, narrowed to one level
+// ---- TqlJSONFlatObject: the same grammar as TqlJSONParserState, narrowed to one level
 // of scalar members. Whatever it does not take is left to the parser, so that
 // every error keeps the parser's message.
 

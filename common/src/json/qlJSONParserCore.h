@@ -115,6 +115,10 @@ inline qsizetype Utf16Units(const unsigned char* p, qsizetype n) {
     return units;
 }
 
+// Names the class of value whose body ParseBody reads.
+template <class TValue>
+struct TBody {};
+
 // Where a parse of a document read in pieces gets its next bytes. The bytes
 // held never end inside a character, except at the end of the document.
 class TParserInput {
@@ -143,16 +147,16 @@ struct TPlace {
 // reports places in UTF-16 units as the text parser does. Without Build it
 // only checks the text, with the same errors, and counts the root array.
 template <bool Utf8, bool Build = true>
-class TParser {
+class TqlJSONParserState {
 public:
     using TUnit = std::conditional_t<Utf8, unsigned char, char16_t>;
     using TResult = std::conditional_t<Build, std::unique_ptr<TqlJSONValue>, bool>;
 
-    TParser(const TUnit* text, qsizetype length, TqlJSONDuplicates duplicates, bool unify = true)
+    TqlJSONParserState(const TUnit* text, qsizetype length, TqlJSONDuplicates duplicates, bool unify = true)
         : Text(text), Length(length), Duplicates(duplicates),
           UnifyStrings(Build && unify && length >= kUnifyThreshold) {}
     // A parse of a long text empties the unifier tables when it ends, failed or not.
-    ~TParser() {
+    ~TqlJSONParserState() {
         if (UnifyStrings)
             TidyStringUnifiers();
     }
@@ -209,12 +213,12 @@ public:
     // The value whose first character c was read.
     TResult ParseValueAt(char16_t c) {
         if (c == u'{')
-            return ParseObject();
+            return ParseBody(TBody<TqlJSONObject>(), c);
         if (c == u'[')
-            return ParseArray();
+            return ParseBody(TBody<TqlJSONArray>(), c);
         if (c == u'"' || c == u'-' || (c >= u'0' && c <= u'9') || c == u'I' || c == u'N' || c == u'O' || c == u'f' ||
             c == u'n' || c == u't')
-            return ParseImmediate(c);
+            return ParseBody(TBody<TqlJSONImmediate>(), c);
         Fail("Invalid value start character \"%1\"", c);
     }
 
@@ -450,9 +454,12 @@ private:
         return c;
     }
 
-    TResult ParseObject();
-    TResult ParseArray();
-    TResult ParseImmediate(char16_t first);
+    // The rest of a value whose first character was read, by the class of
+    // the value it makes: the members of an object, the elements of an
+    // array, or a scalar.
+    TResult ParseBody(TBody<TqlJSONObject>, char16_t first);
+    TResult ParseBody(TBody<TqlJSONArray>, char16_t first);
+    TResult ParseBody(TBody<TqlJSONImmediate>, char16_t first);
     QString ParseJsonString();
     // The escape whose backslash was read, into out; start is the string's place.
     template <typename TPut>
@@ -512,9 +519,9 @@ private:
     }
 
     struct TDepthGuard {
-        explicit TDepthGuard(TParser& p) : P(p) { P.EnterLevel(); }
+        explicit TDepthGuard(TqlJSONParserState& p) : P(p) { P.EnterLevel(); }
         ~TDepthGuard() { P.LeaveLevel(); }
-        TParser& P;
+        TqlJSONParserState& P;
     };
 
     // Bytes given back at a time.
@@ -595,7 +602,7 @@ private:
 };
 
 template <bool Utf8, bool Build>
-void TParser<Utf8, Build>::SkipComment() {
+void TqlJSONParserState<Utf8, Build>::SkipComment() {
     const char16_t kind = NextChar();
     // The character after the slash is read whole, as the text parser reads
     // it; of a four-byte one only its high surrogate, as there.
@@ -631,7 +638,8 @@ void TParser<Utf8, Build>::SkipComment() {
 }
 
 template <bool Utf8, bool Build>
-typename TParser<Utf8, Build>::TResult TParser<Utf8, Build>::ParseObject() {
+typename TqlJSONParserState<Utf8, Build>::TResult TqlJSONParserState<Utf8, Build>::ParseBody(TBody<TqlJSONObject>,
+                                                                                             char16_t) {
     TDepthGuard guard(*this);
     const size_t level = size_t(Depth);
     if constexpr (Build) {
@@ -669,7 +677,8 @@ typename TParser<Utf8, Build>::TResult TParser<Utf8, Build>::ParseObject() {
 }
 
 template <bool Utf8, bool Build>
-typename TParser<Utf8, Build>::TResult TParser<Utf8, Build>::ParseArray() {
+typename TqlJSONParserState<Utf8, Build>::TResult TqlJSONParserState<Utf8, Build>::ParseBody(TBody<TqlJSONArray>,
+                                                                                             char16_t) {
     TDepthGuard guard(*this);
     const TPlace start = Here();
     std::unique_ptr<TqlJSONArray> array;
@@ -699,7 +708,8 @@ typename TParser<Utf8, Build>::TResult TParser<Utf8, Build>::ParseArray() {
 }
 
 template <bool Utf8, bool Build>
-typename TParser<Utf8, Build>::TResult TParser<Utf8, Build>::ParseImmediate(char16_t first) {
+typename TqlJSONParserState<Utf8, Build>::TResult TqlJSONParserState<Utf8, Build>::ParseBody(TBody<TqlJSONImmediate>,
+                                                                                             char16_t first) {
     TrailingChar = 0x20;
     if (first == u'"') {
         QString text = ParseJsonString();
@@ -753,7 +763,7 @@ typename TParser<Utf8, Build>::TResult TParser<Utf8, Build>::ParseImmediate(char
 }
 
 template <bool Utf8, bool Build>
-QString TParser<Utf8, Build>::ParseName(uint32_t& hash) {
+QString TqlJSONParserState<Utf8, Build>::ParseName(uint32_t& hash) {
     const qsizetype start = Cursor;
     for (qsizetype i = start; Holds(i); ++i) {
         const char16_t c = Text[i];
@@ -786,7 +796,7 @@ QString TParser<Utf8, Build>::ParseName(uint32_t& hash) {
 
 template <bool Utf8, bool Build>
 template <typename TPut>
-void TParser<Utf8, Build>::ParseEscape(const TPlace& start, TPut&& put) {
+void TqlJSONParserState<Utf8, Build>::ParseEscape(const TPlace& start, TPut&& put) {
     auto read = [this]() -> char16_t { return Holds(Cursor) ? char16_t(Text[Cursor++]) : (++Cursor, char16_t(0)); };
     const char16_t e = read();
     switch (e) {
@@ -817,7 +827,7 @@ void TParser<Utf8, Build>::ParseEscape(const TPlace& start, TPut&& put) {
 
 // After the opening quote. Line feeds inside strings are not counted.
 template <bool Utf8, bool Build>
-QString TParser<Utf8, Build>::ParseJsonString() {
+QString TqlJSONParserState<Utf8, Build>::ParseJsonString() {
     const qsizetype start = Cursor;
     qsizetype i = start;
     while (Holds(i)) {

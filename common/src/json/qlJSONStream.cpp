@@ -205,7 +205,7 @@ private:
     qint64 FBytesRead = 0;
 };
 
-using TP = TParser<true>;
+using TP = TqlJSONParserState<true>;
 
 // A container entered: an object (its members) or an array (its elements).
 struct TLevel {

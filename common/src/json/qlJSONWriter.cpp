@@ -14,7 +14,7 @@ TqlJSONWriter::~TqlJSONWriter() {
         ReleaseBlockStream(FStream);
 }
 
-void TqlJSONWriter::PutString(const QString& text) {
+void TqlJSONWriter::WriteJsonString(const QString& text) {
     FScratch.clear();
     AppendJsonString(FScratch, text);
     Put(FScratch);
@@ -78,14 +78,14 @@ void TqlJSONWriter::WriteName(const QString& name) {
         Put(QLatin1Char(','));
     else if (FState != TState::ObjectStart)
         JSONAssertionFailure("common/src/json/qlUtils", "name outside an object");
-    PutString(FLowerCaseNames ? name.toLower() : name);
+    WriteJsonString(FLowerCaseNames ? LowerCaseText(name) : name);
     Put(QLatin1Char(':'));
     FState = TState::MemberValue;
 }
 
 void TqlJSONWriter::WriteString(const QString& text) {
     BeginValue();
-    PutString(text);
+    WriteJsonString(text);
     EndValue();
 }
 

@@ -41,7 +41,8 @@ private:
     void Push(TState next, QChar open);
     void Put(QStringView text) { FStream->WriteText(text); }
     void Put(QChar c) { FStream->Write(&c, sizeof c); }
-    void PutString(const QString& text);
+    // The text as a JSON string (AppendJsonString) into the stream.
+    void WriteJsonString(const QString& text);
     TWriteOnlyBlockStream* FStream;
     bool FOwnsStream;
     QString FScratch;

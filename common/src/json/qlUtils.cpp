@@ -1,6 +1,7 @@
 #include "common/src/json/qlUtils.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QStringDecoder>
 #include <algorithm>
 #include <atomic>
@@ -163,6 +164,8 @@ QString BytesToText(const QByteArray& bytes) {
 }
 
 QString FastIntToStr(int n) { return QString::number(n); }
+
+QString LowerCaseText(const QString& text) { return QLocale().toLower(text); }
 
 int TextToIndex(const QString& text) {
     if (text.isEmpty() || text.size() > 12)

@@ -43,6 +43,8 @@ QString BytesToText(const QByteArray& bytes);
 
 // Decimal text of a signed 32-bit integer.
 QString FastIntToStr(int n);
+// The text lower-cased by the rules of the user's locale.
+QString LowerCaseText(const QString& text);
 
 // Reads a whole decimal integer (optional minus sign); -1 when the text is no
 // integer or does not fit 32 bits.

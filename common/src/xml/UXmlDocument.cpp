@@ -1,5 +1,6 @@
 #include "common/src/xml/UXmlDocument.h"
 
+#include <QUrl>
 #include <algorithm>
 
 #include "common/src/base/UException.h"
@@ -123,6 +124,22 @@ bool TXmlDocument::IsEntityDeclared(std::string_view name) {
 int64_t TXmlDocument::ParseLine() const { return FParser ? FParser->LineNumber() : 0; }
 
 int64_t TXmlDocument::ParseColumn() const { return FParser ? FParser->ColumnNumber() : 0; }
+
+int64_t TXmlDocument::LoadFromURL(const QString& url) {
+    const QUrl location(url);
+    if (!location.isLocalFile()) {
+        DebugMessage(this, dlFail, XmlFormat("Cannot open URL %s", url.toStdString().c_str()));
+        return 0;
+    }
+    TxdFileStream file(location.toLocalFile(), TxdFileStream::fmOpenRead);
+    std::string bytes;
+    char piece[1024];
+    for (int64_t n; (n = file.Read(piece, sizeof piece)) > 0;)
+        bytes.append(piece, size_t(n));
+    TxdStringStream stream(bytes);
+    LoadFromStream(stream);
+    return int64_t(bytes.size());
+}
 
 void TXmlDocument::LoadFromFile(const QString& fileName) {
     TxdFileStream stream(fileName, TxdFileStream::fmOpenRead);

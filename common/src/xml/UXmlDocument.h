@@ -57,6 +57,10 @@ public:
     // Raises the file's open error ("Cannot open file ..."); a document that
     // nests deeper than MaxDepth, or is in an encoding that cannot be read,
     // raises a message naming the place.
+    // Reads the document a URL names into memory, 1024 bytes at a time, and
+    // loads it; the bytes read. Only local files ("file:" URLs) are read:
+    // any other URL gives the fail message "Cannot open URL <url>" and 0.
+    virtual int64_t LoadFromURL(const QString& url);
     virtual void LoadFromFile(const QString& fileName);
     virtual void LoadFromStream(TxdStream& stream);
     virtual void ReadFromString(const std::string& text);

@@ -299,7 +299,7 @@ void TxdCodePageDecoder::Reset() {
     FInvalid = 0;
 }
 
-void TxdCodePageDecoder::Decode(const char* data, size_t size, bool last, std::string& out) {
+void TxdCodePageDecoder::AnsiToUtf8String(const char* data, size_t size, bool last, std::string& out) {
     std::string input;
     const char* in = data;
     size_t inLeft = size;
@@ -340,7 +340,7 @@ void TxdCodePageDecoder::Decode(const char* data, size_t size, bool last, std::s
     }
 }
 
-std::string Utf8ToCodePage(const std::string& text, int codePage, bool* defaultUsed) {
+std::string Utf8ToAnsiString(const std::string& text, int codePage, bool* defaultUsed) {
     if (defaultUsed)
         *defaultUsed = false;
     const std::string name = IconvNameForCodePage(codePage);

@@ -54,7 +54,7 @@ public:
     // Appends the UTF-8 form of the bytes to out; a sequence that cannot be
     // converted becomes U+FFFD and counts in InvalidCount. With last set, an
     // incomplete sequence at the end also becomes U+FFFD.
-    void Decode(const char* data, size_t size, bool last, std::string& out);
+    void AnsiToUtf8String(const char* data, size_t size, bool last, std::string& out);
     void Reset();
     int64_t InvalidCount() const { return FInvalid; }
 
@@ -66,4 +66,4 @@ private:
 
 // UTF-8 to an 8-bit code page through iconv, one character at a time;
 // characters the code page lacks become "?" and set defaultUsed.
-std::string Utf8ToCodePage(const std::string& text, int codePage, bool* defaultUsed);
+std::string Utf8ToAnsiString(const std::string& text, int codePage, bool* defaultUsed);

@@ -424,7 +424,7 @@ void TxdCharData::SetName(const std::string& name) {
         DebugMessage(dlHint, NotSetName);
 }
 
-void TxdCharData::SetValue(const std::string& value) { SetRawValue(XmlEscapeEntities(value)); }
+void TxdCharData::SetValue(const std::string& value) { SetRawValue(EscapeText(value)); }
 
 void TxdCharData::CopyFrom(const TXmlNode& source) {
     TXmlNode::CopyFrom(source);
@@ -449,7 +449,7 @@ TxdAttribute::~TxdAttribute() = default;
 std::string TxdAttribute::GetValue() const {
     return ReplaceEntities(FValue->GetRawValue(), nullptr, FDocument ? FDocument->Entities() : nullptr);
 }
-void TxdAttribute::SetValue(const std::string& value) { FValue->SetRawValue(XmlEscapeEntities(value)); }
+void TxdAttribute::SetValue(const std::string& value) { FValue->SetRawValue(EscapeText(value)); }
 
 void TxdAttribute::CopyFrom(const TXmlNode& source) {
     TXmlNode::CopyFrom(source);

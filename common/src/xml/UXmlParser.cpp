@@ -13,7 +13,6 @@
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Text that was read once the parser may drop, in large steps only.
@@ -181,20 +180,24 @@ void TxdXmlParser::ApplyDeclaredEncoding(const std::string& name) {
         FCodePage = cp;
         return;
     }
-    FDecoder = std::make_unique<TxdCodePageDecoder>(cp, name);
+    SetCodePage(cp, name);
+    DebugMessage(dlInfo, XmlFormat("declaration with encoding \"%s\" and codepage %d", name.c_str(), FCodePage));
+}
+
+void TxdXmlParser::SetCodePage(int codePage, const std::string& encodingName) {
+    FDecoder = std::make_unique<TxdCodePageDecoder>(codePage, encodingName);
     FEncoding = xeAnsi;
     // What was checked as UTF-8 is decoded again in the declared encoding.
     FUtf8Carry.clear();
     FInvalidUtf8 = 0;
     FFirstInvalidUtf8 = -1;
-    FCodePage = cp > 0 ? cp : 0;
+    FCodePage = codePage > 0 ? codePage : 0;
     // The chunk read last is converted again; the text read so far in it is
     // the ASCII declaration, the same in either encoding.
     FBuf.resize(FConvertedFrom);
     FPendingCr = false;
     EncodeChunk(FLastRaw.data(), FLastRaw.size(), FSourceEnded);
     FCur = std::min(FCur, FBuf.size());
-    DebugMessage(dlInfo, XmlFormat("declaration with encoding \"%s\" and codepage %d", name.c_str(), FCodePage));
 }
 
 void TxdXmlParser::ParseStream() {
@@ -245,67 +248,72 @@ void TxdXmlParser::ParseStream() {
     }
 }
 
+void TxdXmlParser::Utf8EncodeUnits(const char* data, size_t size, bool last, std::string& out) {
+    std::string in = FRawCarry;
+    FRawCarry.clear();
+    if (size)
+        in.append(data, size);
+    const bool big = FEncoding == xeUnicodeFFFE;
+    out.reserve(in.size() * 3 / 2);
+    size_t i = 0;
+    auto unitAt = [&](size_t k) -> uint32_t {
+        const auto a = static_cast<unsigned char>(in[k]);
+        const auto b = static_cast<unsigned char>(in[k + 1]);
+        return big ? (uint32_t(a) << 8 | b) : (uint32_t(b) << 8 | a);
+    };
+    while (i + 1 < in.size()) {
+        const uint32_t u = unitAt(i);
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 3 < in.size()) {
+                const uint32_t lo = unitAt(i + 2);
+                if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                    AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                    i += 4;
+                    continue;
+                }
+            } else if (!last) {
+                break;  // the low half comes with the next chunk
+            }
+            out += "\xEF\xBF\xBD";
+            ++FInvalidUtf16;
+            i += 2;
+            continue;
+        }
+        if (u >= 0xDC00 && u <= 0xDFFF) {
+            out += "\xEF\xBF\xBD";
+            ++FInvalidUtf16;
+        } else {
+            AppendUtf8(out, u);
+        }
+        i += 2;
+    }
+    if (i < in.size()) {
+        if (last) {
+            out += "\xEF\xBF\xBD";
+            ++FInvalidUtf16;
+        } else {
+            FRawCarry = in.substr(i);
+        }
+    }
+}
+
 void TxdXmlParser::EncodeChunk(const char* data, size_t size, bool last) {
     std::string out;
     if (FDecoder) {
-        FDecoder->Decode(data, size, last, out);
+        FDecoder->AnsiToUtf8String(data, size, last, out);
     } else if (FEncoding == xeUtf16 || FEncoding == xeUnicodeFFFE) {
-        std::string in = FRawCarry;
-        FRawCarry.clear();
-        if (size)
-            in.append(data, size);
-        const bool big = FEncoding == xeUnicodeFFFE;
-        out.reserve(in.size() * 3 / 2);
-        size_t i = 0;
-        auto unitAt = [&](size_t k) -> uint32_t {
-            const auto a = static_cast<unsigned char>(in[k]);
-            const auto b = static_cast<unsigned char>(in[k + 1]);
-            return big ? (uint32_t(a) << 8 | b) : (uint32_t(b) << 8 | a);
-        };
-        while (i + 1 < in.size()) {
-            const uint32_t u = unitAt(i);
-            if (u >= 0xD800 && u <= 0xDBFF) {
-                if (i + 3 < in.size()) {
-                    const uint32_t lo = unitAt(i + 2);
-                    if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-                        i += 4;
-                        continue;
-                    }
-                } else if (!last) {
-                    break;  // the low half comes with the next chunk
-                }
-                out += "\xEF\xBF\xBD";
-                ++FInvalidUtf16;
-                i += 2;
-                continue;
-            }
-            if (u >= 0xDC00 && u <= 0xDFFF) {
-                out += "\xEF\xBF\xBD";
-                ++FInvalidUtf16;
-            } else {
-                AppendUtf8(out, u);
-            }
-            i += 2;
-        }
-        if (i < in.size()) {
-            if (last) {
-                out += "\xEF\xBF\xBD";
-                ++FInvalidUtf16;
-            } else {
-                FRawCarry = in.substr(i);
-            }
-        }
+        Utf8EncodeUnits(data, size, last, out);
     } else if (FEncoding == xeUtf8) {
         CheckUtf8(data, size, last, out);
     } else if (IsSupportedEncoding(FEncoding)) {
         if (size)
             out.append(data, size);
     }
-    AppendConverted(out, last);
+    NormaliseLineEnds(out, last);
+    FBuf += out;
 }
 
-void TxdXmlParser::AppendConverted(std::string& text, bool last) {
+void TxdXmlParser::NormaliseLineEnds(std::string& text, bool last) {
     if (FPendingCr) {
         text.insert(text.begin(), '\r');
         FPendingCr = false;
@@ -321,18 +329,13 @@ void TxdXmlParser::AppendConverted(std::string& text, bool last) {
             FPendingCr = true;
         }
     }
-    FBuf += text;
 }
 
 bool TxdXmlParser::Eof() { return FCur >= FBuf.size() && !MakeDataAvailable(); }
 
 char TxdXmlParser::NextChar() {
-    if (FCur >= FBuf.size() && !MakeDataAvailable()) {
-        FLastAtEnd = true;
-        return 0;
-    }
-    FLastAtEnd = false;
-    return FBuf[FCur++];
+    char c;
+    return IncrementPosition(c) ? c : 0;
 }
 
 void TxdXmlParser::MoveBack() {
@@ -351,7 +354,7 @@ bool TxdXmlParser::CheckString(const char* text) {
     if (!MakeDataAvailable(n))
         return false;
     for (size_t i = 0; i < n; ++i)
-        if (LowerAscii(FBuf[FCur + i]) != LowerAscii(text[i]))
+        if (LowerCaseAscii(FBuf[FCur + i]) != LowerCaseAscii(text[i]))
             return false;
     FCur += n;
     return true;
@@ -442,7 +445,7 @@ void TxdXmlParser::TakePiece(TxdTextPieces& pieces, size_t& start, size_t& scan)
 
 std::string TxdXmlParser::JoinPieces(TxdTextPieces& pieces, size_t start, size_t end) {
     if (pieces.Items.empty())
-        return FBuf.substr(start, end - start);
+        return CopyText(start, end - start);
     // Sized once; each piece is freed as soon as it is copied, its pages
     // given back first: the heap keeps what it frees.
     std::string text;
@@ -474,19 +477,14 @@ void TxdXmlParser::DropBefore(size_t limit) {
 }
 
 char TxdXmlParser::SkipWhitespace(std::string* blanks) {
-    while (true) {
-        if (FCur >= FBuf.size() && !MakeDataAvailable()) {
-            FLastAtEnd = true;
-            return 0;
-        }
-        const char c = FBuf[FCur++];
-        if (!IsBlank(c)) {
-            FLastAtEnd = false;
+    char c;
+    while (IncrementPosition(c)) {
+        if (!IsBlank(c))
             return c;
-        }
         if (blanks)
             blanks->push_back(c);
     }
+    return 0;
 }
 
 TxdNodeKind TxdXmlParser::ReadOpenTag() {
@@ -494,7 +492,7 @@ TxdNodeKind TxdXmlParser::ReadOpenTag() {
     if (c == 0 && FLastAtEnd)
         return nkError;
     if (c == '!') {
-        const char k = LowerAscii(NextChar());
+        const char k = LowerCaseAscii(NextChar());
         switch (k) {
         case '-': return CheckString("-") ? nkComment : nkError;
         case '[': return CheckString("cdata[") ? nkCData : nkError;

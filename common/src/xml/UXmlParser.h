@@ -34,6 +34,21 @@ public:
 
     // The next byte, consumed; 0 at the end.
     char NextChar();
+    // The step every read of one byte takes: refills the buffer when it is
+    // read to its end; false (nothing consumed) at the end of the stream.
+    bool IncrementPosition(char& c) {
+        if (FCur >= FBuf.size() && !MakeDataAvailable()) {
+            FLastAtEnd = true;
+            return false;
+        }
+        FLastAtEnd = false;
+        c = FBuf[FCur++];
+        return true;
+    }
+    // A-Z folded to a-z; every other byte as it is.
+    static char LowerCaseAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+    // The UTF-8 text of the buffer from start, length bytes long.
+    std::string CopyText(size_t start, size_t length) const { return FBuf.substr(start, length); }
     // One byte back; raises at the start of the buffer.
     void MoveBack();
     // Compares the next bytes with the text folding A-Z; consumes them on a match.
@@ -66,6 +81,9 @@ public:
     // Switches to the declared encoding unless a mark or a UTF-16 pattern
     // decided it; the text read last is converted again.
     void ApplyDeclaredEncoding(const std::string& name);
+    // Reads the text as ansi in the code page from the chunk read last on,
+    // which is converted again from its start.
+    void SetCodePage(int codePage, const std::string& encodingName);
     // Bytes that could not be converted in the document's encoding; each
     // became U+FFFD.
     int64_t InvalidBytes() const;
@@ -80,7 +98,11 @@ private:
     bool MakeDataAvailable(size_t need = 1);
     void ReadBOM();
     void EncodeChunk(const char* data, size_t size, bool last);
-    void AppendConverted(std::string& text, bool last);
+    // UTF-16 units of the raw bytes (big-endian for unicodeFFFE) as UTF-8; a
+    // unit or a surrogate pair cut at the chunk edge waits for the next chunk.
+    void Utf8EncodeUnits(const char* data, size_t size, bool last, std::string& out);
+    // Removes each CR that directly precedes an LF, also across chunks.
+    void NormaliseLineEnds(std::string& text, bool last);
     void CheckUtf8(const char* data, size_t size, bool last, std::string& out);
     // While a text is read: moves [start, scan) out into the pieces once it
     // is long, keeping the chunk converted last; start and scan follow.

@@ -162,6 +162,32 @@ size_t FindBadReference(std::string_view text, size_t from, const std::function<
     return std::string_view::npos;
 }
 
+const std::string* LookupDtdEntity(const TxdEntityMap* entities, std::string_view name) {
+    if (!entities)
+        return nullptr;
+    const auto found = entities->find(std::string(name));
+    return found == entities->end() ? nullptr : &found->second;
+}
+
+std::string EscapeText(std::string_view text) {
+    if (text.find_first_of("\"&'<>") == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (const char c : text) {
+        if (const char* entity = XmlPredefinedEntity(char32_t(static_cast<unsigned char>(c))))
+            out += entity;
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+const QLocale& XmlFormatSettings() {
+    static const QLocale settings = QLocale::c();
+    return settings;
+}
+
 namespace {
 
 constexpr int MaxEntityDepth = 64;
@@ -197,9 +223,8 @@ void ExpandInto(std::string& out, const std::string& text, bool* unknownKept, co
             out.push_back('"');
         else if (CharacterReference(ref, cp))
             AppendUtf8(out, cp);
-        else if (const auto found = entities ? entities->find(std::string(ref)) : TxdEntityMap::const_iterator();
-                 entities && found != entities->end() && depth < MaxEntityDepth)
-            ExpandInto(out, found->second, unknownKept, entities, depth + 1);
+        else if (const std::string* replacement = LookupDtdEntity(entities, ref); replacement && depth < MaxEntityDepth)
+            ExpandInto(out, *replacement, unknownKept, entities, depth + 1);
         else {
             out.append(text, i, semi - i + 1);
             if (unknownKept)
@@ -568,7 +593,7 @@ bool TryXmlTextToFloat(const std::string& text, double& value) {
     if (t.empty())
         return false;
     bool ok = false;
-    const double v = QLocale::c().toDouble(QString::fromStdString(t), &ok);
+    const double v = XmlFormatSettings().toDouble(QString::fromStdString(t), &ok);
     if (ok)
         value = v;
     return ok;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "common/src/base/UTextValue.h"
-#include "common/src/base/UXmlEscape.h"  // IsXmlChar, XmlEscapeEntities
+#include "common/src/base/UXmlEscape.h"  // IsXmlChar, XmlPredefinedEntity
 
 // Text conversions of the XML library. Texts are UTF-8 byte strings inside;
 // wide texts are QString (UTF-16).
@@ -32,6 +33,15 @@ std::string InsertLineBreaks(const std::string& text, const std::string& separat
 // Internal general entities of a document: name -> replacement text as
 // declared (references in it are expanded where the entity is used).
 using TxdEntityMap = std::unordered_map<std::string, std::string>;
+// The replacement text of the entity named (without "&" and ";") among the
+// declarations; null when there are none or it is not declared.
+const std::string* LookupDtdEntity(const TxdEntityMap* entities, std::string_view name);
+// The five characters " & ' < > as their predefined entities; every other
+// byte as it is (a text without any of them comes back unchanged).
+std::string EscapeText(std::string_view text);
+// The library's fixed number format ("." decimal point, "," thousands), so
+// that typed values do not depend on the user's regional settings.
+const QLocale& XmlFormatSettings();
 // The most bytes one entity may expand to, and one value with its entities.
 constexpr size_t MaxEntityExpansion = size_t(1) << 20;
 constexpr size_t MaxExpandedValue = size_t(64) << 20;

@@ -14,7 +14,7 @@ int64_t TxdXmlWriter::Write(const void* buffer, int64_t count) {
     case xeUtf8: return BufferBytes(text.data(), count);
     case xeAnsi: {
         bool defaultUsed = false;
-        const std::string bytes = Utf8ToCodePage(std::string(text), CodePage, &defaultUsed);
+        const std::string bytes = Utf8ToAnsiString(std::string(text), CodePage, &defaultUsed);
         if (defaultUsed && FDocument)
             FDocument->DebugMessage(FDocument, dlWarn, "default char used for codepage substitution");
         BufferBytes(bytes.data(), int64_t(bytes.size()));

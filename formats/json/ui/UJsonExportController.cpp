@@ -13,13 +13,22 @@ QString SourceItemName(const TSourceOptions& source) {
 }
 }  // namespace
 
+TJsonExportUIPackage* CastToJsonExportUIPackage(TPartUIPackage* package) {
+    if (!package)
+        return nullptr;
+    if (auto* bundle = dynamic_cast<TJsonExportUIPackage*>(package))
+        return bundle;
+    throw Exception(TRttiUtil::CastErrorText(QStringLiteral("TPartUIPackage"), TJsonExportUIPackage::StaticClassName(),
+                                             package->ClassName()));
+}
+
 void TJsonExportController::SetOptions(TDataConvertModel* options) {
     TFileExportController::SetOptions(options);
     FJsonOptions = DeclaredCast<TJsonExportOptions>(options, QStringLiteral("TDataConvertModel"));
 }
 
 void TJsonExportController::InitUI(TPartUIPackage* package) {
-    auto* bundle = DeclaredCast<TJsonExportUIPackage>(package, QStringLiteral("TPartUIPackage"));
+    auto* bundle = CastToJsonExportUIPackage(package);
     auto view = std::make_unique<TJsonExportView>(*bundle);
     FExportView = view.get();
     SetView(std::move(view));

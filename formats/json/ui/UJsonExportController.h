@@ -5,7 +5,12 @@
 #include "framework/ui/UFileExportController.h"
 
 class TJsonExportOptions;
+class TJsonExportUIPackage;
 class TJsonExportView;
+
+// The page's bundle as a TJsonExportUIPackage; any other class raises the
+// cast error naming it.
+TJsonExportUIPackage* CastToJsonExportUIPackage(TPartUIPackage* package);
 
 // Moves the JSON settings between the page and the export options.
 class TJsonExportController : public TFileExportController {

@@ -8,15 +8,17 @@
 #include "framework/ui/UUiServices.h"
 
 TJsonExportView::TJsonExportView(TJsonExportUIPackage& package) : FPackage(package) {
-    SetEvent(package.cbbJsonFormat, QStringLiteral("OnChange"), [this](QObject* s) {
-        ShowArrayName();
-        DoChange(s);
-    });
+    SetEvent(package.cbbJsonFormat, QStringLiteral("OnChange"), [this](QObject* s) { FormatChanged(s); });
     SetEvent(package.edtArrayName, QStringLiteral("OnChange"), [this](QObject* s) { DoChange(s); });
     // Loading fills the controls without hearing itself.
     RegisterEvent(package.cbbJsonFormat, QStringLiteral("OnChange"));
     RegisterEvent(package.edtArrayName, QStringLiteral("OnChange"));
     ShowArrayName();
+}
+
+void TJsonExportView::FormatChanged(QObject* sender) {
+    ShowArrayName();
+    DoChange(sender);
 }
 
 void TJsonExportView::ShowArrayName() {

@@ -19,6 +19,9 @@ public:
     QString GetArrayName() const;
     void SetArrayName(const QString& name);
 
+    // The layout changed: the array name edit follows, then the change notice.
+    void FormatChanged(QObject* sender);
+
 private:
     void ShowArrayName();
     TJsonExportUIPackage& FPackage;

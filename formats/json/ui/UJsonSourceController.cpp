@@ -19,6 +19,15 @@ const QString kFlat = QStringLiteral("Flat Array Items");
 
 }  // namespace
 
+TJsonSourceUIPackage* CastToJsonSourceUIPackage(TPartUIPackage* package) {
+    if (!package)
+        return nullptr;
+    if (auto* bundle = dynamic_cast<TJsonSourceUIPackage*>(package))
+        return bundle;
+    throw Exception(TRttiUtil::CastErrorText(QStringLiteral("TPartUIPackage"), TJsonSourceUIPackage::StaticClassName(),
+                                             package->ClassName()));
+}
+
 void TJsonSourceUIPackage::Bind(QWidget* form) {
     TTreeSourceUIPackage::Bind(form);
     cbbArrayDataMode = FindRequired<QComboBox>(form, QStringLiteral("cbbArrayDataMode"));
@@ -34,6 +43,8 @@ TJsonSourceView::TJsonSourceView(TJsonSourceUIPackage& package)
     RegisterEvent(FPackage.edtDataFile, QStringLiteral("OnChange"));
     RegisterEvent(FPackage.cbbSublevel, QStringLiteral("OnChange"));
     RegisterEvent(FPackage.cbbRecordOn, QStringLiteral("OnChange"));
+    SetTreeEvents([this](QTreeWidgetItem* node) { ExpandNode(node); },
+                  [this](QTreeWidgetItem* node) { NodeSelected(node); });
 }
 
 TJsonSourceView::~TJsonSourceView() = default;
@@ -55,9 +66,11 @@ void TJsonSourceView::LoadFile() {
     if (name.isEmpty() || !CheckFile(name, true))
         return;
     ShowFilePreview(name);
-    NewRootNode(RootNodeText(name));
+    BuildRootNode();
     ExpandFirstLevel();
 }
+
+void TJsonSourceView::BuildRootNode() { NewRootNode(RootNodeText(GetFileName())); }
 
 QString TJsonSourceView::RootNodeText(const QString& fileName) {
     if (IsJsonArrayFile(fileName) || FFormatDetector->IsOneLinePerObject(fileName) ||
@@ -82,7 +95,7 @@ void TJsonSourceView::ExpandFirstLevel() {
     tree->scrollToTop();
 }
 
-void TJsonSourceView::FillChildren(QTreeWidgetItem* node) {
+void TJsonSourceView::ExpandNode(QTreeWidgetItem* node) {
     if (!node || node->childCount() > 0)
         return;
     TWaitCursor wait;
@@ -114,7 +127,7 @@ QString TJsonSourceView::NodePath(const QTreeWidgetItem* node) {
     return NodePath(parent) + u'|' + text;
 }
 
-void TJsonSourceView::NodeChosen(QTreeWidgetItem* node) {
+void TJsonSourceView::NodeSelected(QTreeWidgetItem* node) {
     if (!node)
         return;
     FSelectedDataItem = NodePath(node);

@@ -48,12 +48,15 @@ public:
     void RefreshWithRecordOnList();
     QString RootNodeText(const QString& fileName);
     static QString NodePath(const QTreeWidgetItem* node);
-
-protected:
-    void FillChildren(QTreeWidgetItem* node) override;
-    void NodeChosen(QTreeWidgetItem* node) override;
+    // The node's children: the data item names of its path.
+    void ExpandNode(QTreeWidgetItem* node);
+    // The node's path becomes the data item; the preview and the record-on
+    // choices follow.
+    void NodeSelected(QTreeWidgetItem* node);
 
 private:
+    // An empty tree with one root node, "[]" or "{}" as the file holds.
+    void BuildRootNode();
     void ExpandFirstLevel();
     void NavigateToDataItem();
 
@@ -64,12 +67,17 @@ private:
     bool FRefreshingRecordOnList = false;
 };
 
+// The page's bundle as a TJsonSourceUIPackage; any other class raises the
+// cast error naming it.
+TJsonSourceUIPackage* CastToJsonSourceUIPackage(TPartUIPackage* package);
+
 class TJsonSourceController : public TSourcePageController<TJsonSourceOptions, TJsonSourceUIPackage, TJsonSourceView> {
     QUORLANE_CLASS(TJsonSourceController)
 public:
     TJsonSourceView* JsonView() const { return PageView(); }
 
 protected:
+    TJsonSourceUIPackage* CastPackage(TPartUIPackage* package) override { return CastToJsonSourceUIPackage(package); }
     void SaveToOptions(TJsonSourceView& view, TJsonSourceOptions& options) override;
     void LoadFromOptions(TJsonSourceView& view, TJsonSourceOptions& options) override;
 };

@@ -13,13 +13,22 @@ QString SourceItemName(const TSourceOptions& source) {
 }
 }  // namespace
 
+TXmlExportUIPackage* CastToXmlExportUIPackage(TPartUIPackage* package) {
+    if (!package)
+        return nullptr;
+    if (auto* bundle = dynamic_cast<TXmlExportUIPackage*>(package))
+        return bundle;
+    throw Exception(TRttiUtil::CastErrorText(QStringLiteral("TPartUIPackage"), TXmlExportUIPackage::StaticClassName(),
+                                             package->ClassName()));
+}
+
 void TXmlExportController::SetOptions(TDataConvertModel* options) {
     TFileExportController::SetOptions(options);
     FXmlOptions = DeclaredCast<TXmlExportOptions>(options, QStringLiteral("TDataConvertModel"));
 }
 
 void TXmlExportController::InitUI(TPartUIPackage* package) {
-    auto* bundle = DeclaredCast<TXmlExportUIPackage>(package, QStringLiteral("TPartUIPackage"));
+    auto* bundle = CastToXmlExportUIPackage(package);
     auto view = std::make_unique<TXmlExportView>(*bundle);
     FExportView = view.get();
     SetView(std::move(view));

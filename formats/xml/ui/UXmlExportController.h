@@ -6,7 +6,12 @@
 #include "framework/ui/UFileExportController.h"
 
 class TXmlExportOptions;
+class TXmlExportUIPackage;
 class TXmlExportView;
+
+// The page's bundle as a TXmlExportUIPackage; any other class raises the
+// cast error naming it.
+TXmlExportUIPackage* CastToXmlExportUIPackage(TPartUIPackage* package);
 
 // Moves the XML settings between the page and the export options.
 class TXmlExportController : public TFileExportController {

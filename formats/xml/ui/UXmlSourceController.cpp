@@ -1,11 +1,14 @@
 #include "formats/xml/ui/UXmlSourceController.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTreeWidget>
 
 #include "formats/xml/UXmlReader.h"
+#include "framework/core/UFileUtil.h"
+#include "framework/engine/UFileLineCountCache.h"
 #include "framework/ui/UFileNameEdit.h"
 #include "framework/ui/UUIUtil.h"
 
@@ -20,6 +23,8 @@ TXmlSourceView::TXmlSourceView(TXmlSourceUIPackage& package)
     RegisterEvent(FPackage.edtDataFile, QStringLiteral("OnChange"));
     RegisterEvent(FPackage.cbbSublevel, QStringLiteral("OnChange"));
     RegisterEvent(FPackage.cbbRecordOn, QStringLiteral("OnChange"));
+    SetTreeEvents([this](QTreeWidgetItem* node) { FillChildren(node); },
+                  [this](QTreeWidgetItem* node) { NodeChanged(node); });
 }
 
 TXmlSourceView::~TXmlSourceView() = default;
@@ -45,10 +50,15 @@ bool TXmlSourceView::LoadFile() {
         SetFocusSafely(FPackage.edtDataFile);
         return false;
     }
-    ShowFilePreview(name);
+    TWaitCursor wait;
+    LoadFileContent(name);
     FillRootNode();
     ExpandRoot();
     return true;
+}
+
+void TXmlSourceView::LoadFileContent(const QString& name) {
+    FPackage.edtFileContent->setPlainText(FilePreview(name, TFileLineCountCache::GetLineCount(name)->Count));
 }
 
 void TXmlSourceView::FillRootNode() {
@@ -93,7 +103,7 @@ QString TXmlSourceView::NodePath(const QTreeWidgetItem* node) {
     return NodePath(node->parent()) + u'|' + node->text(0);
 }
 
-void TXmlSourceView::NodeChosen(QTreeWidgetItem* node) {
+void TXmlSourceView::NodeChanged(QTreeWidgetItem* node) {
     if (!node)
         return;
     FDataItem = NodePath(node);

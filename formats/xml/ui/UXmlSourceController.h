@@ -41,12 +41,15 @@ public:
     // As Refresh without a record-on path, then the record-on choices of the records.
     void RefreshFromTree();
     static QString NodePath(const QTreeWidgetItem* node);
-
-protected:
-    void FillChildren(QTreeWidgetItem* node) override;
-    void NodeChosen(QTreeWidgetItem* node) override;
+    // The node's children: one for every record tag candidate of its path.
+    void FillChildren(QTreeWidgetItem* node);
+    // The node's path becomes the data item; the preview and the record-on
+    // choices follow.
+    void NodeChanged(QTreeWidgetItem* node);
 
 private:
+    // The file's first lines, with its line count, into the text viewer.
+    void LoadFileContent(const QString& name);
     void FillRootNode();
     void ExpandRoot();
     void SelectDataItemPath();

@@ -73,3 +73,21 @@ TEST_F(JsonNodeCache, FailedReloadDropsTheEntry) {
 }
 
 }  // namespace
+
+// A stale entry is read again in its place: it stays the oldest, so the next
+// new file evicts it, not the entry stored after it.
+TEST_F(JsonNodeCache, AStaleEntryIsReplacedInItsPlace) {
+    QStringList files;
+    for (int i = 0; i <= TJsonNodeCache::kCapacity; ++i)
+        files << Write(QStringLiteral("s%1.json").arg(i), "[" + QByteArray::number(i) + "]");
+    for (int i = 0; i < TJsonNodeCache::kCapacity; ++i)
+        TJsonNodeCache::GetReader(files[i]);
+    Write(QStringLiteral("s0.json"), "[100, 0]");
+    EXPECT_FALSE(TJsonNodeCache::IsFresh(files[0]));
+    EXPECT_EQ(TqlJSONValue::ToString(TJsonNodeCache::GetReader(files[0])->FirstValue()), QStringLiteral("[100,0]"));
+    EXPECT_EQ(TJsonNodeCache::Count(), TJsonNodeCache::kCapacity);
+    TJsonNodeCache::GetReader(files[TJsonNodeCache::kCapacity]);
+    EXPECT_FALSE(TJsonNodeCache::IsFresh(files[0]));
+    EXPECT_TRUE(TJsonNodeCache::IsFresh(files[1]));
+    EXPECT_TRUE(TJsonNodeCache::IsFresh(files[TJsonNodeCache::kCapacity]));
+}

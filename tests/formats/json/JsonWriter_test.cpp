@@ -5,6 +5,7 @@
 #include "formats/json/UJsonOutputText.h"
 #include "formats/json/UJsonWriter.h"
 #include "framework/engine/UTableStruct.h"
+#include "framework/model/UConvertTypeOptions.h"
 #include "support/TestSupport.h"
 
 using testsupport::ReadBytes;
@@ -216,5 +217,37 @@ TEST(JsonDestination, CommandLineOutputReadByJqAndPython) {
         jq.start("jq", {"-e", "-c", ".", out});
         ASSERT_TRUE(jq.waitForFinished(30000)) << "jq did not run (install jq)";
         EXPECT_EQ(jq.exitCode(), 0) << format.toStdString() << jq.readAllStandardError().toStdString();
+    }
+}
+
+// The source type and the column count are taken when the work starts; a
+// JSON source is noticed, and its strings are escaped all the same.
+TEST(JsonWriter, SourceTypeAndColumnCountAreTakenWhenTheWorkStarts) {
+    TempDir dir;
+    const struct {
+        const char* Kind;
+        bool Json;
+    } cases[] = {{"JsonToJson", true}, {"JsonSetToJson", true}, {"MongoDBToJson", true}, {"TxtToJson", false}};
+    for (const auto& c : cases) {
+        const auto type = TConvertTypeOptions::FromTypeName(QLatin1String(c.Kind));
+        SetCurrentConvertTypeOptions(type.get());
+        const QString path = dir.File(QLatin1String(c.Kind) + QStringLiteral(".json"));
+        TJsonWriter w;
+        w.SetFileName(path);
+        w.SetEncodingName(QStringLiteral("UTF-8"));
+        w.SetJsonFormat(QStringLiteral("JSON Lines"));
+        w.InitBySource(QString(), {QStringLiteral("id"), QStringLiteral("name")},
+                       {{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString}});
+        w.BeforeWork();
+        EXPECT_EQ(w.NoEscaping(), c.Json) << c.Kind;
+        EXPECT_EQ(w.ColumnCount(), 2) << c.Kind;
+        w.BeginRow();
+        w.SetValue(0, QStringLiteral("7"));
+        w.SetValue(1, QStringLiteral("a\"b\r\n"));
+        EXPECT_FALSE(testsupport::ExceptionMessage([&] { w.SetValue(2, QStringLiteral("x")); }).isEmpty()) << c.Kind;
+        w.Write();
+        w.AfterWork();
+        SetCurrentConvertTypeOptions(nullptr);
+        EXPECT_EQ(ReadBytes(path), QByteArray("{\"id\":7,\"name\":\"a\\\"b\\r\\n\"}\r\n")) << c.Kind;
     }
 }

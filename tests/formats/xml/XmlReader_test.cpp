@@ -166,3 +166,35 @@ TEST(XmlReader, RootNameFromTheText) {
         f, "<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE x [<!ENTITY e 'v'>]>\n<!-- d -->\n<data a='1'>");
     EXPECT_EQ(ReadXmlRootName(f), "data");
 }
+
+// The children a walk samples: the first of each name, wherever the others
+// stand, below a few children and below many.
+TEST(XmlReader, SampledChildrenGiveEveryNameOnce) {
+    testsupport::TempDir dir;
+    const QString few = dir.File(QStringLiteral("few.xml"));
+    testsupport::WriteBytes(few, "<root><rec><x>1</x><y>2</y><X>3</X><z>4</z></rec><other/><rec><x>5</x></rec></root>");
+    QByteArray many = "<root>";
+    for (int i = 0; i < 600; ++i)
+        many += i % 3 == 2 ? "<q>" + QByteArray::number(i) + "</q>" : "<p>" + QByteArray::number(i) + "</p>";
+    many += "<last>end</last></root>";
+    const QString big = dir.File(QStringLiteral("many.xml"));
+    testsupport::WriteBytes(big, many);
+
+    TXmlReader r;
+    r.InitFile(few);
+    r.DataItem = QStringLiteral("<root>");
+    r.FillRecordTagCandidates();
+    EXPECT_EQ(r.RecordTagCandidates(), (QStringList{"rec", "other"}));
+    const TTable t = Read(few, QStringLiteral("<root>|<rec>"));
+    EXPECT_EQ(t.Columns, (QStringList{"x", "y", "z"}));
+    EXPECT_EQ(t.Rows[0], (QStringList{"1", "2", "4"}));
+
+    TXmlReader m;
+    m.InitFile(big);
+    m.DataItem = QStringLiteral("<root>");
+    m.FillRecordTagCandidates();
+    EXPECT_EQ(m.RecordTagCandidates(), (QStringList{"p", "q", "last"}));
+    const TTable whole = Read(big, QStringLiteral("<root>"));
+    EXPECT_EQ(whole.Columns, (QStringList{"p", "q", "last"}));
+    EXPECT_EQ(whole.Rows[0], (QStringList{"0", "2", "end"}));
+}

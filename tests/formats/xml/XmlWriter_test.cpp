@@ -88,7 +88,7 @@ TEST(XmlWriter, EscapingTable) {
         {"a\tb\r\nc", true, "a&#9;b&#13;&#10;c"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.Attribute ? XmlEscapeAttribute(c.In) : XmlEscapeText(c.In), c.Out) << c.In.toStdString();
+        EXPECT_EQ(c.Attribute ? XmlEscapeAttribute(c.In) : EscapeXmlText(c.In), c.Out) << c.In.toStdString();
 }
 
 // Column names that clash once made valid, or that would need a namespace,

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "formats/json/UJsonExportOptions.h"
+#include "formats/json/ui/UJsonExportController.h"
 #include "formats/txt/UTxtSourceOptions.h"
 #include "support/DestPageSupport.h"
 #include "framework/ui/UiTestSupport.h"
@@ -148,4 +149,13 @@ TEST_F(JsonDestPage, PageSettingsDriveACommandLineRun) {
         EXPECT_EQ(viaJq.split(u'\n').size(), 3) << c.layout.toStdString() << viaJq.toStdString();
         EXPECT_TRUE(viaJq.contains(QStringLiteral("\"O'Brien\""))) << viaJq.toStdString();
     }
+}
+
+// The controller takes the JSON page's bundle only; another bundle is refused
+// with the cast error naming both classes.
+TEST_F(JsonDestPage, ControllerRefusesTheBundleOfAnotherPage) {
+    TJsonExportController controller;
+    TPartUIPackage other;
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { controller.InitUI(&other); }),
+              QStringLiteral("Cast Error: TPartUIPackage to TJsonExportUIPackage, Real type: TPartUIPackage"));
 }

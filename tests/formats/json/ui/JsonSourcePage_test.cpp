@@ -246,3 +246,14 @@ TEST_F(Screenshot, JsonSourcePage) {
     Controller->LoadSessionOptions();
     sourcepage::Shoot(*Page, QStringLiteral("json-source"));
 }
+
+// The controller takes the JSON page's bundle only; another bundle is refused
+// with the cast error naming both classes.
+TEST(JsonSourceController, RefusesTheBundleOfAnotherPage) {
+    uitest::App();
+    TJsonSourceController controller;
+    TTreeSourceUIPackage other;
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { controller.InitUI(&other); }),
+              QStringLiteral("Cast Error: TPartUIPackage to TJsonSourceUIPackage, Real type: TTreeSourceUIPackage"));
+    EXPECT_EQ(controller.JsonView(), nullptr);
+}

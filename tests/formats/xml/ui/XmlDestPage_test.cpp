@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "formats/xml/UXmlExportOptions.h"
+#include "formats/xml/ui/UXmlExportController.h"
 #include "formats/txt/UTxtSourceOptions.h"
 #include "framework/ui/UFileDestController.h"
 #include "support/DestPageSupport.h"
@@ -153,4 +154,14 @@ TEST_F(XmlDestPage, PageSettingsDriveACommandLineRun) {
         // CR is written as a character reference, so the line break comes back as the source holds it.
         EXPECT_EQ(read.split(u'\n'), destpage::AdversarialRecords()) << nodeType.toStdString();
     }
+}
+
+// The controller takes the XML page's bundle only; another bundle is refused
+// with the cast error naming both classes.
+TEST_F(XmlDestPage, ControllerRefusesTheBundleOfAnotherPage) {
+    TXmlExportController controller;
+    TPartUIPackage other;
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { controller.InitUI(&other); }),
+              QStringLiteral("Cast Error: TPartUIPackage to TXmlExportUIPackage, Real type: TPartUIPackage"));
+    EXPECT_EQ(controller.ExportView(), nullptr);
 }
