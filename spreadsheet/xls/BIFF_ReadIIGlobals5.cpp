@@ -261,6 +261,7 @@ TXLSReadII::TDisposition TXLSReadII::ReadXF(uint16_t, const QByteArray& read) {
     const uint16_t options = c.U16();
     TXc12XF* xf = ss.XFs().Add();
     xf->SetKept(true);
+    FRoot.XFTypeWords.push_back(options);
     const int modelFont = font < FFileFonts.size() ? FFileFonts[font] : 0;
     xf->SetFont(ss.Fonts().GetItems(modelFont < ss.Fonts().Count() ? modelFont : 0));
     xf->SetNumberFormat(ss.NumFmts().GetItems(fmt < ss.NumFmts().Count() ? fmt : 0));
@@ -343,24 +344,42 @@ void TXLSReadII::ReadSST(const QByteArray& body, const std::vector<int>& pieces)
     TXc12DataSST& sst = FManager.SST();
     FSSTTexts.clear();
     std::u16string text;
+    std::vector<TXc12FontRun> runs;
     TSSTPieces at{pieces, int(body.size())};
     for (uint32_t i = 0; i < unique; ++i) {
         if (c.Left() <= 0)
             break;  // fewer strings than announced
-        ReadString(c, at, text);
-        sst.AddRawWide(int(text.size()), text.data());
+        ReadString(c, at, text, runs);
+        if (runs.empty()) {
+            sst.AddRawWide(int(text.size()), text.data());
+        } else {
+            sst.AddRichString(QString::fromUtf16(text.data(), qsizetype(text.size())), runs.data(), int(runs.size()));
+            FManager.StyleSheet().XFEditor().UseFontRuns(runs.data(), int(runs.size()));
+        }
     }
 }
 
-void TXLSReadII::ReadString(TBiffCursor& c, TSSTPieces& pieces, std::u16string& text) {
+void TXLSReadII::ReadString(TBiffCursor& c, TSSTPieces& pieces, std::u16string& text, std::vector<TXc12FontRun>& runs) {
     const int count = c.U16();
     const uint8_t opt = c.U8();
     if (opt & 0xF2)
         throw Exception(QStringLiteral("STT: Unhandled string type in Read (%1)").arg(HexByte(opt)));
-    const int runs = (opt & 8) ? c.U16() : 0;
+    const int runCount = (opt & 8) ? c.U16() : 0;
     const int ext = (opt & 4) ? int(c.U32()) : 0;
     ReadSplitString(c, pieces, count, opt & 1, text);
-    c.Skip(std::min(c.Left(), 4 * runs));
+    // The runs go on across CONTINUE records without an option byte.
+    runs.clear();
+    TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
+    int k = 0;
+    for (; k < runCount && c.Left() >= 4; ++k) {
+        const int first = c.U16();
+        const size_t font = c.U16();
+        if (first >= count)
+            continue;  // formats no character
+        const int model = font < FFileFonts.size() ? FFileFonts[font] : 0;
+        runs.push_back(TXc12FontRun{first, fonts.GetItems(model < fonts.Count() ? model : 0)});
+    }
+    c.Skip(std::min(c.Left(), 4 * (runCount - k)));
     c.Skip(std::min(c.Left(), std::max(0, ext)));
 }
 
