@@ -368,19 +368,23 @@ void TXLSReadII::ReadString(TBiffCursor& c, TSSTPieces& pieces, std::u16string& 
     const int ext = (opt & 4) ? int(c.U32()) : 0;
     ReadSplitString(c, pieces, count, opt & 1, text);
     // The runs go on across CONTINUE records without an option byte.
+    ReadRuns(c, runCount, count, runs);
+    c.Skip(std::min(c.Left(), std::max(0, ext)));
+}
+
+void TXLSReadII::ReadRuns(TBiffCursor& c, int runCount, int length, std::vector<TXc12FontRun>& runs) {
     runs.clear();
     TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
     int k = 0;
     for (; k < runCount && c.Left() >= 4; ++k) {
         const int first = c.U16();
         const size_t font = c.U16();
-        if (first >= count)
+        if (first >= length)
             continue;  // formats no character
         const int model = font < FFileFonts.size() ? FFileFonts[font] : 0;
         runs.push_back(TXc12FontRun{first, fonts.GetItems(model < fonts.Count() ? model : 0)});
     }
     c.Skip(std::min(c.Left(), 4 * (runCount - k)));
-    c.Skip(std::min(c.Left(), std::max(0, ext)));
 }
 
 void TXLSReadII::ReadSplitString(TBiffCursor& c, TSSTPieces& pieces, int count, bool wide, std::u16string& text) {
