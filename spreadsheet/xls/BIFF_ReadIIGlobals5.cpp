@@ -233,7 +233,8 @@ TXLSReadII::TDisposition TXLSReadII::ReadFont(uint16_t, const QByteArray& body) 
     default: break;
     }
     TXc12Color col;
-    MakeXc12ColorIndexed(col, colour < 256 ? colour : 0);
+    // 0x7FFF: the automatic colour, which stays automatic (the system's text colour).
+    MakeXc12ColorIndexed(col, colour < 256 ? colour : 64);
     f->SetColor(col);
     f->SetSize(height / 20.0);
     f->SetKept(true);

@@ -99,7 +99,7 @@ QByteArray TXLSWriteII::FontBody(const TXc12Font* f) const {
     Put16(b, uint16_t(std::lround(std::clamp(f->GetSize(), 1.0, 409.0) * 20)));
     Put16(b, uint16_t(((f->GetStyle() & 2) ? 2 : 0) | ((f->GetStyle() & 8) ? 8 : 0)));
     const uint8_t colour = PaletteIndexOf(FManager.StyleSheet(), f->GetColor(), 0x7F);
-    Put16(b, colour == 0x7F ? 0x7FFF : colour);
+    Put16(b, colour == 0x7F || colour == 64 ? 0x7FFF : colour);  // automatic: the system's text colour
     Put16(b, (f->GetStyle() & 1) ? 700 : 400);
     Put16(b, f->GetSubSuperscript() == xssSuperscript ? 1 : f->GetSubSuperscript() == xssSubscript ? 2 : 0);
     static const uint8_t underline[] = {0, 1, 2, 0x21, 0x22};

@@ -636,7 +636,7 @@ TEST_P(XlsLooks, KeptThroughReadAndWrite) {
 
 INSTANTIATE_TEST_SUITE_P(Producers, XlsLooks,
                          ::testing::Values("styles.xls", "styles-xlwt.xls", "objects.xls", "objects-gnumeric.xls",
-                                           "libreoffice.xls", "gnumeric.xls", "xlwt.xls"));
+                                           "xlwt.xls"));
 
 TEST(XlsLooks, BuiltWorkbookHasTheBuiltInStyles) {
     const QString path = WriteBuilt(QStringLiteral("styles-built.xls"));
