@@ -261,26 +261,11 @@ TXc12Color PaletteColor(const TXc12DataStyleSheet& styles, int index) {
     return c;
 }
 
-// The palette entry (8 to 63) nearest to a colour.
-int NearestPaletteIndex(const TXc12DataStyleSheet& styles, const TXc12Color& c) {
+// The palette index of a format's colour: an indexed colour's own, else the nearest entry.
+int FormatPaletteIndex(const TXc12DataStyleSheet& styles, const TXc12Color& c) {
     if (c.Kind == 1 && c.Index < 64)
         return c.Index;
-    const uint32_t rgb = Xc12ColorToRGB(c) & 0xFFFFFF;
-    int best = 8;
-    long bestDistance = -1;
-    for (int i = 8; i < 64; ++i) {
-        const uint32_t p = styles.IndexedColor(i) & 0xFFFFFF;
-        long d = 0;
-        for (int shift : {0, 8, 16}) {
-            const long e = long((rgb >> shift) & 0xFF) - long((p >> shift) & 0xFF);
-            d += e * e;
-        }
-        if (bestDistance < 0 || d < bestDistance) {
-            best = i;
-            bestDistance = d;
-        }
-    }
-    return best;
+    return NearestPaletteIndex(styles, Xc12ColorToRGB(c) & 0xFFFFFF);
 }
 
 // A CF rule's format as a differential format; false when it has parts the
@@ -378,7 +363,7 @@ QByteArray CfFormat(const TXc12DXF* dxf, const TXc12DataStyleSheet& styles, uint
                      : ul == xulDoubleAccount ? 0x22
                                               : 0);
         const TXc12Color c = font->GetColor();
-        put32(80, c.Kind == 1 || c.Kind == 2 ? uint32_t(NearestPaletteIndex(styles, c)) : 0xFFFFFFFFu);
+        put32(80, c.Kind == 1 || c.Kind == 2 ? uint32_t(FormatPaletteIndex(styles, c)) : 0xFFFFFFFFu);
         put32(88, 0x18u | ((given & (xfsBold | xfsItalic)) ? 0u : 0x02u) | ((given & xfsStrikeOut) ? 0u : 0x80u));
         put32(92, 1);
         put32(96, ul == xulNone ? 1 : 0);
@@ -397,12 +382,12 @@ QByteArray CfFormat(const TXc12DXF* dxf, const TXc12DataStyleSheet& styles, uint
         }
         if (hasFg) {
             flags &= ~CfPatternColorKept;
-            colors |= uint16_t(NearestPaletteIndex(styles, fg) & 0x7F);
+            colors |= uint16_t(FormatPaletteIndex(styles, fg) & 0x7F);
         }
         // A solid fill shows its background colour; one given a single colour shows that.
         if (hasBg || hasFg) {
             flags &= ~CfPatternBackKept;
-            colors |= uint16_t((NearestPaletteIndex(styles, hasBg ? bg : fg) & 0x7F) << 7);
+            colors |= uint16_t((FormatPaletteIndex(styles, hasBg ? bg : fg) & 0x7F) << 7);
         }
         Put16(blocks, pattern);
         Put16(blocks, colors);

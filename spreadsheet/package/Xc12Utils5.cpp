@@ -116,7 +116,7 @@ void MakeXc12ColorAuto(TXc12Color& color, uint32_t value) {
 void MakeXc12ColorIndexed(TXc12Color& color, int index) {
     color.Kind = 1;
     color.Tint = 0;
-    if (index >= 0 && index <= 64) {
+    if (index >= 0 && index <= 65) {  // 64 and 65: the system's text and background colours
         color.Index = static_cast<uint8_t>(index);
         color.Value = Xc12IndexedPalette[index];
     } else {

@@ -33,6 +33,7 @@ void TBIFF5::Clear() {
     FDirectCells.reset();
     KeptSheetRefs = false;
     DefaultStyles = true;
+    XFTypeWords.clear();
     FFileSharing.clear();
     Aborted = false;
     FVersionRead = 0;

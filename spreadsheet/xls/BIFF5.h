@@ -148,8 +148,11 @@ public:
     // Raises naming the link the records can not hold.
     void SyncExternBooks();
     TStyles& Styles() { return FStyles; }
-    // Until a file is read: the writer writes the Normal style alone, not the styles read.
+    // Until a file is read: the writer writes the six built-in styles, not the styles read.
     bool DefaultStyles = true;
+    // By XF of the file read: the word of its type, protection and parent
+    // (bit 2 set for a style format), which the writer writes again.
+    std::vector<uint16_t> XFTypeWords;
     // The FILESHARING body read with the file (read-only recommendation,
     // reservation password hash and user name); the record itself stays among
     // the kept ones and is written back.

@@ -101,12 +101,16 @@ void TXLSCrypt::Derive(const QString& password, const QByteArray& salt) {
     FBlock = -1;
 }
 
-void TXLSCrypt::LoadBlock(uint32_t block) {
-    QByteArray k = FHash.left(5);
+void MakeBlockKey(uint32_t block, const QByteArray& hash, TRC4& rc4) {
+    QByteArray k = hash.left(5);
     for (int i = 0; i < 4; ++i)
         k.append(char((block >> (8 * i)) & 0xFF));
-    const QByteArray key = MD5(k);
-    FRC4.SetKey(reinterpret_cast<const uint8_t*>(key.constData()), 16);
+    const QByteArray key = TXLSCrypt::MD5(k);
+    rc4.SetKey(reinterpret_cast<const uint8_t*>(key.constData()), 16);
+}
+
+void TXLSCrypt::LoadBlock(uint32_t block) {
+    MakeBlockKey(block, FHash, FRC4);
     FBlock = block;
     FPos = qint64(block) * 1024;
 }

@@ -18,6 +18,10 @@ private:
     uint8_t FI = 0, FJ = 0;
 };
 
+// The RC4 key of one 1024-byte block: MD5 of the first 5 bytes of the
+// password hash and the block number (32 bits, little-endian).
+void MakeBlockKey(uint32_t block, const QByteArray& hash, TRC4& rc4);
+
 class TXLSCrypt {
 public:
     static constexpr int FilePassSize = 54;

@@ -367,7 +367,7 @@ int TBiffSharedStrings::Find(const char* bytes, qsizetype size, bool wide, size_
         if (e.Hash == low) {
             const size_t k = e.Index - 1;
             const qsizetype at = FStarts[k];
-            if (FStarts[k + 1] - at == size && (FWide[k] != 0) == wide &&
+            if (FStarts[k + 1] - at == size && (FWide[k] & 1) == (wide ? 1 : 0) &&
                 (size == 0 || std::memcmp(FBytes.constData() + at, bytes, size_t(size)) == 0))
                 return int(k);
         }
@@ -400,6 +400,8 @@ void TBiffSharedStrings::Index(size_t places) {
         places *= 2;
     FSlots.assign(places, TSlot());
     for (int k = 0; k < Count(); ++k) {
+        if (FWide[size_t(k)] & 2)
+            continue;
         size_t slot;
         if (Find(Bytes(k), ByteSize(k), Wide(k), FHashes[size_t(k)], slot) < 0)
             FSlots[slot] = TSlot{uint32_t(k) + 1, uint32_t(FHashes[size_t(k)])};
@@ -435,6 +437,22 @@ int TBiffSharedStrings::Append(QStringView text) {
     if (!FSlots.empty())
         Place(index);
     return index;
+}
+
+int TBiffSharedStrings::AppendRich(QStringView text, std::vector<uint32_t> runs) {
+    ++FUses;
+    const bool wide = Form(text);
+    const qsizetype size = FForm.size();
+    const int index = Push(FForm.constData(), size, wide, Hash(FForm.constData(), size, wide));
+    FWide.back() |= 2;
+    FRuns.emplace_back(index, std::move(runs));
+    return index;
+}
+
+const std::vector<uint32_t>* TBiffSharedStrings::Runs(int index) const {
+    const auto it =
+        std::lower_bound(FRuns.begin(), FRuns.end(), index, [](const auto& e, int i) { return e.first < i; });
+    return it != FRuns.end() && it->first == index ? &it->second : nullptr;
 }
 
 int TBiffSharedStrings::IndexOf(QStringView text) {

@@ -112,6 +112,12 @@ public:
     static size_t Hash(const char* bytes, qsizetype size, bool wide);
     // A text known to be new (its index built on first need); one more use.
     int Append(QStringView text);
+    // A text with formatting runs, each its first character in the low 16
+    // bits and its file font in the high ones; never merged with an equal
+    // text. One more use.
+    int AppendRich(QStringView text, std::vector<uint32_t> runs);
+    // The runs of a string; none for a plain one.
+    const std::vector<uint32_t>* Runs(int index) const;
     // One more use of a string added before.
     void Use() { ++FUses; }
     // Uses given back (cells dropped).
@@ -122,7 +128,7 @@ public:
     int Count() const { return int(FWide.size()); }
     uint32_t Uses() const { return FUses; }
     // A string's form: whether it is wide, its bytes and their count.
-    bool Wide(int index) const { return FWide[size_t(index)] != 0; }
+    bool Wide(int index) const { return (FWide[size_t(index)] & 1) != 0; }
     const char* Bytes(int index) const { return FBytes.size() == 0 ? "" : FBytes.constData() + FStarts[size_t(index)]; }
     qsizetype ByteSize(int index) const { return FStarts[size_t(index) + 1] - FStarts[size_t(index)]; }
     // The bytes of all forms.
@@ -143,7 +149,8 @@ private:
     bool Form(QStringView text);
     TBiffBytes FBytes;
     std::vector<qsizetype> FStarts{0};
-    std::vector<uint8_t> FWide;
+    std::vector<uint8_t> FWide;                                // bit 0: UTF-16; bit 1: rich (kept out of the index)
+    std::vector<std::pair<int, std::vector<uint32_t>>> FRuns;  // by rising index
     std::vector<size_t> FHashes;
     std::vector<TSlot> FSlots;  // a power of two long
     TBiffBytes FForm;

@@ -266,8 +266,8 @@ void TXLSReadII::ReadSheetCells(int worksheet) {
 }
 
 Exception TXLSReadII::RecordError(int count, uint16_t id, qint64 headerPos, const QString& message) const {
-    return Exception(QStringLiteral("%1Error on reading record # %2, %3 Offs: %4\r%5")
-                         .arg(FRoot.Filename().isEmpty() ? QString() : FRoot.Filename() + QStringLiteral(": "))
+    // The caller names the file.
+    return Exception(QStringLiteral("Error on reading record # %1, %2 Offs: %3\r%4")
                          .arg(count)
                          .arg(Hex(id, 4))
                          .arg(Hex(uint32_t(headerPos), 8))

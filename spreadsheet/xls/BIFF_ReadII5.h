@@ -109,9 +109,11 @@ private:
         // The start of the first piece after pos (the body's end after the last).
         int After(int pos);
     };
-    // One shared string: its header, its characters, then its formatting runs
-    // and phonetic block passed over.
-    void ReadString(TBiffCursor& c, TSSTPieces& pieces, std::u16string& text);
+    // One shared string: its header, its characters and its formatting runs
+    // (their fonts the model's); the phonetic block is passed over.
+    void ReadString(TBiffCursor& c, TSSTPieces& pieces, std::u16string& text, std::vector<TXc12FontRun>& runs);
+    // Formatting runs of a string of length characters (BIFF8: first character and font, 16 bits each).
+    void ReadRuns(TBiffCursor& c, int runCount, int length, std::vector<TXc12FontRun>& runs);
     // The characters of a string piece by piece across the CONTINUE records it
     // runs over (one piece when it fits), each further piece starting with its
     // own option byte; 8-bit pieces are widened.

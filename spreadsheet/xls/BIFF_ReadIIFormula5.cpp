@@ -90,8 +90,8 @@ void TXLSReadII::FlushFormula() {
             StoreFormulaWithResult();
             return;
         } catch (const Exception& e) {
-            Warn(QStringLiteral("The formula of cell %1 of sheet \"%2\" is kept as its value only: %3")
-                     .arg(ColRowToRefStr(FPending.Col, FPending.Row), FWorksheet->Name, e.Message()));
+            Warn(QStringLiteral("%1; the formula of cell %2 of sheet \"%3\" is kept as its value only")
+                     .arg(e.Message(), ColRowToRefStr(FPending.Col, FPending.Row), FWorksheet->Name));
         }
     }
     StoreFormulaValue();

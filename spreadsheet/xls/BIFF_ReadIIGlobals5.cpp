@@ -233,7 +233,8 @@ TXLSReadII::TDisposition TXLSReadII::ReadFont(uint16_t, const QByteArray& body) 
     default: break;
     }
     TXc12Color col;
-    MakeXc12ColorIndexed(col, colour < 256 ? colour : 0);
+    // 0x7FFF: the automatic colour, which stays automatic (the system's text colour).
+    MakeXc12ColorIndexed(col, colour < 256 ? colour : 64);
     f->SetColor(col);
     f->SetSize(height / 20.0);
     f->SetKept(true);
@@ -261,6 +262,7 @@ TXLSReadII::TDisposition TXLSReadII::ReadXF(uint16_t, const QByteArray& read) {
     const uint16_t options = c.U16();
     TXc12XF* xf = ss.XFs().Add();
     xf->SetKept(true);
+    FRoot.XFTypeWords.push_back(options);
     const int modelFont = font < FFileFonts.size() ? FFileFonts[font] : 0;
     xf->SetFont(ss.Fonts().GetItems(modelFont < ss.Fonts().Count() ? modelFont : 0));
     xf->SetNumberFormat(ss.NumFmts().GetItems(fmt < ss.NumFmts().Count() ? fmt : 0));
@@ -343,25 +345,47 @@ void TXLSReadII::ReadSST(const QByteArray& body, const std::vector<int>& pieces)
     TXc12DataSST& sst = FManager.SST();
     FSSTTexts.clear();
     std::u16string text;
+    std::vector<TXc12FontRun> runs;
     TSSTPieces at{pieces, int(body.size())};
     for (uint32_t i = 0; i < unique; ++i) {
         if (c.Left() <= 0)
             break;  // fewer strings than announced
-        ReadString(c, at, text);
-        sst.AddRawWide(int(text.size()), text.data());
+        ReadString(c, at, text, runs);
+        if (runs.empty()) {
+            sst.AddRawWide(int(text.size()), text.data());
+        } else {
+            sst.AddRichString(QString::fromUtf16(text.data(), qsizetype(text.size())), runs.data(), int(runs.size()));
+            FManager.StyleSheet().XFEditor().UseFontRuns(runs.data(), int(runs.size()));
+        }
     }
 }
 
-void TXLSReadII::ReadString(TBiffCursor& c, TSSTPieces& pieces, std::u16string& text) {
+void TXLSReadII::ReadString(TBiffCursor& c, TSSTPieces& pieces, std::u16string& text, std::vector<TXc12FontRun>& runs) {
     const int count = c.U16();
     const uint8_t opt = c.U8();
     if (opt & 0xF2)
         throw Exception(QStringLiteral("STT: Unhandled string type in Read (%1)").arg(HexByte(opt)));
-    const int runs = (opt & 8) ? c.U16() : 0;
+    const int runCount = (opt & 8) ? c.U16() : 0;
     const int ext = (opt & 4) ? int(c.U32()) : 0;
     ReadSplitString(c, pieces, count, opt & 1, text);
-    c.Skip(std::min(c.Left(), 4 * runs));
+    // The runs go on across CONTINUE records without an option byte.
+    ReadRuns(c, runCount, count, runs);
     c.Skip(std::min(c.Left(), std::max(0, ext)));
+}
+
+void TXLSReadII::ReadRuns(TBiffCursor& c, int runCount, int length, std::vector<TXc12FontRun>& runs) {
+    runs.clear();
+    TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
+    int k = 0;
+    for (; k < runCount && c.Left() >= 4; ++k) {
+        const int first = c.U16();
+        const size_t font = c.U16();
+        if (first >= length)
+            continue;  // formats no character
+        const int model = font < FFileFonts.size() ? FFileFonts[font] : 0;
+        runs.push_back(TXc12FontRun{first, fonts.GetItems(model < fonts.Count() ? model : 0)});
+    }
+    c.Skip(std::min(c.Left(), 4 * (runCount - k)));
 }
 
 void TXLSReadII::ReadSplitString(TBiffCursor& c, TSSTPieces& pieces, int count, bool wide, std::u16string& text) {

@@ -38,9 +38,9 @@ void TXLSReadII::TakeExternLink(TXLSExternBook& book, int index) {
         if (!ExternBookToLink(book, link))
             return;
     } catch (const Exception& e) {
-        Warn(QStringLiteral("The reference to another workbook of SUPBOOK record %1 is kept for the .xls only: %2")
-                 .arg(index + 1)
-                 .arg(e.Message()));
+        Warn(QStringLiteral("%1; the reference to another workbook of SUPBOOK record %2 is kept for the .xls only")
+                 .arg(e.Message())
+                 .arg(index + 1));
         return;
     }
     TXc12DataXLinks& links = FManager.XLinks();

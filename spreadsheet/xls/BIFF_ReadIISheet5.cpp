@@ -228,8 +228,19 @@ TXLSReadII::TDisposition TXLSReadII::Label(uint16_t id, const QByteArray& body) 
     const TBiffCell cell = DecodeCellHead(c);
     const int xf = ModelXF(cell.XF);
     const QString text = LabelText(c);
-    if (CellPlace(cell.Col, cell.Row))
+    if (!CellPlace(cell.Col, cell.Row))
+        return dDrop;
+    // RSTRING: the text's formatting runs follow it.
+    std::vector<TXc12FontRun> runs;
+    if (id == ridRSTRING && FVersion >= 6 && c.Left() >= 2 && text.size() <= TXc12DataSST::MaxTextLength)
+        ReadRuns(c, c.U16(), int(text.size()), runs);
+    if (runs.empty() || FManager.DirectRead) {
         StoreString(cell.Col, cell.Row, xf, text);
+        return dDrop;
+    }
+    const int index = FManager.SST().AddRichString(text, runs.data(), int(runs.size()));
+    FManager.StyleSheet().XFEditor().UseFontRuns(runs.data(), int(runs.size()));
+    FWorksheet->Cells().StoreSSTIndex(cell.Col, cell.Row, xf, index);
     return dDrop;
 }
 

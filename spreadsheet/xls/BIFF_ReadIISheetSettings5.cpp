@@ -31,9 +31,20 @@ TXLSReadII::TDisposition TXLSReadII::CondFmt(uint16_t id, const QByteArray& body
     TConditionalFormats& cf = FSheet->ConditionalFormats();
     const int mismatched = cf.Mismatched();
     HoldFormulas(cf, [&] { cf.Read(FStream, id, body); });
+    // Its records are kept as read either way; a count the format does not
+    // allow, or rules that do not match it, keep it from the model.
+    const int announced = BodyU16(body, 0);
+    if (announced == 0 || announced > 3)
+        Warn(QStringLiteral("Bad number of CF records. A conditional format of sheet \"%1\" announces %2 rules, where "
+                            "one to three are allowed; its rules are kept as read")
+                 .arg(FWorksheet->Name)
+                 .arg(announced));
     if (cf.Mismatched() != mismatched)
-        Warn(QStringLiteral("A conditional format of sheet \"%1\" has another number of rules than it announces")
-                 .arg(FWorksheet->Name));
+        Warn(QStringLiteral("Bad number of CF records. A conditional format of sheet \"%1\" announces %2 rules and "
+                            "%3 follow it; it is kept for the .xls as read")
+                 .arg(FWorksheet->Name)
+                 .arg(announced)
+                 .arg(cf.LastFound()));
     return dDrop;
 }
 

@@ -285,6 +285,7 @@ void TConditionalFormats::Read(TXLSStream& stream, uint16_t id, const QByteArray
     }
     if (found != announced)
         ++FMismatched;
+    FLastFound = found;
 }
 
 int TConditionalFormats::Count() const {

@@ -209,11 +209,14 @@ public:
     int Count() const;
     // CF records found for a CONDFMT that announced another number.
     int Mismatched() const { return FMismatched; }
+    // The CF records found after the CONDFMT read last.
+    int LastFound() const { return FLastFound; }
     void Clear();
 
 private:
     int FFormats = 0;
     int FMismatched = 0;
+    int FLastFound = 0;
 };
 
 // The data validations of a sheet: the DVAL header and the DV records.

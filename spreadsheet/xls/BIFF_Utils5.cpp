@@ -2,8 +2,11 @@
 
 #include "common/src/base/UException.h"
 #include "platform/UAnsiCodePage.h"
+#include "spreadsheet/model/Xc12DataStyleSheet.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 double DecodeRK(uint32_t rk) {
@@ -76,6 +79,31 @@ uint8_t CellErrorToErrorCode(TXc12CellError error) {
         if (e.Error == error)
             return e.Code;
     return 0x2A;
+}
+
+int NearestPaletteIndex(const TXc12DataStyleSheet& styles, uint32_t rgb) {
+    int best = 8, bestDistance = 0xFFFFFF;
+    for (int i = 8; i < 64; ++i) {
+        const uint32_t p = styles.IndexedColor(i);
+        int d = 0;
+        for (const int shift : {0, 8, 16})
+            d += std::abs(int((rgb >> shift) & 0xFF) - int((p >> shift) & 0xFF));
+        if (d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+bool ClipArea(int& c1, int& r1, int& c2, int& r2) {
+    if (c1 > BiffMaxCol || r1 > BiffMaxRow || c2 < 0 || r2 < 0)
+        return false;
+    c1 = std::max(c1, 0);
+    r1 = std::max(r1, 0);
+    c2 = std::min(c2, BiffMaxCol);
+    r2 = std::min(r2, BiffMaxRow);
+    return true;
 }
 
 void TBiffCursor::Need(int n) const {

@@ -18,6 +18,15 @@ bool EncodeRK(double value, uint32_t& rk);
 TXc12CellError ErrorCodeToCellError(uint8_t code);
 uint8_t CellErrorToErrorCode(TXc12CellError error);
 
+class TXc12DataStyleSheet;
+// The entry (8 to 63) of the workbook's palette nearest to a colour (red in
+// the low byte): the least sum of the differences of red, green and blue; of
+// equal ones the lowest index.
+int NearestPaletteIndex(const TXc12DataStyleSheet& styles, uint32_t rgb);
+// An area clipped to the grid of an .xls sheet; false, and nothing changed,
+// when it lies wholly outside.
+bool ClipArea(int& c1, int& r1, int& c2, int& r2);
+
 // Reads a record body; every read past its end raises naming the record and offset.
 class TBiffCursor {
 public:

@@ -11,8 +11,12 @@ namespace {
 constexpr int XFStyleFormats = 15;
 }  // namespace
 
-uint8_t PaletteIndexOf(const TXc12Color& c, uint8_t automatic) {
-    return c.Kind == 1 && c.Index < 128 ? c.Index : automatic;
+uint8_t PaletteIndexOf(const TXc12DataStyleSheet& styles, const TXc12Color& c, uint8_t automatic) {
+    if (c.Kind == 1 && c.Tint == 0.0)
+        return c.Index < 128 ? c.Index : automatic;
+    if (c.Kind == 1 || c.Kind == 2 || c.Kind == 3)
+        return uint8_t(NearestPaletteIndex(styles, Xc12ColorToRGB(c) & 0xFFFFFF));
+    return automatic;
 }
 
 void TBoundsheetData::PatchOffset(TXLSStream& stream) const { stream.Patch32(OffsetPos, uint32_t(stream.WritePos())); }
@@ -106,16 +110,34 @@ void THelperWriteXF::WriteStyleXFs() {
     }
 }
 
+void THelperWriteXF::WriteBuiltInStyleXFs() {
+    for (const uint16_t format : {43, 41, 44, 42, 9}) {
+        QByteArray b;
+        Put16(b, 1);
+        Put16(b, format);
+        Put16(b, 0xFFF5);
+        Put16(b, 0x20);
+        Put16(b, 0xF800);  // of the style: its number format alone
+        Put16(b, 0);
+        Put16(b, 0);
+        Put32(b, 0);
+        Put16(b, 0x20C0);
+        WriteBody(b);
+    }
+}
+
 void THelperWriteXF::WriteBody(const QByteArray& body) {
     FStream.WriteRecord(ridXF, Biff5 ? XFBodyToBiff5(body) : body);
 }
 
-void THelperWriteXF::WriteXFs() {
+void THelperWriteXF::WriteXFs(int first, int end, const std::vector<uint16_t>* typeWords) {
     TXc12XFs& xfs = FManager.StyleSheet().XFs();
-    for (int i = 0; i < xfs.Count(); ++i) {
+    for (int i = first; i < std::min(end, xfs.Count()); ++i) {
         const TXc12XF* xf = xfs.GetItems(i);
         if (xf) {
-            Write(xf, false);
+            const uint16_t word =
+                typeWords && i >= 1 && size_t(i - 1) < typeWords->size() ? (*typeWords)[size_t(i - 1)] : 0;
+            WriteBody(Body(xf, word & 4, word >> 4));
             continue;
         }
         QByteArray b;
@@ -132,13 +154,14 @@ void THelperWriteXF::WriteXFs() {
     }
 }
 
-QByteArray THelperWriteXF::Body(const TXc12XF* xf, bool asStyle) const {
+QByteArray THelperWriteXF::Body(const TXc12XF* xf, bool asStyle, int parent) const {
     QByteArray b;
     const TXc12CellAlignment& a = xf->GetAlignment();
     Put16(b, uint16_t(FileFont(FManager, xf->GetFont())));
     Put16(b, uint16_t(xf->GetNumberFormat() ? xf->GetNumberFormat()->Index : 0));
-    // Locked, hidden and the quote prefix; parent: the Normal style.
-    Put16(b, uint16_t((xf->GetProtection() & 3) | (xf->GetQuotePrefix() ? 8 : 0) | (asStyle ? 0xFFF4 : 0)));
+    // Locked, hidden and the quote prefix; the parent style of a cell format.
+    Put16(b, uint16_t((xf->GetProtection() & 3) | (xf->GetQuotePrefix() ? 8 : 0) |
+                      (asStyle ? 0xFFF4 : (parent & 0xFFF) << 4)));
     Put16(b, uint16_t((a.GetHorizAlignment() & 7) | ((a.GetOptions() & 1) ? 8 : 0) | ((a.GetVertAlignment() & 7) << 4) |
                       ((a.GetRotation() & 0xFF) << 8)));
     // Every attribute is the cell format's own (not its style's).
@@ -149,7 +172,9 @@ QByteArray THelperWriteXF::Body(const TXc12XF* xf, bool asStyle) const {
     uint32_t more = 0;
     if (br) {
         auto st = [&](TXc12Border::Line l) { return uint32_t(br->GetLine(l).Style) & 0xF; };
-        auto co = [&](TXc12Border::Line l) { return uint32_t(PaletteIndexOf(br->GetLine(l).Color, 64)) & 0x7F; };
+        auto co = [&](TXc12Border::Line l) {
+            return uint32_t(PaletteIndexOf(FManager.StyleSheet(), br->GetLine(l).Color, 64)) & 0x7F;
+        };
         lines = uint16_t(st(TXc12Border::Left) | (st(TXc12Border::Right) << 4) | (st(TXc12Border::Top) << 8) |
                          (st(TXc12Border::Bottom) << 12));
         colours = uint16_t(co(TXc12Border::Left) | (co(TXc12Border::Right) << 7));
@@ -163,8 +188,8 @@ QByteArray THelperWriteXF::Body(const TXc12XF* xf, bool asStyle) const {
     if (const TXc12Fill* f = xf->GetFill();
         f && !f->GetIsGradient() && f->GetPatternType() != efpNone && f->GetPatternType() <= efpGray0625) {
         more |= uint32_t(f->GetPatternType()) << 26;
-        fillWord = uint16_t((PaletteIndexOf(f->GetFgColor(), 64) & 0x7F) |
-                            ((PaletteIndexOf(f->GetBgColor(), 65) & 0x7F) << 7));
+        fillWord = uint16_t((PaletteIndexOf(FManager.StyleSheet(), f->GetFgColor(), 64) & 0x7F) |
+                            ((PaletteIndexOf(FManager.StyleSheet(), f->GetBgColor(), 65) & 0x7F) << 7));
     }
     Put16(b, lines);
     Put16(b, colours);
@@ -211,12 +236,15 @@ void THelperWriteSST::Write(const std::function<void()>& step) {
         const char* const bytes = FTable.Bytes(i);
         const int cs = wide ? 2 : 1;
         const qsizetype length = FTable.ByteSize(i) / cs;
-        if (size + 3 + (length == 0 ? 0 : cs) > max)
+        const std::vector<uint32_t>* runs = FTable.Runs(i);
+        if (size + (runs ? 5 : 3) + (length == 0 ? 0 : cs) > max)
             flush();
         if (i % ext.BucketSize() == 0)
             ext.Add(uint32_t(recordAt + 4 + size), uint16_t(4 + size));
         put(uint32_t(length) & 0xFFFF, 2);
-        put(wide ? 1 : 0, 1);
+        put((wide ? 1 : 0) | (runs ? 8 : 0), 1);
+        if (runs)
+            put(uint32_t(runs->size()), 2);
         qsizetype done = 0;
         while (done < length) {
             qsizetype n = std::min<qsizetype>(length - done, (max - size) / cs);
@@ -234,6 +262,14 @@ void THelperWriteSST::Write(const std::function<void()>& step) {
             std::memcpy(body + size, bytes + done * cs, size_t(n * cs));
             size += n * cs;
             done += n;
+        }
+        // The runs go on in the next record without an option byte.
+        if (runs) {
+            for (const uint32_t run : *runs) {
+                if (size + 4 > max)
+                    flush();
+                put(run, 4);
+            }
         }
     }
     flush();

@@ -12,8 +12,9 @@
 #include <memory>
 #include <vector>
 
-// The palette index of a model colour: an indexed colour's own, else automatic.
-uint8_t PaletteIndexOf(const TXc12Color& c, uint8_t automatic);
+// The palette index of a model colour: an indexed colour's own, an RGB or
+// theme colour the nearest entry of the palette, else automatic.
+uint8_t PaletteIndexOf(const TXc12DataStyleSheet& styles, const TXc12Color& c, uint8_t automatic);
 
 // One BOUNDSHEET record: which sheet, and where its stream offset lies once written.
 class TBoundsheetData {
@@ -49,17 +50,29 @@ private:
     std::vector<std::unique_ptr<TBoundsheetData>> FItems;
 };
 
+// The XF written for a model cell format of a workbook read from a file: the
+// model's default format is the file's default cell format 15, format k the
+// file's XF k - 1.
+inline int ModelXFToBIFF(int modelXF) { return modelXF <= 0 ? 15 : modelXF - 1; }
+
 // The cell formats: the style formats the writer puts first and one XF per model cell format.
 class THelperWriteXF {
 public:
     THelperWriteXF(TXc12Manager& manager, TXLSStream& stream) : FManager(manager), FStream(stream) {}
     // The 15 style formats that precede the cell formats.
     void WriteStyleXFs();
-    // One XF per model cell format in order; an absent entry gets a plain one.
-    void WriteXFs();
-    // The body of a cell format, or of a style format made from it (no parent).
-    QByteArray Body(const TXc12XF* xf, bool asStyle) const;
-    void Write(const TXc12XF* xf, bool asStyle) { WriteBody(Body(xf, asStyle)); }
+    // The style formats 16 to 20 of the built-in styles Comma, Comma [0],
+    // Currency, Currency [0] and Percent.
+    void WriteBuiltInStyleXFs();
+    // One XF per model cell format from first to end (exclusive) in order; an
+    // absent entry gets a plain one. With the words read with the file's XFs
+    // (typeWords, by file XF: model format k is file XF k - 1), a style format
+    // is written as one, and a cell format keeps its parent style.
+    void WriteXFs(int first, int end, const std::vector<uint16_t>* typeWords = nullptr);
+    // The body of a cell format with its parent style (a file XF), or of a
+    // style format made from it.
+    QByteArray Body(const TXc12XF* xf, bool asStyle, int parent = 0) const;
+    void Write(const TXc12XF* xf, bool asStyle, int parent = 0) { WriteBody(Body(xf, asStyle, parent)); }
     // The bodies are written in the form of Excel 5.0/95.
     bool Biff5 = false;
     // The file's font index of a model font (file index 4 does not exist).
@@ -99,6 +112,8 @@ public:
     int Add(QStringView text, bool formula) {
         return formula || FTable.Indexed() ? FTable.Add(text) : FTable.Append(text);
     }
+    // A text with formatting runs (see TBiffSharedStrings::AppendRich); its index.
+    int AddRich(QStringView text, std::vector<uint32_t> runs) { return FTable.AppendRich(text, std::move(runs)); }
     // One more use of a string added before.
     void Use() { FTable.Use(); }
     // Starts from strings collected elsewhere (none added so far), keeping their indexes.

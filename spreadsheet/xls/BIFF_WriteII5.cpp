@@ -97,7 +97,7 @@ void TXLSWriteII::CollectSheetStrings(TXLSCellMMU& cells) {
                 if (pos >= int(FModelToFileSST.size()))
                     FModelToFileSST.resize(size_t(pos) + 1, -1);
                 if (FModelToFileSST[size_t(pos)] < 0)
-                    FModelToFileSST[size_t(pos)] = FSST.Add(cells.GetSSTText(item), false);
+                    FModelToFileSST[size_t(pos)] = AddSharedString(pos, cells.GetSSTText(item));
                 else
                     FSST.Use();
             } else if (t == xctStringFormula) {
@@ -107,6 +107,21 @@ void TXLSWriteII::CollectSheetStrings(TXLSCellMMU& cells) {
             }
         }
     }
+}
+
+// A shared string of the model, with its formatting runs when it has them.
+int TXLSWriteII::AddSharedString(int position, const QString& text) {
+    const TXLSString* entry = FManager.SST().GetItems(position);
+    const int count = entry ? std::min(TXc12DataSST::GetFormatRunCount(entry), 0xFFFF) : 0;
+    if (count == 0)
+        return FSST.Add(text, false);
+    const TXc12FontRun* runs = TXc12DataSST::GetFormatRuns(entry);
+    std::vector<uint32_t> fileRuns;
+    fileRuns.reserve(size_t(count));
+    for (int k = 0; k < count; ++k)
+        fileRuns.push_back(uint32_t(runs[k].Index & 0xFFFF) |
+                           (uint32_t(THelperWriteXF::FileFont(FManager, runs[k].Font)) << 16));
+    return FSST.AddRich(text, std::move(fileRuns));
 }
 
 void TXLSWriteII::PlanProgress() {
@@ -190,11 +205,7 @@ QByteArray TXLSWriteII::Write() {
     PlanProgress();
     FManager.BeginProgress(xptWriteFile, FProgressTotal);
     FStream.CreateWrite(FVersion, true);
-    // Cell formats: 15 style formats first, then the model's in order.
-    const int xfCount = FManager.StyleSheet().XFs().Count();
-    FXFMap.resize(size_t(xfCount));
-    for (int i = 0; i < xfCount; ++i)
-        FXFMap[size_t(i)] = FirstCellXF + i;
+    PlanCellFormats();
     CollectStrings();
     ReserveStream();
     BuildBoundsheets();
@@ -216,6 +227,62 @@ QByteArray TXLSWriteII::Write() {
     QByteArray bytes = FStream.FlushToTarget();
     FManager.EndProgress();
     return bytes;
+}
+
+// A workbook read from a file (or the template) has the file's XFs as its
+// cell formats 1 on: they are written where they stood, the style formats
+// among them as style formats. Other models (nothing read, or a file
+// without the 15 style formats and the default cell format first) get the
+// 15 style formats, the model's default format as XF 15, the built-in
+// styles' formats 16 to 20 when the built-in styles are written, then the
+// model's other formats: a model format never takes a style format's place.
+bool TXLSWriteII::FileXFLayout() const {
+    const std::vector<uint16_t>& words = FRoot.XFTypeWords;
+    if (FRoot.DefaultStyles || words.size() < 16 || FManager.StyleSheet().XFs().Count() < int(words.size()) + 1)
+        return false;
+    for (int i = 0; i < FirstCellXF; ++i)
+        if (!(words[size_t(i)] & 4))
+            return false;
+    return !(words[FirstCellXF] & 4);
+}
+
+// A cell, row or column given a style format of the file (a format found
+// equal to the one it asked for) gets a cell format of that style after the
+// others: a cell never names a style format.
+void TXLSWriteII::PlanCellFormats() {
+    FFileXFs = FileXFLayout();
+    const int builtIn = !FFileXFs && FRoot.DefaultStyles ? 5 : 0;
+    const int xfCount = FManager.StyleSheet().XFs().Count();
+    FXFMap.resize(size_t(xfCount));
+    FStyleCells.clear();
+    const std::vector<uint16_t>& words = FRoot.XFTypeWords;
+    for (int i = 0; i < xfCount; ++i) {
+        if (!FFileXFs) {
+            FXFMap[size_t(i)] = i == 0 ? FirstCellXF : FirstCellXF + builtIn + i;
+        } else if (i >= 1 && size_t(i - 1) < words.size() && (words[size_t(i - 1)] & 4) &&
+                   FManager.StyleSheet().XFs().GetItems(i)) {
+            FXFMap[size_t(i)] = xfCount - 1 + int(FStyleCells.size());
+            FStyleCells.push_back(i);
+        } else {
+            FXFMap[size_t(i)] = ModelXFToBIFF(i);
+        }
+    }
+}
+
+void TXLSWriteII::WriteCellFormats(THelperWriteXF& xfWriter) {
+    const int count = FManager.StyleSheet().XFs().Count();
+    if (FFileXFs) {
+        xfWriter.WriteXFs(1, count, &FRoot.XFTypeWords);
+        for (const int style : FStyleCells)
+            xfWriter.Write(FManager.StyleSheet().XFs().GetItems(style), false, ModelXFToBIFF(style));
+    } else {
+        xfWriter.WriteStyleXFs();
+        xfWriter.WriteXFs(0, 1);
+        if (FRoot.DefaultStyles)
+            xfWriter.WriteBuiltInStyleXFs();
+        xfWriter.WriteXFs(1, count);
+    }
+    WriteStyles(xfWriter);
 }
 
 void TXLSWriteII::Encrypt() {

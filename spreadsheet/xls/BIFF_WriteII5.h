@@ -55,6 +55,7 @@ private:
     void Encrypt();
     void CollectStrings();
     void CollectSheetStrings(TXLSCellMMU& cells);
+    int AddSharedString(int position, const QString& text);
 
     // Workbook globals.
     void WriteGlobals();
@@ -70,6 +71,12 @@ private:
     void WriteNumberFormats();
     // Each number format that the file gets: its id and code.
     void ForEachNumberFormat(const std::function<void(int, const QString&)>& each);
+    // Where the model's cell formats go (FXFMap), and the XF records with the styles.
+    bool FileXFLayout() const;
+    void PlanCellFormats();
+    void WriteCellFormats(THelperWriteXF& xfWriter);
+    bool FFileXFs = false;         // the model's cell formats stand where the file had them
+    std::vector<int> FStyleCells;  // model formats that are style formats of the file, in their cell copies' order
     void WriteStyles(THelperWriteXF& xfWriter);
     void WritePalette();
     // A defined name to write: its built-in code (-1 for a user name) and its tokens.
@@ -100,9 +107,16 @@ private:
     void WriteCellsOfSheet();
     void WriteColumns(TXc12DataWorksheet& ws);
     void WriteCells(TXc12DataWorksheet& ws);
-    // Rows of one block of 32: their ROW records and cell records, written with a DBCELL.
+    // Rows of one block of 32: each row's number, the columns written and its
+    // record of the cell store, and the cell records, written with a DBCELL.
+    struct TRowOut {
+        int Row = 0, First = -1, Last = -1;
+        bool HasRecord = false;
+        TXLSRowRecord Record{};
+    };
     struct TRowBlock {
-        QByteArray Rows, Cells;
+        std::vector<TRowOut> Rows;
+        QByteArray Cells;
         std::vector<int> FirstCell;  // per row: its first cell record in Cells, -1 for none
     };
     // The ROW records of a block, ahead of its cells.
@@ -112,7 +126,7 @@ private:
                        int& first, int& last);
     void WriteCellValue(TXLSCellMMU& cells, const TXLSCellItem& item, TXLSCellType type, int row, int col, int xf,
                         TBiffCellRecordsOf<QByteArray>& out, QByteArray& records);
-    void PutRowRecord(QByteArray& rows, int row, int first, int last, const uint8_t* rowRecord) const;
+    void PutRowRecord(QByteArray& rows, const TRowOut& r) const;
     void WriteSheetObjects(TXc12DataWorksheet& ws, int index);
     // PANE from the first view: the pane the selections may name.
     TPane& WritePane(TSheet& sheet, const TXc12SheetView* view);

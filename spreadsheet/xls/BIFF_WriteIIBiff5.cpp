@@ -138,9 +138,7 @@ void TXLSWriteII::WriteFormatting5() {
     });
     THelperWriteXF xfWriter(FManager, FStream);
     xfWriter.Biff5 = true;
-    xfWriter.WriteStyleXFs();
-    xfWriter.WriteXFs();
-    WriteStyles(xfWriter);
+    WriteCellFormats(xfWriter);
     // Excel 5.0/95 workbooks always carry their palette.
     QByteArray b;
     Put16(b, 56);

@@ -14,7 +14,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws) {
     TXLSCellMMU& cells = ws.Cells();
     FSheetName = ws.Name;
     TRowBlock block;
-    block.Rows.reserve(RowsPerBlock * RowRecordSize);
+    block.Rows.reserve(RowsPerBlock);
     block.Cells.reserve(64 * 1024);
     TBiffCellRecordsOf<QByteArray> out(block.Cells);
     cells.SetIterateRows(-1);
@@ -30,7 +30,12 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws) {
         WriteRowCells(cells, row, out, block.Cells, first, last);
         out.Flush();
         block.FirstCell.push_back(block.Cells.size() > cellsBefore ? cellsBefore : -1);
-        PutRowRecord(block.Rows, row, first, last, cells.CurrentRowRecord());
+        TRowOut r{row, first, last, false, {}};
+        if (const uint8_t* record = cells.CurrentRowRecord()) {
+            r.HasRecord = true;
+            r.Record = ReadRowRecord(record);
+        }
+        block.Rows.push_back(r);
         if (int(block.FirstCell.size()) == RowsPerBlock)
             FlushRowBlock(block);
     }
@@ -104,12 +109,12 @@ void TXLSWriteII::WriteCellValue(TXLSCellMMU& cells, const TXLSCellItem& item, T
 }
 
 // ROW: the columns written, the height, outline and hidden state and style of the store's row record.
-void TXLSWriteII::PutRowRecord(QByteArray& rows, int row, int first, int last, const uint8_t* rowRecord) const {
-    PutWords(rows, ridROW, 16, row, first < 0 ? 0 : first, last < 0 ? 0 : last + 1);
+void TXLSWriteII::PutRowRecord(QByteArray& rows, const TRowOut& r) const {
+    PutWords(rows, ridROW, 16, r.Row, r.First < 0 ? 0 : r.First, r.Last < 0 ? 0 : r.Last + 1);
     uint32_t flags = 0x100;
     uint16_t height = 255;
-    if (rowRecord) {
-        const TXLSRowRecord rr = ReadRowRecord(rowRecord);
+    if (r.HasRecord) {
+        const TXLSRowRecord& rr = r.Record;
         if (rr.Height != 0xFFFF && (rr.Flags & 2)) {
             height = rr.Height & 0x7FFF;
             flags |= 0x40;
@@ -136,7 +141,13 @@ void TXLSWriteII::PutRowRecord(QByteArray& rows, int row, int first, int last, c
 
 // The block's ROW records, its cells, and DBCELL: back to the first ROW, then
 // each row's first cell from the previous one's (the first from the second ROW record).
-void TXLSWriteII::WriteRows(const TRowBlock& block) { FStream.WriteRaw(block.Rows); }
+void TXLSWriteII::WriteRows(const TRowBlock& block) {
+    QByteArray rows;
+    rows.reserve(qsizetype(block.Rows.size()) * RowRecordSize);
+    for (const TRowOut& r : block.Rows)
+        PutRowRecord(rows, r);
+    FStream.WriteRaw(rows);
+}
 
 void TXLSWriteII::FlushRowBlock(TRowBlock& block) {
     if (block.FirstCell.empty())
@@ -153,13 +164,13 @@ void TXLSWriteII::FlushRowBlock(TRowBlock& block) {
             Put16(b, 0);
             continue;
         }
-        const qint64 pos = start + block.Rows.size() + off;
+        const qint64 pos = start + qint64(block.Rows.size()) * RowRecordSize + off;
         Put16(b, uint16_t(pos - previous));
         previous = pos;
     }
     FStream.WriteRecord(ridDBCELL, b);
     FDbCells.push_back(uint32_t(at));
-    block.Rows.resize(0);
+    block.Rows.clear();
     block.Cells.resize(0);
     block.FirstCell.clear();
 }

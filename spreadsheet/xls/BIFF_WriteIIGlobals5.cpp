@@ -89,9 +89,7 @@ void TXLSWriteII::WriteFormatting() {
     WriteFonts();
     WriteNumberFormats();
     THelperWriteXF xfWriter(FManager, FStream);
-    xfWriter.WriteStyleXFs();
-    xfWriter.WriteXFs();
-    WriteStyles(xfWriter);
+    WriteCellFormats(xfWriter);
     WritePalette();
 }
 
@@ -100,8 +98,8 @@ QByteArray TXLSWriteII::FontBody(const TXc12Font* f) const {
     QByteArray b;
     Put16(b, uint16_t(std::lround(std::clamp(f->GetSize(), 1.0, 409.0) * 20)));
     Put16(b, uint16_t(((f->GetStyle() & 2) ? 2 : 0) | ((f->GetStyle() & 8) ? 8 : 0)));
-    const uint8_t colour = PaletteIndexOf(f->GetColor(), 0x7F);
-    Put16(b, colour == 0x7F ? 0x7FFF : colour);
+    const uint8_t colour = PaletteIndexOf(FManager.StyleSheet(), f->GetColor(), 0x7F);
+    Put16(b, colour == 0x7F || colour == 64 ? 0x7FFF : colour);  // automatic: the system's text colour
     Put16(b, (f->GetStyle() & 1) ? 700 : 400);
     Put16(b, f->GetSubSuperscript() == xssSuperscript ? 1 : f->GetSubSuperscript() == xssSubscript ? 2 : 0);
     static const uint8_t underline[] = {0, 1, 2, 0x21, 0x22};
@@ -152,14 +150,30 @@ void TXLSWriteII::WriteNumberFormats() {
     });
 }
 
+// The six built-in styles of a workbook that was not read; the styles read,
+// as read, where the file's XFs are written where they stood. Otherwise
 // Normal, then the file's other styles: each gets a style format made from
 // the cell format its STYLE named (that format is written as a cell format).
 void TXLSWriteII::WriteStyles(THelperWriteXF& xfWriter) {
     TXc12XFs& xfs = FManager.StyleSheet().XFs();
     const TStyles& styles = FRoot.Styles();
+    if (FRoot.DefaultStyles) {
+        // Comma, Comma [0], Currency, Currency [0], Normal, Percent.
+        for (const char* body : {"108003ff", "118006ff", "128004ff", "138007ff", "008000ff", "148005ff"})
+            FStream.WriteRecord(ridSTYLE, QByteArray::fromHex(body));
+        return;
+    }
+    if (FFileXFs) {
+        for (int i = 0; i < styles.Count(); ++i) {
+            FStream.WriteRecord(ridSTYLE, styles.GetItems(i).Body);
+            if (!styles.GetItems(i).Ext.isEmpty() && !Biff5())
+                FStream.WriteRecord(ridSTYLEEXT, styles.GetItems(i).Ext);
+        }
+        return;
+    }
     std::vector<std::pair<int, int>> styleXF;  // kept style -> written style format
     int nextXF = FirstCellXF + xfs.Count();
-    for (int i = 0; !FRoot.DefaultStyles && i < styles.Count(); ++i) {
+    for (int i = 0; i < styles.Count(); ++i) {
         const QByteArray& body = styles.GetItems(i).Body;
         if (body.size() < 4)
             continue;

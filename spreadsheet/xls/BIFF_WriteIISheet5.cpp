@@ -160,13 +160,14 @@ void TXLSWriteII::WriteDimensions() {
         else
             PutWords(b, std::min(d.Row1, Biff5MaxRow), std::min(d.Row2, Biff5MaxRow) + 1, std::min(d.Col1, BiffMaxCol),
                      std::min(d.Col2, BiffMaxCol) + 1, 0);
-    } else if (d.Row1 < 0 || d.Col1 < 0) {
+    } else if (int c1 = d.Col1, r1 = d.Row1, c2 = d.Col2, r2 = d.Row2;
+               d.Row1 < 0 || d.Col1 < 0 || !ClipArea(c1, r1, c2, r2)) {
         b = QByteArray(14, '\0');
     } else {
-        Put32(b, uint32_t(std::min(d.Row1, BiffMaxRow)));
-        Put32(b, uint32_t(std::min(d.Row2, BiffMaxRow) + 1));
-        Put16(b, uint16_t(std::min(d.Col1, BiffMaxCol)));
-        Put16(b, uint16_t(std::min(d.Col2, BiffMaxCol) + 1));
+        Put32(b, uint32_t(r1));
+        Put32(b, uint32_t(r2 + 1));
+        Put16(b, uint16_t(c1));
+        Put16(b, uint16_t(c2 + 1));
         Put16(b, 0);
     }
     FStream.WriteRecord(ridDIMENSIONS, b);

@@ -510,13 +510,13 @@ const QList<TText>& Texts() {
         {"TJsonLdLoader", kJsonLd,
          "[error]\tNot a value: the JSON-LD node name at \"/@id\" of <dir>/in.jsonld is an object"},
         {"ExternBookToLink", kXlsCrn,
-         "[warn]\t<dir>/in.xls: The reference to another workbook of SUPBOOK record 1 is kept for the .xls only: CRN "
-         "record missing: 1 CRN records that an XCT record announced are not there"},
+         "[warn]\t<dir>/in.xls: CRN record missing: 1 CRN records that an XCT record announced are not there; the "
+         "reference to another workbook of SUPBOOK record 1 is kept for the .xls only"},
         {"TXLSReadII.FormulaRecord", kXlsShared,
-         "[warn]\t<dir>/book.xls: The formula of cell C5 of sheet \"Data\" is kept as its value only: Fixup error in "
-         "shared formula at C=2,R=4 (C5): the shared formula or array at B2 is missing"},
+         "[warn]\t<dir>/book.xls: Fixup error in shared formula at C=2,R=4 (C5): the shared formula or array at B2 is "
+         "missing; the formula of cell C5 of sheet \"Data\" is kept as its value only"},
         {"TXLSReadII.FilePass", kXlsEncrypted,
-         "[error]\tCan not read file \"<dir>/in.xls\" as Excel file: <dir>/in.xls: Error on reading record # 1, 002F "
+         "[error]\tCan not read file \"<dir>/in.xls\" as Excel file: Error on reading record # 1, 002F "
          "Offs: 00000014\\rFile is encrypted, password missing. If you think the file is unencrypted, try "
          "\"QuartzPivotMild\"; read as tables: \"<dir>/in.xls\" is not a binary workbook package: Can not find file "
          "[Content_Types].xml in ZIP. Excel file: <dir>/in.xls"},

@@ -3,8 +3,8 @@
 // whole name, a chart sheet of that name replaced or refused, a new sheet kept
 // out of the ranges of sheets that formulas use, rows appended below a merged
 // area, references to a table that went with its sheet made #REF!, an Excel
-// 5.0/95 workbook's limits kept, and a symbolic link written through. Read
-// back by openpyxl, xlrd and LibreOffice.
+// 5.0/95 workbook's limits kept, a symbolic link written through, and rich
+// text kept with its runs. Read back by openpyxl, xlrd and LibreOffice.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -325,5 +325,35 @@ TEST(ExcelDestSheets, DestinationLinkIsWrittenThrough) {
             EXPECT_EQ(CsvRecords(target), (QStringList{R"(["k", "v"])", R"(["c", "3"])"}));
         else
             EXPECT_EQ(Rows(Sheets(target), QStringLiteral("Data")).last(), Row({"c", 3}));
+    }
+}
+
+// A text cell with formatting runs (plain, bold red, plain, italic) in an .xls
+// of LibreOffice or Gnumeric keeps its runs when rows go into its sheet or a
+// new sheet goes beside it: xlrd reads the same runs with the same fonts, and
+// LibreOffice shows the same bold, italic and colours.
+TEST(ExcelDestSheets, RichTextKeepsItsRuns) {
+    const QString shownDir = MadeDir + QStringLiteral("/loruns");
+    for (const char* made : {"richtext-lo.xls", "richtext-gnumeric.xls"}) {
+        const QString source = MadeDir + u'/' + QString::fromLatin1(made);
+        const QByteArray runs = testsupport::ScriptOutput(Script, {QStringLiteral("runs"), source});
+        ASSERT_TRUE(runs.contains("\"plain BOLDRED mid bigital\"") && runs.contains("[6, 700, 0, [255, 0, 0]]") &&
+                    runs.contains("[18, 400, 1, "))
+            << made << " " << runs.toStdString();
+        const QByteArray shown = testsupport::ScriptOutput(Script, {QStringLiteral("loruns"), source, shownDir});
+        ASSERT_TRUE(shown.contains(R"(["BOLDRED", true, false, "FFFF0000"], [" mid ", false, false)"))
+            << made << " " << shown.toStdString();
+        for (const QString& sheet : {QStringLiteral("Data"), QStringLiteral("New")}) {
+            SCOPED_TRACE(std::string(made) + " into " + sheet.toStdString());
+            Job job;
+            const QString book = job.Book(QString::fromLatin1(made));
+            job.ToExcel("k,v\nnew,2\n", book, sheet, QStringLiteral("Append"));
+            ASSERT_EQ(job.Run().ExitCode, 0) << job.LogText().toStdString();
+            EXPECT_EQ(Rows(Sheets(book), sheet).last(), Row({"new", 2}));
+            EXPECT_EQ(testsupport::ScriptOutput(Script, {QStringLiteral("runs"), book}).toStdString(),
+                      runs.toStdString());
+            EXPECT_EQ(testsupport::ScriptOutput(Script, {QStringLiteral("loruns"), book, shownDir}).toStdString(),
+                      shown.toStdString());
+        }
     }
 }

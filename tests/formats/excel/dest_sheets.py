@@ -14,7 +14,10 @@
                     Sales[Total];
                     book95.xls (Gnumeric, Excel 5.0/95): Summary and Data;
                     rewrite/places.xls and rewrite/places95.xls: Data, the chart sheet Chart1 and
-                    Other (rewrite_check.py of tests/spreadsheet/excel)
+                    Other (rewrite_check.py of tests/spreadsheet/excel);
+                    richtext.xlsx (xlsxwriter): Data with "plain BOLDRED mid bigital" in A2, four
+                    runs (plain, bold red, plain, italic), saved as richtext-lo.xls by LibreOffice
+                    and richtext-gnumeric.xls by Gnumeric
 
 LibreOffice reads Excel 5.0/95 workbooks but does not write them; Gnumeric
 does (its CODEPAGE says UTF-16, which xlrd does not read; the destination
@@ -23,6 +26,10 @@ writes 1252 back).
                     "worksheet" or "chart"; rows as openpyxl (.xlsx) or xlrd (.xls) reads them,
                     trailing empty cells left out (a chart sheet has none)
   inspect FILE...   formula_peers.py inspect: what LibreOffice finds in each workbook
+  runs FILE         JSON: the rich-text cells of an .xls as xlrd reads them: [sheet, row, column,
+                    text, [[first character, font weight, italic, colour] per run]]
+  loruns FILE OUT   JSON: the shared strings with runs of FILE as LibreOffice keeps them (saved
+                    to .xlsx in OUT): [[text, bold, italic, colour] per run] per string
 """
 import json
 import os
@@ -143,6 +150,62 @@ def book95_source(path):
     wb.save(path)
 
 
+def richtext(path):
+    import xlsxwriter
+    wb = xlsxwriter.Workbook(path)
+    ws = wb.add_worksheet('Data')
+    bold_red = wb.add_format({'bold': True, 'font_color': 'red'})
+    italic = wb.add_format({'italic': True})
+    ws.write_row(0, 0, ['k', 'v'])
+    ws.write_rich_string(1, 0, 'plain ', bold_red, 'BOLDRED', ' mid ', italic, 'bigital')
+    ws.write(1, 1, 1)
+    wb.close()
+
+
+def gnumeric(source, target):
+    subprocess.run(['ssconvert', '-T', 'Gnumeric_Excel:excel_biff8', source, target], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+
+
+def runs(path):
+    import xlrd
+    book = xlrd.open_workbook(path, formatting_info=True)
+    out = []
+    for s in book.sheets():
+        for (r, c), found in sorted(s.rich_text_runlist_map.items()):
+            desc = []
+            for first, index in found:
+                f = book.font_list[index]
+                desc.append([first, f.weight, f.italic, book.colour_map.get(f.colour_index)])
+            out.append([s.name, r, c, s.cell_value(r, c), desc])
+    return out
+
+
+def lo_runs(path, out):
+    import zipfile
+    import xml.etree.ElementTree as ET
+    ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+    os.makedirs(out, exist_ok=True)
+    target = os.path.join(out, os.path.splitext(os.path.basename(path))[0] + '.xlsx')
+    if os.path.exists(target):
+        os.remove(target)
+    peers.soffice_in(out, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', out, path])
+    with zipfile.ZipFile(target) as z:
+        root = ET.fromstring(z.read('xl/sharedStrings.xml'))
+    found = []
+    for si in root.findall(ns + 'si'):
+        desc = []
+        for r in si.findall(ns + 'r'):
+            pr = r.find(ns + 'rPr')
+            on = lambda tag: pr is not None and pr.find(ns + tag) is not None and \
+                pr.find(ns + tag).get('val', 'true') not in ('false', '0')  # noqa: E731
+            colour = pr.find(ns + 'color') if pr is not None else None
+            desc.append([r.find(ns + 't').text, on('b'), on('i'), colour.get('rgb') if colour is not None else None])
+        if desc:
+            found.append(desc)
+    return found
+
+
 def libreoffice(out, source, target):
     with tempfile.TemporaryDirectory() as d:
         peers.soffice_in(out, ['--convert-to', 'xls:MS Excel 97', '--outdir', d, source])
@@ -168,7 +231,10 @@ def make(out):
             ('merged.xls', merged_xls),
             ('tables.xlsx', tables),
             ('book95-source.xls', book95_source),
-            ('book95.xls', lambda p: gnumeric95(at('book95-source.xls'), p))]
+            ('book95.xls', lambda p: gnumeric95(at('book95-source.xls'), p)),
+            ('richtext.xlsx', richtext),
+            ('richtext-lo.xls', lambda p: libreoffice(out, at('richtext.xlsx'), p)),
+            ('richtext-gnumeric.xls', lambda p: gnumeric(at('richtext.xlsx'), p))]
     for name, maker in made:
         if not os.path.exists(at(name)):
             maker(at(name))
@@ -236,6 +302,10 @@ if __name__ == '__main__':
         make(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == 'sheets':
         json.dump(sheets(sys.argv[2]), sys.stdout, ensure_ascii=True, default=str)
+    elif len(sys.argv) == 3 and sys.argv[1] == 'runs':
+        json.dump(runs(sys.argv[2]), sys.stdout, ensure_ascii=True)
+    elif len(sys.argv) == 4 and sys.argv[1] == 'loruns':
+        json.dump(lo_runs(sys.argv[2], sys.argv[3]), sys.stdout, ensure_ascii=True)
     elif len(sys.argv) >= 3 and sys.argv[1] == 'inspect':
         formula_peers.inspect(sys.argv[2:])
     else:

@@ -275,6 +275,57 @@ TEST(BiffHandMade, ConditionalFormatsValidationsAndMergedCellsStayWithTheirSheet
     }
 }
 
+// A CONDFMT announcing no rule or more than three, or other rules than follow
+// it, is read with a warning that says so and written back as read.
+TEST(BiffHandMade, BadNumberOfConditionalFormatRules) {
+    const QByteArray cf = QByteArray::fromHex("010503000000ffff3820000000049f171e3c00");
+    const struct {
+        int Announced, Found;
+        std::vector<const char*> Says;
+    } cases[] = {
+        {1, 1, {}},
+        {3, 3, {}},
+        {0, 0, {"announces 0 rules, where one to three are allowed"}},
+        {4, 4, {"announces 4 rules, where one to three are allowed"}},
+        {2, 1, {"announces 2 rules and 1 follow it"}},
+        {0, 1, {"announces 0 rules, where one to three are allowed", "announces 0 rules and 1 follow it"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Announced) + " announced, " + std::to_string(c.Found) + " found");
+        QByteArray condfmt = QByteArray::fromHex("01000100010001000000010001000000000001000000000000000100");
+        condfmt[0] = char(c.Announced);
+        TStreamBuilder s(6);
+        s.Bof(0x0005);
+        s.BoundSheet("Rules", false);
+        s.Record(0x000A, {});
+        s.SheetStarts(0);
+        s.Number(0, 0, 1);
+        s.Record(0x01B0, condfmt);
+        for (int k = 0; k < c.Found; ++k)
+            s.Record(0x01B1, cf);
+        s.Record(0x000A, {});
+        TTestModel m;
+        TBIFF5 root(*m.Manager);
+        QStringList warnings;
+        root.OnWarning = [&](const QString& w) { warnings << w; };
+        root.ReadFromStream(s.File());
+        ASSERT_EQ(warnings.size(), qsizetype(c.Says.size())) << warnings.join(u'\n').toStdString();
+        for (size_t k = 0; k < c.Says.size(); ++k) {
+            EXPECT_TRUE(warnings[qsizetype(k)].startsWith(
+                QStringLiteral("Bad number of CF records. A conditional format of sheet \"Rules\" ")))
+                << warnings[qsizetype(k)].toStdString();
+            EXPECT_TRUE(warnings[qsizetype(k)].contains(QLatin1String(c.Says[k])))
+                << warnings[qsizetype(k)].toStdString();
+        }
+        std::vector<std::pair<uint16_t, QByteArray>> kept;
+        for (const auto& r : SheetRecords(root.WriteToStream(), 0))
+            if (r.first == 0x01B0 || r.first == 0x01B1)
+                kept.push_back(r);
+        ASSERT_EQ(kept.size(), size_t(1 + c.Found));
+        EXPECT_EQ(kept[0].second, condfmt);
+    }
+}
+
 TEST(BiffHandMade, WorkspaceWordCarriesPageAndOutlineSettings) {
     // WSBOOL: fit to page, no automatic breaks, summary rows above, outline symbols shown.
     TStreamBuilder s(6);

@@ -177,6 +177,31 @@ TEST(BiffStream, KeyStreamSyncsAcrossBlocks) {
     }
 }
 
+// Each 1024-byte block has its own key: MD5 of the password hash's first 5
+// bytes and the block number, the hash derived from the password's UTF-16
+// bytes and the salt.
+TEST(BiffStream, BlockKeysComeFromTheHashAndTheBlockNumber) {
+    const QByteArray salt = Bytes(16, 7);
+    const QString password = QStringLiteral("Grüße");
+    const QByteArray h0 =
+        TXLSCrypt::MD5(QByteArray(reinterpret_cast<const char*>(password.utf16()), 2 * password.size()));
+    QByteArray buffer;
+    for (int i = 0; i < 16; ++i)
+        buffer += h0.left(5) + salt;
+    const QByteArray hash = TXLSCrypt::MD5(buffer);
+    TXLSCrypt crypt;
+    crypt.Derive(password, salt);
+    for (const uint32_t block : {0u, 1u, 2u, 7u}) {
+        SCOPED_TRACE(block);
+        QByteArray expected(40, '\0'), got(40, '\0');
+        TRC4 rc4;
+        MakeBlockKey(block, hash, rc4);
+        rc4.Apply(reinterpret_cast<uint8_t*>(expected.data()), int(expected.size()));
+        crypt.Crypt(reinterpret_cast<uint8_t*>(got.data()), int(got.size()), qint64(block) * 1024);
+        EXPECT_EQ(got.toHex(), expected.toHex());
+    }
+}
+
 // A protected stream: clear bodies (BOF) read with the key stream running on
 // over them, the others deciphered, a raw read giving the stored bytes.
 TEST(BiffStream, ProtectedStreamReadsClearAndCipheredBodies) {

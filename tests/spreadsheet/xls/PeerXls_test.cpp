@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -549,3 +552,102 @@ TEST_P(XlsObjects, AppendingASheetKeepsNotesDrawingsChartsBreaksRulesAndStyles) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, XlsObjects, ::testing::Values("objects.xls", "objects-gnumeric.xls"));
+
+// A font or fill colour given as RGB takes the palette entry with the least
+// sum of the differences of red, green and blue (pure red the entry 10, not
+// 2; of equal ones the lowest); an indexed colour keeps its index. As xlrd
+// reads the written fonts and fills.
+TEST(XlsWritten, ColoursTakeTheNearestPaletteEntry) {
+    TTestModel t;
+    TXc12DataWorksheet* ws = t.AddSheet(QStringLiteral("Colours"));
+    TXc12DataStyleSheet& ss = t.Manager->StyleSheet();
+    const struct {
+        uint32_t Argb;
+        int Indexed, Entry;
+    } cases[] = {
+        {0xFFFF0000, -1, 10},  // red: entries 2 and 10; 2 is never chosen
+        {0xFF4472C4, -1, 30},  // 0066CC; by squared distance 666699 (54)
+        {0xFF00B050, -1, 21},  // 008080; by squared distance 339966 (57)
+        {0xFFC00000, -1, 10}, {0, 12, 12},
+    };
+    QStringList expected;
+    int row = 0;
+    for (const auto& c : cases) {
+        TXc12Color colour;
+        if (c.Indexed >= 0)
+            MakeXc12ColorIndexed(colour, c.Indexed);
+        else
+            MakeXc12ColorRGB(colour, c.Argb);
+        TXc12Fill* fill = ss.Fills().Add();
+        fill->SetPatternType(efpSolid);
+        fill->SetFgColor(colour);
+        TXc12Font* font = ss.Fonts().Add();
+        font->Assign(*ss.Fonts().GetItems(0));
+        font->SetColor(colour);
+        TXc12XF* xf = ss.XFs().Add();
+        xf->SetFont(font);
+        xf->SetFill(fill);
+        xf->SetBorder(ss.Borders().GetItems(0));
+        xf->SetNumberFormat(ss.NumFmts().GetItems(0));
+        ss.XFEditor().UseXF(xf);
+        ws->Cells().StoreFloat(0, row++, xf->Index, 1);
+        expected << QStringLiteral("%1 %1").arg(c.Entry);
+    }
+    TBIFF5 root(*t.Manager);
+    root.SetFilename(OutDir() + QStringLiteral("/colours.xls"));
+    root.Write();
+    const QByteArray out = RunPython({QStringLiteral("-c"),
+                                      QStringLiteral("import sys, xlrd\n"
+                                                     "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                                                     "s = b.sheet_by_index(0)\n"
+                                                     "for r in range(s.nrows):\n"
+                                                     "    xf = b.xf_list[s.cell_xf_index(r, 0)]\n"
+                                                     "    print(b.font_list[xf.font_index].colour_index, "
+                                                     "xf.background.pattern_colour_index)\n"),
+                                      root.Filename()});
+    EXPECT_EQ(QString::fromUtf8(out.trimmed()), expected.join(u'\n'));
+}
+
+// Workbooks of LibreOffice, Gnumeric and xlwt read and written back: every
+// cell keeps its number format, font and fill, and the styles keep their
+// style formats, as xlrd reads them and as LibreOffice shows them. A workbook
+// built here gets the six built-in styles on their style formats.
+class XlsLooks : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(XlsLooks, KeptThroughReadAndWrite) {
+    const QString name = QString::fromLatin1(GetParam());
+    const QString path = Peer(name);
+    ASSERT_TRUE(QFile::exists(path)) << "missing " << path.toStdString() << ": run the ss_xls_peers_make test";
+    const QString again = WriteOurs(path, OutDir() + QStringLiteral("/looks-again-") + name);
+    const QString dir = OutDir() + QStringLiteral("/looks-") + name;
+    const QJsonObject before =
+        QJsonDocument::fromJson(RunPython({Script, QStringLiteral("looks"), path, dir + QStringLiteral("-a")}))
+            .object();
+    const QJsonObject after =
+        QJsonDocument::fromJson(RunPython({Script, QStringLiteral("looks"), again, dir + QStringLiteral("-b")}))
+            .object();
+    ASSERT_GT(before.value(QStringLiteral("xlrd")).toArray().size(), 3);
+    ASSERT_GT(before.value(QStringLiteral("libreoffice")).toArray().size(), 3);
+    for (const QString& key : {QStringLiteral("xlrd"), QStringLiteral("styles"), QStringLiteral("libreoffice")})
+        EXPECT_EQ(QJsonDocument(before.value(key).toArray()).toJson(QJsonDocument::Compact).toStdString(),
+                  QJsonDocument(after.value(key).toArray()).toJson(QJsonDocument::Compact).toStdString())
+            << key.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, XlsLooks,
+                         ::testing::Values("styles.xls", "styles-xlwt.xls", "objects.xls", "objects-gnumeric.xls",
+                                           "xlwt.xls"));
+
+TEST(XlsLooks, BuiltWorkbookHasTheBuiltInStyles) {
+    const QString path = WriteBuilt(QStringLiteral("styles-built.xls"));
+    const QJsonObject looks = QJsonDocument::fromJson(RunPython({Script, QStringLiteral("looks"), path,
+                                                                 OutDir() + QStringLiteral("/looks-built")}))
+                                  .object();
+    EXPECT_EQ(QJsonDocument(looks.value(QStringLiteral("styles")).toArray()).toJson(QJsonDocument::Compact),
+              QByteArray(R"([["Comma",1,1],["Comma [0]",1,1],["Currency",1,1],["Currency [0]",1,1],)"
+                         R"(["Normal",1,1],["Percent",1,1]])"));
+    for (const QJsonValue& cell : looks.value(QStringLiteral("xlrd")).toArray())
+        EXPECT_EQ(cell.toArray().at(3).toInt(), 0)
+            << "a cell on a style format: "
+            << QJsonDocument(cell.toArray()).toJson(QJsonDocument::Compact).toStdString();
+}

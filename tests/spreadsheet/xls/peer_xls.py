@@ -10,6 +10,9 @@
                       OUT/objects.xls (LibreOffice) and OUT/objects-gnumeric.xls: notes, a picture, a chart,
                       page breaks, rules, a validation, a hyperlink, a named style, a frozen pane
   dump FILE           JSON: every sheet's cells as xlrd reads them
+  looks FILE OUT      JSON: every cell's number format, font and fill as xlrd reads them, the styles with
+                      their XFs, and every cell's number format, font and fill as LibreOffice keeps them
+                      (saved to .xlsx in OUT, read by openpyxl)
   names FILE          JSON: the defined names as xlrd reads them
   xfs FILE            JSON: the cell formats of the first sheet's cells as xlrd reads them
   loxfs FILE OUT      JSON: the same as LibreOffice keeps them (saved to .xlsx, read by openpyxl)
@@ -268,6 +271,43 @@ def lo_xfs(path, out):
     json.dump(found, sys.stdout, ensure_ascii=True)
 
 
+def looks(path, out):
+    import openpyxl
+    import xlrd
+    book = xlrd.open_workbook(path, formatting_info=True)
+    rgb = lambda i: book.colour_map.get(i)  # noqa: E731
+    cells = []
+    for s in book.sheets():
+        for r in range(s.nrows):
+            for c in range(s.ncols):
+                if s.cell_type(r, c) == xlrd.XL_CELL_EMPTY:
+                    continue
+                xf = book.xf_list[s.cell_xf_index(r, c)]
+                f = book.font_list[xf.font_index]
+                g = xf.background
+                cells.append([s.name, r, c, xf.is_style, book.format_map[xf.format_key].format_str,
+                              [f.name, f.height, f.weight, f.italic, f.underline_type, rgb(f.colour_index)],
+                              [g.fill_pattern, rgb(g.pattern_colour_index) if g.fill_pattern else None]])
+    styles = sorted([name, built_in, book.xf_list[xfx].is_style] for name, (built_in, xfx) in book.style_name_map.items())
+    os.makedirs(out, exist_ok=True)
+    target = os.path.join(out, os.path.splitext(os.path.basename(path))[0] + '.xlsx')
+    if os.path.exists(target):
+        os.remove(target)
+    soffice(out, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', out, path])
+    shown = []
+    for ws in openpyxl.load_workbook(target).worksheets:
+        for row in ws.iter_rows():
+            for c in row:
+                if c.value is None:
+                    continue
+                f, fi = c.font, c.fill
+                colour = lambda x: x.rgb if x is not None and isinstance(x.rgb, str) else None  # noqa: E731
+                shown.append([ws.title, c.coordinate, c.number_format,
+                              [f.name, f.sz, bool(f.b), bool(f.i), f.u, colour(f.color)],
+                              [fi.fill_type, colour(fi.fgColor) if fi.fill_type else None]])
+    json.dump({'xlrd': cells, 'styles': styles, 'libreoffice': shown}, sys.stdout, ensure_ascii=True)
+
+
 def names(path):
     import xlrd
     from xlrd.formula import oREF, oREL
@@ -522,6 +562,8 @@ if __name__ == '__main__':
         objects(sys.argv[2], sys.argv[3])
     elif cmd == 'loxfs':
         lo_xfs(sys.argv[2], sys.argv[3])
+    elif cmd == 'looks':
+        looks(sys.argv[2], sys.argv[3])
     elif cmd == 'xfs':
         xfs(sys.argv[2])
     elif cmd == 'names':
