@@ -398,9 +398,11 @@ class Sources:
             todo.extend(self.resolve(b) for b in self.bases.get(c, ()))
         return seen
 
-    def family(self, cls):
-        """The class, its bases and the classes derived from it."""
-        found = set(self.ancestry(cls))
+    def family(self, cls, operation=None):
+        """The class, its bases (those that declare operation, when given) and
+        the classes derived from it."""
+        found = {c for c in self.ancestry(cls) if operation is None or c == self.resolve(cls)
+                 or operation in self.members.get(c, ())}
         todo = [self.resolve(cls)]
         while todo:
             c = todo.pop()
@@ -441,9 +443,9 @@ class Sources:
         uses = [u for u in self.uses.get(operation, ()) if self.live(u[4], u[1], depth)]
         if cls is None:
             return any(q is None or not CLASS_NAME.match(q) for _, _, q, _, _ in uses)
-        family = self.family(cls)
+        family = self.family(cls, operation)
         if cls in OPERATION_HOMES:
-            family |= self.family(OPERATION_HOMES[cls][0])
+            family |= self.family(OPERATION_HOMES[cls][0], operation)
         others = {o for o in self.owners.get(operation, ()) if o and self.resolve(o) not in family}
         for number, owner, qualifier, on_object, _ in uses:
             if qualifier is not None and CLASS_NAME.match(qualifier):
@@ -675,9 +677,7 @@ def main():
                 continue
             if any(sources.has_caller(c, operation) for c in classes or (None,)):
                 continue
-            # A field the document names, read under the program's F prefix beside its getter.
-            if any(sources.holder(c, "F" + operation) and sources.has_caller(c, "F" + operation) for c in classes):
-                continue
+
             name = f"{classes[0]}.{operation}" if len(classes) == 1 else operation
             if name in reported:
                 continue
