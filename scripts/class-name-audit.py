@@ -4,13 +4,15 @@ backticks and that the program does not declare, or declares and never calls.
 
     scripts/class-name-audit.py [--build DIR] [--root DIR] [--classes-only]
                                 [--no-callers] DOCUMENT...
+    scripts/class-name-audit.py --why NAME
 
 The program is the C++ of its folders (not tests, fuzz or bench) and the
 sources generated under the build folder (default build/test, its folder
 `generated`); a name only a test declares or calls is missing.
 
-Classes. A class name is a backticked word of the form T + capital letter
-(TConvertItem, TOPC_Part); a name with a dot (TApp.Instance) counts as its
+Classes. A class name is a backticked word of the form T + capital letter or
+digit (TConvertItem, TOPC_Part, T1To1Wizard; the XML and JSON libraries'
+TxdAttribute, TqlJSONValue); a name with a dot (TApp.Instance) counts as its
 class. It is declared when the program holds `class|struct|union|enum [class]
 NAME`, `using NAME =` or `typedef ... NAME;` (a page form registered in the
 form-class table under a name is not enough). The window library's own
@@ -26,33 +28,48 @@ TApp::Instance is defined or named anywhere. A class named by an alias
 (`using TWizardDlg = TWizardFrame;`) is looked up under the class it names.
 Create and Destroy are the constructor and the destructor: they need only the
 class. A document also names operations without their class, in each of its
-sections (a heading "# ..." starts one): a backticked word followed by "(",
-the head of a list item, table row or emphasised line in its Interfaces and
-Algorithms ("- `Name` (...)", "| `Name` |", "*`Name` (...).*",
-"Name (`Name`):"), and the backticked words that follow "operations ...:"
-or head a numbered list of operations. Such a name is looked up in the
-classes the section names (with their bases and the classes derived from
-them) and among the program's free functions and variables; a name followed
-by "(Part" is a reference to another section and is looked up there.
+sections (a heading "# ..." starts one): a backticked word followed by "(";
+a word in parentheses after the words of its step ("... (`Name`)"); a word
+that does something ("`Name` frees ...", "through `Name`"); and, outside the
+sections that describe no steps (purpose, data model, state, failures, edge
+cases, ...), the heads of list items, table cells under a column of
+operations or handlers, and emphasised lines ("- `Name` (...)", "| `Name` |",
+"*`Name` (...).*", "Name (`Name`):"), and the words after "operations ...:"
+and the heads of the list that follows. Units, constants, controls
+(Label1) and event properties (OnChange) are left out. Such a name is looked
+up in the classes the section names (with their bases, and the classes
+derived from those it defines), then in the classes of the sections the line
+refers to or the section builds on, then among the program's free functions
+and variables; a field may carry the program's F prefix (FName).
 
-Callers. Every operation found must be called by the program outside its own
-declaration and definition: a call, a pointer to it or a use of its value in
-a function body, an initializer or an argument. When other, unrelated
-classes declare an operation of the same name, only a use in a member of the
-class's family (the class, its bases and the classes derived from it), or
-through an object in a file that names one of them, counts. An operation that
-the document says nothing calls (a hook, an event that is not assigned,
-"nothing in this system calls it") needs no caller.
+Callers. Every operation found must be used by the program outside its own
+declaration and definition: a call, a pointer to it or a read of its value in
+a function body, an initializer or an argument (a field that is only set
+does not count). When other, unrelated classes declare an operation of the
+same name, only a use in a member of the class's family (the class, the
+classes derived from it, and its bases that declare the operation), or
+through an object in a file that names one of them (itself or in the headers
+it includes, two levels down), counts. The function that uses it must itself
+be able to run: a constructor, a hook of Qt or of the language (a lower-case
+name), or a function the program calls, followed two calls back. An
+operation that the document says nothing calls (a hook, an event that is not
+assigned, "nothing in this system calls it") needs no caller. --why NAME
+prints the uses the program makes of a name.
 
 Operations of a class that is itself missing or excepted are not looked for;
-the operations in OPERATION_STAND_INS are accepted stand-ins, each with its
-reason. OPERATION_OWN_NAMES maps a name that a summary of another subsystem
-paraphrases to the name its own section gives, and OPERATION_HOMES names the
-class in which another class's operations live.
+the operations in OPERATION_STAND_INS and FREE_STAND_INS are accepted
+stand-ins, each with its reason. OPERATION_OWN_NAMES maps a name that a
+summary of another subsystem paraphrases to the name its own section gives,
+and OPERATION_HOMES names the class in which another class's operations live.
+
+What a name does is not checked: an operation that does another thing than
+its name says, or is called on another road than the document's, needs a
+reader.
 
 Prints one line per missing name (its kind, the name, the first document and
 line that uses it), then the counts; exits with 1 when any name is missing.
-Meant to be run by hand: it reads the whole program, in well under a minute.
+Meant to be run by hand, on a build folder that holds the generated sources:
+it reads the whole program in well under a minute.
 """
 import argparse
 import os
@@ -189,8 +206,8 @@ OTHER_SECTIONS = {"Purpose and setting", "Data model", "State and lifecycle", "F
 BARE_IN_TICKS = re.compile(r"`([A-Za-z_][A-Za-z0-9_]*)`")
 # The head of a list item, a table row, an emphasised line, or "Name (`Name`)".
 # (several names: "- `LowerCaseAscii`, `IncrementPosition`: ...").
-LINE_HEAD = re.compile(r"^\s*(?:[-*+]\s+|\d+\.\s+|\|\s*|\*)?(?:(?:Then|Finally|First|Next|Call|Run)\s+)?(?:[A-Za-z][\w ]*\s+\()?"
-                       r"`([A-Za-z_]\w*)`(?:(?:,\s*|\s+and\s+|\s+or\s+)`[A-Za-z_]\w*`)*")
+LINE_HEAD = re.compile(r"^\s*(?:[-*+]\s+|\d+\.\s+|\|\s*|\*)?(?:(?:Then|Finally|First|Next|Call|Run)\s+)?"
+                       r"(?:[A-Za-z][\w ]*\s+\()?`([A-Za-z_]\w*)`(?:(?:,\s*|\s+and\s+|\s+or\s+)`[A-Za-z_]\w*`)*")
 # A table column of operations, by its title.
 OPERATION_TITLE = re.compile(r"operation|handler|event|routine|function|step|method", re.I)
 # A word before a name that makes it a step: "through `Name`", "then `Name`".
@@ -203,9 +220,9 @@ STEP_VERB = re.compile(r"\b(?:through|calls?|runs?|via|then|invokes?)\s+$", re.I
 # References to other sections, and what makes a line define a class.
 REFERENCE = re.compile(r"\bParts?\s+\d+\.\d+(?:(?:,\s*|\s+and\s+)\d+\.\d+)*")
 SECTION_NUMBER = re.compile(r"\d+\.\d+")
-DEFINITION = re.compile(r"\s*(?:\((?:base|unit|source file)\b|,\s*base\b|\s+derives\b|:\s+(?:an? |the )?(?:base )?class\b)")
+DEFINITION = re.compile(r"\s*(?:\((?:base|unit|source file)\b|,\s*base\b|\s+derives\b"
+                        r"|:\s+(?:an? |the )?(?:base )?class\b)")
 OPERATION_LIST = re.compile(r"\boperations\b[^:.;]{0,80}:(?!=)", re.I)
-PART_REFERENCE = re.compile(r"\s*\(Part\s+\d+\.\d+")
 # What a document says of an operation that nothing calls.
 NOT_CALLED = re.compile(
     r"nothing(?: in this system| else)? (?:calls|uses|reads|assigns|sets) (?:it|them)\b|never called|not called"
@@ -222,8 +239,9 @@ FIELDS_BEFORE = re.compile(r"\bfields?\b(?!.*\boperations?\b)[^.]*$", re.I)
 # A parenthesis after a name that holds no arguments: a reference, a kind, a type.
 NOT_ARGUMENTS = re.compile(r"\s*\((?:Parts?\s+[\d., and]+\)|abstract\)|an? `[^`]*`\)|see |splitting|when |from )")
 # The head of a list item that sets or describes a value: "`Name` := ...", "`Name`: string".
-HEAD_OF_VALUE = re.compile(r"\s*(?::=|\[|(?:info|debug|error|warning|fatal)\b|:\s*(?:an? )?(?:string|text|integer|boolean|flag|list|number|date|\d+-bit|"
-                           r"signed|unsigned|pointer|byte|word|array|set of|record)\b)", re.I)
+HEAD_OF_VALUE = re.compile(r"\s*(?::=|\[|(?:info|debug|error|warning|fatal)\b|:\s*(?:an? )?"
+                           r"(?:string|text|integer|boolean|flag|list|number|date|\d+-bit|signed|unsigned|pointer|byte|"
+                           r"word|array|set of|record)\b)", re.I)
 
 
 def read_source(path):
@@ -398,9 +416,11 @@ class Sources:
             todo.extend(self.resolve(b) for b in self.bases.get(c, ()))
         return seen
 
-    def family(self, cls):
-        """The class, its bases and the classes derived from it."""
-        found = set(self.ancestry(cls))
+    def family(self, cls, operation=None):
+        """The class, its bases (those that declare operation, when given) and
+        the classes derived from it."""
+        found = {c for c in self.ancestry(cls) if operation is None or c == self.resolve(cls)
+                 or operation in self.members.get(c, ())}
         todo = [self.resolve(cls)]
         while todo:
             c = todo.pop()
@@ -441,9 +461,9 @@ class Sources:
         uses = [u for u in self.uses.get(operation, ()) if self.live(u[4], u[1], depth)]
         if cls is None:
             return any(q is None or not CLASS_NAME.match(q) for _, _, q, _, _ in uses)
-        family = self.family(cls)
+        family = self.family(cls, operation)
         if cls in OPERATION_HOMES:
-            family |= self.family(OPERATION_HOMES[cls][0])
+            family |= self.family(OPERATION_HOMES[cls][0], operation)
         others = {o for o in self.owners.get(operation, ()) if o and self.resolve(o) not in family}
         for number, owner, qualifier, on_object, _ in uses:
             if qualifier is not None and CLASS_NAME.match(qualifier):
@@ -583,7 +603,8 @@ class Documents:
 
 def operation_like(name):
     """A name that may be an operation: not a class, unit, constant or control."""
-    return not (name in UNITS or CLASS_NAME.match(name) or EVENT_NAME.match(name) or name.isupper() or not name[0].isupper() or UNIT_NAME.match(name)
+    return not (name in UNITS or CLASS_NAME.match(name) or EVENT_NAME.match(name) or name.isupper()
+                or not name[0].isupper() or UNIT_NAME.match(name)
                 or CONTROL_NAME.match(name))
 
 
@@ -675,9 +696,7 @@ def main():
                 continue
             if any(sources.has_caller(c, operation) for c in classes or (None,)):
                 continue
-            # A field the document names, read under the program's F prefix beside its getter.
-            if any(sources.holder(c, "F" + operation) and sources.has_caller(c, "F" + operation) for c in classes):
-                continue
+
             name = f"{classes[0]}.{operation}" if len(classes) == 1 else operation
             if name in reported:
                 continue

@@ -59,14 +59,18 @@ QString TakeScreenshot(QWidget* window) {
         return {};
     try {
         const QString path = ProductFolder() + QStringLiteral("screenshot.jpg");
-        const QImage image = window->grab().toImage();
-        if (image.isNull() || !image.save(path, "JPG", 70))
+        if (!CaptureScreenToJpeg(window, path))
             return {};
         LastScreenshot() = path;
         return path;
     } catch (const Exception&) {
         return {};
     }
+}
+
+bool CaptureScreenToJpeg(QWidget* window, const QString& fileName) {
+    const QImage image = window->grab().toImage();
+    return !image.isNull() && image.save(fileName, "JPG", 70);
 }
 
 TExceptionReportDlg::TExceptionReportDlg(QWidget* parent) : QDialog(parent) {

@@ -63,10 +63,13 @@ private:
 
 // The path of the last screenshot; empty when none was taken.
 QString ScreenshotFile();
-// Captures the window into "screenshot.jpg" of the product folder (JPEG,
-// quality 70) and returns the path; empty when there is no window or the file
-// cannot be written.
+// Captures the window into "screenshot.jpg" of the product folder
+// (CaptureScreenToJpeg) and returns the path; empty when there is no window or
+// the file cannot be written.
 QString TakeScreenshot(QWidget* window);
+// Copies the picture of the window's rectangle into a JPEG file (quality 70);
+// false when there is no picture or the file cannot be written.
+bool CaptureScreenToJpeg(QWidget* window, const QString& fileName);
 // The whole report for a message of a window run: screenshot of the active
 // window, the dialog, then the server's reply page when one came back.
 void ShowExceptionReport(const QString& message);

@@ -37,6 +37,10 @@ TWebBrowserForm::TWebBrowserForm(QWidget* parent) : QDialog(parent) {
 
 void TWebBrowserForm::LoadHtml(const QString& html) {
     WebBrowser->clear();
+    LoadBrowserDocument(html);
+}
+
+void TWebBrowserForm::LoadBrowserDocument(const QString& html) {
     WebBrowser->setHtml(ExceptionReport::ReplyDocument(html));
 }
 

@@ -19,8 +19,11 @@ private:
 class TWebBrowserForm : public QDialog {
 public:
     explicit TWebBrowserForm(QWidget* parent = nullptr);
-    // The text trimmed, with "<html>" in front unless it begins with it.
+    // A blank page, then the text through LoadBrowserDocument.
     void LoadHtml(const QString& html);
+    // The browser's document: the text trimmed, with "<html>" in front unless
+    // it begins with it.
+    void LoadBrowserDocument(const QString& html);
     TSafeBrowser* WebBrowser = nullptr;
 };
 
