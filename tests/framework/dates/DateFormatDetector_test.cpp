@@ -130,8 +130,9 @@ TEST(DateFormatDetector, PatternsAreWrittenOutInFull) {
         QStringLiteral(R"(^([1|2][0-9]|3[0-1]|0?[0-9])/([^\d\s\-\\]*)/(\d{4}):(2[0-4]|1[0-9]|0?[0-9]):([0-5]?[0-9]):)"
                        R"((0?[0-9]|[1-5][0-9])\s+[+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$)"));
     EXPECT_EQ(t[13].Pattern, QStringLiteral(R"(^(19|20)(\d{2})(1[0-2]|0[0-9])([1|2][0-9]|3[0-1]|0[0-9])$)"));
-    // The two-digit fraction is captured by the same expression as a two-digit year.
-    EXPECT_TRUE(t[22].Pattern.endsWith(QStringLiteral(R"(\.(\d{2})$)")));
+    // The two-digit fraction reads the same digits as a two-digit year, written
+    // apart so that its group's text tells it from the year.
+    EXPECT_TRUE(t[22].Pattern.endsWith(QStringLiteral(R"(\.(\d\d)$)")));
     EXPECT_EQ(t[22].GroupLabels.last(), QStringLiteral("F2_REG"));
     EXPECT_TRUE(t[25].Pattern.startsWith(QStringLiteral(R"(^(\d{4}).(1[0-2]|0?[0-9]).([1|2])")));
     EXPECT_EQ(t[54].Pattern.left(9), QStringLiteral(R"(^\w{3},\s)"));
