@@ -170,6 +170,8 @@ public:
         FValues.clear();
     }
     int Count() const { return int(FNames.size()); }
+    const QString& Name(int i) const { return FNames.at(i); }
+    const QString& ValueAt(int i) const { return FValues.at(i); }
     void Write(TXpgWriteXML& writer) const;
     QString Value(const QString& name) const;
     void Set(const QString& name, const QString& value);

@@ -537,6 +537,8 @@ int64_t TXpgReadXML::Parse(QIODevice& stream) {
             continue;
         }
         const int64_t lt = FindSeq(pos, "<", 1);
+        if (FOpen.empty() && !FLenient)
+            CheckOutsideText(pos, lt < 0 ? FBuf.size() : lt);
         if (lt < 0)
             break;
         FTokenStart = lt;
@@ -561,6 +563,23 @@ int64_t TXpgReadXML::Parse(QIODevice& stream) {
     FBuf.squeeze();
     FStream = nullptr;
     return total;
+}
+
+// Outside the document element only blanks and line ends may stand between
+// the markup; text there is no part of the document.
+void TXpgReadXML::CheckOutsideText(int64_t from, int64_t to) {
+    int64_t p = from;
+    while (p < to && IsBlank(At(p)))
+        ++p;
+    if (p == to)
+        return;
+    int64_t end = p;
+    while (end < to && end - p < 40 && At(end) != '\r' && At(end) != '\n')
+        ++end;
+    FTokenStart = p;
+    Fail(QStringLiteral("Syntax error in XML: can not find \"<\": text \"%1\" %2 the document element")
+             .arg(QString::fromUtf8(FBuf.constData() + p, end - p),
+                  FRootSeen ? QStringLiteral("after") : QStringLiteral("before")));
 }
 
 // The end of the tag name from p.

@@ -121,6 +121,7 @@ private:
     [[noreturn]] void Fail(const QString& what) const;
     int64_t Parse(QIODevice& stream);
     void ParseStartTag(int64_t lt);
+    void CheckOutsideText(int64_t from, int64_t to);
     int64_t ScanTagName(int64_t p);
     int64_t ScanAttributes(int64_t p, int64_t nameStart, int64_t nameLen, bool& empty);
     int64_t ScanValue(int64_t p, int64_t nameStart, int64_t nameLen, int64_t& valueStart, int64_t& valueLen);

@@ -1,6 +1,8 @@
 #include "spreadsheet/sml/SmlDocument.h"
 #include "spreadsheet/package/xpgPWriteXML.h"
 
+#include "common/src/base/UException.h"
+
 T__ROOT__::T__ROOT__(TXPGDocBase* owner)
     : TXPGSmlBase(owner), StyleSheet(owner), Sst(owner), Workbook(owner), Comments(owner), Table(owner),
       Chartsheet(owner), Dialogsheet(owner), Worksheet(owner) {}
@@ -45,6 +47,12 @@ int T__ROOT__::CountAssigned() {
 }
 
 TXPGBase* T__ROOT__::HandleElement(TXPGReader& reader) {
+    // A part has one document element: markup after it is no part of the document.
+    if (Read != TSmlPart::None)
+        throw Exception(QStringLiteral("Syntax error in XML: element <%1> after the end of the document element (at "
+                                       "byte %2)")
+                            .arg(reader.GetQName())
+                            .arg(reader.Offset()));
     TXpgXMLAttributeList& attributes = reader.Attributes();
     for (int i = 0; i < attributes.GetCount(); ++i) {
         const QString& name = attributes.GetAttributes(i);

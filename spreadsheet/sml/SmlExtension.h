@@ -9,26 +9,6 @@
 #include "spreadsheet/sml/xpgPSmlBase.h"
 #include "spreadsheet/package/xpgPWriteXML.h"
 
-// Markup of another vocabulary kept as read (names as written, attributes,
-// leaf text) and written back unchanged.
-class TXPGKeptElement : public TXPGBase {
-    QUORLANE_CLASS(TXPGKeptElement)
-public:
-    explicit TXPGKeptElement(TXPGDocBase* owner) : TXPGBase(owner) {}
-    TXPGBase* HandleElement(TXPGReader& reader) override;
-    void HandleAttributes(TXpgXMLAttributeList& attributes) override;
-    void Write(TXpgWriteXML& writer) const;
-    std::unique_ptr<TXPGKeptElement> Clone() const;
-    // Appends a child read at the reader's start tag.
-    static TXPGKeptElement* AddChild(std::vector<std::unique_ptr<TXPGKeptElement>>& list, TXPGDocBase* owner,
-                                     TXPGReader& reader);
-
-    QString QName;
-    QList<QPair<QString, QString>> Attributes;
-    QString Text;
-    std::vector<std::unique_ptr<TXPGKeptElement>> Children;
-};
-
 // ext: an extension of a later Excel version, kept whole.
 class TCT_Extension : public TXPGSmlBase {
     QUORLANE_CLASS(TCT_Extension)

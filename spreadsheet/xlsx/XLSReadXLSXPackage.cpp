@@ -140,6 +140,8 @@ void KeepWorkbookElement(const TXPGDocXLSX& doc, TXLSXKeptWorkbook& kept) {
     kw->FileRecoveryPr->Clear();
     kw->WebPublishObjects->WebPublishObject->Clear();
     kw->ExternalReferences->ExternalReference->Clear();
+    // Alternate contents among what the model holds stay in their places.
+    kw->CopyAlternates(*doc.GetWorkbook());
 }
 
 }  // namespace

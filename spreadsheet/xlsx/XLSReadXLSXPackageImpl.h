@@ -124,8 +124,8 @@ struct TXLSXPackageReader::TImpl {
         } catch (const EAbort&) {
             throw;  // ended on purpose (a stop)
         } catch (const Exception& e) {
-            throw Exception(
-                QStringLiteral("Can not read the part \"%1\" of \"%2\": %3").arg(part, DisplayName, e.Message()));
+            // The parser's text first, then the part it is about.
+            throw Exception(QStringLiteral("%1 in the part \"%2\" of \"%3\"").arg(e.Message(), part, DisplayName));
         } catch (const std::bad_alloc&) {
             throw Exception(
                 QStringLiteral("Can not read the part \"%1\" of \"%2\": out of memory").arg(part, DisplayName));

@@ -287,7 +287,10 @@ bool TXLSXPackageReader::ReadStyles(TXLSXReadStyles& styles) {
             styles.TableStyles.push_back(std::move(r));
         }
     }
-    // Extensions (such as the later differential formats of slicers) go back as read.
-    FImpl->KeptWorkbook->Styles->GetStyleSheet()->ExtLst->Assign(*ss->ExtLst);
+    // Extensions (such as the later differential formats of slicers) and
+    // alternate contents go back as read, with the declarations of their prefixes.
+    TXPGDocXLSX& kept = *FImpl->KeptWorkbook->Styles;
+    kept.GetStyleSheet()->Assign(*ss);
+    kept.Root()->Attributes = doc.Root()->Attributes;
     return true;
 }

@@ -36,7 +36,6 @@ TOPC_XLSX& TXlsxWriterPackage::Container() { return FData->Container; }
 void TXlsxWriterPackage::WriteDocPropsApp(const QStringList& sheetNames) {
     xpgParseDocPropsApp::TXPGDocDocPropsApp& app = FData->AppProperties;
     app.FillForSheets(sheetNames);
-    app.GetProperties().SetText(QStringLiteral("Application"), QStringLiteral("Quorlane"));
     FData->Container.WriteDocPropsApp(app.SaveToBytes());
 }
 

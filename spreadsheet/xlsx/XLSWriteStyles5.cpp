@@ -431,6 +431,12 @@ void TXLSWriteXLSX::WriteColors(TCT_Stylesheet& root) {
 // What the model does not hold of a read style sheet goes back as it was read.
 void TXLSWriteXLSX::WriteKeptStyles(TCT_Stylesheet& root) {
     auto* kept = dynamic_cast<TXLSXKeptWorkbook*>(FManager.Workbook().Kept.get());
-    if (kept)
-        root.ExtLst->Assign(*kept->Styles->GetStyleSheet()->ExtLst);
+    if (!kept)
+        return;
+    const TCT_Stylesheet& read = *kept->Styles->GetStyleSheet();
+    root.ExtLst->Assign(*read.ExtLst);
+    root.CopyAlternates(read);
+    const TXPGRootAttributes& declared = kept->Styles->Root()->Attributes;
+    for (int i = 0; i < declared.Count(); ++i)
+        FDoc->DeclarePrefix(declared.Name(i), declared.ValueAt(i));
 }

@@ -62,10 +62,12 @@ void TXLSWriteXLSX::WriteWorkbook() {
         root.DefinedNames->OnWriteName = [this](TCT_DefinedName* e, bool& more) { WriteDefinedName(e, more); };
     }
 
-    if (kept)
+    if (kept) {
+        root.CopyAlternates(*kept->Doc->GetWorkbook());
         DeclareKeptNamespaces(*kept->Doc);
-    else
+    } else {
         DeclareNamespaces(true);
+    }
     StoreRoot(FPackage.Container().Workbook, TSmlPart::Workbook);
     root.OnWriteDefinedNames = nullptr;
     root.DefinedNames->OnWriteName = nullptr;

@@ -62,6 +62,9 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
             root.Drawing->SetR_id(id);
     }
     XLSXSheetParts::Write(sheet, root, FNewParts);
+    // The elements made again from the model take the alternate contents read among them.
+    if (kept)
+        root.CopyAlternates(*kept->Doc->GetWorksheet());
 
     TXLSWriteSheetData data(sheet, *root.SheetData);
     data.OnRowWritten = [this] { StepProgress(); };

@@ -110,8 +110,12 @@ void XLSXSheetParts::Write(TXc12DataWorksheet& sheet, TCT_Worksheet& ws, const T
 void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
     auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
     if (kept && kept->Doc && kept->Doc->GetWorksheet()) {
+        // The elements the model takes over keep the alternate contents read among them.
+        TXPGDocXLSX read;
+        read.GetWorksheet()->Assign(*kept->Doc->GetWorksheet());
         XLSXSheetParts::Read(*kept->Doc->GetWorksheet(), sheet);
         XLSXSheetSettings::Read(*kept->Doc->GetWorksheet(), sheet);
+        kept->Doc->GetWorksheet()->CopyAlternates(*read.GetWorksheet());
         XLSXSheetParts::ReadTables(kept->Rels, sheet);
         XLSXSheetParts::ReadPivotTables(kept->Rels, kept->Parts, sheet);
         ReadComments(kept->Rels, kept->Doc->GetWorksheet()->LegacyDrawing->R_id, sheet);

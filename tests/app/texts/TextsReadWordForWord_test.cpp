@@ -521,9 +521,9 @@ const QList<TText>& Texts() {
          "\"QuartzPivotMild\"; read as tables: \"<dir>/in.xls\" is not a binary workbook package: Can not find file "
          "[Content_Types].xml in ZIP. Excel file: <dir>/in.xls"},
         {"TXpgReadXML", kXlsxCut,
-         "[error]\tCan not read file \"<dir>/in.xlsx\" as Excel file: Sheet \"Data\": Can not read the part "
-         "\"xl/worksheets/sheet1.xml\" of \"<dir>/in.xlsx\": Unexcpected end of file in XML (at byte 348); read as "
-         "tables: \"<dir>/in.xlsx\" is not a binary workbook: its workbook part is \"xl/workbook.xml\". Excel file: "
+         "[error]\tCan not read file \"<dir>/in.xlsx\" as Excel file: Sheet \"Data\": Unexcpected end of file in XML "
+         "(at byte 348) in the part \"xl/worksheets/sheet1.xml\" of \"<dir>/in.xlsx\"; read as tables: "
+         "\"<dir>/in.xlsx\" is not a binary workbook: its workbook part is \"xl/workbook.xml\". Excel file: "
          "<dir>/in.xlsx"},
         // Source pages
         {"TExcelSourceController", kExcelRows, "1 Rows"},

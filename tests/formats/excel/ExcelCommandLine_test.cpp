@@ -421,3 +421,61 @@ TEST(ExcelCommandLine, ContinuationStartsWhenTheSheetIsFull) {
                              "[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]], "
                              "[\"Data_3\", [[[\"k\", \"s\"]], [[\"e\", \"s\"]]]]]"));
 }
+
+// Text after the end of a worksheet's document element fails the sheet,
+// naming the part, read whole or sheet by sheet ([Excel] DirectRead); blanks
+// and line ends there are read as ever. openpyxl made the workbook.
+TEST(ExcelCommandLine, TextAfterTheEndOfAPartFailsIt) {
+    const struct {
+        const char* Name;
+        QByteArray After;
+        const char* Says;  // empty: read
+    } cases[] = {
+        {"text", "garbage text",
+         "Syntax error in XML: can not find \"<\": text \"garbage text\" after the document element"},
+        {"row", "\n<row r=\"9\"><c r=\"A9\"><v>9</v></c></row>",
+         "Syntax error in XML: element <row> after the end of the document element"},
+        {"text before a row", "\r\nx<row/>",
+         "Syntax error in XML: can not find \"<\": text \"x\" after the document element"},
+        {"blanks", " \r\n\t\n", ""},
+    };
+    for (const auto& c : cases)
+        for (const char* direct : {"0", "1"}) {
+            SCOPED_TRACE(std::string(c.Name) + ", DirectRead=" + direct);
+            testsupport::TempDir dir;
+            const QString xlsx = dir.File(QStringLiteral("in.xlsx"));
+            DebianPython(QStringLiteral("import sys,zipfile,openpyxl\n"
+                                        "b=openpyxl.Workbook(); s=b.active; s.title='Data'\n"
+                                        "s.append(['k','v']); s.append(['x',1]); b.save(sys.argv[1]+'.tmp')\n"
+                                        "z=zipfile.ZipFile(sys.argv[1]+'.tmp')\n"
+                                        "with zipfile.ZipFile(sys.argv[1],'w') as o:\n"
+                                        "    for n in z.namelist():\n"
+                                        "        d=z.read(n)\n"
+                                        "        if n=='xl/worksheets/sheet1.xml': d=d+sys.argv[2].encode()\n"
+                                        "        o.writestr(n,d)\n"),
+                         {xlsx, QString::fromUtf8(c.After)});
+            QDir().mkpath(dir.File(QStringLiteral("data/Quorlane")));
+            testsupport::WriteBytes(dir.File(QStringLiteral("data/Quorlane/config.ini")),
+                                    QByteArray("[Excel]\r\nDirectRead=") + direct + "\r\n");
+            const QString csv = dir.File(QStringLiteral("out.csv"));
+            Job job;
+            job.FromExcel(xlsx, QStringLiteral("Data"), true, csv);
+            WriteSession(job.Session, job.Keys);
+            testsupport::RunOptions options;
+            options.Home = dir.Path();
+            const int code =
+                testsupport::RunQuorlane(
+                    {QStringLiteral("session=") + job.Session, QStringLiteral("logfile=") + job.Log}, options)
+                    .ExitCode;
+            const QString log = Text(job.Log);
+            if (!*c.Says) {
+                EXPECT_EQ(code, 0) << log.toStdString();
+                EXPECT_EQ(CsvRecords(csv), (QStringList{R"(["k", "v"])", R"(["x", "1"])"}));
+                continue;
+            }
+            EXPECT_EQ(code, 1) << log.toStdString();
+            EXPECT_TRUE(log.contains(QString::fromUtf8(c.Says) + QStringLiteral(" (at byte "))) << log.toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral(") in the part \"xl/worksheets/sheet1.xml\" of \"") + xlsx))
+                << log.toStdString();
+        }
+}

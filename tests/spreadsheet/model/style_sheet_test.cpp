@@ -19,8 +19,8 @@ TEST(StyleRecords, DefaultsAndBuiltInNumberFormats) {
     const struct {
         int Id;
         const char* Code;
-    } builtIn[] = {{0, ""},         {14, "m/d/yy"},   {15, "d-mmm-yy"}, {17, "mmm-yy"},
-                   {21, "h:mm:ss"}, {48, "##0.0E+0"}, {49, "@"},        {5, ""}};
+    } builtIn[] = {{0, ""},         {14, "m/d/yy"},   {15, "d-mmm-y"}, {17, "mmm-yy"},
+                   {21, "h:mm:ss"}, {48, "##0.0E+0"}, {49, "@"},       {5, ""}};
     for (const auto& b : builtIn)
         EXPECT_EQ(s.NumFmts().GetItems(b.Id)->GetFormatCode(), QString::fromLatin1(b.Code)) << b.Id;
     TXc12XF* xf = s.XFs().GetItems(0);

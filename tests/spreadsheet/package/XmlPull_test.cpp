@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         TEventCase{"cdata", "<t>a<![CDATA[<b>&amp;]]>c</t>", "S {}t\nT a<b>&amp;c\nE\n"},
         TEventCase{"line_ends", "<t a=\"x\ty\r\nz\" b=\"&#10;\">a\r\nb\rc</t>",
                    "S {}t\nA {}a=x y z\nA {}b=\\n\nT a\\nb\\nc\nE\n"},
+        TEventCase{"blanks_around_root", " \r\n<a/>\r\n \t<!-- c -->\n", "S {}a\nE\n"},
         TEventCase{"bom_decl_comment_pi",
                    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- c --><?pi x?><a/>", "S {}a\nE\n"},
         TEventCase{"doctype_not_expanded", "<!DOCTYPE x [<!ENTITY e \"boom\"> ]><x>&e;</x>", "S {}x\nT &e;\nE\n"},
@@ -109,7 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TErrorCase{"no_value", "<a b/>", "attribute without value"},
                       TErrorCase{"comment_open", "<a><!-- x </a>",
                                  "Unexcpected end of file in XML: comment not closed"},
-                      TErrorCase{"token_cap", "<a b=\"" + QByteArray(3 << 20, 'x') + "\"/>", "XML token longer than"}),
+                      TErrorCase{"token_cap", "<a b=\"" + QByteArray(3 << 20, 'x') + "\"/>", "XML token longer than"},
+                      // Outside the document element only blanks and line ends may stand.
+                      TErrorCase{"text_after_root", "<a/>\r\ngarbage text",
+                                 "Syntax error in XML: can not find \"<\": text \"garbage text\" after the document "
+                                 "element (at byte 6)"},
+                      TErrorCase{"text_before_root", "<?xml version=\"1.0\"?>junk<a/>",
+                                 "Syntax error in XML: can not find \"<\": text \"junk\" before the document element"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The same documents through the strict and the lenient parse: line ends

@@ -275,6 +275,9 @@ TEST(SmlDocument, BadInputRaises) {
     const QByteArray cases[] = {
         Sheet("<sheetData><row r=\"1\"></sheetData>"),
         QByteArray("<worksheet ") + kNs + ">" + QByteArray(5000 * 11, 'x').replace(QByteArray(11, 'x'), "<extLst><a>"),
+        // Markup after the document element.
+        Sheet("<sheetData/>") + "\n<row r=\"9\"><c r=\"A9\"><v>9</v></c></row>",
+        Sheet("<sheetData/>") + "\r\ngarbage text",
     };
     for (const QByteArray& c : cases) {
         TXPGDocXLSX doc;

@@ -164,7 +164,7 @@ TEST(XlsxWriter, SmallPartsExactBytes) {
                        "</sheetData>"))
         << sheet.toStdString();
     const QByteArray app = PartBytes(path, QStringLiteral("docProps/app.xml"));
-    EXPECT_TRUE(app.contains("<Application>Quorlane</Application>")) << app.toStdString();
+    EXPECT_TRUE(app.contains("<Application>Microsoft Excel</Application>")) << app.toStdString();
     const QByteArray wb = PartBytes(path, QStringLiteral("xl/workbook.xml"));
     EXPECT_TRUE(wb.contains("<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId")) << wb.toStdString();
     const QByteArray types = PartBytes(path, QStringLiteral("[Content_Types].xml"));
