@@ -422,9 +422,9 @@ TEST(FormulaTokens, CellOfAMissingGroupIsKeptAsItsValue) {
         QStringList warnings;
         root.OnWarning = [&](const QString& w) { warnings << w; };
         root.ReadFromStream(s.File());
-        EXPECT_EQ(warnings, QStringList{QStringLiteral("The formula of cell C5 of sheet \"Data\" is kept as its value "
-                                                       "only: ") +
-                                        QString::fromUtf8(c.Message)});
+        EXPECT_EQ(warnings, QStringList{QString::fromUtf8(c.Message) +
+                                        QStringLiteral("; the formula of cell C5 of sheet \"Data\" is kept as its "
+                                                       "value only")});
         EXPECT_EQ(DumpModel(*m.Manager).Sheets[0].at({4, 2}).Value, NumberText(42)) << c.Message;
     }
 }
