@@ -185,8 +185,13 @@ void TExcelExportController::DoLoadSessionOptions() {
 }
 
 void TExcelExportController::DestFileChanged(const QString& fileName) {
-    if (FExportView)
-        FExportView->SetFileName(fileName);
+    if (!FExportView)
+        return;
+    FExportView->SetFileName(fileName);
+    // The sheet the new file's list starts with is the page's choice, not the
+    // user's: the source's name may still replace it.
+    if (FProposedSheetName)
+        FProposedSheetName = FExportView->GetSheetName();
 }
 
 void TExcelExportController::SourceChanged(TSourceOptions* source) {
