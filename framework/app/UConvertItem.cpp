@@ -205,14 +205,14 @@ void TConvertItem::CheckColumnCounts() {
     const int writeCount = FDataWriter->GetColumnCount();
     if (writeCount < readCount)
         throw Exception(
-            QStringLiteral("The destination has ") + QString::number(writeCount) + QStringLiteral(" fields for ") +
-            QString::number(readCount) +
-            QStringLiteral(" source columns: set Fields to one destination field for each column that "
-                           "Columns selects, or leave Columns and Fields empty to convert every column. ") +
             QString::asprintf("ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
                               "SourceOptions.OriginColumnCount: %d. ",
                               readCount, writeCount, FSourceOptions ? int(FSourceOptions->Columns.size()) : 0,
-                              FSourceOptions ? int(FSourceOptions->ColumnNames.size()) : 0));
+                              FSourceOptions ? int(FSourceOptions->ColumnNames.size()) : 0) +
+            QStringLiteral("The destination has ") + QString::number(writeCount) + QStringLiteral(" fields for ") +
+            QString::number(readCount) +
+            QStringLiteral(" source columns: set Fields to one destination field for each column that "
+                           "Columns selects, or leave Columns and Fields empty to convert every column."));
 }
 
 bool TConvertItem::NeedConvert() const { return FDestOptions->NeedConvert(); }

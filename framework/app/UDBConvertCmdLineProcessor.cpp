@@ -244,8 +244,8 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
     try {
         // Read as it stands: a literal's line breaks are part of its value.
         const QString text = ReadText(FSqlFile);
-        // The script may hold data or secrets: its name and size only.
-        FLogger->Info(QStringLiteral("sql file: ") + FSqlFile + QStringLiteral(" (%1 characters)").arg(text.size()));
+        // The whole script on one log line: its line breaks as escapes.
+        FLogger->Info(LogSafeText(text));
         database->ExecuteScript(text);
     } catch (const Exception& e) {
         FLogger->Error(QStringLiteral("exception: ") + e.Message());

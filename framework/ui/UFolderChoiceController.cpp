@@ -127,7 +127,7 @@ void TFolderChoiceView::OptionsChanged() {
     FScanner.Clear();
     FPackage.lblFileCount->setText(QStringLiteral("Files :"));
     SetFirstFileText(QStringLiteral("First File :"));
-    ShowHint(QStringLiteral("Click \"Preview\" button to see the change"));
+    ShowHint(QStringLiteral("Click \"Preview\" button to see the chanage"));
 }
 
 void TFolderChoiceView::Rescan() {

@@ -57,7 +57,9 @@ TXLSModelHolder::~TXLSModelHolder() = default;
 
 TXLSComponent5::TXLSComponent5() : TXLSWorkbook(*Model) {
     InitWorkbook();
-    SetXLSErrorListener(*Errors, [this](int code, bool, const QString& text) { Warning(code, text); });
+    // Warnings go to the workbook's listener; errors raise.
+    SetXLSErrorListener(
+        *Errors, [this](int code, bool, const QString& text) { Warning(code, text); }, false);
     // The holder has just made the model's data as a new workbook has it: only the first sheet is missing.
     ClearSheets();
     Add();

@@ -224,8 +224,20 @@ void XLSErrorManagerError(TXLSErrorManager& manager, const QString& argument, in
     manager.Error(argument, code);
 }
 
+void XLSErrorManagerError(TXLSErrorManager* manager, const QString& argument, int code) {
+    TXLSErrorManager own;
+    (manager ? *manager : own).Error(argument, code);
+}
+
 void SetXLSErrorListener(TXLSErrorManager& manager,
-                         std::function<void(int code, bool warning, const QString& text)> listener) {
+                         std::function<void(int code, bool warning, const QString& text)> listener, bool errors) {
+    if (errors) {
+        manager.Filter.Exclude(TXLSErrorLevel::xelError);
+        manager.Filter.Exclude(TXLSErrorLevel::xelFatal);
+    } else {
+        manager.Filter.Include(TXLSErrorLevel::xelError);
+        manager.Filter.Include(TXLSErrorLevel::xelFatal);
+    }
     if (!listener) {
         manager.OnError = nullptr;
         return;

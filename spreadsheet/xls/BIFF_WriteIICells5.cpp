@@ -3,6 +3,7 @@
 #include "spreadsheet/xls/BIFF_WriteII5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/package/XLSErrorSink.h"
 #include "spreadsheet/xls/BIFF_WriteIIBytes5.h"
 
 #include <algorithm>
@@ -197,8 +198,13 @@ void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws, TBiffSheetCells& sheet)
             FManager.DoWriteCellEvent(false);
             if (!e.IsActive())
                 break;
-            if (!FManager.SyncEventCellPosition())
-                throw Exception(QStringLiteral("Direct write: Cell columna and row can not be the same as previous"));
+            // A cell not beyond the last one written is error 1005: it raises
+            // unless the error manager's handler takes it, and is then skipped.
+            if (!FManager.SyncEventCellPosition()) {
+                XLSErrorManagerError(FManager.ErrorManager(), QString(), 1005);
+                e.Clear();
+                continue;
+            }
             const qsizetype before = sheet.Records.size();
             if (PullDirectCell(ws, out)) {
                 if (row.Row < 0) {

@@ -110,12 +110,11 @@ struct TXLSXPackageReader::TImpl {
     template <class Prepare>
     void Load(QIODevice& stream, TXPGDocXLSX& doc, const QString& part, Prepare prepare) {
         doc.Errors.SetOnError([this, part](TXpgPErrors& e) {
-            const QString text = part + QStringLiteral(": ") + e.LastMessage;
             if (OnParserWarning && *OnParserWarning) {
                 if (TakeWarning())
-                    (*OnParserWarning)(text);
+                    (*OnParserWarning)(e.LastMessage);
             } else {
-                Warn(text);
+                Warn(part + QStringLiteral(": ") + e.LastMessage);
             }
         });
         prepare();

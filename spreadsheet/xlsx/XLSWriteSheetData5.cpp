@@ -1,6 +1,7 @@
 #include "spreadsheet/xlsx/XLSWriteSheetData5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/package/XLSErrorSink.h"
 #include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/package/xpgPBytes.h"
 
@@ -222,24 +223,46 @@ static bool HasEscapeShape(const QString& text) {
     return false;
 }
 
-static void RaiseSamePosition() {
-    throw Exception(QStringLiteral("Direct write: Cell columna and row can not be the same as previous"));
+namespace {
+
+// Whether the handler's cell lies beyond the last one written. One that does
+// not is error 1005, which raises unless the error manager's handler takes
+// it; the cell is then skipped.
+bool SyncDirectCell(TXc12Manager& manager) {
+    if (manager.SyncEventCellPosition())
+        return true;
+    XLSErrorManagerError(manager.ErrorManager(), QString(), 1005);
+    manager.EventCell().Clear();
+    return false;
 }
+
+// The next cell of the row the handler gives that can be written; false at
+// the end of the row.
+bool NextDirectCell(TXc12Manager& manager) {
+    do {
+        manager.DoWriteCellEvent(false);
+        if (!manager.EventCell().IsActive())
+            return false;
+    } while (!SyncDirectCell(manager));
+    return true;
+}
+
+}  // namespace
 
 // The row is numbered by its first cell, which the handler may place on a
 // later row: rows without cells are never written.
 void TXLSWriteSheetData::WriteEventRow(TCT_Row& row, bool& more) {
     TXLSEventCell& e = Manager->EventCell();
-    Manager->DoWriteCellEvent(true);
-    more = e.IsActive();
-    if (!more)
-        return;
-    Manager->DoWriteCellEvent(false);
-    more = e.IsActive();
-    if (!more)
-        return;
-    if (!Manager->SyncEventCellPosition())
-        RaiseSamePosition();
+    do {
+        Manager->DoWriteCellEvent(true);
+        more = e.IsActive();
+        if (!more)
+            return;
+        Manager->DoWriteCellEvent(false);
+        more = e.IsActive();
+        if (!more)
+            return;
+    } while (!SyncDirectCell(*Manager));
     if (OnRowWritten)
         OnRowWritten();
     row.Clear();
@@ -251,14 +274,9 @@ void TXLSWriteSheetData::WriteEventCell(TCT_Cell& cell, bool& more) {
     TXLSEventCell& e = Manager->EventCell();
     if (FPendingEventCell) {
         FPendingEventCell = false;
-    } else {
-        Manager->DoWriteCellEvent(false);
-        if (!e.IsActive()) {
-            more = false;
-            return;
-        }
-        if (!Manager->SyncEventCellPosition())
-            RaiseSamePosition();
+    } else if (!NextDirectCell(*Manager)) {
+        more = false;
+        return;
     }
     more = true;
     FillEventCell(cell);
@@ -312,8 +330,8 @@ void TXLSWriteSheetData::WriteEventRows(TXpgWriteXML& writer) {
         Manager->DoWriteCellEvent(false);
         if (!e.IsActive())
             return;
-        if (!Manager->SyncEventCellPosition())
-            RaiseSamePosition();
+        if (!SyncDirectCell(*Manager))
+            continue;
         if (OnRowWritten)
             OnRowWritten();
         if (e.Row == -1)
@@ -335,11 +353,8 @@ void TXLSWriteSheetData::WriteEventRows(TXpgWriteXML& writer) {
                 cell.Clear();
             }
             e.Clear();
-            Manager->DoWriteCellEvent(false);
-            if (!e.IsActive())
+            if (!NextDirectCell(*Manager))
                 break;
-            if (!Manager->SyncEventCellPosition())
-                RaiseSamePosition();
         }
         Put(out, "</row>\r");
         writer.WriteRaw(out);

@@ -153,5 +153,13 @@ void TDBLogonForm::HelpClick() {
 }
 
 std::unique_ptr<TDBLogonForm> CreateLogonForm(const QString& databaseType) {
-    return TRttiUtil::CheckedCast<TDBLogonForm>(TDBObjectFactory::CreateLogonForm(databaseType));
+    std::unique_ptr<TObject> created = TDBObjectFactory::CreateLogonForm(databaseType);
+    if (auto* form = dynamic_cast<TDBLogonForm*>(created.get())) {
+        created.release();
+        return std::unique_ptr<TDBLogonForm>(form);
+    }
+    // The form is a component: its cast names that class.
+    const QString actual = created->ClassName();
+    created->BeforeDestruction();
+    throw Exception(TRttiUtil::CastErrorText(QStringLiteral("TComponent"), TDBLogonForm::StaticClassName(), actual));
 }

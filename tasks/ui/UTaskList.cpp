@@ -109,7 +109,7 @@ void TTaskListForm::BuildToolBar() {
     acNew = NewAction(this, QStringLiteral("New Task"), QStringLiteral("New|Creates a new task"), QStyle::SP_FileIcon);
     acRun =
         NewAction(this, QStringLiteral("Run"), QStringLiteral("Run|Runs the task immediately"), QStyle::SP_MediaPlay);
-    acDelete = NewAction(this, QStringLiteral("Delete"), QStringLiteral("Delete|Deletes the selected task(s)"),
+    acDelete = NewAction(this, QStringLiteral("Delete"), QStringLiteral("Delete|Deletes the seleceted task(s)"),
                          QStyle::SP_TrashIcon);
     acProperties =
         NewAction(this, QStringLiteral("Properties"), QStringLiteral("Properties|Displays Properties Dialog"),

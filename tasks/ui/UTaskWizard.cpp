@@ -40,6 +40,7 @@ const QPair<const char*, TTriggerType> kTriggerItems[] = {
     {"On workstation unlock", ttOnUnlock},
 };
 constexpr int kLogonItem = 5;
+constexpr int kFirstInterfaceItems = kLogonItem + 1;
 constexpr int kConnectItem = 7;
 constexpr int kDisconnectItem = 8;
 
@@ -139,9 +140,12 @@ void TNewTaskWizard::BuildNamePage() {
     name->layout()->addWidget(edtTaskName);
     name->layout()->addWidget(new QLabel(QStringLiteral("Perform this task:"), name));
     ComboBox1 = new QComboBox(name);
-    // Every trigger is listed; those the scheduler cannot keep are greyed out with the reason.
+    // The first interface lists the time triggers, start-up and log-on only.
+    // Those the scheduler cannot keep are greyed out with the reason.
+    const int listed = FScheduler->RunningVistaOrLater() ? int(std::size(kTriggerItems)) : kFirstInterfaceItems;
     QString why;
-    for (const auto& [caption, type] : kTriggerItems) {
+    for (int i = 0; i < listed; ++i) {
+        const auto& [caption, type] = kTriggerItems[i];
         ComboBox1->addItem(QString::fromLatin1(caption));
         const QString notHeld = Store()->TriggerNotHeld(type);
         if (notHeld.isEmpty())
@@ -436,7 +440,10 @@ void TNewTaskWizard::NextFromAccount() {
     if (user.isEmpty())
         return;
     FTask->SetAccountInformation(user, password);
-    FTask->VistaFlags &= ~TaskFlagBit(tfvNeedLogon);
+    if (FScheduler->RunningVistaOrLater())
+        FTask->VistaFlags &= ~TaskFlagBit(tfvNeedLogon);
+    else
+        FTask->SetFlags(FTask->Flags() | TaskFlagBit(tfRunOnlyIfLoggedOn));
     try {
         FTask->Deactivate(true);
     } catch (const Exception&) {

@@ -72,6 +72,42 @@ TEST(CommandLineRun, ConvertsToTabSeparatedWithChosenColumnsAndRowWindow) {
     EXPECT_EQ(testsupport::ReadBytes(job.Dest), QByteArray("Amount\tId\r\n-3\t2\r\n"));
 }
 
+// A window that skips every record, and fewer destination fields than chosen
+// columns, fail the item before anything is written, saying why.
+TEST(CommandLineRun, ImpossibleRowWindowOrFieldListFailsTheItem) {
+    const struct {
+        const char* Name;
+        QList<QPair<QString, QString>> Keys;
+        const char* Message;
+    } cases[] = {
+        {"skip every record",
+         {{"LoadRowsType", "Part"}, {"SkipRows", "3"}, {"LoadRows", "1"}},
+         "Error: Skip rows (3) >= Total rows (3)"},
+        {"one field for two columns",
+         {{"Columns", "3|1"}, {"SelectedColumnNames", "Amount|Id"}, {"MapColumns", "1"}, {"Fields", "Amount***"}},
+         "ReadColumnCount: 2 > WriteColumnCount: 1, SourceOptions.SelectedColumnCount: 2, "
+         "SourceOptions.OriginColumnCount: 3. The destination has 1 fields for 2 source columns"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Job job;
+        for (const auto& [key, value] : c.Keys)
+            Set(job.Keys, key, value);
+        const auto r = job.Run(SmallCsv);
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_TRUE(job.LogText().contains(QLatin1String(c.Message))) << job.LogText().toStdString();
+        EXPECT_FALSE(QFile::exists(job.Dest));
+    }
+    // One record left to read is a window.
+    Job job;
+    Set(job.Keys, QStringLiteral("LoadRowsType"), QStringLiteral("Part"));
+    Set(job.Keys, QStringLiteral("SkipRows"), QStringLiteral("2"));
+    Set(job.Keys, QStringLiteral("LoadRows"), QStringLiteral("5"));
+    const auto r = job.Run(SmallCsv);
+    EXPECT_EQ(r.ExitCode, 0) << job.LogText().toStdString();
+    EXPECT_EQ(CsvRecords(job.Dest).size(), 2);
+}
+
 TEST(CommandLineRun, RelativePathsAreTakenFromTheSessionFolder) {
     Job job;
     QDir(job.Dir.Path()).mkdir(QStringLiteral("data"));

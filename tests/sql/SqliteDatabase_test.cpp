@@ -259,12 +259,14 @@ TEST(DBDictionary, ColumnTypeRules) {
     }
 }
 
-TEST(CommandLineSql, RunsTheScriptOnTheDatabaseAndLogsNoScriptText) {
+// The script's whole text is logged at info level on one line, its control
+// characters as escapes.
+TEST(CommandLineSql, RunsTheScriptOnTheDatabaseAndLogsItsText) {
     testsupport::TempDir dir;
     const QString db = dir.File(QStringLiteral("cmd.db"));
     Sqlite3(db, QStringLiteral("create table t (secret text);"));
     const QString script = dir.File(QStringLiteral("load.sql"));
-    testsupport::WriteBytes(script, "insert into t values ('TopSecretValue');\ninsert into nothere values (1);\n");
+    testsupport::WriteBytes(script, "insert into t values ('TopSecretValue');\r\n\tinsert into nothere values (1);\n");
     const QString log = dir.File(QStringLiteral("run.log"));
     TDBObjectFactory factory(QStringLiteral("SQLite"));
     TDBConvertCmdLineProcessor processor;
@@ -277,7 +279,9 @@ TEST(CommandLineSql, RunsTheScriptOnTheDatabaseAndLogsNoScriptText) {
     EXPECT_TRUE(text.contains(QStringLiteral("start execute sql."))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("exception: no such table: nothere"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("end execute sql.")));
-    EXPECT_FALSE(text.contains(QStringLiteral("TopSecretValue")));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "[info]\tinsert into t values ('TopSecretValue');\\r\\n\\tinsert into nothere values (1);\\n\r\n")))
+        << text.toStdString();
     EXPECT_EQ(Sqlite3(db, QStringLiteral("select secret from t")), QStringLiteral("TopSecretValue"));
 
     // Without logon values or a session section the source cannot log on.

@@ -85,7 +85,7 @@ void TXmlDocument::New() {
 }
 
 void TXmlDocument::DebugMessage(TObject* sender, TxdDebugLevel level, const std::string& text) {
-    if (level >= dlWarn) {
+    if (level >= dlWarn && text != TxdXmlParser::UnknownEncodingText) {
         // The place is wanted for the first fault alone.
         const bool first = FFaultCount == 0 && FParser;
         NoteFault(text, first ? FParser->LineNumber() : 0, first ? FParser->ColumnNumber() : 0);

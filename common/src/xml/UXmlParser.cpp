@@ -134,7 +134,7 @@ void TxdXmlParser::ReadBOM() {
     TxdBomInfo info;
     if (!DetectEncoding(reinterpret_cast<const uint8_t*>(raw.data()), got, info)) {
         // A file without mark or declaration is UTF-8.
-        DebugMessage(dlInfo, "unknown encoding");
+        DebugMessage(dlWarn, UnknownEncodingText);
         info.Encoding = xeUtf8;
     } else if (!IsSupportedEncoding(info.Encoding)) {
         DebugMessage(dlFail, XmlFormat("unsupported encoding (%s)", EncodingName(info.Encoding)));

@@ -25,6 +25,10 @@ struct TxdTextPieces {
 class TxdXmlParser : public TxdDebugPersistent {
     QUORLANE_CLASS(TxdXmlParser)
 public:
+    // The warning for a file without byte-order mark or declaration, which is
+    // then read as UTF-8: what XML prescribes, so no fault of the file.
+    static constexpr const char* UnknownEncodingText = "unknown encoding";
+
     TxdXmlParser(TXmlDocument* document, TxdStream* source, int chunkSize);
     ~TxdXmlParser() override;
 

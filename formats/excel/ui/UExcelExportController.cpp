@@ -68,6 +68,16 @@ void TExcelExportView::SetSheetName(const QString& name) {
     }
 }
 
+void TExcelExportView::SetNewOrListedSheetName(const QString& name) {
+    QComboBox* box = FPackage.cbbSheetName;
+    if (box->findText(name, Qt::MatchFixedString) >= 0) {
+        SetSheetName(name);
+        return;
+    }
+    box->setCurrentIndex(-1);
+    box->setEditText(name);
+}
+
 int TExcelExportView::GetRecordLimit() const { return FPackage.edtRecordsPerSheet->value(); }
 void TExcelExportView::SetRecordLimit(int limit) { FPackage.edtRecordsPerSheet->setValue(limit); }
 
@@ -175,8 +185,13 @@ void TExcelExportController::DoLoadSessionOptions() {
 }
 
 void TExcelExportController::DestFileChanged(const QString& fileName) {
-    if (FExportView)
-        FExportView->SetFileName(fileName);
+    if (!FExportView)
+        return;
+    FExportView->SetFileName(fileName);
+    // The sheet the new file's list starts with is the page's choice, not the
+    // user's: the source's name may still replace it.
+    if (FProposedSheetName)
+        FProposedSheetName = FExportView->GetSheetName();
 }
 
 void TExcelExportController::SourceChanged(TSourceOptions* source) {
@@ -185,6 +200,6 @@ void TExcelExportController::SourceChanged(TSourceOptions* source) {
     const QString current = FExportView->GetSheetName();
     if (FProposedSheetName && !current.isEmpty() && current != *FProposedSheetName)
         return;
-    FExportView->SetSheetName(source->ItemName);
+    FExportView->SetNewOrListedSheetName(source->ItemName);
     FProposedSheetName = FExportView->GetSheetName();
 }

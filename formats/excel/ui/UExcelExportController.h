@@ -44,6 +44,9 @@ public:
     // Selects the item of that name (any case) or else the first item; with
     // no items the name becomes the box's text.
     void SetSheetName(const QString& name);
+    // A listed sheet of the name (in any case) is chosen; without one the
+    // name is typed in as a new sheet, so no listed sheet is replaced unasked.
+    void SetNewOrListedSheetName(const QString& name);
     int GetRecordLimit() const;
     void SetRecordLimit(int limit);
     QString GetSaveType() const;

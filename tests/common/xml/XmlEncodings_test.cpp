@@ -1,6 +1,8 @@
 // Files in every supported encoding read to the same text: the bytes are made
 // by Python's codecs, an independent encoder.
 #include <QProcess>
+#include <algorithm>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "XmlTestSupport.h"
@@ -98,6 +100,27 @@ TEST(XmlEncodings, CodePagesOfDeclaredNames) {
     EXPECT_EQ(CodePageFromEncodingName("ISO-2022-JP", 0), 50220);
     EXPECT_EQ(CodePageFromEncodingName("euc-jp", 0), 20932);
     EXPECT_EQ(CodePageFromEncodingName("nonsense", 65001), 65001);
+}
+
+// A file without mark or declaration is read as UTF-8 with a warning that
+// says so; that is no fault of the file.
+TEST(XmlEncodings, NoMarkNorDeclarationWarnsAndReadsUtf8) {
+    for (const std::string text :
+         {std::string("<r>\xC3\xA9</r>"), std::string("<?xml version=\"1.0\"?><r>\xC3\xA9</r>")}) {
+        SCOPED_TRACE(text);
+        TXmlDocument doc(nullptr, false, false);
+        std::vector<std::pair<TxdDebugLevel, std::string>> messages;
+        doc.OnDebugMessage = [&](TObject*, TxdDebugLevel level, const std::string& message) {
+            messages.emplace_back(level, message);
+        };
+        doc.ReadFromString(text);
+        ASSERT_NE(doc.Root(), nullptr);
+        EXPECT_EQ(doc.Root()->GetValueUnicode(), QStringLiteral("\u00e9"));
+        const bool declared = text[1] == '?';
+        const std::pair<TxdDebugLevel, std::string> warning{dlWarn, "unknown encoding"};
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), warning), declared ? 0 : 1);
+        EXPECT_TRUE(doc.Faults().empty());
+    }
 }
 
 TEST(XmlEncodings, UnknownDeclaredEncodingIsAClearError) {

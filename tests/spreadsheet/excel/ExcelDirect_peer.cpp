@@ -13,6 +13,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/package/XLSErrorSink.h"
 #include "spreadsheet/model/Xc12Manager.h"
 
 #include "DirectFeeder.h"
@@ -350,25 +351,49 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, ExcelDirectWrite,
                                            TWriteCase{"xls_extra", xvExcel97, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// A handler that goes back to a place written before fails the write.
-TEST(ExcelDirectWriteErrors, SamePlaceTwiceFails) {
-    TXLSComponent5 c;
-    c.SetDirectWrite(true);
-    int calls = 0;
-    c.SetOnWriteCell([&](TXLSEventCell& e) {
-        if (++calls > 3) {
-            e.Stopped = true;
-            return;
+// A handler that goes back to a place written before gives error 1005 of
+// the error manager: it fails the write unless the manager's handler takes
+// the error; then the cell is skipped and the write goes on.
+TEST(ExcelDirectWriteErrors, SamePlaceTwiceIsError1005) {
+    const QString text = QStringLiteral("E1005: Direct write: Cell columna and row can not be the same as previous");
+    for (const TExcelVersion version : {xvExcel2007, xvExcel97}) {
+        for (const bool taken : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "version " << int(version) << (taken ? ", taken" : ""));
+            TXLSComponent5 c;
+            c.SetVersion(version);
+            QStringList errors;
+            if (taken)
+                SetXLSErrorListener(*c.Manager().ErrorManager(), [&](int code, bool warning, const QString& message) {
+                    if (!warning)
+                        errors << QString::number(code) + u' ' + message;
+                });
+            c.SetDirectWrite(true);
+            int calls = 0;
+            c.SetOnWriteCell([&](TXLSEventCell& e) {
+                if (++calls > 4) {
+                    e.Stopped = true;
+                    return;
+                }
+                // 1 at A1, 2 and 3 at A1 again, 4 at B2.
+                e.Col = calls == 4 ? 1 : 0;
+                e.Row = calls == 4 ? 1 : 0;
+                e.SetFloat(calls);
+            });
+            QByteArray bytes;
+            try {
+                bytes = c.SaveToBytes();
+                EXPECT_TRUE(taken) << "no error";
+            } catch (const Exception& ex) {
+                EXPECT_FALSE(taken) << ex.Message().toStdString();
+                EXPECT_EQ(ex.Message(), text);
+                continue;
+            }
+            EXPECT_EQ(errors, QStringList({QStringLiteral("1005 ") + text, QStringLiteral("1005 ") + text}));
+            TXLSComponent5 back;
+            back.LoadFromBytes(bytes);
+            const TCells cells = StoreCells(back);
+            EXPECT_EQ(cells, (TCells{{{0, 0, 0}, Number(1)}, {{0, 1, 1}, Number(4)}}));
         }
-        e.Col = 0;
-        e.Row = 0;
-        e.SetFloat(calls);
-    });
-    try {
-        c.SaveToBytes();
-        FAIL() << "no error";
-    } catch (const Exception& ex) {
-        EXPECT_EQ(ex.Message(), QStringLiteral("Direct write: Cell columna and row can not be the same as previous"));
     }
 }
 

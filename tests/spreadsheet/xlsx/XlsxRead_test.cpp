@@ -7,6 +7,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/package/XLSOpcXlsx5.h"
+#include "spreadsheet/package/XLSUtils5.h"
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
 
 #include <QBuffer>
@@ -96,6 +97,18 @@ TEST(XlsxRead, CellValuesByType) {
         EXPECT_EQ(ws.GetAsString(0, 0), c.Text);
         EXPECT_EQ(ws.GetAsVariant(0, 0), c.Value);
     }
+}
+
+// Elements and attributes the reader does not know are warning 2001 of the
+// error manager, which drops it: the cells read, no warning is given and
+// none is counted.
+TEST(XlsxRead, UnknownElementsAndAttributesLeaveNoTrace) {
+    TLoaded l = Load(OneSheet(Data(Row("<c r=\"A1\" odd=\"1\"><v>7</v><zz/></c>") + QStringLiteral("<yy/>"))));
+    ASSERT_TRUE(l.Error.isEmpty()) << l.Error.toStdString();
+    EXPECT_EQ(l.Book->GetItems(0).GetAsVariant(0, 0).toDouble(), 7.0);
+    EXPECT_TRUE(l.Warnings.empty()) << l.Warnings.front().second.toStdString();
+    EXPECT_EQ(l.Book->Manager().ErrorManager()->WarningCount(), 0);
+    EXPECT_EQ(l.Book->Manager().ErrorManager()->LastError, 0);
 }
 
 TEST(XlsxRead, RowsAndCellsWithoutReferenceFollowTheOneBefore) {

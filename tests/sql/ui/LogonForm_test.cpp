@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/src/base/UException.h"
+#include "framework/core/URttiUtil.h"
 #include "platform/USettingsStore.h"
 #include "sql/UDBConnection.h"
 #include "sql/UDBLogonOption.h"
@@ -137,8 +138,14 @@ TEST_F(LogonFormTest, ValidationAndHelpAndTheServerKeyQuestion) {
     EXPECT_TRUE(Form->AskUnknownServerKey(key));
 }
 
+// Registered under a form's name, but no form.
+class TOracleLogonForm : public TObject {
+    QUORLANE_CLASS(TOracleLogonForm)
+};
+
 // The factory makes each type's logon form by name; a type whose form the
-// window does not register fails by that name.
+// window does not register fails by that name, and an object of another
+// class under a form's name fails the component's cast.
 TEST(LogonFormFactory, FormOfEachDatabaseTypeByName) {
     struct Case {
         const char* type;
@@ -149,8 +156,10 @@ TEST(LogonFormFactory, FormOfEachDatabaseTypeByName) {
         {"PostgreSQL", "TPostgresLogonForm"},
         {"MySQL", "TMysqlLogonForm"},
         {"SQL Server", "Can not find class type: UMsSqlLogonForm.TMsSqlLogonForm"},
+        {"Oracle", "Cast Error: TComponent to TDBLogonForm, Real type: TOracleLogonForm"},
     };
     EnsureApplication();
+    TRttiUtil::RegisterType<TOracleLogonForm>();
     for (const Case& c : cases) {
         const QString type = QString::fromLatin1(c.type);
         QString result;

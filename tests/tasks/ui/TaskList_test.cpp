@@ -45,7 +45,7 @@ TEST(TaskListForm, IconsHintsAndMenus) {
         QString Short, Long;
     } hints[] = {{form.acNew, "New", "Creates a new task"},
                  {form.acRun, "Run", "Runs the task immediately"},
-                 {form.acDelete, "Delete", "Deletes the selected task(s)"},
+                 {form.acDelete, "Delete", "Deletes the seleceted task(s)"},
                  {form.acProperties, "Properties", "Displays Properties Dialog"},
                  {form.acRefresh, "Refresh", "Refreshes the task list"}};
     for (const auto& h : hints) {

@@ -168,6 +168,33 @@ TEST(NewTaskWizard, AccountPageSetsTheAccount) {
     EXPECT_FALSE(saved.VistaFlags & TaskFlagBit(tfvNeedLogon));
 }
 
+// On the scheduler's first interface the trigger list holds the time
+// triggers, start-up and log-on only, and the account page makes the task
+// run only while its user is logged on.
+TEST(NewTaskWizard, FirstInterfaceListsSixTriggersAndRunsOnlyWhenLoggedOn) {
+    Answers answers;
+    TMemoryTaskStore store;
+    TTaskScheduler scheduler(&store);
+    scheduler.UseTaskScheduler1Only = true;
+    scheduler.Refresh();
+    TNewTaskWizard w(&scheduler);
+    QStringList items;
+    for (int i = 0; i < w.ComboBox1->count(); ++i)
+        items << w.ComboBox1->itemText(i);
+    EXPECT_EQ(items,
+              QStringList({"One time only", "Daily", "Weekly", "Monthly", "Wen my computer starts", "When I log on"}));
+    FillToDetails(w, "job", "Wen my computer starts");
+    ASSERT_EQ(w.PageIndex(), 3);
+    w.edtUserName->setText("carol");
+    w.edtPassword->setText("pw");
+    Next(w);
+    EXPECT_EQ(w.PageIndex(), 4);
+    const TTaskDefinition saved = SavedTask(store, "job");
+    EXPECT_EQ(saved.AccountName, "carol");
+    EXPECT_TRUE(saved.VistaFlags & TaskFlagBit(tfvNeedLogon));
+    EXPECT_EQ(saved.Triggers.value(0).TriggerType, ttAtStartup);
+}
+
 // "Run with highest privileges" is an administrator's choice.
 TEST(NewTaskWizard, HighestPrivilegesForAnAdministrator) {
     Answers answers;

@@ -106,8 +106,8 @@ TEST_F(ExcelDestPage, ListsTheSheetsOfAnExistingWorkbook) {
     EXPECT_FALSE(Package.chkNewFile->isEnabled());
 }
 
-// The source's item name chooses the sheet: a listed one, else the first
-// listed, else it becomes the box's text.
+// The source's item name chooses the sheet: a listed one, else it becomes
+// the box's text, a new sheet.
 TEST_F(ExcelDestPage, TheSourceItemNameChoosesTheSheet) {
     auto source =
         TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
@@ -122,13 +122,47 @@ TEST_F(ExcelDestPage, TheSourceItemNameChoosesTheSheet) {
     WriteSheets(book, {"A", "B"});
     Controller->DestFileChanged(book);
     Controller->SourceChanged(source.get());
-    EXPECT_EQ(View().GetSheetName(), QStringLiteral("A"));
+    EXPECT_EQ(View().GetSheetName(), QStringLiteral("Orders"));
+    EXPECT_EQ(Items(), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
 
     Controller->DestFileChanged(Dir.File(QStringLiteral("fresh.xls")));
     Controller->SourceChanged(source.get());
     EXPECT_EQ(View().GetSheetName(), QStringLiteral("Orders"));
     Controller->SaveSessionOptions();
     EXPECT_EQ(Options->SheetName, QStringLiteral("Orders"));
+}
+
+// A workbook kept as the destination: as the source moves from sheet to
+// sheet, a sheet of the source's name is chosen, and a name the workbook
+// lacks is a new sheet; no other sheet is put up for replacing.
+TEST_F(ExcelDestPage, AnUnlistedSourceNameIsANewSheet) {
+    const QString book = Dir.File(QStringLiteral("report.xlsx"));
+    DebianPython(QStringLiteral("import sys,openpyxl\n"
+                                "b=openpyxl.Workbook()\n"
+                                "b.active.title='Summary'\n"
+                                "b.create_sheet('Orders'); b.create_sheet('Refunds')\n"
+                                "for s in b: s['A1']='x'\n"
+                                "b.save(sys.argv[1])\n"),
+                 {book});
+    auto source =
+        TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+    View().SetReplaceExistFile(false);
+    Controller->DestFileChanged(book);
+    const QStringList sheets = {QStringLiteral("Summary"), QStringLiteral("Orders"), QStringLiteral("Refunds")};
+    ASSERT_EQ(Items(), sheets);
+    const struct {
+        const char* Source;
+        const char* Chosen;
+    } cases[] = {{"Returns$", "Returns"}, {"refunds$", "Refunds"}, {"Orders$", "Orders"}, {"Summary 2$", "Summary 2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Source);
+        source->SetSheet(QString::fromUtf8(c.Source));
+        Controller->SourceChanged(source.get());
+        EXPECT_EQ(View().GetSheetName(), QString::fromUtf8(c.Chosen));
+        EXPECT_EQ(Items(), sheets);
+        EXPECT_TRUE(Controller->Validate());
+        EXPECT_EQ(Options->SheetName, QString::fromUtf8(c.Chosen));
+    }
 }
 
 // The rows per sheet follow the extension as written and are capped with a message.
