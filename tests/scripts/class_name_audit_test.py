@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The class-name audit finds the backticked Class.Operation names that a small
-source tree declares, however they are declared, and lists the others."""
+source tree declares, however they are declared, and lists the others; it
+also lists the operations that nothing in the program calls."""
 import os
 import shutil
 import subprocess
@@ -32,6 +33,13 @@ class TDataWriter {
 void TBase::Run() {}
 void TChild::Defined() {}
 """,
+    "app/main.cpp": """
+int main() {
+    TChild child;
+    child.Run();
+    return 0;
+}
+""",
 }
 
 
@@ -47,13 +55,16 @@ class ClassNameAuditTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.root)
 
-    def audit(self, *names):
+    def audit(self, *names, callers=False):
         doc = os.path.join(self.root, "doc.md")
         with open(doc, "w", encoding="utf-8") as f:
             f.write("".join("Uses `%s` here.\n" % n for n in names))
-        result = subprocess.run([sys.executable, SCRIPT, "--root", self.root, "--build", "", doc],
-                                capture_output=True, text=True)
-        missing = [line.split("\t")[0] for line in result.stdout.splitlines() if "\t" in line]
+        command = [sys.executable, SCRIPT, "--root", self.root, "--build", "", doc]
+        if not callers:
+            command.append("--no-callers")
+        result = subprocess.run(command, capture_output=True, text=True)
+        # Each finding is a line "kind<TAB>name<TAB>place".
+        missing = [line.split("\t")[1] for line in result.stdout.splitlines() if "\t" in line]
         return result.returncode, missing
 
     def test_declared_operations_are_found(self):
@@ -86,6 +97,10 @@ class ClassNameAuditTest(unittest.TestCase):
     def test_an_undeclared_class_is_listed_once(self):
         code, missing = self.audit("TNowhere.Run", "TNowhere")
         self.assertEqual((code, missing), (1, ["TNowhere"]))
+
+    def test_operations_nothing_in_the_program_calls_are_listed(self):
+        self.assertEqual(self.audit("TBase.Run", callers=True), (0, []))
+        self.assertEqual(self.audit("TChild.Defined", callers=True), (1, ["TChild.Defined"]))
 
 
 if __name__ == "__main__":
