@@ -731,11 +731,12 @@ TEST(ExcelComponent, PasswordAskedOnlyWhenTheGivenOneFails) {
         } catch (const Exception& e) {
             error = e.Message();
         }
-        // A failure names the file and the record.
+        // A failure names the record (the program's callers name the file).
         if (tc.Error.isEmpty()) {
             EXPECT_EQ(error, QString()) << tc.Name;
         } else {
-            EXPECT_TRUE(error.startsWith(path + QStringLiteral(": "))) << tc.Name << ": " << error.toStdString();
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Error on reading record # ")))
+                << tc.Name << ": " << error.toStdString();
             EXPECT_TRUE(error.endsWith(tc.Error)) << tc.Name << ": " << error.toStdString();
         }
         EXPECT_EQ(asked, tc.Asked) << tc.Name;
