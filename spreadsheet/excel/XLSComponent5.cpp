@@ -4,6 +4,7 @@
 #include "platform/USafeFile.h"
 #include "spreadsheet/excel/XLSBiffSheetItems5.h"
 #include "spreadsheet/package/XLSZip5.h"
+#include "spreadsheet/package/Xc12FileData5.h"
 #include "spreadsheet/xls/XLSFormulaCompiler5.h"
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_Template5.h"
@@ -277,7 +278,16 @@ void TXLSComponent5::SaveXlsxToStream(QIODevice& stream) {
     PrepareWrite();
     RecalcDimensions();
     FManager.BeforeWrite();
-    TXLSWriteXLSX writer(FManager);
+    // The parts a read retained go into the package written. While that read
+    // holds its package open, the write has a container of its own.
+    TXc12FileData* data = FManager.FileData();
+    std::unique_ptr<TXc12FileData> apart;
+    if (data && data->Container.State != 0) {
+        apart = std::make_unique<TXc12FileData>();
+        apart->AssignRetained(*data);
+        data = apart.get();
+    }
+    TXLSWriteXLSX writer(FManager, data);
     writer.MacroEnabled = IsMacroWorkbookName(Filename());
     writer.FormulaText = [this](const QByteArray& held, int sheet) { return DecodeHeld(held, sheet); };
     writer.OnWarning = [this](const QString& text) { Warning(0, text); };

@@ -15,7 +15,7 @@ bool XLSXReadPackage::WrittenFromModel(const QString& type) {
     return false;
 }
 
-TXLSXPackageReader::TXLSXPackageReader() : FImpl(std::make_unique<TImpl>()) {
+TXLSXPackageReader::TXLSXPackageReader(TXc12FileData* fileData) : FImpl(std::make_unique<TImpl>(fileData)) {
     FImpl->OnWarning = &OnWarning;
     FImpl->OnParserWarning = &OnParserWarning;
     FImpl->OnProgress = &OnProgress;
@@ -51,6 +51,15 @@ void TXLSXPackageReader::ForEachImage(
         if (part.ContentType.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
             visit(part.PartName, part.ContentType, part.Data);
     });
+}
+
+void TXLSXPackageReader::AddSheetId(const QString& relId) { FImpl->Data.AddSheetId(relId); }
+
+void TXLSXPackageReader::CollectSavedParts() {
+    const int before = FImpl->Data.Warnings.size();
+    FImpl->Data.CollectSavedParts();
+    for (int i = before; i < FImpl->Data.Warnings.size(); ++i)
+        FImpl->Warn(FImpl->Data.Warnings[i]);
 }
 
 void TXLSXPackageReader::Close() {
@@ -170,10 +179,18 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook) {
     kept->Parts = FImpl->Kept;
     KeepWorkbookElement(doc, *kept);
     auto others = [](const QString& type) { return !XLSXReadPackage::WrittenFromModel(type); };
+    // A part without relationships of its own that nothing names by its
+    // relationship id goes to the file data's retained parts: those under the
+    // package root, and the workbook's theme. The others keep their ids and
+    // their relationships here.
+    auto retainedAtRoot = [](const TOPCItem& item) { return item.Count() == 0; };
+    auto retainedAtWorkbook = [](const TOPCItem& item) {
+        return item.Count() == 0 && OPCTypes::SameType(item.RelType, OPCTypes::Office("theme"));
+    };
     try {
-        kept->RootRels = FImpl->Kept->Keep(c, *c.Root(), others);
+        kept->RootRels = FImpl->Kept->Keep(c, *c.Root(), others, retainedAtRoot);
         if (wbPart)
-            kept->WorkbookRels = FImpl->Kept->Keep(c, *wbPart, others);
+            kept->WorkbookRels = FImpl->Kept->Keep(c, *wbPart, others, retainedAtWorkbook);
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Can not keep the parts of \"%1\": %2").arg(FImpl->DisplayName, e.Message()));
     }

@@ -380,7 +380,7 @@ def source(classes, part):
             elif ch.kind == 'one':
                 o.append('    if (%s.Made()) TXPGBase::WriteChild(writer, *%s, QStringLiteral("%s"), %s->OwnText());' % (ch.field, ch.field, ch.name, ch.field))
             elif ch.kind == 'list':
-                o.append('    if (%s.Made()) %s->WriteElements(writer, QStringLiteral("%s"));' % (ch.field, ch.field, ch.name))
+                o.append('    if (%s.Made()) %s->Write(writer, QStringLiteral("%s"));' % (ch.field, ch.field, ch.name))
             elif ch.kind == 'texts':
                 o.append('    for (const QString& t : %s) {' % ch.field)
                 o.append('        if (t.isEmpty()) writer.WriteEmptyTag(QStringLiteral("%s"));' % ch.name)
