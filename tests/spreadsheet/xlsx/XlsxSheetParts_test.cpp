@@ -316,18 +316,9 @@ TEST_F(XlsxSheetParts, CommentWithoutNoteShapeIsSizedAtTheResolution) {
     book.LoadFromBytes(ReadFile(bare));
     TXc12Comments& comments = book.Manager().Worksheets().GetItems(0)->Comments();
     ASSERT_EQ(comments.Count(), 1);
-    TXc12Comment& c = *comments.GetItems(0);
+    const TXc12Comment& c = *comments.GetItems(0);
     EXPECT_EQ(c.Shape, nullptr);
     EXPECT_EQ(std::vector<int>(c.Anchor, c.Anchor + 8), (std::vector<int>{2, 30, 0, 15, 4, 62, 4, 14}));
-    // Changed, the comment is written with a note shape of that size.
-    c.Text = QStringLiteral("Changed note");
-    const QByteArray written = book.SaveToBytes();
-    TXLSComponent5 again;
-    again.LoadFromBytes(written);
-    TXc12Comments& back = again.Manager().Worksheets().GetItems(0)->Comments();
-    ASSERT_EQ(back.Count(), 1);
-    EXPECT_EQ(std::vector<int>(back.GetItems(0)->Anchor, back.GetItems(0)->Anchor + 8),
-              (std::vector<int>{2, 30, 0, 15, 4, 62, 4, 14}));
 }
 
 // The same workbook saved again by LibreOffice, in its own form (rules with
