@@ -179,18 +179,13 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook) {
     kept->Parts = FImpl->Kept;
     KeepWorkbookElement(doc, *kept);
     auto others = [](const QString& type) { return !XLSXReadPackage::WrittenFromModel(type); };
-    // A part without relationships of its own that nothing names by its
-    // relationship id goes to the file data's retained parts: those under the
-    // package root, and the workbook's theme. The others keep their ids and
-    // their relationships here.
-    auto retainedAtRoot = [](const TOPCItem& item) { return item.Count() == 0; };
-    auto retainedAtWorkbook = [](const TOPCItem& item) {
-        return item.Count() == 0 && OPCTypes::SameType(item.RelType, OPCTypes::Office("theme"));
-    };
+    // The kept parts keep their relationship ids (the kept elements and the
+    // peers name them) and their own relationships; what they leave goes to
+    // the file data's retained parts after the sheets.
     try {
-        kept->RootRels = FImpl->Kept->Keep(c, *c.Root(), others, retainedAtRoot);
+        kept->RootRels = FImpl->Kept->Keep(c, *c.Root(), others);
         if (wbPart)
-            kept->WorkbookRels = FImpl->Kept->Keep(c, *wbPart, others, retainedAtWorkbook);
+            kept->WorkbookRels = FImpl->Kept->Keep(c, *wbPart, others);
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Can not keep the parts of \"%1\": %2").arg(FImpl->DisplayName, e.Message()));
     }
