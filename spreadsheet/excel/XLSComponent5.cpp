@@ -278,16 +278,14 @@ void TXLSComponent5::SaveXlsxToStream(QIODevice& stream) {
     PrepareWrite();
     RecalcDimensions();
     FManager.BeforeWrite();
-    // The parts a read retained go into the package written. While that read
-    // holds its package open, the write has a container of its own.
-    TXc12FileData* data = FManager.FileData();
-    std::unique_ptr<TXc12FileData> apart;
-    if (data && data->Container.State != 0) {
-        apart = std::make_unique<TXc12FileData>();
-        apart->AssignRetained(*data);
-        data = apart.get();
+    // The parts a read retained go into the package written, through a
+    // container of the write's own (a read may still hold the workbook's open).
+    std::unique_ptr<TXc12FileData> data;
+    if (FManager.FileData()) {
+        data = std::make_unique<TXc12FileData>();
+        data->AssignRetained(*FManager.FileData());
     }
-    TXLSWriteXLSX writer(FManager, data);
+    TXLSWriteXLSX writer(FManager, data.get());
     writer.MacroEnabled = IsMacroWorkbookName(Filename());
     writer.FormulaText = [this](const QByteArray& held, int sheet) { return DecodeHeld(held, sheet); };
     writer.OnWarning = [this](const QString& text) { Warning(0, text); };
