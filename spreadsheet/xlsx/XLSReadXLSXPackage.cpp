@@ -309,7 +309,9 @@ std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::ReadSheetRoot(const QStrin
         throw Exception(QStringLiteral("The part \"%1\" of \"%2\" is missing").arg(part, FImpl->DisplayName));
     auto kept = std::make_shared<TXLSXKeptSheet>();
     kept->Parts = FImpl->Kept;
-    FImpl->Load(c.Archive()->OpenEntry(entry), *kept->Doc, part, [] {});
+    // Read through the container, which marks the part read: the sheet is
+    // written from the model and is not among the parts the file data retains.
+    FImpl->Load(c.GetPartStream(item), *kept->Doc, part, [] {});
     const TSmlPart want = chart ? TSmlPart::Chartsheet : TSmlPart::Dialogsheet;
     if (kept->Doc->Root()->Read != want)
         throw Exception(
