@@ -4,6 +4,7 @@
 #include "platform/USafeFile.h"
 #include "spreadsheet/excel/XLSBiffSheetItems5.h"
 #include "spreadsheet/package/XLSZip5.h"
+#include "spreadsheet/package/Xc12FileData5.h"
 #include "spreadsheet/xls/XLSFormulaCompiler5.h"
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_Template5.h"
@@ -279,7 +280,14 @@ void TXLSComponent5::SaveXlsxToStream(QIODevice& stream) {
     PrepareWrite();
     RecalcDimensions();
     FManager.BeforeWrite();
-    TXLSWriteXLSX writer(FManager);
+    // The parts a read retained go into the package written, through a
+    // container of the write's own (a read may still hold the workbook's open).
+    std::unique_ptr<TXc12FileData> data;
+    if (FManager.FileData()) {
+        data = std::make_unique<TXc12FileData>();
+        data->AssignRetained(*FManager.FileData());
+    }
+    TXLSWriteXLSX writer(FManager, data.get());
     writer.MacroEnabled = IsMacroWorkbookName(Filename());
     writer.FormulaText = [this](const QByteArray& held, int sheet) { return DecodeHeld(held, sheet); };
     writer.OnWarning = [this](const QString& text) { Warning(0, text); };

@@ -301,9 +301,9 @@ int TXLSCmdFormat::Apply() {
     for (int i = 0; i < xfs.Count(); ++i)
         if (TXc12XF* x = xfs.GetItems(i); x && x->Equal(candidate))
             return i;
-    TXc12XF* added = xfs.Add();
+    auto added = std::make_unique<TXc12XF>();
     added->Assign(candidate);
-    return added->Index;
+    return xfs.AddXF(std::move(added));
 }
 
 void TXLSCmdFormat::Apply(TXLSFormattedObj& object) {

@@ -545,7 +545,8 @@ void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int c
 
 void TXLSWorkbook::ChangeFormulaTexts(const std::function<QString(const QString&)>& change) {
     for (int s = 0; s < FSheets.Count(); ++s) {
-        TXLSCellMMU& cells = FSheets.GetItems(s)->ModelSheet().Cells();
+        // Asked of the sheet's index object: its data worksheet holds the cells.
+        TXLSCellMMU& cells = FSheets.GetItems(s)->ObjectOfClass<TXc12DataWorksheet>()->Cells();
         for (const TTextFormula& f : TextFormulas(cells)) {
             const QString text = change(f.Text);
             if (text == f.Text)

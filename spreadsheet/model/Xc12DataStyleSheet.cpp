@@ -296,7 +296,7 @@ void TXc12DataStyleSheet::BeforeWrite() {
 }
 
 void TXc12DataStyleSheet::GetDPI(int& x, int& y) const {
-    x = y = 96;
+    x = y = ScreenFonts::ScreenPixelsPerInch();
     if (OnResolution)
         OnResolution(x, y);
 }

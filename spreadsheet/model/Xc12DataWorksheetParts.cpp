@@ -203,15 +203,16 @@ int TXc12Tables::Find(const QString& name) const {
     return -1;
 }
 
-void TXc12Comment::SetDefaultAnchor() {
+void TXc12Comment::SetDefaultAnchor(int dpiX, int dpiY) {
+    auto scaled = [](int pixels, int dpi) { return dpi > 0 ? (pixels * dpi + 48) / 96 : pixels; };
     Anchor[0] = Col + 1;
-    Anchor[1] = 15;
+    Anchor[1] = scaled(15, dpiX);
     Anchor[2] = Row < 2 ? 0 : Row - 1;
-    Anchor[3] = 10;
+    Anchor[3] = scaled(10, dpiY);
     Anchor[4] = Col + 3;
-    Anchor[5] = 31;
+    Anchor[5] = scaled(31, dpiX);
     Anchor[6] = Row + 3;
-    Anchor[7] = 9;
+    Anchor[7] = scaled(9, dpiY);
 }
 
 TXc12Author* TXc12Comments::FindOrAddAuthor(const QString& name) {

@@ -385,7 +385,8 @@ public:
     uint32_t Color = 0xFFFFE1;
     // Anchor: first column, its offset, first row, its offset, last column, its offset, last row, its offset.
     int Anchor[8] = {0, 15, 0, 10, 0, 31, 0, 9};
-    void SetDefaultAnchor();
+    // Beside its cell; the offsets are pixels at the given resolution (pixels per inch).
+    void SetDefaultAnchor(int dpiX = 96, int dpiY = 96);
 };
 
 class TXc12Comments : public TXc12ItemList<TXc12Comment>, public TXc12KeptHolder {

@@ -1,6 +1,7 @@
 #include "spreadsheet/model/Xc12Manager.h"
 
 #include "spreadsheet/package/XLSErrorSink.h"
+#include "spreadsheet/package/Xc12FileData5.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -124,9 +125,11 @@ TXc12Manager::~TXc12Manager() {
     FStyleSheet.reset();
     FGraphicManager.reset();
     FDocProps.reset();
+    FFileData.reset();
 }
 
 void TXc12Manager::CreateData() {
+    FFileData = std::make_unique<TXc12FileData>();
     FStyleSheet = std::make_unique<TXc12DataStyleSheet>();
     FSST = std::make_unique<TXc12DataSST>(*FStyleSheet);
     FWorkbook = std::make_unique<TXc12DataWorkbook>(FFactory);
@@ -148,6 +151,7 @@ void TXc12Manager::ClearData(int sheetCount, bool newWorkbook) {
     FWorkbook->Clear(newWorkbook);
     FDocProps->Clear();
     FGraphicManager->ClearImages();
+    FFileData->Clear();
     Created = QDateTime();
     Modified = QDateTime();
 }

@@ -61,6 +61,7 @@ private:
 };
 
 class TXLSErrorManager;
+class TXc12FileData;
 
 // The paper size a paper-size code of the locale gives: its first character
 // decides ('1' letter, '5' legal, '8' A3, anything else A4); 0 for no code.
@@ -107,6 +108,10 @@ public:
     // that has one, with that sheet's tables and index; -1 when no sheet has it.
     int FindTable(const QString& name, TXc12Tables** tables = nullptr, int* sheetIndex = nullptr);
 
+    // The package state between an .xlsx read and the writes that follow:
+    // container, document properties and the parts no reader consumed; none
+    // before CreateData.
+    TXc12FileData* FileData() { return FFileData.get(); }
     TXc12DataStyleSheet& StyleSheet() { return *FStyleSheet; }
     TXc12DataSST& SST() { return *FSST; }
     TXc12DataWorkbook& Workbook() { return *FWorkbook; }
@@ -150,6 +155,7 @@ private:
     TXc12ClassFactory& FFactory;
     TXLSErrorManager* FErrorManager;
     TExcelVersion FVersion = xvExcel2007;
+    std::unique_ptr<TXc12FileData> FFileData;
     std::unique_ptr<TXc12DataStyleSheet> FStyleSheet;
     std::unique_ptr<TXc12DataSST> FSST;
     std::unique_ptr<TXc12DataWorkbook> FWorkbook;

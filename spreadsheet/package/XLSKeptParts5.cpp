@@ -20,11 +20,12 @@ bool WriterName(const QString& name) {
 }  // namespace
 
 std::vector<TXLSKeptRel> TXLSKeptParts::Keep(TOPCContainer& container, const TOPCItem& from,
-                                             const TXLSKeptRelFilter& accept) {
+                                             const TXLSKeptRelFilter& accept, const TXLSKeptItemFilter& leave) {
     std::vector<TXLSKeptRel> out;
     for (const auto& [id, item] : from.Children()) {
-        if (accept && !accept(item->RelType))
+        if ((accept && !accept(item->RelType)) || (leave && !item->IsExternal() && leave(*item)))
             continue;
+        item->MarkReadRecursive();
         TXLSKeptRel rel;
         rel.Id = id;
         rel.Type = item->RelType;

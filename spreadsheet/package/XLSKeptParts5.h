@@ -33,12 +33,16 @@ public:
 };
 
 using TXLSKeptRelFilter = std::function<bool(const QString& relType)>;
+// True for a part left to the file data's retained parts instead.
+using TXLSKeptItemFilter = std::function<bool(const TOPCItem& item)>;
 
 class TXLSKeptParts {
 public:
-    // The relationships of a read part whose type the filter accepts, with the
-    // parts they name and everything below those.
-    std::vector<TXLSKeptRel> Keep(TOPCContainer& container, const TOPCItem& from, const TXLSKeptRelFilter& accept);
+    // The relationships of a read part whose type the filter accepts and that
+    // leave does not leave out, with the parts they name and everything below
+    // those; each part kept is marked read with all below it.
+    std::vector<TXLSKeptRel> Keep(TOPCContainer& container, const TOPCItem& from, const TXLSKeptRelFilter& accept,
+                                  const TXLSKeptItemFilter& leave = {});
     // A part of the package, kept whole with its relationships; nullptr when the archive lacks it.
     TXLSKeptPart* KeepPart(TOPCContainer& container, TOPCItem& item);
 

@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 
+#include <algorithm>
+
 #include "common/src/base/UException.h"
 #include "spreadsheet/package/xpgPUtils.h"
 
@@ -108,16 +110,60 @@ TXLSSavedFileDataSheet* TXc12FileData::GetSheetEntry(const QString& relationship
                 e.second = std::make_unique<TXLSSavedFileDataSheet>();
             return e.second.get();
         }
-    return nullptr;
+    throw Exception(QStringLiteral("Unknown OPC sheet id \"%1\"").arg(relationshipId));
 }
+
+namespace {
+
+void CopyList(const TXLSSavedFileDataList& from, TXLSSavedFileDataList& to) {
+    to.Clear();
+    for (int i = 0; i < from.Count(); ++i) {
+        const TXLSSavedFileData* d = from.GetItems(i);
+        to.Add(d->RelType, d->Target, d->ContentType, d->Data ? std::make_unique<QByteArray>(*d->Data) : nullptr);
+    }
+}
+
+}  // namespace
+
+void TXc12FileData::AssignRetained(const TXc12FileData& from) {
+    CopyList(from.RootParts, RootParts);
+    CopyList(from.WorkbookParts, WorkbookParts);
+    FreeSheetEntries();
+    SheetEntries.clear();
+    for (const auto& [id, holder] : from.SheetEntries) {
+        AddSheetId(id);
+        if (!holder)
+            continue;
+        auto copy = std::make_unique<TXLSSavedFileDataSheet>();
+        CopyList(holder->Parts, copy->Parts);
+        CopyList(holder->Tables, copy->Tables);
+        SheetEntries.back().second = std::move(copy);
+    }
+    XpgCopyDOM(from.CoreProperties, CoreProperties);
+}
+
+namespace {
+
+bool IsSheetType(const QString& type) {
+    for (const char* kind : {"worksheet", "chartsheet", "dialogsheet", "xlMacrosheet", "xlIntlMacrosheet"})
+        if (OPCTypes::SameType(type, OPCTypes::Office(kind)))
+            return true;
+    return false;
+}
+
+}  // namespace
 
 void TXc12FileData::CollectSavedParts() {
     TOPCItemList list;
+    const int containerWarnings = Container.Warnings.size();
     Container.CollectUnreadParts(list);
-    Warnings.append(Container.Warnings);
+    Warnings.append(Container.Warnings.mid(containerWarnings));
     const QString worksheet = OPCTypes::Office("worksheet");
     const QString workbook = OPCTypes::Office("officeDocument");
     const QString table = OPCTypes::Office("table");
+    auto isEntry = [this](const QString& id) {
+        return std::any_of(SheetEntries.begin(), SheetEntries.end(), [&](const auto& e) { return e.first == id; });
+    };
     for (TOPCItem* part : list) {
         if (part->IsExternal())
             continue;
@@ -130,12 +176,22 @@ void TXc12FileData::CollectSavedParts() {
             continue;
         }
         const TOPCItem* parent = part->Parent;
+        // A sheet the workbook does not list (or one no reader takes) is not
+        // written back: the workbook written lists its own sheets only.
+        if (IsSheetType(part->RelType) && !isEntry(part->GetId())) {
+            Warnings.append(QStringLiteral("Unknown OPC sheet id \"%1\": the sheet \"%2\" is not listed by the "
+                                           "workbook or not read and is dropped")
+                                .arg(part->GetId(), part->GetPartName()));
+            continue;
+        }
         if (parent && OPCTypes::SameType(parent->RelType, worksheet)) {
-            TXLSSavedFileDataSheet* sheet = GetSheetEntry(parent->GetId());
-            if (!sheet) {
-                Warnings.append(QStringLiteral("Unknown OPC sheet id \"%1\": the part \"%2\" belongs to a sheet the "
-                                               "workbook does not list and is dropped")
-                                    .arg(parent->GetId(), part->GetPartName()));
+            TXLSSavedFileDataSheet* sheet = nullptr;
+            try {
+                sheet = GetSheetEntry(parent->GetId());
+            } catch (const Exception& e) {
+                Warnings.append(QStringLiteral("%1: the part \"%2\" belongs to a sheet the workbook does not list "
+                                               "and is dropped")
+                                    .arg(e.Message(), part->GetPartName()));
                 continue;
             }
             (OPCTypes::SameType(part->RelType, table) ? sheet->Tables : sheet->Parts)

@@ -97,7 +97,12 @@ public:
     void WriteRetainedParts();
     // Stamps docProps/core.xml: modified always, created when missing, unreadable or not after 2000.
     void StampCoreTimes(const QDateTime& nowUtc);
+    // The sheet entry of a sheet's relationship id, its holder made when it
+    // has none; raises "Unknown OPC sheet id" for an id that is no entry.
     TXLSSavedFileDataSheet* GetSheetEntry(const QString& relationshipId);
+    // Copies of the retained parts, the sheet entries and the core
+    // properties of another file data, for a write beside an open read.
+    void AssignRetained(const TXc12FileData& from);
 
     TOPC_XLSX Container;
     xpgParseDocPropsApp::TXPGDocDocPropsApp AppProperties;

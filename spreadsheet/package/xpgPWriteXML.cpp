@@ -123,7 +123,7 @@ void TXpgWriteXML::Out(const QByteArray& bytes) {
 // Tags gather in one buffer that goes to the stream when it is large and
 // whenever the document element has closed.
 void TXpgWriteXML::Emit() {
-    if (FBuffer.size() < FlushSize && !FStack.isEmpty())
+    if (FBuffer.size() < FlushSize && !FStack.IsEmpty())
         return;
     Out(FBuffer);
     FBuffer.resize(0);
@@ -145,7 +145,7 @@ void TXpgWriteXML::AppendName(QByteArray& to, const QString& name) {
 void TXpgWriteXML::BeginWrite(QIODevice& stream) {
     FStream = &stream;
     FPending.resize(0);
-    FStack.clear();
+    FStack.Clear();
     Text.clear();
     FBuffer.resize(0);
     FBuffer.reserve(FlushSize + 4096);
@@ -175,19 +175,19 @@ void TXpgWriteXML::OpenTag(const QString& name) {
 void TXpgWriteXML::BeginTag(const QString& name) {
     OpenTag(name);
     Put(FBuffer, ">\r");
-    FStack.append(name);
+    FStack.Push(name);
     Emit();
 }
 
 void TXpgWriteXML::EndTag() {
-    if (FStack.isEmpty())
+    if (FStack.IsEmpty())
         throw Exception(QStringLiteral("Empty stack"));
     if (!Text.isEmpty()) {
         EscapeTo(FBuffer, Text, false);
         Text.clear();
     }
     Put(FBuffer, "</");
-    AppendName(FBuffer, FStack.takeLast());
+    AppendName(FBuffer, FStack.Pop());
     Put(FBuffer, ">\r");
     FPending.resize(0);
     Emit();

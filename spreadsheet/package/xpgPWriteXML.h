@@ -6,8 +6,19 @@
 
 #include "common/src/base/UObject.h"
 
-// The names of the open tags: Push appends, Pop removes the last.
-using TXpgStrStack = QStringList;
+// The names of the open tags: Push appends, Pop removes the last and gives it.
+class TXpgStrStack : public TObject {
+    QUORLANE_CLASS(TXpgStrStack)
+public:
+    void Push(const QString& name) { FItems.append(name); }
+    QString Pop() { return FItems.takeLast(); }
+    int Count() const { return int(FItems.size()); }
+    bool IsEmpty() const { return FItems.isEmpty(); }
+    void Clear() { FItems.clear(); }
+
+private:
+    QStringList FItems;
+};
 
 // XML writer with the library's layout: a standalone UTF-8 declaration, one
 // tag per line, lines ended by CR, attributes pending until their tag goes out.
@@ -23,7 +34,7 @@ public:
     void SimpleTag(const QString& name);
     void WriteTextTag(const QString& name, const QString& text);
     void WriteEmptyTag(const QString& name);
-    int OpenTags() const { return int(FStack.size()); }
+    int OpenTags() const { return FStack.Count(); }
     // Bytes already in the writer's layout (whole elements), after any tag.
     void WriteRaw(const char* bytes, qsizetype n);
     void WriteRaw(const QByteArray& bytes) { WriteRaw(bytes.constData(), bytes.size()); }

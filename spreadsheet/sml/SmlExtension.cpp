@@ -107,7 +107,7 @@ void TCT_ExtensionList::HandleAttributes(TXpgXMLAttributeList& attributes) {
         KeepAttribute(attributes, i);
 }
 
-void TCT_ExtensionList::WriteElements(TXpgWriteXML& writer) { Ext->WriteElements(writer, QStringLiteral("ext")); }
+void TCT_ExtensionList::WriteElements(TXpgWriteXML& writer) { Ext->Write(writer, QStringLiteral("ext")); }
 
 void TCT_ExtensionList::Clear() {
     TXPGSmlBase::Clear();

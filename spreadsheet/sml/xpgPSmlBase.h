@@ -153,7 +153,8 @@ template <class T>
 class TXPGSmlList : public TXPGBaseObjectList<T> {
 public:
     using TXPGBaseObjectList<T>::TXPGBaseObjectList;
-    void WriteElements(TXpgWriteXML& writer, const QString& name) {
+    // Every item as an element of that name, in order.
+    void Write(TXpgWriteXML& writer, const QString& name) {
         for (int n = 0; n < this->Count(); ++n)
             WriteItem(writer, n, name);
     }

@@ -24,7 +24,7 @@ struct TSkipSheet {};
 }  // namespace
 
 TXLSReadXLSX::TXLSReadXLSX(TXc12Manager& manager)
-    : FManager(manager), FPackage(std::make_unique<TXLSXPackageReader>()) {}
+    : FManager(manager), FPackage(std::make_unique<TXLSXPackageReader>(manager.FileData())) {}
 
 TXLSReadXLSX::~TXLSReadXLSX() = default;
 
@@ -75,6 +75,7 @@ void TXLSReadXLSX::ReadPackage(const std::function<void()>& open, const QString&
         image->ContentType = type;
         image->Data = data;
     });
+    FPackage->CollectSavedParts();
     FManager.EndProgress();
     FPackage->OnProgress = nullptr;
     closer.Keep = keepOpen;
@@ -173,6 +174,7 @@ void TXLSReadXLSX::ReadSheets(const TXLSXReadWorkbook& wb, const QString& displa
     TXc12DataWorksheets& sheets = FManager.Worksheets();
     for (int i = 0; i < count; ++i) {
         FSheet = sheets.GetItems(i);
+        FPackage->AddSheetId(FSheet->RelId);
         if (FSheet->IsChartsheet || FSheet->IsDialogsheet)
             ReadChartsheet();
         else
@@ -311,7 +313,11 @@ void TXLSReadXLSX::ReadMergedCell(const TXLSXReadArea& a) {
 }
 
 void TXLSReadXLSX::ReadColumn(const TXLSXReadCol& c) {
-    TXc12Column* col = FSheet->Columns().Add(FManager.StyleSheet().XFs().GetItems(CellXF(c.Style)));
+    TXc12XF* xf = FManager.StyleSheet().XFs().GetItems(CellXF(c.Style));
+    // A column record holds one use of its format, as a cell does.
+    if (xf)
+        FManager.StyleSheet().XFEditor().UseXF(xf);
+    TXc12Column* col = FSheet->Columns().Add(xf);
     col->Min = c.First;
     col->Max = c.Last;
     col->Width = c.Width;

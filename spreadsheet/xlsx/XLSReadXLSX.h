@@ -138,9 +138,10 @@ private:
     void ReadTableStyles(const TXLSXReadStyles& styles);
     void ReadSharedStrings();
     void ReadSharedString(const TXLSXReadString& s);
-    // The font runs of a rich text of that length; runs without a font or past its end are left out.
+    // The font runs of a rich text of that length; runs past its end, and one
+    // without a font that leads the text, are left out.
     std::vector<TXc12FontRun> ReadRichText(const TXLSXReadString& s, int length);
-    // The style sheet's font equal to the run's; one it lacks is added.
+    // The style sheet's font equal to the run's, with one more use counted; one it lacks is added.
     TXc12Font* FindRunFont(const TXLSXReadFont& f);
     // The workbook part with the parts that hang from it: connections, pivot caches and external links.
     void ReadWorkbook(TXLSXReadWorkbook& wb, const QString& displayName);

@@ -19,6 +19,7 @@ class TCT_Rst;
 class TCT_Workbook;
 class TOPCItem;
 class TXLSXKeptWorkbook;
+class TXc12FileData;
 
 struct TXLSXReadColor {
     bool Present = false;
@@ -253,7 +254,9 @@ struct TXLSXSheetEvents {
 // and the part.
 class TXLSXPackageReader {
 public:
-    TXLSXPackageReader();
+    // fileData: the workbook's package state, which the read fills (container,
+    // core properties, retained parts); none, the reader has one of its own.
+    explicit TXLSXPackageReader(TXc12FileData* fileData = nullptr);
     ~TXLSXPackageReader();
     TXLSXPackageReader(const TXLSXPackageReader&) = delete;
     TXLSXPackageReader& operator=(const TXLSXPackageReader&) = delete;
@@ -276,6 +279,11 @@ public:
     // The images among the kept parts (each once, however many drawings show
     // it): part name, content type and bytes.
     void ForEachImage(const std::function<void(const QString&, const QString&, const QByteArray&)>& visit) const;
+    // A sheet of the workbook, in the workbook's order, before it is read.
+    void AddSheetId(const QString& relId);
+    // After the sheets: the parts that no reader consumed and none kept
+    // elsewhere go to the file data's retained parts.
+    void CollectSavedParts();
     void Close();
 
     // Warnings of the package: parts, records and references skipped or unreadable.

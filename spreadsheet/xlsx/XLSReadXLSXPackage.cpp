@@ -15,7 +15,7 @@ bool XLSXReadPackage::WrittenFromModel(const QString& type) {
     return false;
 }
 
-TXLSXPackageReader::TXLSXPackageReader() : FImpl(std::make_unique<TImpl>()) {
+TXLSXPackageReader::TXLSXPackageReader(TXc12FileData* fileData) : FImpl(std::make_unique<TImpl>(fileData)) {
     FImpl->OnWarning = &OnWarning;
     FImpl->OnParserWarning = &OnParserWarning;
     FImpl->OnProgress = &OnProgress;
@@ -51,6 +51,15 @@ void TXLSXPackageReader::ForEachImage(
         if (part.ContentType.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
             visit(part.PartName, part.ContentType, part.Data);
     });
+}
+
+void TXLSXPackageReader::AddSheetId(const QString& relId) { FImpl->Data.AddSheetId(relId); }
+
+void TXLSXPackageReader::CollectSavedParts() {
+    const int before = FImpl->Data.Warnings.size();
+    FImpl->Data.CollectSavedParts();
+    for (int i = before; i < FImpl->Data.Warnings.size(); ++i)
+        FImpl->Warn(FImpl->Data.Warnings[i]);
 }
 
 void TXLSXPackageReader::Close() {
@@ -172,6 +181,9 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook) {
     kept->Parts = FImpl->Kept;
     KeepWorkbookElement(doc, *kept);
     auto others = [](const QString& type) { return !XLSXReadPackage::WrittenFromModel(type); };
+    // The kept parts keep their relationship ids (the kept elements and the
+    // peers name them) and their own relationships; what they leave goes to
+    // the file data's retained parts after the sheets.
     try {
         kept->RootRels = FImpl->Kept->Keep(c, *c.Root(), others);
         if (wbPart)
@@ -299,7 +311,9 @@ std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::ReadSheetRoot(const QStrin
         throw Exception(QStringLiteral("The part \"%1\" of \"%2\" is missing").arg(part, FImpl->DisplayName));
     auto kept = std::make_shared<TXLSXKeptSheet>();
     kept->Parts = FImpl->Kept;
-    FImpl->Load(c.Archive()->OpenEntry(entry), *kept->Doc, part, [] {});
+    // Read through the container, which marks the part read: the sheet is
+    // written from the model and is not among the parts the file data retains.
+    FImpl->Load(c.GetPartStream(item), *kept->Doc, part, [] {});
     const TSmlPart want = chart ? TSmlPart::Chartsheet : TSmlPart::Dialogsheet;
     if (kept->Doc->Root()->Read != want)
         throw Exception(

@@ -13,7 +13,19 @@
 #include <algorithm>
 
 struct TXLSXPackageReader::TImpl {
-    TXc12FileData Data;
+    explicit TImpl(TXc12FileData* data)
+        : Own(data ? nullptr : std::make_unique<TXc12FileData>()), Data(data ? *data : *Own) {}
+    // The workbook's file data outlives the read: its container is closed
+    // before the stream it reads goes.
+    ~TImpl() {
+        if (Data.Container.State != 0)
+            try {
+                Data.Container.Close();
+            } catch (const Exception&) {
+            }
+    }
+    std::unique_ptr<TXc12FileData> Own;
+    TXc12FileData& Data;
     std::shared_ptr<TXLSKeptParts> Kept = std::make_shared<TXLSKeptParts>();
     std::shared_ptr<TXLSXKeptWorkbook> KeptWorkbook = std::make_shared<TXLSXKeptWorkbook>();
     QByteArray Bytes;

@@ -112,17 +112,14 @@ void ReadPalette(const std::vector<uint32_t>& colors, TXc12IndexColorObjs& palet
     }
 }
 
-// The records of one list, the first ones into those the list keeps; each
-// record read stays through a write: cell style formats and the runs of rich
-// text point at them without counting as their users.
+// The records of one list, the first ones into those the list keeps. The
+// others stay through a write while something counts as their user: a cell
+// format that cells use, a style format, the run of a rich text.
 template <class List, class Record, class Fill>
 void ReadRecords(List& list, const std::vector<Record>& records, Fill fill) {
     const int kept = list.GetLockedCount();
     for (size_t i = 0; i < records.size(); ++i)
         fill(int(i) < kept ? *list.GetItems(int(i)) : *list.Add(), records[i]);
-    for (int i = 0; i < list.Count(); ++i)
-        if (auto* r = list.GetItems(i))
-            r->SetKept(true);
 }
 
 }  // namespace
@@ -153,13 +150,23 @@ void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s) {
     const int bad = ReadXFs(ss.StyleXFs(), s.StyleXFs, nullptr) + ReadXFs(ss.XFs(), s.CellXFs, &ss.StyleXFs());
     for (const auto& c : s.CellStyles) {
         TXc12CellStyle* cs = ss.CellStyles().FindOrAdd(c.Name);
-        if (c.BuiltinId >= 0)
-            cs->SetBuiltinId(c.BuiltinId);
+        // A style of the file's own has no builtinId (-1): it is not written as a built-in one.
+        cs->SetBuiltinId(c.BuiltinId);
         cs->SetCustomBuiltin(c.CustomBuiltin);
         cs->SetHidden(c.Hidden);
-        if (ss.StyleXFs().Count() > 0)
+        if (ss.StyleXFs().Count() > 0) {
             cs->SetXF(ss.StyleXFs().GetItems(c.XfId < uint32_t(ss.StyleXFs().Count()) ? int(c.XfId) : 0));
+            ss.XFEditor().UseXF(cs->GetXF());
+        }
     }
+    // Style formats are written whether or not a cell style names them, and
+    // the kept cell formats whether or not a cell uses them: their parts stay
+    // with them.
+    for (int i = 0; i < ss.StyleXFs().Count(); ++i)
+        if (TXc12XF* xf = ss.StyleXFs().GetItems(i); xf && xf->UseCount() <= 0)
+            ss.XFEditor().UseXF(xf);
+    for (int i = 0; i < ss.XFs().GetLockedCount(); ++i)
+        ss.XFEditor().UseXF(ss.XFs().GetItems(i));
     ReadDxfs(s);
     ReadTableStyles(s);
     if (bad > 0)
@@ -286,14 +293,11 @@ void TXLSReadXLSX::ReadTableStyles(const TXLSXReadStyles& s) {
 TXc12Font* TXLSReadXLSX::FindRunFont(const TXLSXReadFont& s) {
     TXc12Font probe;
     ReadFont(probe, s);
-    TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
-    if (TXc12Font* f = fonts.Find(probe))
-        return f;
+    TXc12DataStyleSheet& ss = FManager.StyleSheet();
     // A run font the style sheet lacks joins it instead of failing the read.
-    TXc12Font* f = fonts.Add();
-    f->Assign(probe);
-    f->SetKept(true);
-    return f;
+    if (!ss.Fonts().Find(probe))
+        ss.Fonts().Add()->Assign(probe);
+    return ss.XFEditor().FindFont(probe);
 }
 
 void TXLSReadXLSX::ReadSharedStrings() {
@@ -313,11 +317,12 @@ std::vector<TXc12FontRun> TXLSReadXLSX::ReadRichText(const TXLSXReadString& s, i
     std::vector<TXc12FontRun> runs;
     runs.reserve(s.Runs.size());
     for (const auto& r : s.Runs) {
-        if (!r.HasFont || r.Position >= length)
+        // A run without properties keeps the cell's font; leading the text it needs no run.
+        if (r.Position >= length || (!r.HasFont && runs.empty()))
             continue;
         TXc12FontRun run;
         run.Index = r.Position;
-        run.Font = FindRunFont(r.Font);
+        run.Font = r.HasFont ? FindRunFont(r.Font) : nullptr;
         runs.push_back(run);
     }
     return runs;

@@ -107,6 +107,15 @@ int IntText(const TXpgDOMNode* node) {
     return ok ? v : -1;
 }
 
+// The note shape of a comment as read, until its VML shape gives its own
+// anchor: sized by the resolution of the style sheet.
+void SetReadAnchor(TXc12Comment& c, const TXc12Comments& comments) {
+    int x = 96, y = 96;
+    if (comments.StyleSheet())
+        comments.StyleSheet()->GetDPI(x, y);
+    c.SetDefaultAnchor(x, y);
+}
+
 // The note shapes of the VML drawing move to the comments of their cells.
 void MatchShapes(TXLSXKeptComments& kept, TXc12Comments& comments) {
     TXpgDOMNode* root = kept.VmlDom.Root()->GetCount() > 0 ? kept.VmlDom.Root()->GetItems(0) : nullptr;
@@ -132,7 +141,7 @@ void MatchShapes(TXLSXKeptComments& kept, TXc12Comments& comments) {
             const uint v = fill.startsWith(u'#') ? fill.mid(1).toUInt(&ok, 16) : fill.toUInt(&ok);
             c->Color = ok ? v : 0xFFFFE1;
         }
-        c->SetDefaultAnchor();
+        SetReadAnchor(*c, comments);
         if (const TXpgDOMNode* a = ClientData(n, u"Anchor")) {
             const QStringList parts = a->Text.split(u',');
             for (int k = 0; k < 8 && k < parts.size(); ++k) {
@@ -339,6 +348,10 @@ int TXLSReadXLSX::ReadComment(const TCT_Comment& e, TXc12Comment& c) {
     using namespace XLSXSheetParts;
     if (!RefStrToColRow(e.Ref, c.Col, c.Row) || c.Col < 0 || c.Row < 0)
         throw Exception(QStringLiteral("The comment at \"%1\" names no cell").arg(e.Ref.left(40)));
+    // A comment without a note shape of its own is written with one of this size.
+    int dpiX = 96, dpiY = 96;
+    FManager.StyleSheet().GetDPI(dpiX, dpiY);
+    c.SetDefaultAnchor(dpiX, dpiY);
     auto k = std::make_shared<TXLSXKeptComment>();
     k->E->Assign(e);
     c.Guid = e.Guid;

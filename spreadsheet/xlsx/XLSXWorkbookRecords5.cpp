@@ -349,8 +349,8 @@ void Write(const TXc12DataWorkbook& wb, int sheetCount, TCT_Workbook& e) {
     TCT_FunctionGroups& fg = *e.FunctionGroups;
     fg.FunctionGroup->Clear();
     fg.BuiltInGroupCount = Unsigned(wb.FunctionGroups.BuiltInGroupCount);
-    for (const QString& name : wb.FunctionGroups.Names)
-        fg.FunctionGroup->Add()->SetName(name);
+    for (int i = 0; i < wb.FunctionGroups.GetCount(); ++i)
+        fg.FunctionGroup->Add()->SetName(wb.FunctionGroups.GetItems(i));
     StoreAttributes(CalcPrAttrs(), wb.CalcPr, *e.CalcPr);
     // An area the model could not parse stays as the file had it.
     const QString ole = CellAreaToRefStr(wb.OleSize);

@@ -384,7 +384,7 @@ def source(classes, part):
         for k, ch in enumerate(c.children):
             if ch.kind == 'list':
                 o.append('    if (alt) WriteListWithAlternates(writer, %s, QStringLiteral("%s"), %d);' % (ch.field, ch.name, k))
-                o.append('    else if (%s.Made()) %s->WriteElements(writer, QStringLiteral("%s"));' % (ch.field, ch.field, ch.name))
+                o.append('    else if (%s.Made()) %s->Write(writer, QStringLiteral("%s"));' % (ch.field, ch.field, ch.name))
                 continue
             if ch.kind == 'one' and ch.stream:
                 o.append('    while (OnWrite%s) {' % ch.field)

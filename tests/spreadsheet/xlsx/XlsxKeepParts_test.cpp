@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/package/Xc12FileData5.h"
 #include "support/E2ESupport.h"
 #include "support/Peers.h"
 
@@ -195,6 +196,69 @@ TEST(XlsxKeepParts, MacrosOnlyGoIntoMacroEnabledWorkbooks) {
                                       QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"),
                                       out, xlsx}));
     EXPECT_TRUE(QFileInfo(out + QStringLiteral("/plain.csv")).size() > 0);
+}
+
+// The parts no reader consumes come back at their part names with their bytes:
+// the custom properties, the theme, the custom XML item and its properties; a
+// sheet the workbook does not list is dropped with its part, with a warning
+// naming its id, as the workbook's file data collects what is left.
+TEST(XlsxKeepParts, RetainedPartsGoThroughTheFileData) {
+    testsupport::TempDir dir;
+    const QString made = dir.File(QStringLiteral("book.xlsx"));
+    Keep({QStringLiteral("book"), made});
+    const char* orphan =
+        "import sys,zipfile\n"
+        "R='http://schemas.openxmlformats.org/officeDocument/2006/relationships'\n"
+        "src=zipfile.ZipFile(sys.argv[1]); dst=zipfile.ZipFile(sys.argv[2],'w')\n"
+        "for n in src.namelist():\n"
+        "    d=src.read(n)\n"
+        "    if n=='xl/_rels/workbook.xml.rels':\n"
+        "        d=d.replace(b'</Relationships>',('<Relationship Id=\"rId99\" Type=\"%s/worksheet\" '\n"
+        "            'Target=\"worksheets/orphan.xml\"/><Relationship Id=\"rId98\" Type=\"%s/customXml\" '\n"
+        "            'Target=\"../customXml/item1.xml\"/></Relationships>' % (R, R)).encode())\n"
+        "    dst.writestr(n,d)\n"
+        "dst.writestr('xl/worksheets/orphan.xml','<worksheet xmlns=\"http://schemas.openxmlformats.org/"
+        "spreadsheetml/2006/main\"><sheetData/></worksheet>')\n"
+        "dst.writestr('xl/worksheets/_rels/orphan.xml.rels',('<Relationships xmlns=\"http://schemas.openxmlformats."
+        "org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"%s/customProperty\" "
+        "Target=\"../customProperty1.bin\"/></Relationships>' % R).encode())\n"
+        "dst.writestr('xl/customProperty1.bin',b'orphan')\n"
+        "dst.writestr('customXml/item1.xml','<b:Sources xmlns:b=\"urn:x\"/>')\n"
+        "dst.writestr('customXml/_rels/item1.xml.rels',('<Relationships xmlns=\"http://schemas.openxmlformats.org/"
+        "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"%s/customXmlProps\" "
+        "Target=\"itemProps1.xml\"/></Relationships>' % R).encode())\n"
+        "dst.writestr('customXml/itemProps1.xml','<ds:datastoreItem ds:itemID=\"{1}\" xmlns:ds=\"urn:y\"/>')\n";
+    const QString source = dir.File(QStringLiteral("source.xlsx"));
+    RunPeer(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(orphan), made, source});
+    TXLSComponent5 book;
+    QStringList warnings;
+    book.OnWarning = [&warnings](int, const QString& text) { warnings << text; };
+    book.LoadFromFile(source);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("Unknown OPC sheet id \"rId99\"")).size() >= 1)
+        << warnings.join(u'\n').toStdString();
+    // The orphan sheet's part was collected by no one: the retained parts hold nothing of it.
+    const TXc12FileData& data = *book.Manager().FileData();
+    for (int i = 0; i < data.RootParts.Count(); ++i)
+        EXPECT_FALSE(data.RootParts.GetItems(i)->Target.contains(QLatin1String("customProperty")));
+    const QString written = dir.File(QStringLiteral("written.xlsx"));
+    book.SaveToFile(written);
+    const char* parts =
+        "import sys,zipfile\na=zipfile.ZipFile(sys.argv[1]); b=zipfile.ZipFile(sys.argv[2])\n"
+        "for n in ['docProps/custom.xml','xl/theme/theme1.xml','customXml/item1.xml','customXml/itemProps1.xml']:\n"
+        "    print(n, n in b.namelist() and a.read(n)==b.read(n))\n"
+        "print('orphan', [n for n in b.namelist() if 'orphan' in n or 'customProperty' in n])\n";
+    EXPECT_EQ(
+        RunPeer(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(parts), source, written}),
+        QStringLiteral("docProps/custom.xml True\nxl/theme/theme1.xml True\ncustomXml/item1.xml True\n"
+                       "customXml/itemProps1.xml True\norphan []"));
+    EXPECT_EQ(Keep({QStringLiteral("check"), written}), QStringLiteral("ok"));
+    // Written twice, the retained parts go into each package.
+    const QString again = dir.File(QStringLiteral("again.xlsx"));
+    book.SaveToFile(again);
+    EXPECT_EQ(
+        RunPeer(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(parts), source, again}),
+        QStringLiteral("docProps/custom.xml True\nxl/theme/theme1.xml True\ncustomXml/item1.xml True\n"
+                       "customXml/itemProps1.xml True\norphan []"));
 }
 
 #else

@@ -5,6 +5,7 @@
 // same from both files. Dialog sheets and broken parts as small packages.
 #include "common/src/base/UException.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/package/Xc12FileData5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
 
 #include <QRegularExpression>
@@ -71,6 +72,17 @@ TEST_F(XlsxPivotSheets, PivotTableAndChartSheetLandInTheModel) {
     ASSERT_NE(kept, nullptr);
     ASSERT_EQ(kept->Doc->Root()->Read, TSmlPart::Chartsheet);
     EXPECT_FALSE(kept->Doc->GetChartsheet()->Drawing->R_id.isEmpty());
+    // The chart sheet is written from the model: the parts retained as read
+    // hold neither it nor what it names (a second copy would lose its drawing).
+    const TXc12FileData* data = Book.Manager().FileData();
+    ASSERT_NE(data, nullptr);
+    for (const TXLSSavedFileDataList* list : {&data->WorkbookParts, &data->RootParts})
+        for (int i = 0; i < list->Count(); ++i) {
+            const QString target = list->GetItems(i)->Target;
+            EXPECT_FALSE(target.contains(QLatin1String("chartsheets/")) ||
+                         target.contains(QLatin1String("drawings/")) || target.contains(QLatin1String("charts/")))
+                << target.toStdString();
+        }
 }
 
 // openpyxl and LibreOffice read the same sheets, pivot tables, caches, chart

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "XlsxPeerScript.h"
@@ -287,6 +289,36 @@ TEST_F(XlsxSheetParts, CommentsLandInTheHoldersAndChangesAreWritten) {
     EXPECT_NE(back.GetItems(0)->Shape, nullptr);
     EXPECT_NE(back.GetItems(1)->Shape, nullptr);
     EXPECT_EQ(back.GetItems(1)->Anchor[0], 4);
+}
+
+// A comment whose sheet has no note shapes gets one beside its cell, its
+// offsets in pixels at the resolution the style sheet gives.
+TEST_F(XlsxSheetParts, CommentWithoutNoteShapeIsSizedAtTheResolution) {
+    const QString bare = Dir.filePath(QStringLiteral("bare.xlsx"));
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import re, sys, zipfile\n"
+                            "src = zipfile.ZipFile(sys.argv[1]); dst = zipfile.ZipFile(sys.argv[2], 'w')\n"
+                            "for n in src.namelist():\n"
+                            "    d = src.read(n)\n"
+                            "    if n == 'xl/worksheets/sheet1.xml': d = re.sub(rb'<legacyDrawing[^>]*/>', b'', d)\n"
+                            "    if n == 'xl/worksheets/_rels/sheet1.xml.rels':\n"
+                            "        d = re.sub(rb'<Relationship[^>]*vmlDrawing[^>]*/>', b'', d)\n"
+                            "    if not n.endswith('.vml'): dst.writestr(n, d)\n"),
+             Made, bare});
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    TXLSComponent5 book;
+    book.Manager().StyleSheet().OnResolution = [](int& x, int& y) {
+        x = 192;
+        y = 144;
+    };
+    book.LoadFromBytes(ReadFile(bare));
+    TXc12Comments& comments = book.Manager().Worksheets().GetItems(0)->Comments();
+    ASSERT_EQ(comments.Count(), 1);
+    const TXc12Comment& c = *comments.GetItems(0);
+    EXPECT_EQ(c.Shape, nullptr);
+    EXPECT_EQ(std::vector<int>(c.Anchor, c.Anchor + 8), (std::vector<int>{2, 30, 0, 15, 4, 62, 4, 14}));
 }
 
 // The same workbook saved again by LibreOffice, in its own form (rules with

@@ -188,3 +188,43 @@ TEST_F(XlsxStyles, WrittenBackPeersReadTheSame) {
 }
 
 }  // namespace xlsx_styles_test
+
+namespace xlsx_styles_test {
+
+// Fonts, fills, borders and a cell format that nothing uses leave the style
+// sheet at a write (the last record of each list stays); what cells, a column,
+// a cell style and the runs of a rich string use stays, and every cell looks
+// the same to openpyxl and, saved again by LibreOffice, alike.
+TEST(XlsxStylesUnused, GoAtAWriteWhileUsedOnesStay) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("unused.xlsx"));
+    RunScript({QStringLiteral("unused"), source});
+    const QString before = RunScript({QStringLiteral("styles"), source});
+    ASSERT_TRUE(before.contains(QStringLiteral("font Papyrus"))) << before.toStdString();
+    TXLSComponent5 book;
+    book.LoadFromBytes(ReadFile(source));
+    const QString written = dir.filePath(QStringLiteral("written.xlsx"));
+    WriteFile(written, book.SaveToBytes());
+    const QString after = RunScript({QStringLiteral("styles"), written});
+    for (const char* gone : {"font Papyrus", "font Jokerman", "fill FF00FF00", "border dashDot"})
+        EXPECT_FALSE(after.contains(QLatin1String(gone))) << gone << "\n" << after.toStdString();
+    for (const char* kept :
+         {"font Arial", "font Georgia", "font Trebuchet MS", "font Verdana", "font Impact", "font Courier New",
+          "fill FFFFFF00", "fill FF3366FF", "fill FFCCFFCC", "fill FF0000FF", "border thin", "border slantDashDot"})
+        EXPECT_TRUE(after.contains(QLatin1String(kept))) << kept << "\n" << after.toStdString();
+    const std::string looks = RunScript({QStringLiteral("looks"), source}).toStdString();
+    ASSERT_NE(looks.find("rich Red |Courier New|b"), std::string::npos) << looks;
+    EXPECT_EQ(RunScript({QStringLiteral("looks"), written}).toStdString(), looks);
+
+    const QString lo = dir.filePath(QStringLiteral("lo"));
+    ASSERT_TRUE(QDir().mkpath(lo));
+    const QString copy = dir.filePath(QStringLiteral("ours.xlsx"));
+    ASSERT_TRUE(QFile::copy(written, copy));
+    RunScript({QStringLiteral("lo"), lo, source, copy});
+    const std::string loLooks = RunScript({QStringLiteral("looks"), lo + QStringLiteral("/unused.xlsx")}).toStdString();
+    ASSERT_NE(loLooks.find("Looks A1 'bold red' font Arial"), std::string::npos) << loLooks;
+    EXPECT_EQ(RunScript({QStringLiteral("looks"), lo + QStringLiteral("/ours.xlsx")}).toStdString(), loLooks);
+}
+
+}  // namespace xlsx_styles_test

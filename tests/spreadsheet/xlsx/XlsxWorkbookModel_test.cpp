@@ -55,6 +55,8 @@ for r in w.iter(M + 'fileRecoveryPr'): print('recovery', attrs(r, 'autoRecover',
 for o in w.iter(M + 'webPublishObject'): print('publish', attrs(o, 'id', 'divId', 'title', 'autoRepublish'))
 for s in w.iter(M + 'fileSharing'): print('sharing', attrs(s, 'readOnlyRecommended', 'userName'))
 for s in w.iter(M + 'oleSize'): print('ole', attrs(s, 'ref'))
+for g in w.iter(M + 'functionGroups'):
+    print('groups', g.get('builtInGroupCount'), [f.get('name') for f in g.iter(M + 'functionGroup')])
 import openpyxl
 b = openpyxl.load_workbook(sys.argv[1])
 print('names', [(n.name, n.comment, n.attr_text) for n in b.defined_names.definedName])
@@ -102,6 +104,8 @@ TEST(XlsxWorkbookModel, RecordsReadIntoTheModelChangedAndWrittenBack) {
     EXPECT_TRUE(wb.FileSharing.ReadOnlyRecommended);
     EXPECT_EQ(wb.FileSharing.UserName, QStringLiteral("Tester"));
     EXPECT_EQ(CellAreaToRefStr(wb.OleSize), QStringLiteral("A1:D12"));
+    ASSERT_EQ(wb.FunctionGroups.GetCount(), 2);
+    EXPECT_EQ(wb.FunctionGroups.GetItems(1), QStringLiteral("Theirs"));
     ASSERT_EQ(wb.Sheets.Count(), 2);
     EXPECT_EQ(wb.Sheets.GetItems(1)->Name, QStringLiteral("Second"));
     const int scores = wb.DefinedNames().Find(QStringLiteral("scores"), -1);
@@ -156,6 +160,7 @@ TEST(XlsxWorkbookModel, RecordsReadIntoTheModelChangedAndWrittenBack) {
     wb.FileRecoveryPrs.Delete(0);
     wb.WebPublishObjects.GetItems(0)->Title = QStringLiteral("Renamed <page>");
     wb.WebPublishing.Dpi = 96;
+    wb.FunctionGroups.Add(QStringLiteral("Added"));
     const QString written = dir.File(QStringLiteral("written.xlsx"));
     book.SaveToFile(written);
 
@@ -170,6 +175,7 @@ TEST(XlsxWorkbookModel, RecordsReadIntoTheModelChangedAndWrittenBack) {
              QStringLiteral("recovery autoRecover=0,crashSave=1"),
              QStringLiteral("publish id=7,divId=Book_7,title=Renamed <page>,autoRepublish=1"),
              QStringLiteral("sharing readOnlyRecommended=1,userName=Tester"), QStringLiteral("ole ref=A1:D12"),
+             QStringLiteral("groups 17 ['Mine', 'Theirs', 'Added']"),
              QStringLiteral("names [('Scores', 'All the scores', 'First!$C$2:$C$6')]"),
              QStringLiteral("links 1 title Workbook records creator Tester keywords views, links created True")}));
 

@@ -102,7 +102,9 @@ def make_openpyxl_tables(target):
 # Workbook records openpyxl does not write, put into its workbook part in the schema's order.
 BOOK_RECORDS = {
     'fileSharing': '<fileSharing readOnlyRecommended="1" userName="Tester"/>',
-    'externalReferences': '<externalReferences><externalReference r:id="rId90"/></externalReferences>',
+    'externalReferences': ('<functionGroups builtInGroupCount="17"><functionGroup name="Mine"/>'
+                           '<functionGroup name="Theirs"/></functionGroups>'
+                           '<externalReferences><externalReference r:id="rId90"/></externalReferences>'),
     'tail': ('<oleSize ref="A1:D12"/>'
              '<customWorkbookViews>'
              '<customWorkbookView name="Review" guid="{0D5A9C1E-3B7F-4C2A-9E61-5A2B7C3D4E01}" maximized="1" '

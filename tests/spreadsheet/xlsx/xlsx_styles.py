@@ -7,6 +7,12 @@ openpyxl reads of their style sheets.
   read FILE      print the differential formats, table styles, colours and the
                  formats the rules and tables name, as openpyxl reads them
   lo DIR FILE..  each FILE saved again by LibreOffice into DIR, in one run
+  unused FILE    write FILE: styled cells, a column and a cell style of their
+                 own, a rich string, and fonts, fills, borders and a cell format
+                 that nothing uses
+  looks FILE     print how each cell looks (font, fill, border, number format)
+                 and the fonts of the rich strings' runs
+  styles FILE    print the fonts, fills and borders of the style sheet
 """
 import os
 import shutil
@@ -169,6 +175,136 @@ def libreoffice(outdir, files):
             shutil.move(os.path.join(out, os.path.basename(f)), os.path.join(outdir, os.path.basename(f)))
 
 
+UNUSED_FONTS = b'<font><name val="Papyrus"/></font><font><name val="Jokerman"/></font>'
+UNUSED_FILLS = (b'<fill><patternFill patternType="solid"><fgColor rgb="FF00FF00"/></patternFill></fill>'
+                b'<fill><patternFill patternType="solid"><fgColor rgb="FF0000FF"/></patternFill></fill>')
+UNUSED_BORDERS = (b'<border><left style="dashDot"/><right/><top/><bottom/><diagonal/></border>'
+                  b'<border><left style="slantDashDot"/><right/><top/><bottom/><diagonal/></border>')
+RICH = (b'<si><r><rPr><b/><sz val="11"/><color rgb="FFFF0000"/><rFont val="Courier New"/><family val="3"/></rPr>'
+        b'<t xml:space="preserve">Red </t></r><r><t>plain</t></r></si>')
+
+
+def append_records(d, tag, records, count):
+    """Appends records to a list of the style sheet; gives the new count and the first new position."""
+    import re
+    m = re.search(rb'<%s count="(\d+)"' % tag, d)
+    first = int(m.group(1))
+    d = d.replace(m.group(0), b'<%s count="%d"' % (tag, first + count), 1)
+    return d.replace(b'</%s>' % tag, records + b'</%s>' % tag, 1), first
+
+
+def make_unused(path):
+    from openpyxl.styles import Border, Font, NamedStyle, PatternFill, Side
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Looks'
+    ws['A1'] = 'bold red'
+    ws['A1'].font = Font(name='Arial', b=True, color='FFFF0000', sz=12)
+    ws['A1'].fill = PatternFill('solid', fgColor='FFFFFF00')
+    ws['A1'].border = Border(left=Side(style='thin'), bottom=Side(style='double'))
+    ws['A2'] = 'grid'
+    ws['A2'].font = Font(name='Georgia', i=True)
+    ws['A2'].fill = PatternFill('darkGrid', fgColor='FF3366FF')
+    ws['A3'] = 1234.5
+    ws['A3'].number_format = '#,##0.00'
+    accent = NamedStyle(name='Accent mine')
+    accent.font = Font(name='Trebuchet MS', b=True)
+    accent.fill = PatternFill('solid', fgColor='FFCCFFCC')
+    wb.add_named_style(accent)
+    ws['A4'] = 'named'
+    ws['A4'].style = 'Accent mine'
+    ws['A5'] = 'rich'
+    ws.column_dimensions['C'].font = Font(name='Verdana', sz=9)
+    ws.column_dimensions['C'].width = 20
+    ws['C1'] = 'in column'
+    # A cell format that only a column uses.
+    ws.column_dimensions['E'].font = Font(name='Impact', sz=14)
+    ws.column_dimensions['E'].width = 12
+    ws['C1'].font = Font(name='Verdana', sz=9)
+    wb.save(path)
+    tmp = path + '.tmp'
+    with zipfile.ZipFile(path) as src, zipfile.ZipFile(tmp, 'w', zipfile.ZIP_DEFLATED) as dst:
+        for n in src.namelist():
+            d = src.read(n)
+            if n == 'xl/styles.xml':
+                d, font = append_records(d, b'fonts', UNUSED_FONTS, 2)
+                d, fill = append_records(d, b'fills', UNUSED_FILLS, 2)
+                d, border = append_records(d, b'borders', UNUSED_BORDERS, 2)
+                xf = b'<xf numFmtId="0" fontId="%d" fillId="%d" borderId="%d" xfId="0" applyFont="1"/>' % (
+                    font, fill, border)
+                d, _ = append_records(d, b'cellXfs', xf, 1)
+            elif n == 'xl/worksheets/sheet1.xml':
+                # The rich string from a shared string table, which openpyxl does not write.
+                d = d.replace(b'<c r="A5" t="inlineStr"><is><t>rich</t></is></c>', b'<c r="A5" t="s"><v>0</v></c>', 1)
+            elif n == 'xl/_rels/workbook.xml.rels':
+                d = d.replace(b'</Relationships>', b'<Relationship Id="rIdSst" Target="sharedStrings.xml" Type="'
+                              b'http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings"/>'
+                              b'</Relationships>', 1)
+            elif n == '[Content_Types].xml':
+                d = d.replace(b'</Types>', b'<Override PartName="/xl/sharedStrings.xml" ContentType="application/'
+                              b'vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>', 1)
+            dst.writestr(n, d)
+        dst.writestr('xl/sharedStrings.xml', b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+                     b'<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="1" '
+                     b'uniqueCount="1">' + RICH + b'</sst>')
+    os.replace(tmp, path)
+
+
+def color_text(c):
+    if c is None or (c.type == 'auto' and c.value):
+        return '-'  # automatic: no colour of its own
+    return '%s:%s' % (c.type, c.value)
+
+
+def looks(path):
+    wb = openpyxl.load_workbook(path)
+    for ws in wb.worksheets:
+        for row in ws.iter_rows():
+            for c in row:
+                if c.value is None:
+                    continue
+                f, p, b = c.font, c.fill, c.border
+                print(ws.title, c.coordinate, repr(c.value),
+                      'font', f.name, f.sz and float(f.sz), bool(f.b), bool(f.i), color_text(f.color),
+                      'fill', p.fill_type, color_text(p.fgColor) if p.fill_type else '-',
+                      'border', *[getattr(getattr(b, s), 'style', None) for s in ('left', 'right', 'top', 'bottom')],
+                      'format', c.number_format)
+        for letter, dim in sorted(ws.column_dimensions.items()):
+            if dim.style_id:
+                print(ws.title, 'column', letter, 'font', dim.font.name, dim.font.sz and float(dim.font.sz))
+    with zipfile.ZipFile(path) as z:
+        if 'xl/sharedStrings.xml' not in z.namelist():
+            return
+        root = ET.fromstring(z.read('xl/sharedStrings.xml'))
+    ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+    for si in root.iter(ns + 'si'):
+        runs = si.findall(ns + 'r')
+        if not runs:
+            continue
+        parts = []
+        for r in runs:
+            font = r.find(ns + 'rPr/' + ns + 'rFont')
+            bold = r.find(ns + 'rPr/' + ns + 'b')
+            parts.append('%s|%s|%s' % (r.findtext(ns + 't'), font.get('val') if font is not None else '-',
+                                        'b' if bold is not None and bold.get('val', '1') not in ('0', 'false') else ''))
+        print('rich', *parts)
+
+
+def styles(path):
+    with zipfile.ZipFile(path) as z:
+        root = ET.fromstring(z.read('xl/styles.xml'))
+    ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+    for f in root.iter(ns + 'font'):
+        name = f.find(ns + 'name')
+        print('font', name.get('val') if name is not None else '-')
+    for f in root.find(ns + 'fills'):
+        fg = f.find(ns + 'patternFill/' + ns + 'fgColor')
+        print('fill', fg.get('rgb') if fg is not None else '-')
+    for b in root.find(ns + 'borders'):
+        left = b.find(ns + 'left')
+        print('border', left.get('style', '-') if left is not None else '-')
+
+
 if __name__ == '__main__':
     if len(sys.argv) == 3 and sys.argv[1] == 'make':
         make_openpyxl(os.path.join(sys.argv[2], 'openpyxl.xlsx'))
@@ -176,6 +312,12 @@ if __name__ == '__main__':
         print('openpyxl\nxlsxwriter')
     elif len(sys.argv) == 3 and sys.argv[1] == 'read':
         read(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == 'unused':
+        make_unused(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == 'looks':
+        looks(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == 'styles':
+        styles(sys.argv[2])
     elif len(sys.argv) >= 4 and sys.argv[1] == 'lo':
         libreoffice(sys.argv[2], sys.argv[3:])
     else:
