@@ -58,9 +58,12 @@ prints the uses the program makes of a name.
 
 Operations of a class that is itself missing or excepted are not looked for;
 the operations in OPERATION_STAND_INS and FREE_STAND_INS are accepted
-stand-ins, each with its reason. OPERATION_OWN_NAMES maps a name that a
-summary of another subsystem paraphrases to the name its own section gives,
-and OPERATION_HOMES names the class in which another class's operations live.
+stand-ins, each with its reason; those in NO_CALLER_NEEDED ("Class.Name" or
+"Name") need no caller, each with the document's reason. OPERATION_OWN_NAMES
+maps a name that a summary of another subsystem paraphrases to the name its
+own section gives, and OPERATION_HOMES names the class in which another
+class's operations live. The tables stand in scripts/audit-stand-ins/, one
+file per area of the program.
 
 What a name does is not checked: an operation that does another thing than
 its name says, or is called on another road than the document's, needs a
@@ -93,74 +96,36 @@ EXCEPTED = {
 EXCEPTED_PREFIXES = ("TJv", "TSyn", "TUni", "TVirtualQuery", "TVirtualTable", "TSc", "TVirtualStringTree", "TCustom",
                      "TTnt", "TRz", "TAdv")
 
-# Classes that the program replaces by its own means, with the reason.
-CLASS_STAND_INS = {
-    "TMD5": "MD5 digests of the workbook encryption come from the system crypto library (TXLSCrypt::MD5)",
-    "TIdleTime": "the Task Scheduler's idle-wait record; a systemd user timer has no idle condition, and the "
-                 "Settings tab shows the idle settings disabled with that reason",
-}
+# The accepted stand-ins and the other tables, one file per area of the
+# program under scripts/audit-stand-ins/, each defining any of:
+#   CLASS_STAND_INS      classes the program replaces by its own means: reason
+#   OPERATION_STAND_INS  class -> {operation: reason}
+#   FREE_STAND_INS       operations named without their class: reason
+#   OPERATION_OWN_NAMES  (class, name a summary of another subsystem gives) ->
+#                        the name the class's own section gives
+#   OPERATION_HOMES      class -> (class its operations live in, reason)
+#   NO_CALLER_NEEDED     operations named without their class that no program
+#                        path has to reach: reason
+CLASS_STAND_INS, OPERATION_STAND_INS, FREE_STAND_INS = {}, {}, {}
+OPERATION_OWN_NAMES, OPERATION_HOMES, NO_CALLER_NEEDED = {}, {}, {}
 
-# Operations that the program replaces by its own means, by class, with the reason.
-OPERATION_STAND_INS = {
-    "TDBConvertObjectFactory": {
-        "SetConnection": "no database connection exists here (no database driver); the parsers need none",
-    },
-    "TXLSStream": {
-        "BeginContinueRead": "records are read whole by their own lengths; CONTINUE records are joined by the readers "
-                             "that need them (shared strings, long texts, names) or kept as records to write back, "
-                             "instead of a read by count that takes every record to be 8224 bytes long",
-        "EndContinueRead": "the same: no read by count runs across records",
-        "ResetRecordPos": "the same: no read by count runs across records",
-        "ReadHeaderContinued": "the same: no read by count runs across records",
-    },
-    "TBlockTextReader": {
-        "ProbeCut": "lines are found in the raw bytes before they are decoded, and the line that runs past a "
-                    "block's edge is kept in front of the next block (LoadBlock): no cut falls inside a "
-                    "character or a line, so none is probed",
-        "Carry": "the same: the bytes of the carried line stay in the buffer in front of the next block",
-    },
-    "TXc12DataSST": {
-        "EscapeText": "texts are kept as the source holds them; the package's XML writer, a layer below the model, "
-                      "escapes a text that looks like an _xHHHH_ escape when it writes it",
-    },
-}
 
-# Operations named without their class that the program replaces by its own
-# means, with the reason.
-FREE_STAND_INS = {
-    "FormCreate": "the window's constructor does the form's start (Qt has no create event)",
-    "FormDestroy": "the window's destructor and its owned members free what the form's end frees",
-    "FormClose": "the window's closeEvent, or the dialog's done(), does the step",
-    "WritePrivateProfileStringW": "session files are read and written by the program's own INI file class "
-                                  "(TMyIniFile), which keeps the rules the Windows functions follow",
-    "GetPrivateProfileStringW": "the same",
-}
+def load_stand_ins(folder=os.path.join(os.path.dirname(os.path.abspath(__file__)), "audit-stand-ins")):
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else ():
+        if not name.endswith(".py"):
+            continue
+        table = {}
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            exec(compile(f.read(), name, "exec"), table)
+        for key, target in (("CLASS_STAND_INS", CLASS_STAND_INS), ("FREE_STAND_INS", FREE_STAND_INS),
+                            ("OPERATION_OWN_NAMES", OPERATION_OWN_NAMES), ("OPERATION_HOMES", OPERATION_HOMES),
+                            ("NO_CALLER_NEEDED", NO_CALLER_NEEDED)):
+            target.update(table.get(key, {}))
+        for cls, operations in table.get("OPERATION_STAND_INS", {}).items():
+            OPERATION_STAND_INS.setdefault(cls, {}).update(operations)
 
-# Operations that a summary of another subsystem names otherwise than the
-# section of the class itself; that section's name is looked for instead.
-OPERATION_OWN_NAMES = {
-    ("TBlockTextReader", "LinesRead"): "LineNumber",
-    ("TDataReader", "IsEndOfData"): "IsTotalEstimated",
-    ("TDataWriter", "BeginRecord"): "BeginRow",
-    ("TFileExportOptions", "GetDefaultExtension"): "GetDefaultExt",
-    ("TFileExportOptions", "SetSourceName"): "SetItemName",
-    ("TFileExportOptions", "WantsRefreshAfterNTo1First"): "NeedRefreshAfterNTo1First",
-    ("TFileWriter", "SetDestOptions"): "SetDestTableStruct",
-    ("TFlatFileWriter", "CloseFile"): "AfterWork",
-    ("TSourceOptions", "HasHeader"): "UseColumnNames",
-    ("TSourceOptions", "IndexOfSourceColumn"): "IndexOfColumn",
-    ("TTableStruct", "Columns"): "ColumnNames",
-    ("TTableStruct", "Mode"): "LoadMode",
-    ("TTableStruct", "NullIfTexts"): "NullIfs",
-    ("TTableStruct", "NumericColumns"): "NumberColumns",
-    # the property that the destination's road writes: its setter
-    ("TXLSWorksheet", "AsString"): "SetAsString",
-}
 
-# Classes whose operations live, wholly or in part, in another class, with the reason.
-OPERATION_HOMES = {
-    "TNotifyUpdateDlg": ("TUpdateCheck", "the check runs in a worker thread, without a window"),
-}
+load_stand_ins()
 
 # Comments, string and character literals, which may hold "class TName" as text.
 NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
@@ -696,8 +661,9 @@ def main():
                 continue
             if any(sources.has_caller(c, operation) for c in classes or (None,)):
                 continue
-
             name = f"{classes[0]}.{operation}" if len(classes) == 1 else operation
+            if name in NO_CALLER_NEEDED or operation in NO_CALLER_NEEDED:
+                continue
             if name in reported:
                 continue
             reported.add(name)

@@ -495,7 +495,7 @@ DATE_FORMAT = re.compile(r"[ymdhnsz]+(?:[-:/. ,]+[ymdhnsz]+)*(?: AMPM)?")
 
 
 def qt_date_formats(text):
-    """A date format of Delphi's letters ("yyyy-mm-dd hh:nn:ss") in Qt's: "nn"
+    """A date format of the session files' letters ("yyyy-mm-dd hh:nn:ss") in Qt's: "nn"
     and an "m" run after hours or before seconds are minutes ("mm"), other
     "m" runs months ("MM"), "AMPM" is "AP"; hours as "hh" or "HH"."""
     tokens = re.findall(r"[a-zA-Z]+|[^a-zA-Z]+", text)

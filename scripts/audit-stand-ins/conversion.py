@@ -1,0 +1,42 @@
+# The conversion framework, the text formats and the program's window.
+
+FREE_STAND_INS = {
+    "WritePrivateProfileStringW": "session files are read and written by the program's own INI file class "
+                                  "(TMyIniFile), which keeps the rules the Windows functions follow",
+    "GetPrivateProfileStringW": "the same",
+}
+
+OPERATION_STAND_INS = {
+    "TDBConvertObjectFactory": {
+        "SetConnection": "no database connection exists here (no database driver); the parsers need none",
+    },
+    "TBlockTextReader": {
+        "ProbeCut": "lines are found in the raw bytes before they are decoded, and the line that runs past a "
+                    "block's edge is kept in front of the next block (LoadBlock): no cut falls inside a "
+                    "character or a line, so none is probed",
+        "Carry": "the same: the bytes of the carried line stay in the buffer in front of the next block",
+    },
+}
+
+# Operations that a summary of another subsystem names otherwise than the
+# section of the class itself; that section's name is looked for instead.
+OPERATION_OWN_NAMES = {
+    ("TBlockTextReader", "LinesRead"): "LineNumber",
+    ("TDataReader", "IsEndOfData"): "IsTotalEstimated",
+    ("TDataWriter", "BeginRecord"): "BeginRow",
+    ("TFileExportOptions", "GetDefaultExtension"): "GetDefaultExt",
+    ("TFileExportOptions", "SetSourceName"): "SetItemName",
+    ("TFileExportOptions", "WantsRefreshAfterNTo1First"): "NeedRefreshAfterNTo1First",
+    ("TFileWriter", "SetDestOptions"): "SetDestTableStruct",
+    ("TFlatFileWriter", "CloseFile"): "AfterWork",
+    ("TSourceOptions", "HasHeader"): "UseColumnNames",
+    ("TSourceOptions", "IndexOfSourceColumn"): "IndexOfColumn",
+    ("TTableStruct", "Columns"): "ColumnNames",
+    ("TTableStruct", "Mode"): "LoadMode",
+    ("TTableStruct", "NullIfTexts"): "NullIfs",
+    ("TTableStruct", "NumericColumns"): "NumberColumns",
+}
+
+OPERATION_HOMES = {
+    "TNotifyUpdateDlg": ("TUpdateCheck", "the check runs in a worker thread, without a window"),
+}

@@ -1,0 +1,1 @@
+# The SQL writers, database settings, logons and password encryption.

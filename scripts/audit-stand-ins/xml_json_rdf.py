@@ -1,0 +1,1 @@
+# The XML, JSON, HTML and RDF libraries, readers and writers.
