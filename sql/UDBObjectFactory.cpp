@@ -56,7 +56,7 @@ std::unique_ptr<TDBConnection> TDBObjectFactory::CreateConnection(const QString&
 }
 
 std::unique_ptr<TObject> TDBObjectFactory::CreateLogonForm(const QString& databaseType) {
-    return TRttiUtil::CreateObject(ProviderClassName(databaseType, QStringLiteral("LogonForm")));
+    return TRttiUtil::CreateComponent(ProviderClassName(databaseType, QStringLiteral("LogonForm")), nullptr);
 }
 
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateDBLogonOption(const QString& databaseType) {

@@ -37,7 +37,7 @@ QString Cut(const QString& text, const QString& order, qsizetype& i) {
         ++i;
         if (order[i] == QLatin1Char('-')) {
             ++i;
-            result = Right(text, Number(order, i));
+            result = RightChars(text, Number(order, i));
         } else {
             const int p = Number(order, i);
             ++i;  // ','
@@ -122,9 +122,9 @@ struct TUnixDate {
     QString Year;   // "2021"
 };
 TUnixDate UnixDate(const QString& v) {
-    const QString p = DropRight(DropRight(v, 5), 6);
-    const QString clock = Right(p, 8);
-    return {ReplaceFirst(p, clock, QStringLiteral(" ")), clock, Right(DropRight(v, 5), 5), Right(v, 4)};
+    const QString p = DropRightChars(DropRightChars(v, 5), 6);
+    const QString clock = RightChars(p, 8);
+    return {ReplaceFirst(p, clock, QStringLiteral(" ")), clock, RightChars(DropRightChars(v, 5), 5), RightChars(v, 4)};
 }
 
 QString UnixDateKeepingZone(const QString& v, TDropped&) {
@@ -143,8 +143,9 @@ QString UnixDateYearFirst(const QString& v, TDropped& dropped) {
     const TUnixDate d = UnixDate(v);
     dropped.Zone = true;
     const QString blank = QStringLiteral(" ");
-    return Before(d.Front, blank) + blank + d.Year + QLatin1Char('-') + Before(After(d.Front, blank), blank) +
-           QLatin1Char('-') + Trim(After(After(d.Front, blank), blank)) + blank + d.Clock;
+    return TextBefore(d.Front, blank) + blank + d.Year + QLatin1Char('-') +
+           TextBefore(TextAfter(d.Front, blank), blank) + QLatin1Char('-') +
+           Trim(TextAfter(TextAfter(d.Front, blank), blank)) + blank + d.Clock;
 }
 
 // "2021-03-15-10.11.12.654321": the clock's dots become colons, the fraction's stays.
@@ -161,16 +162,17 @@ QString MarkerToTheEnd(const QString& v, TDropped&) {
     if (v.size() <= 20)
         return v;
     const QString blank = QStringLiteral(" ");
-    const QString marker = Before(After(v, blank), blank);
+    const QString marker = TextBefore(TextAfter(v, blank), blank);
     return marker.isEmpty() ? v : ReplaceAll(v, marker, blank) + blank + marker;
 }
 
 // "Tue Mar 16 2021 10:11:12 GMT+0800"
 QString GmtZone(const QString& v, TDropped&) {
     const QString blank = QStringLiteral(" ");
-    const QString F = After(v, blank), G = After(F, blank), E = After(G, blank);
-    return Before(v, blank) + blank + Before(E, blank) + QLatin1Char('-') + Before(F, blank) + QLatin1Char('-') +
-           Before(G, blank) + blank + ReplaceFirst(After(E, blank), QStringLiteral("GMT"), QString());
+    const QString F = TextAfter(v, blank), G = TextAfter(F, blank), E = TextAfter(G, blank);
+    return TextBefore(v, blank) + blank + TextBefore(E, blank) + QLatin1Char('-') + TextBefore(F, blank) +
+           QLatin1Char('-') + TextBefore(G, blank) + blank +
+           ReplaceFirst(TextAfter(E, blank), QStringLiteral("GMT"), QString());
 }
 
 // The rules that Access, dBASE and SQL Server share.
@@ -288,8 +290,8 @@ QString Rewrite(const std::vector<const TTable*>& tables, const QString& mask, c
     if (!rule->SplitDateAndTime)
         return Edited(Arrange(value, rule->Pieces), rule->Edits);
     const QString blank = QStringLiteral(" ");
-    return Edited(Arrange(Before(value, blank), rule->Pieces), rule->Edits) + blank +
-           Edited(After(value, blank), rule->TimeEdits);
+    return Edited(Arrange(TextBefore(value, blank), rule->Pieces), rule->Edits) + blank +
+           Edited(TextAfter(value, blank), rule->TimeEdits);
 }
 
 QString AccessDBFormat(const QString& format) {

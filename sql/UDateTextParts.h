@@ -1,23 +1,13 @@
 #pragma once
 #include <QString>
 
-// Small text cuts of the date rewriting rules. Positions count from 1; a cut
-// beyond the end yields what is there, a missing separator an empty piece.
+#include "framework/core/UStringUtil.h"
+
+// Small text cuts of the date rewriting rules, besides those of UStringUtil
+// (TextBefore, TextAfter, RightChars, DropRightChars). Positions count from
+// 1; a cut beyond the end yields what is there.
 namespace DateText {
 
-// The text before / after the first occurrence of s; empty when s is absent.
-inline QString Before(const QString& x, const QString& s) {
-    const qsizetype p = x.indexOf(s);
-    return p < 0 ? QString() : x.left(p);
-}
-inline QString After(const QString& x, const QString& s) {
-    const qsizetype p = x.indexOf(s);
-    return p < 0 ? QString() : x.mid(p + s.size());
-}
-inline QString Right(const QString& x, qsizetype n) { return n <= 0 ? QString() : x.right(n); }
-inline QString DropRight(const QString& x, qsizetype n) {
-    return n <= 0 ? x : x.left(qMax<qsizetype>(0, x.size() - n));
-}
 // n characters from position p (1-based).
 inline QString Mid(const QString& x, qsizetype p, qsizetype n) {
     if (p < 1 || n <= 0 || p > x.size())

@@ -53,13 +53,13 @@ void TMysqlDateFormatParser::RewriteValue() {
         Value = Trim(Value);
         Value.chop(1);
     } else if (Mask == QLatin1String("yyyy/mm/dd AM hh:mi:ss") || Mask == QLatin1String("yyyy-mm-dd AM hh:mi:ss")) {
-        const QString marker = Before(After(Value, QStringLiteral(" ")), QStringLiteral(" "));
+        const QString marker = TextBefore(TextAfter(Value, QStringLiteral(" ")), QStringLiteral(" "));
         Value = ReplaceFirst(Value, QLatin1Char(' ') + marker, QString()) + QLatin1Char(' ') + marker;
     } else if (Mask == QLatin1String("dy mon dd hh24:mi:ss TZR yyyy")) {
-        const QString year = Right(Value, 4);
-        const QString rest = DropRight(Value, 5);
-        const QString zone = Right(rest, 5);
-        Value = DropRight(rest, 5) + year + QLatin1Char(' ') + zone;
+        const QString year = RightChars(Value, 4);
+        const QString rest = DropRightChars(Value, 5);
+        const QString zone = RightChars(rest, 5);
+        Value = DropRightChars(rest, 5) + year + QLatin1Char(' ') + zone;
     }
 }
 

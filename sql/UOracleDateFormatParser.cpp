@@ -66,9 +66,9 @@ void TOracleDateFormatParser::RewriteValue() {
     if (Mask == QLatin1String("yyyy-mm-dd hh24:mi:ss.fffffff")) {
         Value.chop(1);
     } else if (Mask == QLatin1String("yyyy-mm-dd hh24:mi:ss.fffffff TZR")) {
-        const QString a = After(Value, QStringLiteral("."));
-        Value = Before(Value, QStringLiteral(".")) + QLatin1Char('.') + a.left(6) + QLatin1Char(' ') +
-                After(a, QStringLiteral(" "));
+        const QString a = TextAfter(Value, QStringLiteral("."));
+        Value = TextBefore(Value, QStringLiteral(".")) + QLatin1Char('.') + a.left(6) + QLatin1Char(' ') +
+                TextAfter(a, QStringLiteral(" "));
     }
 }
 

@@ -51,7 +51,7 @@ const QStringList& TSqliteDateFormatParser::GroupTags(const QString& mask) {
     if (it != FGroupTags.constEnd())
         return *it;
     QStringList pieces;
-    SplitPatternGroups(PatternByMask().Value(mask), pieces);
+    SplitPatternGroups(FormatPatterns().Value(mask), pieces);
     QStringList tags;
     for (const QString& piece : pieces)
         tags << TagByFragment().Value(piece);
@@ -86,7 +86,7 @@ void TSqliteDateFormatParser::RewriteValue() {
 }
 
 void TSqliteDateFormatParser::RewriteByMask(const QString& text) {
-    const TDetectionRow* row = Detector()->RowOfFormat(Mask);  // its Regex is PatternByMask's pattern, compiled
+    const TDetectionRow* row = Detector()->RowOfFormat(Mask);  // its Regex is the mask's FormatPatterns entry, compiled
     if (!row)
         return;
     const QString prepared = TDateFormatDetector::PrepareValue(text);

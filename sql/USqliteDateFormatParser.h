@@ -21,7 +21,7 @@ public:
 
 private:
     void RewriteByMask(const QString& text);
-    // The tag (TagByFragment) of each group of the mask's pattern (PatternByMask), in order.
+    // The tag (TagByFragment) of each group of the mask's pattern (FormatPatterns), in order.
     const QStringList& GroupTags(const QString& mask);
 
     QHash<QString, QStringList> FGroupTags;  // by mask

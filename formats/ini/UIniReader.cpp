@@ -5,6 +5,7 @@
 
 #include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
+#include "framework/dates/UNumberFormatParser.h"
 
 namespace {
 const QString DefaultSection = QStringLiteral("Default");
@@ -162,9 +163,7 @@ void TIniReader::ReadEntries() {
 void TIniReader::ReadColumnNames() {
     FColumnNames.clear();
     for (const auto& e : FEntries) {
-        QString name = e.first;
-        name.remove(QLatin1Char('\\'));
-        FColumnNames.append(name);
+        FColumnNames.append(FastStringReplace(e.first, QStringLiteral("\\"), QString(), rfReplaceAll));
     }
 }
 
@@ -176,11 +175,8 @@ QStringList TIniReader::CleanLines(const QStringList& lines) {
         QString line = lines[i].trimmed();
         if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('!')))
             continue;
-        if (!line.contains(QLatin1Char('='))) {
-            const qsizetype colon = line.indexOf(QLatin1Char(':'));
-            if (colon >= 0)
-                line[colon] = QLatin1Char('=');
-        }
+        if (!line.contains(QLatin1Char('=')))
+            line = FastStringReplace(line, QStringLiteral(":"), QStringLiteral("="), 0);
         if (line.endsWith(QLatin1String(" \\")) && !reversed.isEmpty()) {
             line.chop(1);
             line += reversed.takeLast().trimmed();

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "framework/core/UFileUtil.h"
+#include "framework/core/UStringUtil.h"
 
 QString GetRdfSyntaxName(const QString& fileName) {
     const QString ext = QFileInfo(fileName).suffix().toLower();
@@ -29,7 +30,7 @@ QString GetRdfSyntaxName(const QString& fileName) {
 
 QString StripAngleBrackets(const QString& term) {
     if (term.size() >= 2 && term.startsWith(QLatin1Char('<')) && term.endsWith(QLatin1Char('>')))
-        return term.mid(1, term.size() - 2);
+        return TextBetween(term, QStringLiteral("<"), QStringLiteral(">"));
     return term;
 }
 

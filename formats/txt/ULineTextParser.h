@@ -44,7 +44,7 @@ public:
     void SetDelimiter(QChar delimiter) { FDelimiter = delimiter; }
     void SetQuoteChar(QChar quoteChar) { FQuoteChar = quoteChar; }
     void Parse();
-    void AssignTo(QStringList& list) const { list = FItems; }
+    void AssignTo(QStringList& list) const { list = Items(); }
 
     const QStringList& Items() const { return FItems; }
     const QString& Text() const { return FText; }

@@ -131,9 +131,9 @@ void TTxtReadParser::Split(const QString& text, QChar delimiter, QChar quoteChar
 
 // Takes the second line when the first is a header: a header rarely quotes.
 void TTxtReadParser::DetectQuote() {
-    if (FFirstLine.isEmpty())
+    if (FirstLine().isEmpty())
         return;
-    const QString& text = FHeader && !FSecondLine.isEmpty() ? FSecondLine : FFirstLine;
+    const QString& text = FHeader && !FSecondLine.isEmpty() ? FSecondLine : FirstLine();
     Split(text, FDelimiter, kDoubleQuote);
     if (FItems.isEmpty())
         return;
@@ -149,7 +149,7 @@ void TTxtReadParser::DetectQuote() {
 // The candidates in a fixed order, each one that applies overriding the ones
 // before; "few values" means that the last split gave fewer than two.
 void TTxtReadParser::DetectDelimiter() {
-    const QString& line = FFirstLine;
+    const QString& line = FirstLine();
     if (line.isEmpty())
         return;
     FParser.SetText(line);
@@ -183,9 +183,9 @@ void TTxtReadParser::DetectDelimiter() {
 
 void TTxtReadParser::DetectHeader() {
     FDetectedHeader = false;
-    if (FFirstLine.isEmpty())
+    if (FirstLine().isEmpty())
         return;
-    Split(FFirstLine, FDetectedDelimiter, FDetectedQuote);
+    Split(FirstLine(), FDetectedDelimiter, FDetectedQuote);
     for (const QString& item : std::as_const(FItems)) {
         const QString value = StripEnclosing(StripEnclosing(item, kSingleQuote), kDoubleQuote).toUpper();
         if (LooksLikeColumnName(value)) {
@@ -243,9 +243,9 @@ void TTxtReadParser::DetectMultiLine() {
 }
 
 void TTxtReadParser::DetectColumnCount() {
-    if (FFirstLine.isEmpty())
+    if (FirstLine().isEmpty())
         return;
-    Split(FFirstLine, FDetectedDelimiter, FDetectedQuote);
+    Split(FirstLine(), FDetectedDelimiter, FDetectedQuote);
     FDetectedColumnCount = static_cast<int>(FItems.size());
 }
 

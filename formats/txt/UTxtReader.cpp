@@ -11,6 +11,7 @@
 #endif
 
 #include "framework/core/UBlockTextReader.h"
+#include "framework/core/UDataStructUtil.h"
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UTextEncoding.h"
@@ -171,8 +172,7 @@ void TTxtReader::ReadColumnNames() {
     Rewind();
     FColumnCount = int(FFields.size());
     FFields.clear();
-    while (!FColumnNames.isEmpty() && FColumnNames.last().trimmed().isEmpty())
-        FColumnNames.removeLast();
+    RemoveTrailingBlankItems(FColumnNames);
     if (FColumnCount <= 1)
         FColumnCount = int(FColumnNames.size());
     FBuilder->SetColumnCount(FColumnCount);

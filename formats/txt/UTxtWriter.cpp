@@ -12,11 +12,11 @@
 
 void TTxtWriter::SetDelimiter(const QString& delimiter) {
     if (delimiter == QLatin1String("TAB"))
-        FDelimiter = QStringLiteral("\t");
+        SetDelimiterText(QStringLiteral("\t"));
     else if (delimiter == QLatin1String("WHITESPACE"))
-        FDelimiter = QStringLiteral(" ");
+        SetDelimiterText(QStringLiteral(" "));
     else
-        FDelimiter = delimiter;
+        SetDelimiterText(delimiter);
 }
 
 QString TTxtWriter::QuoteText(QString text, bool replaceLineBreaks) const {

@@ -41,7 +41,7 @@ QString TCmdLineProcessor::TrimValue(const QString& text) {
 }
 
 QString TCmdLineProcessor::Value(const QString& name) const {
-    for (const QString& entry : FParams) {
+    for (const QString& entry : Params()) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;

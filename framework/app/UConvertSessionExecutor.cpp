@@ -175,7 +175,7 @@ void TConvertSessionExecutor::Convert() {
     FFailedCount = int(lists.Failed.size());
     ReportTotals(word, lists.Failed);
     if (FBatchOutputer)
-        FBatchOutputer->Finish(FTotalConverted);
+        FBatchOutputer->Finish(TotalConverted());
     FConvertSession->SourceSetOptions()->AfterConvert(lists.Succeeded);
 }
 
@@ -280,7 +280,7 @@ void TConvertSessionExecutor::EndSharedDestination(TItemLists& lists) {
     try {
         FConverter->RunLongStep([this] { FConvertItem->EndRun(); });
         if (FStopped)
-            Report(TGridDataConverter::StoppedKeptText(FConvertItem->DestFileName(), FTotalConverted));
+            Report(TGridDataConverter::StoppedKeptText(FConvertItem->DestFileName(), TotalConverted()));
     } catch (const std::exception& e) {
         ReportItemFailure(e, FConverter->FailureText(e), QStringLiteral("ConvertItem.EndRun"));
         FFailures << QStringLiteral("The destination: ") + FConverter->FailureText(e);
@@ -289,7 +289,7 @@ void TConvertSessionExecutor::EndSharedDestination(TItemLists& lists) {
 }
 
 void TConvertSessionExecutor::ReportTotals(const QString& word, const QStringList& failed) {
-    Report(QStringLiteral("Total Convert Records: ") + QString::number(FTotalConverted));
+    Report(QStringLiteral("Total Convert Records: ") + QString::number(TotalConverted()));
     if (FTotalBadRows > 0)
         Report(QStringLiteral("Total Bad File Records: ") + QString::number(FTotalBadRows));
     Report(QStringLiteral("End Convert"));

@@ -87,7 +87,7 @@ bool TDBConvertCmdLineProcessor::Process() {
 }
 
 bool TDBConvertCmdLineProcessor::HasDBLogonParams() const {
-    for (const QString& p : FParams) {
+    for (const QString& p : Params()) {
         const qsizetype eq = p.indexOf(u'=');
         if (eq <= 0)
             continue;
@@ -118,7 +118,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
             TAppDatabase* logon = FSourceDatabase;
             bool ok;
             if (fromParams)
-                ok = logon->LogonFromCmdLine(FParams);
+                ok = logon->LogonFromCmdLine(Params());
             else if (SessionHasSection(source))
                 ok = logon->LogonFromIni(FSessionFile, source);
             else if (FTargetDatabase == FSourceDatabase && SessionHasSection(target))
@@ -133,7 +133,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
         if (FTargetDatabase && FTargetDatabase != FSourceDatabase) {
             TAppDatabase* logon = FTargetDatabase;
             if (fromParams)
-                return logon->LogonFromCmdLine(FParams);
+                return logon->LogonFromCmdLine(Params());
             if (SessionHasSection(target))
                 return logon->LogonFromIni(FSessionFile, target);
             FLogger->Error(QStringLiteral("Can not logon Target DB, no cmd params, no ini values."));

@@ -24,14 +24,14 @@ void AppendLogLine(const QString& fileName, const QString& text) {
 }
 
 void TFileLogAppender::Append(const QString& text) {
-    if (FFileName.isEmpty())
+    if (FileName().isEmpty())
         return;
     try {
-        AppendLogLine(FFileName, text);
+        AppendLogLine(FileName(), text);
     } catch (const Exception& e) {
         if (!FReportedFailure) {
             FReportedFailure = true;
-            ReportLogWriteFailure(FFileName, e.Message());
+            ReportLogWriteFailure(FileName(), e.Message());
         }
     }
 }

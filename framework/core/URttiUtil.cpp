@@ -53,6 +53,9 @@ std::unique_ptr<TObject> TRttiUtil::CreateComponent(const QString& qualifiedName
     if (it == ComponentRegistry().constEnd()) {
         if (!CreatorRegistry().contains(qualifiedName))
             RaiseNotFound(qualifiedName);
+        // Without an owner the parameterless constructor does the same.
+        if (!owner)
+            return CreateObject(qualifiedName);
         throw Exception(QStringLiteral("Can not create class type with an owner: ") + qualifiedName);
     }
     std::unique_ptr<TObject> obj = (*it)(owner);

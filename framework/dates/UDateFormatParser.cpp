@@ -98,7 +98,7 @@ const TNameValueList& TDateFormatParser::TagByFragment() const {
     return labels;
 }
 
-const TNameValueList& TDateFormatParser::PatternByMask() const {
+const TNameValueList& TDateFormatParser::FormatPatterns() const {
     static const TNameValueList patterns = [] {
         TNameValueList list;
         for (const TDetectionRow& row : TDateFormatDetector().DetectionTable())

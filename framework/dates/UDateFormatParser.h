@@ -125,7 +125,7 @@ public:
     const TNameValueList& MaskByDBFormat() const { return FMaskByDBFormat; }
     // The same for every parser: built once, on first use.
     // Format to its detection pattern.
-    const TNameValueList& PatternByMask() const;
+    const TNameValueList& FormatPatterns() const;
     // Pattern piece (a group of a detection pattern) to the tag of the date
     // part it reads: "(\d{4})" YEAR_4_REG and the other thirteen, then the
     // pieces only the program's patterns hold: "(\d)" F1_REG, "(\d\d)" F2_REG

@@ -152,7 +152,7 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     if (!file.commit())
         fail(QStringLiteral("Cannot write file \"") + targetFile + QStringLiteral("\": ") + file.errorString());
     if (FMonitor) {
-        FMonitor->Finish(FSizeKnown ? MonitorCount(FContentLength) : 100);
+        FMonitor->Finish(FSizeKnown ? MonitorCount(ContentLength()) : 100);
         FMonitor->SetMessageText(QStringLiteral("Download Complete."));
     }
 }

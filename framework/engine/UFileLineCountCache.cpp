@@ -35,8 +35,7 @@ std::unique_ptr<TCountLineResult> TFileLineCountCache::GetLineCount(const QStrin
     auto it = Cache().constFind(fileName);
     if (it != Cache().constEnd() && it->Stamp == stamp && stamp.Size >= 0)
         return MakeResult(*it);
-    const std::unique_ptr<TCountLineResult> counted =
-        Counter() ? Counter()(fileName) : TTxtFileLineCounter::CountLines(fileName);
+    const std::unique_ptr<TCountLineResult> counted = Counter() ? Counter()(fileName) : CountFileLines(fileName);
     const TCacheEntry entry{counted->Count, counted->Estimated, stamp};
     Cache().insert(fileName, entry);
     return MakeResult(entry);

@@ -123,10 +123,10 @@ bool TConvertSession::Equals(const TTaskSession& other) const {
     const auto* o = dynamic_cast<const TConvertSession*>(&other);
     if (!o)
         throw Exception(TRttiUtil::CastErrorText(QStringLiteral("TTaskSession"), StaticClassName(), other.ClassName()));
-    if (FModels.size() != o->FModels.size())
+    if (Models().size() != o->Models().size())
         return false;
-    for (size_t i = 0; i < FModels.size(); ++i)
-        if (!FModels[i]->Equals(*o->FModels[i]))
+    for (size_t i = 0; i < Models().size(); ++i)
+        if (!Models()[i]->Equals(*o->Models()[i]))
             return false;
     return true;
 }
@@ -134,7 +134,7 @@ bool TConvertSession::Equals(const TTaskSession& other) const {
 void TConvertSession::SaveModels(const QString& fileName) {
     if (FSection.isEmpty())
         FSection = QStringLiteral("Convert");
-    for (const auto& model : FModels)
+    for (const auto& model : Models())
         model->SaveToFile(fileName, FSection);
 }
 
@@ -142,7 +142,7 @@ void TConvertSession::LoadModels(const QString& fileName) {
     if (FSection.isEmpty())
         FSection = QStringLiteral("Convert");
     const bool quiet = TSideEffectFreeLoad::Active();
-    for (const auto& model : FModels) {
+    for (const auto& model : Models()) {
         model->LoadFromFile(fileName, FSection);
         if (!quiet)
             model->AfterLoad();
@@ -265,6 +265,6 @@ QString TConvertSession::GetSourceItemName() const { return FSourceSetOptions->S
 QString TConvertSession::GetDestItemName() const { return FDestSetOptions->DestOptions()->GetItemName(); }
 
 void TConvertSession::LogModels() const {
-    for (const auto& model : FModels)
+    for (const auto& model : Models())
         TLog::Global()->Debug(model->ToString());
 }

@@ -133,7 +133,7 @@ void TFileSourceOptions::Download() {
 }
 
 TDataReader* TFileSourceOptions::ApplyToReader() {
-    auto* reader = CheckedCast<TFileReader>(FReader.get(), QStringLiteral("TDataReader"));
+    auto* reader = CheckedCast<TFileReader>(Reader(), QStringLiteral("TDataReader"));
     reader->SetFileNameAsColumn(WithFileNameColumn);
     reader->SetWithoutExt(FileNameWithoutExt);
     return reader;

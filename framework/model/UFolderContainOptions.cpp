@@ -10,7 +10,7 @@ TFolderContainOptions::~TFolderContainOptions() = default;
 
 void TFolderContainOptions::AfterConstruction() {
     TDestSetContainOptions::AfterConstruction();
-    FExportOptions = ConvertFactory().NewFileExportOptions(FTypeName);
+    FExportOptions = ConvertFactory().NewFileExportOptions(TypeName());
 }
 
 void TFolderContainOptions::SaveToFile(const QString& fileName, const QString& section) {

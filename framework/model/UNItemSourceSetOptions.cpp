@@ -26,7 +26,7 @@ bool FileHasMapColumns(const QString& fileName) {
 
 void TNItemSourceSetOptions::AfterConstruction() {
     TSourceSetOptions::AfterConstruction();
-    FSourceOptions->SetType = FSetType;
+    FSourceOptions->SetType = SetType();
     FChoiceOptions = ConvertFactory().NewSourceSetChoiceOptions(FSourceType);
 }
 
@@ -40,7 +40,7 @@ void TNItemSourceSetOptions::LoadFromFile(const QString& fileName, const QString
     // The format keys always count; a many-to-many file without MapColumns
     // keeps only the default column selection (every column of each file).
     FSourceOptions->LoadFromFile(fileName, section);
-    if (FSetType == NToN && !FileHasMapColumns(fileName)) {
+    if (SetType() == NToN && !FileHasMapColumns(fileName)) {
         FSourceOptions->MapColumns = false;
         FSourceOptions->ClearSelection();
     }
@@ -71,7 +71,7 @@ void TNItemSourceSetOptions::AfterConvert(const QStringList& convertedItems) {
 
 void TNItemSourceSetOptions::SelectItem(int n) {
     FChoiceOptions->ConfigSourceOptions(*FSourceOptions, n);
-    if (FSetType == NToN)
+    if (SetType() == NToN)
         FSourceOptions->ClearSelectionUnlessMapped();
     FSourceOptions->ReadSourceSample();
 }

@@ -11,7 +11,7 @@ TNToNItemMapOptions::TNToNItemMapOptions(const TConvertTypeOptions& options) {
     FSourceColumnOptions = factory.NewItemMapSourceColumnOptions(options.SourceType);
     FDestColumnOptions = factory.NewItemMapDestColumnOptions(options.DestType);
     FSourceColumnOptions->Items = &FItems;
-    FDestColumnOptions->Items = &FItems;
+    DestColumnOptions()->Items = &FItems;
 }
 
 TNToNItemMapOptions::~TNToNItemMapOptions() {
@@ -21,12 +21,12 @@ TNToNItemMapOptions::~TNToNItemMapOptions() {
 
 void TNToNItemMapOptions::SaveToFile(const QString& fileName, const QString& section) {
     FSourceColumnOptions->SaveToFile(fileName, section);
-    FDestColumnOptions->SaveToFile(fileName, section);
+    DestColumnOptions()->SaveToFile(fileName, section);
 }
 
 void TNToNItemMapOptions::LoadFromFile(const QString& fileName, const QString& section) {
     FSourceColumnOptions->LoadFromFile(fileName, section);
-    FDestColumnOptions->LoadFromFile(fileName, section);
+    DestColumnOptions()->LoadFromFile(fileName, section);
 }
 
 bool TNToNItemMapOptions::Equals(const TDataConvertModel& other) const {
@@ -36,7 +36,7 @@ bool TNToNItemMapOptions::Equals(const TDataConvertModel& other) const {
     for (size_t i = 0; i < FItems.size(); ++i)
         if (!FItems[i]->Equals(*o.FItems[i]))
             return false;
-    return FDestColumnOptions->Equals(*o.FDestColumnOptions);
+    return DestColumnOptions()->Equals(*o.DestColumnOptions());
 }
 
 // The map compares its entries (the source column's item list), not the
@@ -45,18 +45,18 @@ QList<TSessionKey> TNToNItemMapOptions::SessionKeys() const {
     QList<TSessionKey> keys = FSourceColumnOptions->SessionKeys();
     for (TSessionKey& key : keys)
         key.Compared = !key.Compared;
-    return keys + FDestColumnOptions->SessionKeys();
+    return keys + DestColumnOptions()->SessionKeys();
 }
 
 void TNToNItemMapOptions::SetSourceSet(TSourceSetOptions* set) {
     TItemMapOptions::SetSourceSet(set);
     FSourceColumnOptions->SourceSet = set;
-    FDestColumnOptions->SourceSet = set;
+    DestColumnOptions()->SourceSet = set;
 }
 
 void TNToNItemMapOptions::SetDestSet(TDestSetOptions* set) {
     TItemMapOptions::SetDestSet(set);
-    FDestColumnOptions->DestSet = set;
+    DestColumnOptions()->DestSet = set;
 }
 
 int TNToNItemMapOptions::ItemCount() const {
@@ -79,7 +79,7 @@ QString TNToNItemMapOptions::GetSourceItem(int index) const {
     return FItems.at(static_cast<size_t>(index))->SourceItem;
 }
 
-QString TNToNItemMapOptions::GetDestItem(int index) const { return FDestColumnOptions->GetDestItem(index); }
+QString TNToNItemMapOptions::GetDestItem(int index) const { return DestColumnOptions()->GetDestItem(index); }
 
 void TNToNItemMapOptions::SetDestItem(int index, const QString& name) {
     FItems.at(static_cast<size_t>(index))->DestItem = name;
@@ -98,13 +98,13 @@ void TNToNItemMapOptions::SelectItem(int n) {
     if (dst.toLower() == QStringLiteral("to be created"))
         dst = sourceSet->ItemDisplayName(src);
     try {
-        dst = FDestColumnOptions->AdjustDestItem(dst);
+        dst = DestColumnOptions()->AdjustDestItem(dst);
     } catch (const Exception& e) {
         TLog::Global()->Error(e.Message());
     }
     SetDestItem(o, dst);
     FDestSet->SetReferableItems({dst, sourceSet->SourceOptions()->ItemName});
-    FDestColumnOptions->ItemConfigured(src);
+    DestColumnOptions()->ItemConfigured(src);
 }
 
-void TNToNItemMapOptions::AfterConvertOne(int) { FDestColumnOptions->AfterConvertOne(); }
+void TNToNItemMapOptions::AfterConvertOne(int) { DestColumnOptions()->AfterConvertOne(); }

@@ -90,7 +90,7 @@ void TSourceOptions::LoadFromFile(const QString& fileName, const QString& sectio
 void TSourceOptions::ReadSourceSample() {
     ClearSample();
     ConfigDataReader();
-    TDataReader* reader = FReader.get();
+    TDataReader* reader = Reader();
     reader->OpenForPreview(SampleCount);
     // The progress total: an exact count of a big file would read it whole
     // before the conversion reads it once more.
@@ -118,9 +118,9 @@ QString TSourceOptions::ToString() const {
 
 TDataReader* TSourceOptions::DataReader() {
     if (UsesAllColumns())
-        return FReader.get();
+        return Reader();
     SyncColumnsFromNames();
-    TPartColumnDataReader* wrapper = FColumnReaderAdapter->Wrap(FReader.get(), &Columns);
+    TPartColumnDataReader* wrapper = FColumnReaderAdapter->Wrap(Reader(), &Columns);
     if (FSessionFile.isEmpty())
         wrapper->SetMapOrigin(KeyColumns + QStringLiteral(" of source \"") + LogSafeText(GetSourceText()) +
                               QStringLiteral("\""));

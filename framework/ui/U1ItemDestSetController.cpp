@@ -8,22 +8,22 @@ T1ItemDestSetController::~T1ItemDestSetController() { FSubControllers.clear(); }
 
 void T1ItemDestSetController::AfterConstruction() {
     FDestController = TRttiUtil::CheckedCast<TDestController>(ConvertFactory().NewDestController(FDestType));
-    FSubControllers.append(FDestController.get());
-    FDestController->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+    FSubControllers.append(DestController());
+    DestController()->OnChange = [this](QObject* sender) { ViewChanged(sender); };
 }
 
 void T1ItemDestSetController::SetSourceSetOptions(TSourceSetOptions* options) {
     TDestSetController::SetSourceSetOptions(options);
-    FDestController->SetSourceOptions(options ? options->SourceOptions() : nullptr);
+    DestController()->SetSourceOptions(options ? options->SourceOptions() : nullptr);
 }
 
 void T1ItemDestSetController::SetOptions(TDataConvertModel* options) {
     TDestSetController::SetOptions(options);
-    FDestController->SetOptions(FDestSetOptions ? FDestSetOptions->DestOptions() : nullptr);
+    DestController()->SetOptions(FDestSetOptions ? FDestSetOptions->DestOptions() : nullptr);
 }
 
-void T1ItemDestSetController::InitUIForSubControllers() { FDestController->Init(Package()); }
+void T1ItemDestSetController::InitUIForSubControllers() { DestController()->Init(Package()); }
 
-void T1ItemDestSetController::SourceSetChanged(QObject*) { FDestController->SourceChanged(); }
+void T1ItemDestSetController::SourceSetChanged(QObject*) { DestController()->SourceChanged(); }
 
-void T1ItemDestSetController::ViewOutput() { FDestController->ViewOutput(); }
+void T1ItemDestSetController::ViewOutput() { DestController()->ViewOutput(); }

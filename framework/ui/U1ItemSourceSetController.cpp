@@ -8,13 +8,13 @@ T1ItemSourceSetController::~T1ItemSourceSetController() { FSubControllers.clear(
 void T1ItemSourceSetController::AfterConstruction() {
     FOwnedSource = TRttiUtil::CheckedCast<TSourceController>(ConvertFactory().NewSourceController(FSourceType));
     FSourceController = FOwnedSource.get();
-    FSubControllers.append(FSourceController);
-    FSourceController->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+    FSubControllers.append(SourceController());
+    SourceController()->OnChange = [this](QObject* sender) { ViewChanged(sender); };
 }
 
 void T1ItemSourceSetController::SetOptions(TDataConvertModel* options) {
     TSourceSetController::SetOptions(options);
-    FSourceController->SetOptions(FSourceSetOptions ? FSourceSetOptions->SourceOptions() : nullptr);
+    SourceController()->SetOptions(FSourceSetOptions ? FSourceSetOptions->SourceOptions() : nullptr);
 }
 
-void T1ItemSourceSetController::InitUIForSubControllers() { FSourceController->Init(Package()); }
+void T1ItemSourceSetController::InitUIForSubControllers() { SourceController()->Init(Package()); }

@@ -24,15 +24,15 @@ void TVersionLabel::SetFileName(const QString& fileName) {
 }
 
 void TVersionLabel::SetMask(const QString& mask) {
-    if (mask == FMask)
+    if (mask == Mask())
         return;
     FMask = mask;
     UpdateCaption();
 }
 
 void TVersionLabel::UpdateCaption() {
-    const auto parts = SplitVersion(FileVersionString(FFileName));
-    QString text = FMask;
+    const auto parts = SplitVersion(FileVersionString(FileName()));
+    QString text = Mask();
     for (const QString& part : parts) {
         const qsizetype at = text.indexOf(QLatin1String("%s"));
         if (at < 0)

@@ -16,10 +16,12 @@ public:
     bool Execute(const QString& sessionFile);
 };
 
-// The creator of this program; the database logons stay empty.
+// The creator of this program: keeps the database logons of the application
+// (none in this product).
 class TLogonBatchFileCreator : public TBatchFileCreator {
     QUORLANE_CLASS(TLogonBatchFileCreator)
 public:
+    TLogonBatchFileCreator();
     std::unique_ptr<TBatchFileCreateDlg> CreateDialog() override;
     TObject* SourceDBLogon = nullptr;
     TObject* TargetDBLogon = nullptr;

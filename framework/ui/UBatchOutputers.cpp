@@ -14,7 +14,7 @@ void TGridBatchOutputer::SetColumns(const TItemMapColumnConfig& config) {
     DestColumn = config.DestColumn;
 }
 
-QColor TGridBatchOutputer::StateColor(const QString& state) {
+QColor TGridBatchOutputer::GetStateColor(const QString& state) {
     if (state == QStringLiteral("Failed"))
         return QColor(255, 0, 0);
     if (state == QStringLiteral("Partly"))
@@ -56,7 +56,7 @@ void TGridBatchOutputer::SetCell(int column, const QString& text, const QColor& 
         item->setForeground(colour);
 }
 
-void TGridBatchOutputer::SetState(const QString& state) { SetCell(StateColumn, state, StateColor(state)); }
+void TGridBatchOutputer::SetState(const QString& state) { SetCell(StateColumn, state, GetStateColor(state)); }
 
 void TGridBatchOutputer::SetConverted(int count) { SetCell(ConvertedColumn, QString::number(count)); }
 

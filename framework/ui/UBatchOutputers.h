@@ -25,7 +25,7 @@ public:
     void SetTotal(int) override {}
     void Finish(int) override {}
     void SetNotifyText(const QString&) override {}
-    static QColor StateColor(const QString& state);
+    static QColor GetStateColor(const QString& state);
 
     int SourceColumn = 1, StateColumn = 4, ConvertedColumn = 5, DestColumn = 2;
     int CurrentRow = -1;

@@ -144,14 +144,16 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent) : QDialog(parent) {
         memLog->setVisible(on);
         UpdateFieldsView();
     });
-    connect(OKBtn, &QPushButton::clicked, this, [this] {
-        SubmitReport();
-        accept();
-    });
+    connect(OKBtn, &QPushButton::clicked, this, &TExceptionReportDlg::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TExceptionReportDlg::SetMessage(const QString& message) { FErrorMessage = message; }
+
+void TExceptionReportDlg::OKBtnClick() {
+    SubmitReport();
+    accept();
+}
 
 void TExceptionReportDlg::SetScreenshot(const QString& path) {
     FScreenshotPath = path;
@@ -165,7 +167,7 @@ void TExceptionReportDlg::SetScreenshot(const QString& path) {
 }
 
 void TExceptionReportDlg::Classify() {
-    const QString shown = ExceptionReport::ShownText(FErrorMessage);
+    const QString shown = ExceptionReport::ShownText(ErrorMessage());
     lblMessage->setText(shown);
     lblMessage->setToolTip(shown);
     FillReportFields();
@@ -185,11 +187,11 @@ void TExceptionReportDlg::FillReportFields() {
     else
         info = OSVersionText() + QStringLiteral("\r\nSystem Language: ") + SystemLanguageName() +
                QStringLiteral("\r\nSystem Decimal Separator: ") + SystemDecimalSeparator();
-    ExceptionReport::FillFields(FReportFields, FErrorMessage, info);
+    ExceptionReport::FillFields(FReportFields, ErrorMessage(), info);
 }
 
 void TExceptionReportDlg::ApplyOfficeHint() {
-    const QString hint = ExceptionReport::ApplyOfficeHint(FReportFields, FErrorMessage, DebugLogText());
+    const QString hint = ExceptionReport::ApplyOfficeHint(FReportFields, ErrorMessage(), DebugLogText());
     if (hint.isEmpty())
         return;
     lblNotify->setText(hint);
@@ -226,8 +228,7 @@ void TExceptionReportDlg::SetLogField() {
         return;
     }
     ExceptionReport::SetLogField(FReportFields, true, DebugLogText());
-    std::lock_guard<std::recursive_mutex> guard(TLogger::Mutex());
-    TDebugHelper::DebugLog()->Clear();
+    TDebugHelper::ClearLog();
 }
 
 void TExceptionReportDlg::PostReport() {

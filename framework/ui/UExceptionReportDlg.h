@@ -36,6 +36,8 @@ public:
     void SetLogField();
     // Sends the fields; a failure is shown and nothing more happens.
     void PostReport();
+    // "Send Report": SubmitReport, then the dialog closes accepted.
+    void OKBtnClick();
 
     const QString& ErrorMessage() const { return FErrorMessage; }
     const TReportFields& ReportFields() const { return FReportFields; }

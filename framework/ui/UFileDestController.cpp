@@ -21,8 +21,8 @@ TFileDestController::~TFileDestController() { FSubControllers.clear(); }
 void TFileDestController::AfterConstruction() {
     FSubControllers.append(FDestFile.get());
     FDestFile->OnChange = [this](QObject*) {
-        if (FExport && FFileDestOptions)
-            FExport->DestFileChanged(FFileDestOptions->GetDestFile());
+        if (FExport && FileDestOptions())
+            FExport->DestFileChanged(FileDestOptions()->GetDestFile());
     };
     if (FDestType.isEmpty())
         return;
@@ -34,9 +34,9 @@ void TFileDestController::AfterConstruction() {
 void TFileDestController::SetOptions(TDataConvertModel* options) {
     TDestController::SetOptions(options);
     FFileDestOptions = DeclaredCast<TFileDestOptions>(options, QStringLiteral("TDataConvertModel"));
-    FDestFile->SetOptions(FFileDestOptions ? FFileDestOptions->DestFileOptions() : nullptr);
+    FDestFile->SetOptions(FileDestOptions() ? FileDestOptions()->DestFileOptions() : nullptr);
     if (FExport)
-        FExport->SetOptions(FFileDestOptions ? FFileDestOptions->ExportOptions() : nullptr);
+        FExport->SetOptions(FileDestOptions() ? FileDestOptions()->ExportOptions() : nullptr);
 }
 
 void TFileDestController::InitUIForSubControllers() {
@@ -53,23 +53,23 @@ void TFileDestController::SourceChanged() {
     auto* fileSource = dynamic_cast<TFileSourceOptions*>(FSourceOptions);
     const QString baseName =
         fileSource ? ExtractFileBaseName(fileSource->GetFileName()) : FSourceOptions->GetItemName();
-    const bool nTo1 = FFileDestOptions && FFileDestOptions->InNTo1Run;
+    const bool nTo1 = FileDestOptions() && FileDestOptions()->InNTo1Run;
     // A file source's item name carries its extension; the proposal replaces it.
     FDestFile->ProposeFileName(nTo1 && !fileSource ? FSourceOptions->GetItemName() : baseName);
     FDestFile->SaveSessionOptions();
     // Never propose to overwrite the source itself.
-    if (fileSource && FFileDestOptions && FFileDestOptions->GetDestFile() == fileSource->GetFileName()) {
+    if (fileSource && FileDestOptions() && FileDestOptions()->GetDestFile() == fileSource->GetFileName()) {
         FDestFile->ProposeFileName(QString(baseName).replace(u'*', u'_') + QStringLiteral("_1"), true);
         FDestFile->SaveSessionOptions();
     }
     if (FExport) {
-        FExport->DestFileChanged(FFileDestOptions ? FFileDestOptions->GetDestFile() : QString());
+        FExport->DestFileChanged(FileDestOptions() ? FileDestOptions()->GetDestFile() : QString());
         FExport->SourceChanged(FSourceOptions);
     }
 }
 
 void TFileDestController::ViewOutput() {
-    const QString file = FFileDestOptions ? FFileDestOptions->GetDestFile() : QString();
+    const QString file = FileDestOptions() ? FileDestOptions()->GetDestFile() : QString();
     if (FDestType != QStringLiteral("Excel") && FDestType != QStringLiteral("Html"))
         ShowFileViewer(file);
     else

@@ -116,21 +116,21 @@ void TFolderContainController::AfterConstruction() {
     FSubControllers.append(FFolder.get());
     FFolder->OnChange = [this](QObject* sender) { ViewChanged(sender); };
     FExport = TRttiUtil::CheckedCast<TFileExportController>(ConvertFactory().NewFileExportController(FDestType));
-    FSubControllers.append(FExport.get());
-    FExport->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+    FSubControllers.append(ExportController());
+    ExportController()->OnChange = [this](QObject* sender) { ViewChanged(sender); };
 }
 
 void TFolderContainController::SetOptions(TDataConvertModel* options) {
     TDestSetContainController::SetOptions(options);
     auto* contain = DeclaredCast<TFolderContainOptions>(options, QStringLiteral("TDataConvertModel"));
     FFolder->SetOptions(contain ? contain->FolderOptions() : nullptr);
-    FExport->SetOptions(contain ? contain->ExportOptions() : nullptr);
+    ExportController()->SetOptions(contain ? contain->ExportOptions() : nullptr);
 }
 
 void TFolderContainController::InitUIForSubControllers() {
     auto* bundle = DeclaredCast<TFolderContainUIPackage>(Package(), QStringLiteral("TPartUIPackage"));
     FFolder->Init(&bundle->Folder());
-    FExport->Init(bundle->Export());
+    ExportController()->Init(bundle->Export());
 }
 
-void TFolderContainController::SourceChanged(TSourceOptions* source) { FExport->SourceChanged(source); }
+void TFolderContainController::SourceChanged(TSourceOptions* source) { ExportController()->SourceChanged(source); }

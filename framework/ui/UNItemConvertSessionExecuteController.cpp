@@ -18,7 +18,7 @@ TNItemConvertSessionExecuteController::~TNItemConvertSessionExecuteController() 
 void TNItemConvertSessionExecuteController::InitUI(TPartUIPackage* package) {
     if (auto* bundle = DeclaredCast<TNItemConvertExecuteUIPackage>(package, QStringLiteral("TPartUIPackage")))
         CreateBatchOutputer(*bundle);
-    Executor().SetBatchOutputer(FBatchOutputer.get());
+    Executor().SetBatchOutputer(BatchOutputer());
     TConvertSessionExecuteController::InitUI(package);
 }
 

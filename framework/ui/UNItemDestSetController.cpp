@@ -21,25 +21,25 @@ TNItemDestSetController::~TNItemDestSetController() { FSubControllers.clear(); }
 void TNItemDestSetController::AfterConstruction() {
     TConvertSessionObjectFactory& factory = ConvertFactory();
     FContain = TRttiUtil::CheckedCast<TDestSetContainController>(factory.NewDestSetContainController(FDestType));
-    FSubControllers.append(FContain.get());
-    FContain->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+    FSubControllers.append(ContainController());
+    ContainController()->OnChange = [this](QObject* sender) { ViewChanged(sender); };
     FDestController = TRttiUtil::CheckedCast<TDestController>(factory.NewDestController(FDestType));
 }
 
 void TNItemDestSetController::SetOptions(TDataConvertModel* options) {
     TDestSetController::SetOptions(options);
     FNItemOptions = DeclaredCast<TNItemDestSetOptions>(options, QStringLiteral("TDataConvertModel"));
-    FContain->SetOptions(FNItemOptions ? FNItemOptions->ContainOptions() : nullptr);
+    ContainController()->SetOptions(FNItemOptions ? FNItemOptions->ContainOptions() : nullptr);
     FDestController->SetOptions(FNItemOptions ? FNItemOptions->DestOptions() : nullptr);
 }
 
 void TNItemDestSetController::InitUIForSubControllers() {
     auto* bundle = DeclaredCast<TNItemDestSetUIPackage>(Package(), QStringLiteral("TPartUIPackage"));
-    FContain->Init(bundle->ContainPart());
+    ContainController()->Init(bundle->ContainPart());
 }
 
 void TNItemDestSetController::SourceSetChanged(QObject*) {
-    FContain->SourceChanged(FSourceSetOptions ? FSourceSetOptions->SourceOptions() : nullptr);
+    ContainController()->SourceChanged(FSourceSetOptions ? FSourceSetOptions->SourceOptions() : nullptr);
 }
 
 void TNItemDestSetController::ViewOutput() { FDestController->ViewOutput(); }

@@ -28,40 +28,40 @@ TNItemSourceSetController::~TNItemSourceSetController() { FSubControllers.clear(
 void TNItemSourceSetController::AfterConstruction() {
     TConvertSessionObjectFactory& factory = ConvertFactory();
     FChoice = TRttiUtil::CheckedCast<TDataConvertController>(factory.NewSourceSetChoiceController(FSourceType));
-    FSubControllers.append(FChoice.get());
-    FChoice->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+    FSubControllers.append(ChoiceController());
+    ChoiceController()->OnChange = [this](QObject* sender) { ViewChanged(sender); };
     if (!TConvertSessionObjectFactory::IsFileSourceType(FSourceType))
         return;
-    FChoice->OnChange = [this](QObject* sender) { ChoiceChanged(sender); };
+    ChoiceController()->OnChange = [this](QObject* sender) { ChoiceChanged(sender); };
     FOwnedSource = TRttiUtil::CheckedCast<TSourceController>(factory.NewSourceController(FSourceType));
     FSourceController = FOwnedSource.get();
-    FSourceController->SetSetType(FSetType);
-    FSubControllers.append(FSourceController);
-    FSourceController->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+    SourceController()->SetSetType(FSetType);
+    FSubControllers.append(SourceController());
+    SourceController()->OnChange = [this](QObject* sender) { ViewChanged(sender); };
 }
 
 void TNItemSourceSetController::SetOptions(TDataConvertModel* options) {
     TSourceSetController::SetOptions(options);
     FNItemOptions = DeclaredCast<TNItemSourceSetOptions>(options, QStringLiteral("TDataConvertModel"));
-    FChoice->SetOptions(FNItemOptions ? FNItemOptions->ChoiceOptions() : nullptr);
-    if (FSourceController)
-        FSourceController->SetOptions(FNItemOptions ? FNItemOptions->SourceOptions() : nullptr);
+    ChoiceController()->SetOptions(FNItemOptions ? FNItemOptions->ChoiceOptions() : nullptr);
+    if (SourceController())
+        SourceController()->SetOptions(FNItemOptions ? FNItemOptions->SourceOptions() : nullptr);
 }
 
 void TNItemSourceSetController::InitUIForSubControllers() {
     auto* bundle = DeclaredCast<TNItemSourceSetUIPackage>(Package(), QStringLiteral("TPartUIPackage"));
-    FChoice->Init(bundle->ChoicePart());
-    if (FSourceController)
-        FSourceController->Init(bundle->SourcePart());
+    ChoiceController()->Init(bundle->ChoicePart());
+    if (SourceController())
+        SourceController()->Init(bundle->SourcePart());
 }
 
 void TNItemSourceSetController::ChoiceChanged(QObject*) {
-    if (!FSourceController || !FNItemOptions || !FNItemOptions->ChoiceOptions())
+    if (!SourceController() || !FNItemOptions || !FNItemOptions->ChoiceOptions())
         return;
     // A folder without a usable file leaves the page as it is.
     const QString first = FNItemOptions->ChoiceOptions()->GetFirstFile();
     if (!first.isEmpty())
-        FSourceController->SetSourceFile(first);
+        SourceController()->SetSourceFile(first);
 }
 
-void TNItemSourceSetController::CommitChoice() { FChoice->SaveAndNotify(); }
+void TNItemSourceSetController::CommitChoice() { ChoiceController()->SaveAndNotify(); }

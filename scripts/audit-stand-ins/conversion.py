@@ -4,6 +4,15 @@ FREE_STAND_INS = {
     "WritePrivateProfileStringW": "session files are read and written by the program's own INI file class "
                                   "(TMyIniFile), which keeps the rules the Windows functions follow",
     "GetPrivateProfileStringW": "the same",
+    "SourceFile": "a key of the session file (the source file's name), which the script matched as an operation; "
+                  "the source options load and save it",
+    "SelectColumn": "the name the controllers' overview gives to the preview controller's first slot, which the "
+                    "preview's own section names ShowColumn: declared and overridden under that name",
+    "PatternByMask": "the name the services overview and the SQLite date parser's section give to the date "
+                     "parser's table of detection patterns by format, which the parser's own section names "
+                     "FormatPatterns: declared under that name and read by the SQLite parser",
+    "RunAndCapture": "runs \"netstat -an|grep ...\" through the Windows shell in C:\\ for the port check, its only "
+                     "caller; here the port check reads the system's socket tables (PortProbe) and runs no shell",
 }
 
 OPERATION_STAND_INS = {

@@ -252,7 +252,7 @@ TEST(DateFormatParsers, SqliteReadsEachPatternByItsGroupsAndTheirTags) {
                                    QStringLiteral("([0-5]?[0-9])"), QStringLiteral("(GMT)")}));
     auto parser = Parser("SQLite");
     for (const TDetectionRow& row : parser->Detector()->DetectionTable()) {
-        TSqliteDateFormatParser::SplitPatternGroups(parser->PatternByMask().Value(row.Format), pieces);
+        TSqliteDateFormatParser::SplitPatternGroups(parser->FormatPatterns().Value(row.Format), pieces);
         EXPECT_EQ(pieces.size(), row.Regex.captureCount()) << row.Format.toStdString();
         for (int k = 0; k < pieces.size(); ++k) {
             const QString tag = parser->TagByFragment().Value(pieces[k]);

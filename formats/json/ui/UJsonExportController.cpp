@@ -14,12 +14,7 @@ QString SourceItemName(const TSourceOptions& source) {
 }  // namespace
 
 TJsonExportUIPackage* CastToJsonExportUIPackage(TPartUIPackage* package) {
-    if (!package)
-        return nullptr;
-    if (auto* bundle = dynamic_cast<TJsonExportUIPackage*>(package))
-        return bundle;
-    throw Exception(TRttiUtil::CastErrorText(QStringLiteral("TPartUIPackage"), TJsonExportUIPackage::StaticClassName(),
-                                             package->ClassName()));
+    return DeclaredCast<TJsonExportUIPackage>(package, QStringLiteral("TPartUIPackage"));
 }
 
 void TJsonExportController::SetOptions(TDataConvertModel* options) {

@@ -20,12 +20,7 @@ const QString kFlat = QStringLiteral("Flat Array Items");
 }  // namespace
 
 TJsonSourceUIPackage* CastToJsonSourceUIPackage(TPartUIPackage* package) {
-    if (!package)
-        return nullptr;
-    if (auto* bundle = dynamic_cast<TJsonSourceUIPackage*>(package))
-        return bundle;
-    throw Exception(TRttiUtil::CastErrorText(QStringLiteral("TPartUIPackage"), TJsonSourceUIPackage::StaticClassName(),
-                                             package->ClassName()));
+    return DeclaredCast<TJsonSourceUIPackage>(package, QStringLiteral("TPartUIPackage"));
 }
 
 void TJsonSourceUIPackage::Bind(QWidget* form) {

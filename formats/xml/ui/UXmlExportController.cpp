@@ -14,12 +14,7 @@ QString SourceItemName(const TSourceOptions& source) {
 }  // namespace
 
 TXmlExportUIPackage* CastToXmlExportUIPackage(TPartUIPackage* package) {
-    if (!package)
-        return nullptr;
-    if (auto* bundle = dynamic_cast<TXmlExportUIPackage*>(package))
-        return bundle;
-    throw Exception(TRttiUtil::CastErrorText(QStringLiteral("TPartUIPackage"), TXmlExportUIPackage::StaticClassName(),
-                                             package->ClassName()));
+    return DeclaredCast<TXmlExportUIPackage>(package, QStringLiteral("TPartUIPackage"));
 }
 
 void TXmlExportController::SetOptions(TDataConvertModel* options) {

@@ -74,6 +74,12 @@ TEST(RttiUtil, CreateComponentFailures) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(testsupport::ExceptionMessage(c.Call), c.Message);
+    // With no owner a class without an owner's constructor is made as by CreateObject.
+    auto plain = TRttiUtil::CreateComponentAs<TPlainPart>(QStringLiteral("UPlainPart.TPlainPart"), nullptr);
+    EXPECT_NE(plain, nullptr);
+    EXPECT_EQ(testsupport::ExceptionMessage(
+                  [] { TRttiUtil::CreateComponent(QStringLiteral("UMissingPart.TMissingPart"), nullptr); }),
+              "Can not find class type: UMissingPart.TMissingPart");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(DateFormatParser, TablesAfterConstruction) {
     EXPECT_EQ(parser->TagByFragment().Count(), 17);
     EXPECT_EQ(parser->TagByFragment().Value(QStringLiteral(R"((\d{2}))")), QStringLiteral("YEAR_2_REG"));
     EXPECT_EQ(parser->TagByFragment().Value(QStringLiteral(R"((\d\d))")), QStringLiteral("F2_REG"));
-    EXPECT_EQ(parser->PatternByMask().Count(), 88);
+    EXPECT_EQ(parser->FormatPatterns().Count(), 88);
 }
 
 // The pattern and label lists are made once, on first use, for every parser:
@@ -53,9 +53,9 @@ TEST(DateFormatParserThreads, SharedListsOnFirstUseFromManyThreads) {
         threads.emplace_back([t, &settings, &seen] {
             const auto parser = TDateFormatParser::Create(&settings);
             Seen& s = seen[size_t(t)];
-            s.Patterns = parser->PatternByMask().Count();
+            s.Patterns = parser->FormatPatterns().Count();
             s.Labels = parser->TagByFragment().Count();
-            s.Pattern = parser->PatternByMask().Value(QStringLiteral("yyyy-mm-dd"));
+            s.Pattern = parser->FormatPatterns().Value(QStringLiteral("yyyy-mm-dd"));
             s.Label = parser->TagByFragment().Value(QStringLiteral(R"((\d{4}))"));
             s.Detected = parser->DetectFormat(QStringLiteral("02.01.2020 10:11:12"));
         });

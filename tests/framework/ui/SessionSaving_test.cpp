@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include "framework/app/UBatchOptions.h"
+#include "framework/app/UDBConvertApp.h"
+#include "framework/app/UQuorlane.h"
 #include "framework/core/USystemUtil.h"
 #include "framework/model/UConvertSession.h"
 #include "framework/ui/UBatchFileCreator.h"
@@ -17,6 +19,7 @@
 #include "framework/ui/ULogonBatchFileCreateDlg.h"
 #include "framework/ui/USessionManager.h"
 #include "framework/ui/USessionSaveDlg.h"
+#include "sql/UDBLogonOption.h"
 #include "support/E2ESupport.h"
 #include "support/TestSupport.h"
 #include "UiTestSupport.h"
@@ -237,4 +240,39 @@ TEST_F(SessionSaving, CloseQueryAndSave) {
     page.Saves = 0;
     EXPECT_FALSE(agent.Save());
     EXPECT_EQ(page.Saves, 0);
+}
+
+namespace {
+
+// An application with SQLite databases on both sides.
+class TSqliteLogonApp : public TDBConvertApp {
+public:
+    std::unique_ptr<TSessionObjectFactory> CreateSessionObjectFactory() override { return nullptr; }
+    int RunGUI() override { return 0; }
+    void GetSourceDBType() override { FSourceDBType = QStringLiteral("SQLite"); }
+    void GetTargetDBType() override { FTargetDBType = QStringLiteral("Sqlite"); }
+    bool SameSourceAndTarget() const override { return false; }
+};
+
+}  // namespace
+
+// The application's batch-file creator keeps the logons of its databases for
+// the batch dialog; this product has none.
+TEST(BatchFileCreator, KeepsTheApplicationsDatabaseLogons) {
+    {
+        TSqliteLogonApp app;
+        app.AfterConstruction();
+        auto* creator = dynamic_cast<TLogonBatchFileCreator*>(app.BatchFileCreator());
+        ASSERT_NE(creator, nullptr);
+        ASSERT_NE(app.GetSourceDBLogon(), nullptr);
+        ASSERT_NE(app.GetTargetDBLogon(), nullptr);
+        EXPECT_NE(app.GetSourceDBLogon(), app.GetTargetDBLogon());
+        EXPECT_EQ(creator->SourceDBLogon, app.GetSourceDBLogon());
+        EXPECT_EQ(creator->TargetDBLogon, app.GetTargetDBLogon());
+    }
+    auto* creator = dynamic_cast<TLogonBatchFileCreator*>(TQuorlane::Instance()->BatchFileCreator());
+    ASSERT_NE(creator, nullptr);
+    EXPECT_EQ(creator->SourceDBLogon, nullptr);
+    EXPECT_EQ(creator->TargetDBLogon, nullptr);
+    TQuorlane::FreeInstance();
 }
