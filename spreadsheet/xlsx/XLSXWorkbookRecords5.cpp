@@ -19,11 +19,11 @@ const auto& FileVersionAttrs() {
     using E = TCT_FileVersion;
     // clang-format off
     static const auto rows = std::tuple{
-        Setter(&M::AppName,      &M::SetAppName,      &E::AppName,      E::aAppName),
-        Setter(&M::LastEdited,   &M::SetLastEdited,   &E::LastEdited,   E::aLastEdited),
-        Setter(&M::LowestEdited, &M::SetLowestEdited, &E::LowestEdited, E::aLowestEdited),
-        Setter(&M::RupBuild,     &M::SetRupBuild,     &E::RupBuild,     E::aRupBuild),
-        Setter(&M::CodeName,     &M::SetCodeName,     &E::CodeName,     E::aCodeName, TWrite::IfNotDefault),
+        Setter(&M::AppName,      &TXc12FileVersion::SetAppName,      &E::AppName,      E::aAppName),
+        Setter(&M::LastEdited,   &TXc12FileVersion::SetLastEdited,   &E::LastEdited,   E::aLastEdited),
+        Setter(&M::LowestEdited, &TXc12FileVersion::SetLowestEdited, &E::LowestEdited, E::aLowestEdited),
+        Setter(&M::RupBuild,     &TXc12FileVersion::SetRupBuild,     &E::RupBuild,     E::aRupBuild),
+        Setter(&M::CodeName,     &TXc12FileVersion::SetCodeName,     &E::CodeName,     E::aCodeName, TWrite::IfNotDefault),
     };
     // clang-format on
     return rows;

@@ -149,15 +149,17 @@ TEST(XlsPeerFiles, SharedStringsKeepTheWidthTheFileGaveThem) {
             continue;
         const QString text = TXc12DataSST::EntryText(entry);
         const bool sixteen = TXc12DataSST::EntryKind(entry) & 1;
-        if (TXc12DataSST::NeedsWide(text))
+        if (TXc12DataSST::NeedsWide(text)) {
             EXPECT_TRUE(sixteen) << text.left(20).toStdString();
+        }
         (sixteen ? wide : narrow) += 1;
         if (text == QString(32767, u'x')) {
             longSeen = true;
             EXPECT_FALSE(sixteen);
         }
-        if (text == QStringLiteral("Grüße"))
+        if (text == QStringLiteral("Grüße")) {
             EXPECT_FALSE(sixteen);
+        }
     }
     EXPECT_GT(narrow, 0);
     EXPECT_GT(wide, 0);
