@@ -27,7 +27,7 @@ TXLSCell::TXLSCell(const TXLSStyleContext& context, TXLSCellMMU& cells) : TXLSFo
 void TXLSCell::Position(int col, int row) {
     FCol = col;
     FRow = row;
-    FCells.FindCell(col, row, FItem);
+    FItem = FCells.FindCellRecord(col, row);
     FXF = XFAt(FItem.Data ? TXLSCellMMU::GetXFIndex(FItem) : 0);
 }
 
@@ -35,7 +35,7 @@ void TXLSCell::ApplyXF() {
     if (!FCells.FindCell(FCol, FRow, FItem))
         return;
     FCells.SetCellXF(FCol, FRow, FItem, XFIndex());
-    FCells.FindCell(FCol, FRow, FItem);
+    FItem = FCells.FindCellRecord(FCol, FRow);
 }
 
 TXLSRow::TXLSRow(TXLSRows& rows) : TXLSFormattedObj(rows.Context()), FRows(rows) {}

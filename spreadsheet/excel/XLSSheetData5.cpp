@@ -56,10 +56,10 @@ std::vector<TTextFormula> TextFormulas(TXLSCellMMU& cells) {
         const TXLSCellItem item = cells.CurrentCell();
         if (TXLSCellMMU::GetCellType(item) < xctFloatFormula || cells.IsFormulaCompiled(item))
             continue;
-        cells.LoadFormula(item);
+        cells.LoadFormula(item);  // for its form
         const TXLSFormulaHelper& h = cells.FormulaHelper();
         if (h.Form == xcftNormal || h.Form == xcftArray)
-            found.push_back({cells.CurrentCol(), cells.CurrentRow(), h.Formula});
+            found.push_back({cells.CurrentCol(), cells.CurrentRow(), cells.GetFormulaText(item)});
     }
     return found;
 }

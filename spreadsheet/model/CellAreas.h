@@ -67,7 +67,11 @@ public:
     void Delete(int index);
 
     TCellArea* Add();
-    TCellArea* AddCell(int col, int row) { return AddArea(col, row, col, row); }
+    TCellArea* AddCell(int col, int row) {
+        TCellArea* area = Add();
+        area->AssignCell(col, row);
+        return area;
+    }
     TCellArea* AddArea(int c1, int r1, int c2, int r2);
     TCellArea* AddAreaRec(const TXLSCellArea& a) { return AddArea(a.Col1, a.Row1, a.Col2, a.Row2); }
     TCellArea* AddFromText(const QString& text);

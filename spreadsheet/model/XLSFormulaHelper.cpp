@@ -1,5 +1,6 @@
 #include "spreadsheet/model/XLSFormulaHelper.h"
 
+#include <algorithm>
 #include <cstring>
 
 void TXLSFormulaHelper::Clear() {
@@ -97,7 +98,8 @@ void TXLSFormulaHelper::SetRefText(const QString& text) {
         int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
         if (!AreaStrToColRows(text, c1, r1, c2, r2))
             RaiseXc12(QStringLiteral("Invalid cell reference \"%1\"").arg(text));
-        SetRef(c1, r1, c2, r2);
+        // Corners given in any order name the same area.
+        SetRef(std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2));
     }
 }
 

@@ -153,7 +153,7 @@ void TXc12XFEditor::ReleaseXF(TXc12XF* xf) {
 void TXc12XFEditor::ReleaseXFIndex(int index) { ReleaseXF(XFAt(index)); }
 
 TXc12XF* TXc12XFEditor::UseDefaultXF() {
-    TXc12XF* xf = XFAt(0);
+    TXc12XF* xf = FStyles.XFs().GetDefault();
     UseXF(xf);
     return xf;
 }
@@ -172,7 +172,8 @@ void TXc12XFEditor::LockStyleObjects() {
 TXc12Font* TXc12XFEditor::FindFont(const TXc12Font& font) {
     TXc12Font* f = FStyles.Fonts().Find(font);
     if (!f)
-        RaiseXc12(QStringLiteral("Can not find font"));
+        RaiseXc12(QStringLiteral("Can not find font") + QStringLiteral(": ") +
+                  font.DebugText(0).trimmed().replace(u'\n', QStringLiteral("; ")));
     f->IncUseCount();
     return f;
 }
@@ -207,11 +208,11 @@ TXc12DataStyleSheet::TXc12DataStyleSheet() : FXFEditor(*this) {
 }
 
 void TXc12DataStyleSheet::PointDefaultXF(TXc12XFs& list) {
-    TXc12XF* xf = list.GetItems(0);
-    xf->SetNumberFormat(FNumFmts.GetItems(0));
-    xf->SetFill(FFills.GetItems(0));
-    xf->SetFont(FFonts.GetItems(0));
-    xf->SetBorder(FBorders.GetItems(0));
+    TXc12XF* xf = list.GetDefault();
+    xf->SetNumberFormat(FNumFmts.GetDefault());
+    xf->SetFill(FFills.GetDefault());
+    xf->SetFont(FFonts.GetDefault());
+    xf->SetBorder(FBorders.GetDefault());
     xf->SetStyleXF(nullptr);
 }
 

@@ -129,7 +129,7 @@ void TXc12Fonts::CalcMaxDigitWidth() {
     FMaxDigitWidth = 0;
     if (Count() == 0)
         return;
-    TXc12Font* font = GetItems(0);
+    TXc12Font* font = GetDefault();
     const ScreenFonts::TFontHandle handle = font->GetHandle(ScreenFonts::ScreenPixelsPerInch());
     for (char16_t digit = u'0'; digit <= u'9'; ++digit)
         FMaxDigitWidth = std::max(FMaxDigitWidth, handle->CharWidth(QChar(digit)));

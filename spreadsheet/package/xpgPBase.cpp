@@ -53,7 +53,7 @@ void TXPGBase::WriteChild(TXpgWriteXML& writer, TXPGBase& child, const QString& 
     child.WriteAttributes(writer);
     if (!text.isEmpty())
         writer.Text = text;
-    if (child.AssignedFlags & xaElements) {
+    if (child.AssignedFlags & TXPGBase::ElementsAssigned) {
         writer.BeginTag(name);
         child.WriteElements(writer);
         writer.EndTag();
@@ -73,11 +73,11 @@ void TXPGBase::UnknownAttribute(const QString& name) {
 int TXPGBase::SetCounts(int attributes, int children, int text) {
     AssignedFlags = 0;
     if (children > 0)
-        AssignedFlags |= xaElements;
+        AssignedFlags |= TXPGBase::ElementsAssigned;
     if (attributes > 0)
-        AssignedFlags |= xaAttributes;
+        AssignedFlags |= TXPGBase::AttributesAssigned;
     if (text > 0)
-        AssignedFlags |= xaText;
+        AssignedFlags |= TXPGBase::TextAssigned;
     return attributes + children + text;
 }
 
@@ -93,7 +93,7 @@ void TXPGReader::BeginElement() {
         return;
     }
     if (child != Current)
-        child->AssignedFlags = xaPresent;
+        child->AssignedFlags = TXPGBase::Present;
     Current = child;
     if (FAttributes.GetCount() > 0)
         Current->HandleAttributes(FAttributes);

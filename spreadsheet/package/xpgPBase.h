@@ -14,16 +14,17 @@
 class TXPGReader;
 class TXPGDocBase;
 
-// Bits of TXPGBase::AssignedFlags.
-constexpr uint8_t xaElements = 1;
-constexpr uint8_t xaAttributes = 2;
-constexpr uint8_t xaText = 4;
-constexpr uint8_t xaPresent = 8;
-
 // Base of every element class of the schema-driven XML vocabularies.
 class TXPGBase : public TObject {
     QUORLANE_CLASS(TXPGBase)
 public:
+    // Bits of AssignedFlags: some child has content, some attribute is set,
+    // the element's own text is not empty, the element occurred in the file.
+    static constexpr uint8_t ElementsAssigned = 1;
+    static constexpr uint8_t AttributesAssigned = 2;
+    static constexpr uint8_t TextAssigned = 4;
+    static constexpr uint8_t Present = 8;
+
     explicit TXPGBase(TXPGDocBase* owner, int elementCount = 0, int attributeCount = 0)
         : Owner(owner), ElementCount(elementCount), AttributeCount(attributeCount) {}
 
@@ -40,7 +41,7 @@ public:
     virtual void Clear() { AssignedFlags = 0; }
 
     bool IsAssigned() const { return AssignedFlags != 0; }
-    bool IsPresent() const { return (AssignedFlags & xaPresent) != 0; }
+    bool IsPresent() const { return (AssignedFlags & Present) != 0; }
 
     // Marks the attribute absent again (it is not written).
     void ClearAttribute(int bit) { FAttributesSet &= ~(uint64_t(1) << bit); }
@@ -99,11 +100,11 @@ public:
         Assigned = n > 0;
         return n;
     }
-    void WriteElements(TXpgWriteXML& writer, const QString& name) {
+    void Write(TXpgWriteXML& writer, const QString& name) {
         for (auto& i : FItems) {
-            if (i->AssignedFlags & xaAttributes)
+            if (i->AssignedFlags & TXPGBase::AttributesAssigned)
                 i->WriteAttributes(writer);
-            if (i->AssignedFlags & xaElements) {
+            if (i->AssignedFlags & TXPGBase::ElementsAssigned) {
                 writer.BeginTag(name);
                 i->WriteElements(writer);
                 writer.EndTag();

@@ -201,7 +201,7 @@ void TCT_Array::WriteAttributes(TXpgWriteXML& w) {
 }
 
 void TCT_Array::WriteElements(TXpgWriteXML& w) {
-    Variant->WriteElements(w, Vt("variant"));
+    Variant->Write(w, Vt("variant"));
     auto signedList = [&](const TLongwordXpgList& l, const char* name) {
         for (int i = 0; i < l.GetCount(); ++i)
             w.WriteTextTag(Vt(name), QString::number(int32_t(l.GetItems(i))));
@@ -416,7 +416,7 @@ void TCT_Vector::WriteAttributes(TXpgWriteXML& w) {
 void TCT_Vector::WriteElements(TXpgWriteXML& w) {
     for (int i = 0; i < Variant->Count(); ++i) {
         TCT_Variant* v = Variant->GetItems(i);
-        if (v->AssignedFlags & xaElements) {
+        if (v->AssignedFlags & TXPGBase::ElementsAssigned) {
             w.BeginTag(Vt("variant"));
             v->WriteElements(w);
             w.EndTag();
@@ -471,7 +471,7 @@ TXPGBase* TCT_VectorVariant::HandleElement(TXPGReader& r) {
 
 void TCT_VectorVariant::WriteElements(TXpgWriteXML& w) {
     Vector.WriteAttributes(w);
-    if (Vector.AssignedFlags & xaElements) {
+    if (Vector.AssignedFlags & TXPGBase::ElementsAssigned) {
         w.BeginTag(Vt("vector"));
         Vector.WriteElements(w);
         w.EndTag();

@@ -71,7 +71,7 @@ TXPGBase* TCT_Relationships::HandleElement(TXPGReader& reader) {
 void TCT_Relationships::WriteElements(TXpgWriteXML& writer) {
     for (int i = 0; i < Relationship.Count(); ++i) {
         TCT_Relationship* r = Relationship.GetItems(i);
-        if (r->AssignedFlags & xaAttributes)
+        if (r->AssignedFlags & TXPGBase::AttributesAssigned)
             r->WriteAttributes(writer);
         if (!r->Content.isEmpty())
             writer.Text = r->Content;

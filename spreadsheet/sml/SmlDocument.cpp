@@ -42,7 +42,7 @@ TXPGBase* T__ROOT__::PartRoot(TSmlPart part) const {
 int T__ROOT__::CountAssigned() {
     TXPGBase* root = PartRoot(FPart);
     const int n = root ? root->CountAssigned() : 0;
-    AssignedFlags = n > 0 ? xaElements : 0;
+    AssignedFlags = n > 0 ? TXPGBase::ElementsAssigned : 0;
     return n;
 }
 
@@ -89,7 +89,7 @@ void T__ROOT__::WritePart(TXpgWriteXML& writer, TSmlPart part) {
                        QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
     Attributes.Write(writer);
     root->WriteAttributes(writer);
-    if (root->AssignedFlags & xaElements) {
+    if (root->AssignedFlags & TXPGBase::ElementsAssigned) {
         writer.BeginTag(ElementName(part));
         root->WriteElements(writer);
         writer.EndTag();

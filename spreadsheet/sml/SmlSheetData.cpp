@@ -32,7 +32,8 @@ int TCT_Cell::CountAssigned() {
 
 TXPGBase* TCT_Cell::HandleElement(TXPGReader& reader) {
     if (IsSmlElement(reader)) {
-        if (reader.NameIs("v")) {
+        // The first letter first; the value element is then told by its whole name.
+        if (reader.TagStartsWithV() && reader.NameIs("v")) {
             V = reader.GetText();
             VPresent = true;
             const int space = reader.Attributes().IndexOf(QStringLiteral("space"),
@@ -64,7 +65,7 @@ void TCT_Cell::HandleAttributes(TXpgXMLAttributeList& attributes) {
             S = SmlStrToUInt(v);
             MarkAttribute(aS);
         } else if (ln == QLatin1String("t")) {
-            T = SmlStrToEnum(TSmlEnum::ST_CellType, v);
+            T = uint8_t(StrToEnum(TSmlEnum::ST_CellType, v));
             MarkAttribute(aT);
         } else if (ln == QLatin1String("cm")) {
             Cm = SmlStrToUInt(v);

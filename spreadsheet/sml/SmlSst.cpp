@@ -72,7 +72,7 @@ void TCT_Sst::WriteElements(TXpgWriteXML& writer) {
             if (!more)
                 break;
             Item->CountAssigned();
-            if (Item->AssignedFlags & xaElements) {
+            if (Item->AssignedFlags & TXPGBase::ElementsAssigned) {
                 writer.BeginTag(QStringLiteral("si"));
                 Item->WriteElements(writer);
                 writer.EndTag();

@@ -30,18 +30,10 @@ void TCT_MergeCells::Assign(const TCT_MergeCells& source) {
     Count = source.Count;
 }
 
-TCT_Cols::TCT_Cols(TXPGDocBase* owner) : TXPGStream(owner, "col") {
-    if (auto* doc = dynamic_cast<TXPGDocXLSX*>(owner)) {
-        OnRead = [doc](TCT_Col& c) {
-            if (doc->OnReadCol)
-                doc->OnReadCol(c);
-        };
-        OnWrite = [doc](TCT_Col* c, bool& more) {
-            if (doc->OnWriteCol)
-                doc->OnWriteCol(c, more);
-        };
-    }
-}
+TCT_Cols::TCT_Cols(TXPGDocBase* owner)
+    : TXPGStream(owner, "col",
+                 dynamic_cast<TXPGDocXLSX*>(owner) ? &static_cast<TXPGDocXLSX*>(owner)->OnReadCol : &FOwnRead,
+                 dynamic_cast<TXPGDocXLSX*>(owner) ? &static_cast<TXPGDocXLSX*>(owner)->OnWriteCol : &FOwnWrite) {}
 
 int TCT_Authors::CountAssigned() {
     int c = 0;

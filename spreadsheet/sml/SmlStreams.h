@@ -11,22 +11,24 @@
 template <class T>
 class TXPGStream : public TXPGSmlBase {
 public:
-    TXPGStream(TXPGDocBase* owner, const char* itemName)
-        : TXPGSmlBase(owner), Item(std::make_unique<T>(owner)), FItemName(itemName) {
+    // Called after each item read, with the reused item.
+    using TReadEvent = std::function<void(T& item)>;
+    // Fills the cleared item and sets more to true, or leaves more false when
+    // no item is left. Called once with no item to ask whether any exists.
+    using TWriteEvent = std::function<void(T* item, bool& more)>;
+
+    // The two events are members of the derived element, under its own names.
+    TXPGStream(TXPGDocBase* owner, const char* itemName, TReadEvent* onRead, TWriteEvent* onWrite)
+        : TXPGSmlBase(owner), Item(std::make_unique<T>(owner)), FItemName(itemName), FOnRead(onRead),
+          FOnWrite(onWrite) {
         ElementCount = 1;
     }
 
-    // Called after each item read, with the reused item.
-    std::function<void(T& item)> OnRead;
-    // Fills the cleared item and sets more to true, or leaves more false when
-    // no item is left. Called once with no item to ask whether any exists.
-    std::function<void(T* item, bool& more)> OnWrite;
-
     int CountAssigned() override {
         int c = 0;
-        if (OnWrite) {
+        if (*FOnWrite) {
             bool more = false;
-            OnWrite(nullptr, more);
+            (*FOnWrite)(nullptr, more);
             c = more ? 1 : 0;
         }
         return Counted(CountAttributes(), c, 0);
@@ -46,28 +48,28 @@ public:
                 KeepAttribute(attributes, i);
     }
     void AfterElement() override {
-        if (Item->AssignedFlags != 0 && OnRead)
-            OnRead(*Item);
+        if (Item->AssignedFlags != 0 && *FOnRead)
+            (*FOnRead)(*Item);
         Item->AssignedFlags = 0;
     }
     void WriteAttributes(TXpgWriteXML& writer) override { WriteKeptAttributes(writer); }
     void WriteElements(TXpgWriteXML& writer) override {
-        if (!OnWrite)
+        if (!*FOnWrite)
             return;
         const QString name = QString::fromLatin1(FItemName);
         for (;;) {
             Item->Clear();
             bool more = false;
-            OnWrite(Item.get(), more);
+            (*FOnWrite)(Item.get(), more);
             if (!more)
                 break;
             Item->CountAssigned();
-            if (Item->AssignedFlags & xaAttributes)
+            if (Item->AssignedFlags & TXPGBase::AttributesAssigned)
                 Item->WriteAttributes(writer);
             const QString text = Item->OwnText();
             if (!text.isEmpty())
                 writer.Text = text;
-            if (Item->AssignedFlags & xaElements) {
+            if (Item->AssignedFlags & TXPGBase::ElementsAssigned) {
                 writer.BeginTag(name);
                 Item->WriteElements(writer);
                 writer.EndTag();
@@ -98,15 +100,19 @@ protected:
 
 private:
     const char* FItemName;
+    TReadEvent* FOnRead;
+    TWriteEvent* FOnWrite;
 };
 
 // mergeCells: the merged ranges of a worksheet.
 class TCT_MergeCells : public TXPGStream<TCT_MergeCell> {
     QUORLANE_CLASS(TCT_MergeCells)
 public:
-    explicit TCT_MergeCells(TXPGDocBase* owner) : TXPGStream(owner, "mergeCell") { AttributeCount = 1; }
-    std::function<void(TCT_MergeCell& item)>& OnReadMergeCell = OnRead;
-    std::function<void(TCT_MergeCell* item, bool& more)>& OnWriteMergeCell = OnWrite;
+    explicit TCT_MergeCells(TXPGDocBase* owner) : TXPGStream(owner, "mergeCell", &OnReadMergeCell, &OnWriteMergeCell) {
+        AttributeCount = 1;
+    }
+    TReadEvent OnReadMergeCell;
+    TWriteEvent OnWriteMergeCell;
     void WriteAttributes(TXpgWriteXML& writer) override;
     void Clear() override;
     void Assign(const TCT_MergeCells& source);
@@ -121,9 +127,9 @@ protected:
 class TCT_Hyperlinks : public TXPGStream<TCT_Hyperlink> {
     QUORLANE_CLASS(TCT_Hyperlinks)
 public:
-    explicit TCT_Hyperlinks(TXPGDocBase* owner) : TXPGStream(owner, "hyperlink") {}
-    std::function<void(TCT_Hyperlink& item)>& OnReadHyperlink = OnRead;
-    std::function<void(TCT_Hyperlink* item, bool& more)>& OnWriteHyperlink = OnWrite;
+    explicit TCT_Hyperlinks(TXPGDocBase* owner) : TXPGStream(owner, "hyperlink", &OnReadHyperlink, &OnWriteHyperlink) {}
+    TReadEvent OnReadHyperlink;
+    TWriteEvent OnWriteHyperlink;
     void Assign(const TCT_Hyperlinks& source) { AssignStream(source); }
 };
 
@@ -131,9 +137,9 @@ public:
 class TCT_DefinedNames : public TXPGStream<TCT_DefinedName> {
     QUORLANE_CLASS(TCT_DefinedNames)
 public:
-    explicit TCT_DefinedNames(TXPGDocBase* owner) : TXPGStream(owner, "definedName") {}
-    std::function<void(TCT_DefinedName& item)>& OnReadName = OnRead;
-    std::function<void(TCT_DefinedName* item, bool& more)>& OnWriteName = OnWrite;
+    explicit TCT_DefinedNames(TXPGDocBase* owner) : TXPGStream(owner, "definedName", &OnReadName, &OnWriteName) {}
+    TReadEvent OnReadName;
+    TWriteEvent OnWriteName;
     void Assign(const TCT_DefinedNames& source) { AssignStream(source); }
 };
 
@@ -141,9 +147,9 @@ public:
 class TCT_CommentList : public TXPGStream<TCT_Comment> {
     QUORLANE_CLASS(TCT_CommentList)
 public:
-    explicit TCT_CommentList(TXPGDocBase* owner) : TXPGStream(owner, "comment") {}
-    std::function<void(TCT_Comment& item)>& OnReadComment = OnRead;
-    std::function<void(TCT_Comment* item, bool& more)>& OnWriteComment = OnWrite;
+    explicit TCT_CommentList(TXPGDocBase* owner) : TXPGStream(owner, "comment", &OnReadComment, &OnWriteComment) {}
+    TReadEvent OnReadComment;
+    TWriteEvent OnWriteComment;
     void Assign(const TCT_CommentList& source) { AssignStream(source); }
 };
 
@@ -154,6 +160,11 @@ class TCT_Cols : public TXPGStream<TCT_Col> {
 public:
     explicit TCT_Cols(TXPGDocBase* owner);
     void Assign(const TCT_Cols& source) { AssignStream(source); }
+
+private:
+    // Stand in for the document's events when the owner is no XLSX document.
+    TReadEvent FOwnRead;
+    TWriteEvent FOwnWrite;
 };
 using TCT_ColsXpgList = TXPGSmlList<TCT_Cols>;
 

@@ -110,7 +110,7 @@ bool TXPGSmlBase::IsRelNamespace(const QString& uri) { return uri == kRel || uri
 bool TXPGSmlBase::IsXmlNamespace(const QString& uri) { return uri == kXml; }
 
 int TXPGSmlBase::Counted(int attributes, int children, int text) {
-    const bool kept = (AssignedFlags & (xaPresent | xaKept)) != 0;
+    const bool kept = (AssignedFlags & (TXPGBase::Present | xaKept)) != 0;
     if (HasAlternates()) {
         PlaceAlternates();
         children += int(FAlternates->size());
@@ -188,11 +188,6 @@ uint32_t SmlHexToUInt(const QString& text) {
     bool ok = false;
     const uint32_t v = text.trimmed().toUInt(&ok, 16);
     return ok ? v : 0;
-}
-
-uint8_t SmlStrToEnum(TSmlEnum type, const QString& text) {
-    const int v = TXPGBase::TryStrToEnum(type, text);
-    return v < 0 ? 0 : uint8_t(v);
 }
 
 QStringList SmlSplitList(const QString& text) { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }

@@ -160,12 +160,12 @@ public:
     }
     void WriteItem(TXpgWriteXML& writer, int n, const QString& name) {
         T* i = this->GetItems(n);
-        if (i->AssignedFlags & xaAttributes)
+        if (i->AssignedFlags & TXPGBase::AttributesAssigned)
             i->WriteAttributes(writer);
         const QString text = i->OwnText();
         if (!text.isEmpty())
             writer.Text = text;
-        if (i->AssignedFlags & xaElements) {
+        if (i->AssignedFlags & TXPGBase::ElementsAssigned) {
             writer.BeginTag(name);
             i->WriteElements(writer);
             writer.EndTag();
@@ -202,5 +202,4 @@ int32_t SmlStrToInt(const QString& text);
 uint32_t SmlStrToUInt(const QString& text);
 double SmlStrToFloat(const QString& text);
 uint32_t SmlHexToUInt(const QString& text);
-uint8_t SmlStrToEnum(TSmlEnum type, const QString& text);
 QStringList SmlSplitList(const QString& text);

@@ -111,13 +111,14 @@ private:
     };
     // One shared string: its header, its characters and its formatting runs
     // (their fonts the model's); the phonetic block is passed over.
-    void ReadString(TBiffCursor& c, TSSTPieces& pieces, std::u16string& text, std::vector<TXc12FontRun>& runs);
+    // True when some piece of the characters was 16-bit.
+    bool ReadString(TBiffCursor& c, TSSTPieces& pieces, std::u16string& text, std::vector<TXc12FontRun>& runs);
     // Formatting runs of a string of length characters (BIFF8: first character and font, 16 bits each).
     void ReadRuns(TBiffCursor& c, int runCount, int length, std::vector<TXc12FontRun>& runs);
     // The characters of a string piece by piece across the CONTINUE records it
     // runs over (one piece when it fits), each further piece starting with its
     // own option byte; 8-bit pieces are widened.
-    void ReadSplitString(TBiffCursor& c, TSSTPieces& pieces, int count, bool wide, std::u16string& text);
+    bool ReadSplitString(TBiffCursor& c, TSSTPieces& pieces, int count, bool wide, std::u16string& text);
 
     // Worksheet records, by record group: cells and formulas, rows and
     // columns (BIFF_ReadIISheet5.cpp); views, page settings, hyperlinks and

@@ -524,8 +524,8 @@ int TXLSReadII::TBiff4Sheet::NewXF(int fontIndex, int formatIndex) {
     xf->SetFont(FStyles.Fonts().GetItems(font < FStyles.Fonts().Count() ? font : 0));
     const int id = FormatId(formatIndex);
     xf->SetNumberFormat(FStyles.NumFmts().GetItems(id < FStyles.NumFmts().Count() ? id : 0));
-    xf->SetFill(FStyles.Fills().GetItems(0));
-    xf->SetBorder(FStyles.Borders().GetItems(0));
+    xf->SetFill(FStyles.Fills().GetDefault());
+    xf->SetBorder(FStyles.Borders().GetDefault());
     FStyles.XFEditor().UseXF(xf);
     return xf->Index;
 }

@@ -260,7 +260,8 @@ TXLSReadII::TDisposition TXLSReadII::ReadXF(uint16_t, const QByteArray& read) {
     const uint16_t font = c.U16();
     const uint16_t fmt = c.U16();
     const uint16_t options = c.U16();
-    TXc12XF* xf = ss.XFs().Add();
+    auto made = std::make_unique<TXc12XF>();
+    TXc12XF* xf = made.get();
     xf->SetKept(true);
     FRoot.XFTypeWords.push_back(options);
     const int modelFont = font < FFileFonts.size() ? FFileFonts[font] : 0;
@@ -268,8 +269,8 @@ TXLSReadII::TDisposition TXLSReadII::ReadXF(uint16_t, const QByteArray& read) {
     xf->SetNumberFormat(ss.NumFmts().GetItems(fmt < ss.NumFmts().Count() ? fmt : 0));
     xf->SetProtection(uint8_t(options & 3));
     xf->SetQuotePrefix(options & 8);
-    xf->SetFill(ss.Fills().GetItems(0));
-    xf->SetBorder(ss.Borders().GetItems(0));
+    xf->SetFill(ss.Fills().GetDefault());
+    xf->SetBorder(ss.Borders().GetDefault());
     if (body.size() >= 20) {
         const uint16_t align = c.U16();
         const uint16_t indent = c.U16();
@@ -314,6 +315,7 @@ TXLSReadII::TDisposition TXLSReadII::ReadXF(uint16_t, const QByteArray& read) {
             xf->SetBorder(b);
         }
     }
+    ss.XFs().AddXF(std::move(made));
     ss.XFEditor().UseXF(xf);
     ++FFileXFs;
     return dDrop;
@@ -350,9 +352,12 @@ void TXLSReadII::ReadSST(const QByteArray& body, const std::vector<int>& pieces)
     for (uint32_t i = 0; i < unique; ++i) {
         if (c.Left() <= 0)
             break;  // fewer strings than announced
-        ReadString(c, at, text, runs);
-        if (runs.empty()) {
+        const bool wide = ReadString(c, at, text, runs);
+        if (runs.empty() && wide) {
             sst.AddRawWide(int(text.size()), text.data());
+        } else if (runs.empty()) {
+            const std::vector<uint8_t> bytes(text.begin(), text.end());  // every piece was 8-bit
+            sst.AddRawAnsi(int(bytes.size()), bytes.data());
         } else {
             sst.AddRichString(QString::fromUtf16(text.data(), qsizetype(text.size())), runs.data(), int(runs.size()));
             FManager.StyleSheet().XFEditor().UseFontRuns(runs.data(), int(runs.size()));
@@ -360,17 +365,18 @@ void TXLSReadII::ReadSST(const QByteArray& body, const std::vector<int>& pieces)
     }
 }
 
-void TXLSReadII::ReadString(TBiffCursor& c, TSSTPieces& pieces, std::u16string& text, std::vector<TXc12FontRun>& runs) {
+bool TXLSReadII::ReadString(TBiffCursor& c, TSSTPieces& pieces, std::u16string& text, std::vector<TXc12FontRun>& runs) {
     const int count = c.U16();
     const uint8_t opt = c.U8();
     if (opt & 0xF2)
         throw Exception(QStringLiteral("STT: Unhandled string type in Read (%1)").arg(HexByte(opt)));
     const int runCount = (opt & 8) ? c.U16() : 0;
     const int ext = (opt & 4) ? int(c.U32()) : 0;
-    ReadSplitString(c, pieces, count, opt & 1, text);
+    const bool wide = ReadSplitString(c, pieces, count, opt & 1, text);
     // The runs go on across CONTINUE records without an option byte.
     ReadRuns(c, runCount, count, runs);
     c.Skip(std::min(c.Left(), std::max(0, ext)));
+    return wide;
 }
 
 void TXLSReadII::ReadRuns(TBiffCursor& c, int runCount, int length, std::vector<TXc12FontRun>& runs) {
@@ -388,8 +394,9 @@ void TXLSReadII::ReadRuns(TBiffCursor& c, int runCount, int length, std::vector<
     c.Skip(std::min(c.Left(), 4 * (runCount - k)));
 }
 
-void TXLSReadII::ReadSplitString(TBiffCursor& c, TSSTPieces& pieces, int count, bool wide, std::u16string& text) {
+bool TXLSReadII::ReadSplitString(TBiffCursor& c, TSSTPieces& pieces, int count, bool wide, std::u16string& text) {
     const QByteArray& body = c.Body();
+    bool anyWide = wide;
     text.clear();
     text.reserve(size_t(count));
     while (int(text.size()) < count) {
@@ -402,6 +409,7 @@ void TXLSReadII::ReadSplitString(TBiffCursor& c, TSSTPieces& pieces, int count, 
                 if (c.Pos() != b)
                     c.Skip(1);
                 wide = c.U8() & 1;
+                anyWide = anyWide || wide;
                 continue;
             }
         }
@@ -422,9 +430,12 @@ void TXLSReadII::ReadSplitString(TBiffCursor& c, TSSTPieces& pieces, int count, 
         } else {
             c.Chars(n, wide);  // refuses the count
         }
-        if (int(text.size()) < count && c.Pos() == pieces.After(c.Pos() - 1) && c.Pos() < int(body.size()))
+        if (int(text.size()) < count && c.Pos() == pieces.After(c.Pos() - 1) && c.Pos() < int(body.size())) {
             wide = c.U8() & 1;  // a continued string starts its piece with an option byte
+            anyWide = anyWide || wide;
+        }
     }
+    return anyWide;
 }
 
 TXLSReadII::TDisposition TXLSReadII::Window1(uint16_t, const QByteArray& body) {

@@ -341,16 +341,16 @@ void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf) {
         if (c.FormulaType == 2) {
             int col = 0, row = 0;
             h.DataTableFlags = c.TableFlags;
+            // An input cell that is no cell reference is left out.
             if (RefStrToColRow(c.R1, col, row))
-                h.SetR1(col, row);
+                h.SetR1Text(c.R1);
             if (RefStrToColRow(c.R2, col, row))
-                h.SetR2(col, row);
+                h.SetR2Text(c.R2);
         }
         if (hasRef) {
-            h.SetRef(std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2));
-            h.HasRef = true;
-            FFormulaAreas.push_back({std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2), c.Col,
-                                     c.Row, c.FormulaType == 2});
+            h.SetRefText(c.Ref);
+            FFormulaAreas.push_back(
+                {int(h.RefCol1), int(h.RefRow1), int(h.RefCol2), int(h.RefRow2), c.Col, c.Row, c.FormulaType == 2});
         }
         break;
     case 3:

@@ -199,17 +199,17 @@ int TXLSReadXLSX::ReadXFs(TXc12XFs& list, const std::vector<TXLSXReadXF>& items,
         if (x.FillId < uint32_t(fills.Count()))
             xf->SetFill(fills.GetItems(int(x.FillId)));
         else
-            ++bad, xf->SetFill(fills.GetItems(0));
+            ++bad, xf->SetFill(fills.GetDefault());
         if (x.BorderId < uint32_t(borders.Count()))
             xf->SetBorder(borders.GetItems(int(x.BorderId)));
         else
-            ++bad, xf->SetBorder(borders.GetItems(0));
+            ++bad, xf->SetBorder(borders.GetDefault());
         if (x.FontId < uint32_t(fonts.Count())) {
             xf->SetFont(fonts.GetItems(int(x.FontId)));
         } else {
             ++bad;
             TXc12Font* f = fonts.Add();
-            f->Assign(*fonts.GetItems(0));
+            f->Assign(*fonts.GetDefault());
             xf->SetFont(f);
         }
         if (x.NumFmtId < uint32_t(nf.Count()) && nf.GetItems(int(x.NumFmtId)))

@@ -206,7 +206,7 @@ void TXLSWriteSheetData::WriteCell(TCT_Cell& cell, bool& more) {
         break;
     case xctErrorFormula:
         WriteFormula(item, cell);
-        cell.V = CellErrorToErrorText(TXLSCellMMU::GetFormulaError(item));
+        cell.V = FCells.FormulaHelper().GetResultErrorText();
         cell.T = ctError;
         break;
     }
@@ -491,7 +491,7 @@ void TXLSWriteSheetData::FillEventCell(TCT_Cell& cell) {
         t.Content = text;
         if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
             t.SetXml_space(QStringLiteral("preserve"));
-        t.AssignedFlags |= xaPresent;
+        t.AssignedFlags |= TXPGBase::Present;
         cell.T = ctInline;
         break;
     }
@@ -514,7 +514,8 @@ void TXLSWriteSheetData::FillEventCell(TCT_Cell& cell) {
 }
 
 void TXLSWriteSheetData::WriteFormula(const TXLSCellItem& item, TCT_Cell& cell) {
-    FCells.LoadFormula(item);
+    Q_ASSERT(item.Data == FCells.CurrentCell().Data);
+    FCells.LoadCurrentFormula();
     const TXLSFormulaHelper& h = FCells.FormulaHelper();
     TCT_CellFormula& f = *cell.F;
     switch (h.Form) {

@@ -50,8 +50,9 @@ void TXLSWriteXLSX::WriteFill(const TXc12Fill& fill, TCT_Fill& e, bool different
         TCT_GradientFill& ge = *e.GradientFill;
         for (int i = 0; i < g->GetStops().Count(); ++i) {
             TCT_GradientStop* s = ge.Stop->Add();
-            s->SetPosition(g->GetStops().GetItems(i)->Position);
-            WriteColor(g->GetStops().GetItems(i)->Color, *s->Color);
+            const TXc12GradientStop* stop = g->GetStops().GetItems(i);
+            s->SetPosition(stop->GetPosition());
+            WriteColor(stop->GetColor(), *s->Color);
         }
         if (g->GetType() != 0)
             ge.SetType(g->GetType());
@@ -69,14 +70,14 @@ void TXLSWriteXLSX::WriteFill(const TXc12Fill& fill, TCT_Fill& e, bool different
     }
     TCT_PatternFill& pe = *e.PatternFill;
     if (differential) {
-        pe.AssignedFlags |= xaPresent;
+        pe.AssignedFlags |= TXPGBase::Present;
         if (patternGiven)
             pe.SetPatternType(fill.GetPatternType());
         WriteColor(fill.GetFgColor(), *pe.FgColor);
         WriteColor(fill.GetBgColor(), *pe.BgColor);
         return;
     }
-    pe.AssignedFlags |= xaPresent;
+    pe.AssignedFlags |= TXPGBase::Present;
     if (const uint8_t pattern = UnsetIfDefault(fill.GetPatternType(), efpNone); pattern != 255)
         pe.SetPatternType(pattern);
     if (fill.GetPatternType() != efpNone) {
@@ -205,7 +206,7 @@ void TXLSWriteXLSX::WriteBorders(TCT_Stylesheet& root) {
     root.Borders->SetCount(uint32_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
         TCT_Border* e = root.Borders->Border->Add();
-        e->AssignedFlags |= xaPresent;
+        e->AssignedFlags |= TXPGBase::Present;
         if (TXc12Border* b = list.GetItems(i))
             WriteBorder(*b, *e);
     }
@@ -221,7 +222,7 @@ void TXLSWriteXLSX::WriteBorder(const TXc12Border& b, TCT_Border& e) {
     // The four sides and the diagonal stand in every border, empty when they have no line.
     auto side = [&](TXc12Border::Line line, TCT_BorderPr& pr) {
         WriteBorderSide(b.GetLine(line), pr);
-        pr.AssignedFlags |= xaPresent;
+        pr.AssignedFlags |= TXPGBase::Present;
     };
     side(TXc12Border::Left, *e.Left);
     side(TXc12Border::Right, *e.Right);
@@ -308,17 +309,17 @@ void TXLSWriteXLSX::WriteDxfs(TCT_Stylesheet& root) {
     TXc12DXFs& list = FManager.StyleSheet().DXFs();
     if (list.Count() == 0 && !list.Given)
         return;
-    root.Dxfs->AssignedFlags |= xaPresent;
+    root.Dxfs->AssignedFlags |= TXPGBase::Present;
     root.Dxfs->SetCount(uint32_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
         TCT_Dxf* e = root.Dxfs->Dxf->Add();
-        e->AssignedFlags |= xaPresent;
+        e->AssignedFlags |= TXPGBase::Present;
         TXc12DXF* d = list.GetItems(i);
         if (!d)
             continue;
         if (const TXc12Font* f = d->GetFont()) {
             WriteFont(*f, *e->Font);
-            e->Font->AssignedFlags |= xaPresent;
+            e->Font->AssignedFlags |= TXPGBase::Present;
             // Style bits the format turns off are written as false.
             const TXPGChild<TCT_BooleanProperty>* bits[] = {&e->Font->B,       &e->Font->I,      &e->Font->Strike,
                                                             &e->Font->Outline, &e->Font->Shadow, &e->Font->Condense,
@@ -335,11 +336,11 @@ void TXLSWriteXLSX::WriteDxfs(TCT_Stylesheet& root) {
             WriteFill(*d->GetFill(), *e->Fill, true, d->GetFillPatternGiven());
         if (d->GetAlignment()) {
             WriteAlignment(*d->GetAlignment(), *e->Alignment);
-            e->Alignment->AssignedFlags |= xaPresent;
+            e->Alignment->AssignedFlags |= TXPGBase::Present;
         }
         if (const TXc12Border* b = d->GetBorder()) {
             TCT_Border& be = *e->Border;
-            be.AssignedFlags |= xaPresent;
+            be.AssignedFlags |= TXPGBase::Present;
             // An attribute the format gave goes back, also at its default;
             // outline is on unless the format turns it off.
             const uint8_t options = b->GetOptions(), given = d->GetBorderOptionsGiven();
@@ -363,7 +364,7 @@ void TXLSWriteXLSX::WriteDxfs(TCT_Stylesheet& root) {
                 if (!(d->GetBorderSidesGiven() & (1u << k)) && line.Style == cbsNone)
                     continue;
                 TCT_BorderPr& side = *sides[k].second;
-                side.AssignedFlags |= xaPresent;
+                side.AssignedFlags |= TXPGBase::Present;
                 if (line.Style != cbsNone)
                     side.SetStyle(line.Style);
                 WriteColor(line.Color, *side.Color);
@@ -371,7 +372,7 @@ void TXLSWriteXLSX::WriteDxfs(TCT_Stylesheet& root) {
         }
         if (d->HasProtection()) {
             WriteProtection(d->GetProtection(), *e->Protection);
-            e->Protection->AssignedFlags |= xaPresent;
+            e->Protection->AssignedFlags |= TXPGBase::Present;
         }
     }
 }
@@ -381,7 +382,7 @@ void TXLSWriteXLSX::WriteTableStyles(TCT_Stylesheet& root) {
     if (list.Count() == 0 && list.DefaultTableStyle.isEmpty() && list.DefaultPivotStyle.isEmpty())
         return;
     TCT_TableStyles& e = *root.TableStyles;
-    e.AssignedFlags |= xaPresent;
+    e.AssignedFlags |= TXPGBase::Present;
     e.SetCount(uint32_t(list.Count()));
     if (!list.DefaultTableStyle.isEmpty())
         e.SetDefaultTableStyle(list.DefaultTableStyle);

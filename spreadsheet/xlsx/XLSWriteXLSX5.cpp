@@ -221,7 +221,7 @@ void TXLSWriteXLSX::WriteSharedString(TCT_Rst& item, bool& more) {
     StepProgress();
     const TXLSString* entry = FManager.SST().GetItems(i);
     if (!entry) {
-        item.T->AssignedFlags |= xaPresent;
+        item.T->AssignedFlags |= TXPGBase::Present;
         return;
     }
     const QString text = TXc12DataSST::EntryText(entry);
@@ -241,7 +241,7 @@ void SetText(TCT_Xstring& t, const QString& s) {
 void TXLSWriteXLSX::WriteRichText(const QString& text, const TXc12FontRun* runs, int count, TCT_Rst& element) {
     if (count <= 0 || !runs) {
         SetText(*element.T, text);
-        element.T->AssignedFlags |= xaPresent;
+        element.T->AssignedFlags |= TXPGBase::Present;
         return;
     }
     SplitRuns(text, MakeFontRuns(runs, count), element);

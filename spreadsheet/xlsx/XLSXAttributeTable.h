@@ -82,7 +82,7 @@ const E& Blank() {
 // The element goes out even when it holds nothing.
 template <class E>
 void MarkPresent(E& e) {
-    e.AssignedFlags |= xaPresent;
+    e.AssignedFlags |= TXPGBase::Present;
 }
 
 // The attribute goes out no more: unmarked, its field back at the default.
@@ -176,6 +176,23 @@ struct TBounded : TAttr<M, E, MV, EV> {
             Drop(e, this->Index, this->Field);
     }
 };
+
+// A text attribute read through the member's setter, which keeps the
+// member's value for an empty text.
+template <class M, class E, class EV>
+struct TSetter : TAttr<M, E, QString, EV> {
+    void (M::*Set)(const QString&);
+    void Read(const E& e, M& m) const {
+        if (e.Has(this->Index))
+            (m.*Set)(e.*this->Field);
+    }
+};
+
+template <class M, class E, class EV>
+constexpr TSetter<M, E, EV> Setter(QString M::*member, void (M::*set)(const QString&), EV E::*field, int index,
+                                   TWrite how = TWrite::Given) {
+    return {{member, field, index, how}, set};
+}
 
 template <class M, class E, class MV, class EV>
 constexpr TAttr<M, E, MV, EV> Attr(MV M::*member, EV E::*field, int index, TWrite how = TWrite::IfNotDefault) {

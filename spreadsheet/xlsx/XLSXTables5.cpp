@@ -43,7 +43,7 @@ void WriteFormula(const TXc12TableFormula& f, TCT_TableFormula& e) {
     }
     Put(e, TCT_TableFormula::aArray, f.Array, false, &TCT_TableFormula::SetArray);
     e.Content = f.Text;
-    e.AssignedFlags |= xaPresent;
+    e.AssignedFlags |= TXPGBase::Present;
 }
 
 // The filter, sort state, columns and style are apart.

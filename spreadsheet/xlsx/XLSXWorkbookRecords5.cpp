@@ -19,11 +19,11 @@ const auto& FileVersionAttrs() {
     using E = TCT_FileVersion;
     // clang-format off
     static const auto rows = std::tuple{
-        Attr(&M::AppName,      &E::AppName,      E::aAppName,      TWrite::Given),
-        Attr(&M::LastEdited,   &E::LastEdited,   E::aLastEdited,   TWrite::Given),
-        Attr(&M::LowestEdited, &E::LowestEdited, E::aLowestEdited, TWrite::Given),
-        Attr(&M::RupBuild,     &E::RupBuild,     E::aRupBuild,     TWrite::Given),
-        Attr(&M::CodeName,     &E::CodeName,     E::aCodeName),
+        Setter(&M::AppName,      &TXc12FileVersion::SetAppName,      &E::AppName,      E::aAppName),
+        Setter(&M::LastEdited,   &TXc12FileVersion::SetLastEdited,   &E::LastEdited,   E::aLastEdited),
+        Setter(&M::LowestEdited, &TXc12FileVersion::SetLowestEdited, &E::LowestEdited, E::aLowestEdited),
+        Setter(&M::RupBuild,     &TXc12FileVersion::SetRupBuild,     &E::RupBuild,     E::aRupBuild),
+        Setter(&M::CodeName,     &TXc12FileVersion::SetCodeName,     &E::CodeName,     E::aCodeName, TWrite::IfNotDefault),
     };
     // clang-format on
     return rows;

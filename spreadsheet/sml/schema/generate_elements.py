@@ -259,7 +259,7 @@ def attr_read(a, i):
     elif t in ('hex', 'argb'):
         conv = 'SmlHexToUInt(%s)' % v
     else:
-        conv = 'SmlStrToEnum(TSmlEnum::%s, %s)' % (t, v)
+        conv = 'uint8_t(StrToEnum(TSmlEnum::%s, %s))' % (t, v)
     return '%s = %s; MarkAttribute(%d);' % (a.field, conv, i)
 
 

@@ -307,7 +307,16 @@ TEST(XFEditor, FontRunsOfRichStrings) {
     EXPECT_EQ(styles.Fonts().Count(), 1);
     TXc12Font missing;
     missing.SetName(QStringLiteral("Nope"));
-    EXPECT_THROW(styles.XFEditor().FindFont(missing), Exception);
+    try {
+        styles.XFEditor().FindFont(missing);
+        ADD_FAILURE() << "a font the style sheet lacks was found";
+    } catch (const Exception& e) {
+        // The message names the font it looked for.
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Can not find font: "))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Font: Nope 0"))) << e.what();
+        EXPECT_FALSE(e.Message().contains(u'\n')) << e.what();
+    }
+    EXPECT_EQ(styles.Fonts().Count(), 1);
 }
 
 }  // namespace

@@ -130,6 +130,42 @@ TEST_P(XlsPeers, ReadThenWrittenAgainOpensInXlrdAlike) {
     EXPECT_EQ(before.Hyperlinks, after.Hyperlinks);  // hyperlink records are copied
 }
 
+TEST(XlsPeerFiles, SharedStringsKeepTheWidthTheFileGaveThem) {
+    // LibreOffice stores a text whose characters all fit one byte as 8-bit
+    // characters, also the one that goes on over several CONTINUE records;
+    // the model keeps such a text 8-bit and every other one as UTF-16.
+    const QString path = Peer(QStringLiteral("libreoffice.xls"));
+    ASSERT_TRUE(QFile::exists(path)) << "missing " << path.toStdString() << ": run the ss_xls_peers_make test";
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.SetFilename(path);
+    root.Read();
+    const TXc12DataSST& sst = m.Manager->SST();
+    int narrow = 0, wide = 0;
+    bool longSeen = false;
+    for (int i = 0; i < sst.Count(); ++i) {
+        const TXLSString* entry = sst.GetItems(i);
+        if (!entry || TXc12DataSST::GetFormatRunCount(entry) > 0)
+            continue;
+        const QString text = TXc12DataSST::EntryText(entry);
+        const bool sixteen = TXc12DataSST::EntryKind(entry) & 1;
+        if (TXc12DataSST::NeedsWide(text)) {
+            EXPECT_TRUE(sixteen) << text.left(20).toStdString();
+        }
+        (sixteen ? wide : narrow) += 1;
+        if (text == QString(32767, u'x')) {
+            longSeen = true;
+            EXPECT_FALSE(sixteen);
+        }
+        if (text == QStringLiteral("Grüße")) {
+            EXPECT_FALSE(sixteen);
+        }
+    }
+    EXPECT_GT(narrow, 0);
+    EXPECT_GT(wide, 0);
+    EXPECT_TRUE(longSeen);
+}
+
 TEST(XlsPeerFiles, RewrittenOpensInLibreOfficeAndGnumericAlike) {
     // The records kept from the file and the ones written from the model make a
     // workbook both programs show as they show the original.

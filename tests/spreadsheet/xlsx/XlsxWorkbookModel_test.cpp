@@ -286,3 +286,55 @@ TEST(XlsxWorkbookModel, DdeAndOleLinksAndUnreadableValues) {
     EXPECT_TRUE(oleLink.OleItems[0].Icon && oleLink.OleItems[0].PreferPic && !oleLink.OleItems[0].Advise);
     EXPECT_EQ(warnings.size(), 1);
 }
+
+namespace {
+
+// Puts a fileVersion element with the given attributes first in the workbook part.
+const char* const SetFileVersion = R"(
+import sys, zipfile, re
+src, dst, attrs = sys.argv[1], sys.argv[2], sys.argv[3]
+zin, zout = zipfile.ZipFile(src), zipfile.ZipFile(dst, 'w', zipfile.ZIP_DEFLATED)
+for item in zin.infolist():
+    data = zin.read(item.filename)
+    if item.filename == 'xl/workbook.xml':
+        text = re.sub(r'<fileVersion[^>]*/>', '', data.decode('utf-8'))
+        text = re.sub(r'(<workbook[^>]*>)', r'\1<fileVersion %s/>' % attrs, text, count=1)
+        data = text.encode('utf-8')
+    zout.writestr(item, data)
+zout.close()
+)";
+
+const char* const ReadFileVersion = R"(
+import sys, zipfile, xml.etree.ElementTree as ET
+M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+v = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/workbook.xml')).find(M + 'fileVersion')
+print(','.join('%s=%s' % (n, v.get(n)) for n in ('appName', 'lastEdited', 'lowestEdited', 'rupBuild', 'codeName')))
+)";
+
+}  // namespace
+
+TEST(XlsxWorkbookModel, FileVersionKeepsTheDefaultsOfWhatTheFileLeavesEmpty) {
+    testsupport::TempDir dir;
+    const QString made = dir.File(QStringLiteral("made.xlsx"));
+    ASSERT_TRUE(MakeBook(made));
+    struct TCase {
+        const char* Attributes;
+        const char* Written;
+    } cases[] = {
+        {R"(appName="Calc" rupBuild="9303")", "appName=Calc,lastEdited=4,lowestEdited=4,rupBuild=9303,codeName=None"},
+        {R"(appName="" lastEdited="" lowestEdited="6" codeName="Book")",
+         "appName=xl,lastEdited=4,lowestEdited=6,rupBuild=5246,codeName=Book"},
+        {"", "appName=xl,lastEdited=4,lowestEdited=4,rupBuild=5246,codeName=None"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Attributes);
+        const QString source = dir.File(QStringLiteral("version.xlsx")), written = dir.File(QStringLiteral("out.xlsx"));
+        QFile::remove(source);
+        QFile::remove(written);
+        Py(QString::fromLatin1(SetFileVersion), {made, source, QString::fromLatin1(c.Attributes)});
+        TXLSComponent5 book;
+        book.LoadFromFile(source);
+        book.SaveToFile(written);
+        EXPECT_EQ(Py(QString::fromLatin1(ReadFileVersion), {written}), QString::fromLatin1(c.Written));
+    }
+}
