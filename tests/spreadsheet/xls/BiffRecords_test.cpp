@@ -789,3 +789,40 @@ TEST(BiffSheets, MergedCellsGoInRecordsOfAtMost1026Areas) {
     ASSERT_EQ(again.Count(), 2000);
     EXPECT_EQ(again.GetItems(1999), merged.GetItems(1999));
 }
+
+// Page headers and footers: one byte a character while every character fits
+// in one, else UTF-16; each reads back as written.
+TEST(BiffSheets, HeadersAndFootersTakeTheirForm) {
+    struct TCase {
+        QString Text;
+        QByteArray Body;
+    } cases[] = {
+        {QStringLiteral("Gr\u00fc\u00dfe"), QByteArray::fromHex("0500004772fcdf65")},
+        {QStringLiteral("\u65e5 \u20ac"), QByteArray::fromHex("030001e5652000ac20")},
+        {QString(), QByteArray()},
+    };
+    TTestModel t;
+    int n = 0;
+    for (const TCase& c : cases) {
+        TXc12DataWorksheet* ws = t.AddSheet(QStringLiteral("S%1").arg(++n));
+        ws->Cells().StoreFloat(0, 0, 0, n);
+        ws->HeaderFooter().OddHeader = c.Text;
+        ws->HeaderFooter().OddFooter = c.Text + QStringLiteral("&P");
+    }
+    TBIFF5 root(*t.Manager);
+    const QByteArray file = root.WriteToStream();
+    TTestModel back;
+    TBIFF5 again(*back.Manager);
+    again.ReadFromStream(file);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QByteArray header;
+        for (const auto& [id, body] : SheetRecords(file, i))
+            if (id == 0x0014)
+                header = body;
+        EXPECT_EQ(header.toHex(), cases[i].Body.toHex());
+        const TXc12HeaderFooter& hf = back.Manager->Worksheets().GetItems(i)->HeaderFooter();
+        EXPECT_EQ(hf.OddHeader, cases[i].Text);
+        EXPECT_EQ(hf.OddFooter, cases[i].Text + QStringLiteral("&P"));
+    }
+}
