@@ -638,7 +638,10 @@ def main():
         if not holders:  # a class derived from one the section defines
             own = [c for c in classes if c in documents.section_defined.get(section, ())]
             holders = {d for c in own for d in sources.family(c) if operation in sources.members.get(d, ())}
-        if not holders:  # an operation of a class of a section it refers to or builds on
+        # an operation of a class of a section it refers to or builds on; in a
+        # section that defines no class (plain routines) a free function first
+        plain = not documents.section_defined.get(section) and operation in sources.free
+        if not holders and not plain:
             near = [c for n in documents.neighbours(section, doc_line) for c in documents.section_classes.get(n, ())]
             holders = {sources.holder(c, operation) for c in near if c in sources.declared} - {None}
         if not holders:  # a field, under the program's F prefix

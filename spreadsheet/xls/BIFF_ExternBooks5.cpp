@@ -237,7 +237,7 @@ bool ExternBookToLink(const TXLSExternBook& book, TXc12ExternalLink& link) {
             n.U16();
             const int length = n.U8();
             TXc12XDefinedName name;
-            name.Name = n.Chars(length, n.U8() & 1);
+            n.ReadFlaggedStr(length, name.Name);
             name.SheetId = ixals > 0 && ixals <= out.SheetNames.size() ? ixals - 1 : -1;
             if (n.Left() >= 2) {
                 const int cce = n.U16();
@@ -431,7 +431,9 @@ QString ExternNameText(const TXLSExternBook& book, int index) {
         TBiffCursor c(body, id);
         c.Skip(6);
         const int length = c.U8();
-        return c.Chars(length, c.U8() & 1);
+        QString name;
+        c.ReadFlaggedStr(length, name);
+        return name;
     }
     return QString();
 }

@@ -329,7 +329,7 @@ QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra,
                     return QString();
                 break;
             }
-            case TPtg::Err: stack.push_back(CellErrorToErrorText(ErrorCodeToCellError(c.U8()))); break;
+            case TPtg::Err: stack.push_back(ErrorCodeToText(c.U8())); break;
             case TPtg::Bool: stack.push_back(c.U8() ? QStringLiteral("TRUE") : QStringLiteral("FALSE")); break;
             case TPtg::Int: stack.push_back(QString::number(c.U16())); break;
             case TPtg::Num: stack.push_back(QLocale::c().toString(c.F64(), 'g', 17)); break;

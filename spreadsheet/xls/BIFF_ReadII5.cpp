@@ -134,12 +134,12 @@ void TXLSReadII::ReadRecord(uint16_t id, uint16_t length, qint64 headerPos) {
         // The shared strings go on in CONTINUE records.
         std::vector<int> pieces;
         while (FStream.PeekRecordId() == ridCONTINUE) {
+            if (body.size() + FStream.PeekRecordLength() > 256 * 1024 * 1024)
+                throw Exception(QStringLiteral("Shared string table too large"));
             uint16_t cid, clen;
             FStream.ReadHeader(cid, clen);
             pieces.push_back(int(body.size()));
             body.append(FStream.Read(clen, cid));
-            if (body.size() > 256 * 1024 * 1024)
-                throw Exception(QStringLiteral("Shared string table too large"));
         }
         ReadSST(body, pieces);
     } else {

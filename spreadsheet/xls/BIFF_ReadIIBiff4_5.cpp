@@ -141,9 +141,9 @@ void TXLSReadII::ReadBiff4Workbook() {
     std::set<QString> used;
     auto freeName = [&](QString name) {
         const QString base = name.isEmpty() ? QStringLiteral("Sheet") : name;
-        for (int n = name.isEmpty() ? 1 : 2; name.isEmpty() || used.count(name.toUpper()); ++n)
+        for (int n = name.isEmpty() ? 1 : 2; name.isEmpty() || used.count(XLSUpperCase(name)); ++n)
             name = base + QString::number(n);
-        used.insert(name.toUpper());
+        used.insert(XLSUpperCase(name));
         return name;
     };
     size_t sheets = 0;

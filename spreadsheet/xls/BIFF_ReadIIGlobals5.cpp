@@ -291,7 +291,7 @@ TXLSReadII::TDisposition TXLSReadII::ReadXF(uint16_t, const QByteArray& read) {
             f->SetPatternType(TXc12FillPattern(pattern));
             TXc12Color fg, bg;
             MakeXc12ColorIndexed(fg, fill & 0x7F);
-            MakeXc12ColorIndexed(bg, std::min((fill >> 7) & 0x7F, 64));
+            MakeXc12ColorIndexed(bg, ClampColorIndex((fill >> 7) & 0x7F));
             f->SetFgColor(fg);
             f->SetBgColor(bg);
             xf->SetFill(f);

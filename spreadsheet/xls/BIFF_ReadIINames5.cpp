@@ -146,8 +146,8 @@ void TXLSReadII::ReadName(const QByteArray& read) {
     int texts[4];
     for (int& t : texts)
         t = c.U8();
-    const uint8_t flag = c.U8();
-    const QString name = c.Chars(length, flag & 1);
+    QString name;
+    c.ReadFlaggedStr(length, name);
     QByteArray tokens = c.Bytes(cce);
     const QByteArray rest = body.mid(c.Pos());
     const int extraSize = WalkNameTokens(tokens, rest, [this](int ixti) { return NameSheet(ixti); });

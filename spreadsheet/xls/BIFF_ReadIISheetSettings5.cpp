@@ -224,7 +224,7 @@ bool HyperlinkText(const QByteArray& b, int& p, QString& text) {
     const uint32_t n = BodyU32(b, p);
     if (n > uint32_t(b.size() - p - 4) / 2)
         return false;
-    text = UpToNul(FromUtf16LEValue(b.constData() + p + 4, qsizetype(n)));
+    text = WideBufToStr(QByteArrayView(b).sliced(p + 4), int(n) * 2);
     p += 4 + int(n) * 2;
     return true;
 }
@@ -255,7 +255,7 @@ bool UrlAddress(const QByteArray& body, int& p, QString& address) {
     const uint32_t bytes = BodyU32(body, p);
     if (bytes > uint32_t(body.size() - p - 4))
         return false;
-    address = UpToNul(FromUtf16LEValue(body.constData() + p + 4, qsizetype(bytes / 2)));
+    address = WideBufToStr(QByteArrayView(body).sliced(p + 4), int(bytes));
     p += 4 + int(bytes);
     return true;
 }
@@ -351,7 +351,7 @@ void TXLSReadII::ReadHyperlinkTooltip(TXc12Hyperlink& link) {
     if (FStream.PeekRecordId() == ridHLINKTOOLTIP && FStream.ReadHeader(rid, length)) {
         const QByteArray tip = FStream.Read(length, rid);
         if (tip.size() > 10)
-            link.Tooltip = UpToNul(FromUtf16LEValue(tip.constData() + 10, qsizetype((tip.size() - 10) / 2)));
+            link.Tooltip = WideBufToStr(QByteArrayView(tip).sliced(10), int(tip.size() - 10));
     } else {
         FStream.Seek(at);
     }

@@ -159,11 +159,7 @@ QByteArray TRecordStorageGlobals::WriteAccessBody(const QString& userName) {
     const QString name = userName.left(52);
     b[0] = char(name.size());
     b[1] = 0;
-    b[2] = 1;
-    for (int i = 0; i < name.size(); ++i) {
-        b[3 + 2 * i] = char(name.at(i).unicode() & 0xFF);
-        b[4 + 2 * i] = char(name.at(i).unicode() >> 8);
-    }
+    StrToFlaggedWide(name, b.data() + 2);
     return b;
 }
 

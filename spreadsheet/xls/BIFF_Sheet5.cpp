@@ -35,11 +35,7 @@ TSelectedArea& TCellAreas97::Add(int firstCol, int firstRow, int lastCol, int la
     return FItems.back();
 }
 
-void TSelectedAreas::Clear() {
-    FItems.clear();
-    Add(0, 0, 0, 0);
-    ActiveCol = ActiveRow = ActiveIndex = 0;
-}
+void TSelectedAreas::Clear() { SelectCell(0, 0); }
 
 void TSelectedAreas::AddCell(int col, int row) {
     Add(col, row, col, row);
@@ -225,7 +221,7 @@ void TFormulaRecords::AdjustFormulas(const TFormulaMap& map) {
         QByteArray body = r->Body;
         try {
             MapBody(r->Id, body, map);
-            FRecords.SetItems(i, {r->Id, body});
+            FRecords.SetRecordBody(i, body);
         } catch (const Exception&) {
         }
     }
@@ -425,13 +421,13 @@ bool TControlObjects::Add(const QByteArray& objBody, int record) {
 }
 
 void TBasicSheet::SetName(const QString& value) {
-    const QString upper = value.toUpper();
-    if (upper == FName.toUpper())
+    const QString upper = XLSUpperCase(value);
+    if (upper == XLSUpperCase(FName))
         return;
     if (FOwner)
         for (int i = 0; i < FOwner->Count(); ++i) {
             const TSheet& other = FOwner->GetSheet(i);
-            if (&other != this && other.Name().toUpper() == upper)
+            if (&other != this && XLSUpperCase(other.Name()) == upper)
                 throw Exception(QStringLiteral("Sheet name \"%1\" allready exists").arg(value));
         }
     FName = value;

@@ -215,6 +215,12 @@ uint16_t TXLSStream::PeekRecordId() const {
     return FRuns.empty() ? uint16_t(BodyU16(FData, FPos)) : U16(FPos);
 }
 
+uint16_t TXLSStream::PeekRecordLength() const {
+    if (FPos + 4 > Size())
+        return 0;
+    return FRuns.empty() ? uint16_t(BodyU16(FData, FPos + 2)) : U16(FPos + 2);
+}
+
 bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& password) {
     if (!VerifyPassword(filePass, password))
         return false;
@@ -287,6 +293,25 @@ void TXLSStream::WriteFlaggedStrW(const QByteArray& flagged) {
 void TXLSStream::WriteFlaggedStrB(const QByteArray& flagged) {
     WriteByte(uint8_t(FlaggedChars(flagged)));
     FData.append(flagged);
+}
+
+void TXLSStream::WriteWideStr(const QString& text, bool withCount) {
+    if (withCount)
+        WriteWord(uint16_t(text.size()));
+    if (!text.isEmpty())
+        StrToFlaggedWide(text, WriteSpace(FlaggedWideSize(text)));
+}
+
+void TXLSStream::WriteEscherHeader(int version, int instance, uint16_t type, uint32_t length) {
+    char header[8];
+    const uint16_t verInstance = uint16_t((version & 0xF) | (instance << 4));
+    header[0] = char(verInstance & 0xFF);
+    header[1] = char(verInstance >> 8);
+    header[2] = char(type & 0xFF);
+    header[3] = char(type >> 8);
+    for (int i = 0; i < 4; ++i)
+        header[4 + i] = char((length >> (8 * i)) & 0xFF);
+    Write(header, 8);
 }
 
 void TXLSStream::PatchLength(qint64 header, uint16_t length) {

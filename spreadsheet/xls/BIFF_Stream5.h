@@ -85,6 +85,8 @@ public:
     // Passes over the next record, header and body; false at the end of the stream.
     bool SkipRecord();
     uint16_t PeekRecordId() const;
+    // The body length of the next record; 0 at the end of the stream.
+    uint16_t PeekRecordLength() const;
     // Decryption from the current position on, when the password fits.
     bool SetReadPassword(const QByteArray& filePass, const QString& password);
     // Derives the password hash from a FILEPASS body; whether its verifier fits the password.
@@ -119,6 +121,12 @@ public:
     // count in 16 bits (W) or 8 bits (B).
     void WriteFlaggedStrW(const QByteArray& flagged);
     void WriteFlaggedStrB(const QByteArray& flagged);
+    // A string in UTF-16: its character count in 16 bits when asked, then,
+    // unless it is empty, the option byte 1 and the characters.
+    void WriteWideStr(const QString& text, bool withCount);
+    // The header of an Office Drawing record: version (low 4 bits) and
+    // instance in 16 bits, type, 32-bit length; a part of the record's body.
+    void WriteEscherHeader(int version, int instance, uint16_t type, uint32_t length);
     // From here on, Write splits bodies longer than maximum into CONTINUE
     // records; the caller writes the first record's header next.
     void BeginContinueWrite(int maximum);

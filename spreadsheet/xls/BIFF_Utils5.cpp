@@ -81,6 +81,89 @@ uint8_t CellErrorToErrorCode(TXc12CellError error) {
     return 0x2A;
 }
 
+QString ErrorCodeToText(uint8_t code) {
+    const TXc12CellError error = ErrorCodeToCellError(code);
+    return error == errUnknown ? QStringLiteral("#???") : CellErrorToErrorText(error);
+}
+
+QString FlaggedToStr(QByteArrayView flagged, int count) {
+    if (count <= 0 || flagged.isEmpty())
+        return QString();
+    const QByteArrayView chars = flagged.sliced(1);
+    if (!(uint8_t(flagged[0]) & 1))
+        return BytesToStr(chars, count);
+    const int n = int(std::min<qsizetype>(count, chars.size() / 2));
+    QString s(n, Qt::Uninitialized);
+    const auto* p = reinterpret_cast<const uint8_t*>(chars.data());
+    for (int i = 0; i < n; ++i)
+        s[i] = QChar(uint16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+    return s;
+}
+
+QString BytesToStr(QByteArrayView bytes, int count) {
+    const int n = int(std::clamp<qsizetype>(count, 0, bytes.size()));
+    QString s(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        s[i] = QChar(uint8_t(bytes[i]));
+    return s;
+}
+
+QString ShortFlaggedToStr(QByteArrayView flagged, int count) {
+    if (count <= 0)
+        return QString();
+    return FlaggedAnsiToStr(MakeFlaggedAnsi(flagged, count));
+}
+
+QString FlaggedAnsiToStr(QByteArrayView buffer) {
+    if (buffer.isEmpty())
+        return QString();
+    switch (uint8_t(buffer[0])) {
+    case 0: return BytesToStr(buffer.sliced(1), int(buffer.size() - 1));
+    case 1: return FlaggedToStr(buffer, int((buffer.size() - 1) / 2));
+    default: return AnsiCodePage::Decode(buffer.data(), buffer.size());
+    }
+}
+
+QByteArray MakeFlaggedAnsi(QByteArrayView flagged, int count) {
+    if (flagged.isEmpty())
+        return QByteArray();
+    const bool wide = flagged[0] != 0;
+    const qsizetype size = std::min<qsizetype>(flagged.size(), (wide ? 2 : 1) * qsizetype(std::max(count, 0)) + 1);
+    QByteArray b = flagged.first(size).toByteArray();
+    b[0] = char(wide ? 1 : 0);
+    return b;
+}
+
+void StrToFlaggedWide(const QString& text, char* buffer) {
+    buffer[0] = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        buffer[1 + 2 * i] = char(text.at(i).unicode() & 0xFF);
+        buffer[2 + 2 * i] = char(text.at(i).unicode() >> 8);
+    }
+}
+
+int FlaggedWideSize(const QString& text) { return text.isEmpty() ? 0 : int(2 * text.size() + 1); }
+
+// A buffer whose last character is no terminator keeps it: no character of
+// the text is dropped.
+QString WideBufToStr(QByteArrayView buffer, int byteLength) {
+    if (byteLength <= 0)
+        return QString();
+    const int n = int(std::min<qsizetype>(byteLength, buffer.size()) / 2);
+    QString s(n, Qt::Uninitialized);
+    const auto* p = reinterpret_cast<const uint8_t*>(buffer.data());
+    for (int i = 0; i < n; ++i)
+        s[i] = QChar(uint16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+    const qsizetype nul = s.indexOf(QChar(0));
+    if (nul >= 0)
+        s.truncate(nul);
+    return s;
+}
+
+QString XLSUpperCase(const QString& text) { return text.toUpper(); }
+
+int ClampColorIndex(int index) { return std::min(index, 64); }
+
 int NearestPaletteIndex(const TXc12DataStyleSheet& styles, uint32_t rgb) {
     int best = 8, bestDistance = 0xFFFFFF;
     for (int i = 8; i < 64; ++i) {
@@ -151,6 +234,15 @@ double TBiffCursor::F64() {
     return v;
 }
 
+int TBiffCursor::ReadFlaggedStr(int count, QString& text) {
+    Need(1);
+    const int size = ((FBody[FPos] & 1) ? 2 * count : count) + 1;
+    Need(size);
+    text = FlaggedToStr(QByteArrayView(FBody).sliced(FPos, size), count);
+    FPos += size;
+    return size;
+}
+
 QByteArray TBiffCursor::Bytes(int n) {
     Need(n);
     QByteArray b = FBody.mid(FPos, n);
@@ -169,9 +261,7 @@ QString TBiffCursor::Chars(int count, bool wide) {
         return s;
     }
     Need(count);
-    QString s(count, Qt::Uninitialized);
-    for (int i = 0; i < count; ++i)
-        s[i] = QChar(uint8_t(FBody[FPos + i]));
+    QString s = BytesToStr(QByteArrayView(FBody).sliced(FPos, count), count);
     FPos += count;
     return s;
 }
@@ -191,7 +281,20 @@ QString TBiffCursor::Biff8StringBody(int count) {
 
 QString TBiffCursor::Biff8String16() { return Biff8StringBody(U16()); }
 
-QString TBiffCursor::Biff8String8() { return Biff8StringBody(U8()); }
+// The short form holds no runs or phonetic block; a name whose option byte
+// announces them is read as the long form reads it.
+QString TBiffCursor::Biff8String8() {
+    const int count = U8();
+    Need(1);
+    const uint8_t opt = uint8_t(FBody[FPos]);
+    if (opt > 1 || count == 0)
+        return Biff8StringBody(count);
+    const int size = (opt ? 2 * count : count) + 1;
+    Need(size);
+    QString s = ShortFlaggedToStr(QByteArrayView(FBody).sliced(FPos, size), count);
+    FPos += size;
+    return s;
+}
 
 QString TBiffCursor::ByteString8(const QString& codePage) {
     const int count = U8();

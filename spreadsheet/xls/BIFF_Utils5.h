@@ -4,6 +4,7 @@
 #include "spreadsheet/package/Xc12Utils5.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -17,6 +18,37 @@ double DecodeRK(uint32_t rk);
 bool EncodeRK(double value, uint32_t& rk);
 TXc12CellError ErrorCodeToCellError(uint8_t code);
 uint8_t CellErrorToErrorCode(TXc12CellError error);
+// The text of an error code ("#DIV/0!"); "#???" for a code no error has.
+QString ErrorCodeToText(uint8_t code);
+
+// Strings of BIFF8 records. A flagged buffer is an option byte (bit 0 set:
+// UTF-16LE characters, else one byte a character, U+0000 to U+00FF) followed
+// by the characters; its character count is held apart. The routines read no
+// further than the buffer given: a buffer too short gives the characters it holds.
+QString FlaggedToStr(QByteArrayView flagged, int count);
+// count 8-bit characters, each byte one character.
+QString BytesToStr(QByteArrayView bytes, int count);
+// The short form (sheet and font names): the flagged buffer of count characters
+// taken apart and read as FlaggedAnsiToStr reads it.
+QString ShortFlaggedToStr(QByteArrayView flagged, int count);
+// A flagged buffer that holds exactly its characters: option 0 or 1; any other
+// first byte makes the whole buffer text in the program's ANSI code page.
+QString FlaggedAnsiToStr(QByteArrayView buffer);
+// The flagged buffer of count characters at the start of flagged, its option
+// byte made 1 (UTF-16) or 0.
+QByteArray MakeFlaggedAnsi(QByteArrayView flagged, int count);
+// The option byte 1 and the UTF-16LE characters of text, into buffer, which
+// holds FlaggedWideSize(text) bytes (1 for an empty text).
+void StrToFlaggedWide(const QString& text, char* buffer);
+// The bytes of text written flagged in UTF-16: 0 for an empty text.
+int FlaggedWideSize(const QString& text);
+// UTF-16LE characters with their 2-byte terminator counted in byteLength,
+// cut before the first zero character.
+QString WideBufToStr(QByteArrayView buffer, int byteLength);
+// Upper case by the full Unicode rules: names of sheets compare in it.
+QString XLSUpperCase(const QString& text);
+// A colour index of a record: above 64 it is the automatic colour, 64.
+int ClampColorIndex(int index);
 
 class TXc12DataStyleSheet;
 // The entry (8 to 63) of the workbook's palette nearest to a colour (red in
@@ -41,6 +73,9 @@ public:
     uint32_t U32();
     double F64();
     QByteArray Bytes(int n);
+    // An option byte and count characters in the width it gives (FlaggedToStr):
+    // the bytes read, 2 * count + 1 or count + 1.
+    int ReadFlaggedStr(int count, QString& text);
     // A string of count characters: option byte, then 8-bit (decoded with the
     // code page) or UTF-16 characters, and the runs and phonetic block it announces.
     QString Chars(int count, bool wide);

@@ -171,16 +171,40 @@ void TXLSWriteII::BuildBoundsheets() {
     };
     FFileTab.assign(size_t(names.size()), 0);
     for (int s = 0; s < names.size(); ++s) {
-        while (chart < charts.Count() && charts.GetItems(chart).TabIndex < FRoot.GetSheet(s).TabIndex)
+        while (ChartGoesBefore(chart, s))
             addChart();
         int hidden = FRoot.GetSheet(s).Hidden;
         if (hidden == hsVisible && s < FManager.Workbook().Sheets.Count())
             hidden = FManager.Workbook().Sheets.GetItems(s)->State;  // a workbook read from .xlsx
         FFileTab[size_t(s)] = FBoundsheets.Count();
-        FBoundsheets.AddSheet(s, names[s], uint8_t(hidden), 0);
+        FBoundsheets.AddSheet(s, names[s], uint8_t(hidden), FRoot.GetSheet(s).Kind);
     }
     while (chart < charts.Count())
         addChart();
+}
+
+bool TXLSWriteII::ChartGoesBefore(int chart, int sheet) {
+    const TSheetCharts& charts = FRoot.SheetCharts();
+    return chart < charts.Count() && charts.GetItems(chart).TabIndex < FRoot.GetSheet(sheet).TabIndex;
+}
+
+// The substreams in the order of the sheet list: each offset patched into its
+// BOUNDSHEET, then the substream.
+void TXLSWriteII::WriteSubstreams() {
+    const int charts = FRoot.SheetCharts().Count();
+    int chart = 0;
+    auto writeChart = [&]() {
+        FBoundsheets.GetCharts(chart)->PatchOffset(FStream);
+        WriteKept(FRoot.SheetCharts().GetItems(chart++).Records);
+    };
+    for (int s = 0; s < FManager.Worksheets().Count(); ++s) {
+        while (ChartGoesBefore(chart, s))
+            writeChart();
+        FBoundsheets.GetSheets(s)->PatchOffset(FStream);
+        WriteSheet(s);
+    }
+    while (chart < charts)
+        writeChart();
 }
 
 void TXLSWriteII::WriteBoundsheet() {
@@ -210,14 +234,7 @@ QByteArray TXLSWriteII::Write() {
     ReserveStream();
     BuildBoundsheets();
     WriteGlobals();
-    for (int k = 0; k < FBoundsheets.Count(); ++k) {
-        const TBoundsheetData& e = FBoundsheets.GetItems(k);
-        e.PatchOffset(FStream);
-        if (e.Kind == 1)
-            WriteKept(FRoot.SheetCharts().GetItems(e.Index).Records);
-        else
-            WriteSheet(e.Index);
-    }
+    WriteSubstreams();
     FBoundsheets.Clear();
     if (!FRoot.Password.isEmpty())
         Encrypt();

@@ -48,6 +48,9 @@ private:
     void PlanProgress();
     void ReserveStream();
     void BuildBoundsheets();
+    // Whether the chart sheet (index of the kept chart sheets) stands before the sheet.
+    bool ChartGoesBefore(int chart, int sheet);
+    void WriteSubstreams();
     // One BOUNDSHEET per entry of the sheet list, in the form of the version written.
     void WriteBoundsheet();
     // The position of a worksheet among all the sheets written.
@@ -90,6 +93,8 @@ private:
     bool FExternSheetsDue = false;  // formulas or names use sheet references
     QByteArray NameBody(const TNameOut& o) const;
     void WriteNames();
+    // The drawing group: one container, going on in CONTINUE records.
+    void WriteDrawingGroup();
     // The SUPBOOK and EXTERNSHEET that the sheet references of formulas go through.
     void WriteExternSheets();
 

@@ -37,7 +37,7 @@ void TXLSWriteII::WriteGlobals() {
              if (w.FRoot.PreserveMacros && w.FRoot.VBA() && !w.FRoot.VBA()->Empty())
                  w.FStream.WriteRecord(r.Id, r.Body);
          }},
-        {phDrawingGroup, [](TXLSWriteII& w, const TBiffRecord&) { w.FRoot.DrawingGroup().WriteAll(w.FStream); }},
+        {phDrawingGroup, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteDrawingGroup(); }},
         {phNames, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteNames(); }},
         {phSST, [](TXLSWriteII& w, const TBiffRecord&) { w.FSST.Write([&w] { w.StepProgress(); }); }},
     };
@@ -211,4 +211,32 @@ void TXLSWriteII::WritePalette() {
     for (int i = 0; i < n; ++i)
         Put32(b, colours.GetItems(8 + i)->GetRGB() & 0xFFFFFF);
     FStream.WriteRecord(ridPALETTE, b);
+}
+
+// The container's bytes are those of the records held, joined; a group that is
+// not one whole container is written as held.
+void TXLSWriteII::WriteDrawingGroup() {
+    constexpr uint16_t dggContainer = 0xF000;
+    const TBaseRecordStorage& group = FRoot.DrawingGroup();
+    QByteArray joined;
+    joined.reserve(qsizetype(group.TotalSize()));
+    for (int i = 0; i < group.Count(); ++i) {
+        const TBiffRecord& r = *group.GetItems(i);
+        if (r.Id != ridMSODRAWINGGROUP && !(i > 0 && r.Id == ridCONTINUE)) {
+            joined.clear();
+            break;
+        }
+        joined += r.Body;
+    }
+    const bool whole = joined.size() >= 8 && (BodyU16(joined, 0) & 0xF) == 0xF && BodyU16(joined, 2) == dggContainer &&
+                       qsizetype(BodyU32(joined, 4)) == joined.size() - 8;
+    if (!whole) {
+        group.WriteAll(FStream);
+        return;
+    }
+    FStream.BeginContinueWrite(BIFF8MaxRecordBody);
+    FStream.WriteHeader(ridMSODRAWINGGROUP, 0);
+    FStream.WriteEscherHeader(0xF, BodyU16(joined, 0) >> 4, dggContainer, uint32_t(joined.size() - 8));
+    FStream.Write(joined.constData() + 8, joined.size() - 8);
+    FStream.EndContinueWrite();
 }

@@ -207,11 +207,19 @@ void TXLSWriteII::WriteCellsOfSheet() {
 void TXLSWriteII::WriteHeaderFooter() {
     const TXc12HeaderFooter& hf = FWorksheet->HeaderFooter();
     for (auto [id, text] : {std::pair<uint16_t, QString>{ridHEADER, hf.OddHeader}, {ridFOOTER, hf.OddFooter}}) {
+        // One byte a character while every character fits in one, else UTF-16.
+        const QString kept = text.left(255);
         QByteArray flagged;
-        PutStringChars(flagged, text.left(255));
-        FStream.WriteHeader(id, text.isEmpty() ? 0 : uint16_t(2 + flagged.size()));
-        if (!text.isEmpty())
+        PutStringChars(flagged, kept);
+        if (kept.isEmpty()) {
+            FStream.WriteHeader(id, 0);
+        } else if (flagged.front() == 0) {
+            FStream.WriteHeader(id, uint16_t(2 + flagged.size()));
             FStream.WriteFlaggedStrW(flagged);
+        } else {
+            FStream.WriteHeader(id, uint16_t(2 + FlaggedWideSize(kept)));
+            FStream.WriteWideStr(kept, true);
+        }
     }
 }
 

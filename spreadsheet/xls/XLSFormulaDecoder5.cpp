@@ -168,7 +168,7 @@ private:
                 Spaces += QString(n, QLatin1Char('\n'));
         }
     }
-    void Err(uint8_t, uint8_t) { Push(CellErrorToErrorText(ErrorCodeToCellError(C.U8())), PrecAtom); }
+    void Err(uint8_t, uint8_t) { Push(ErrorCodeToText(C.U8()), PrecAtom); }
     void Bool(uint8_t, uint8_t) { Push(C.U8() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), PrecAtom); }
     void Int(uint8_t, uint8_t) { Push(QString::number(C.U16()), PrecAtom); }
     void Num(uint8_t, uint8_t) { Push(NumberText(C.F64()), PrecAtom); }
@@ -348,7 +348,7 @@ QString ArrayText(TBiffCursor& c, const TArrayTextForm& form) {
                 c.Skip(7);
                 break;
             case TPtg::ArrayError:
-                text += CellErrorToErrorText(ErrorCodeToCellError(c.U8()));
+                text += ErrorCodeToText(c.U8());
                 c.Skip(7);
                 break;
             default: throw bad(QStringLiteral("unknown array value type %1").arg(type));

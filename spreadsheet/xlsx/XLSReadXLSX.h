@@ -24,8 +24,8 @@ class TXLSSharedFormula {
 public:
     int MasterCol = 0, MasterRow = 0;
     int Col1 = 0, Row1 = 0, Col2 = 0, Row2 = 0;
-    void SetTokens(const QString& formula) { FFormula = formula; }
-    QString CopyTokens() const { return FFormula; }
+    void SetFormula(const QString& formula) { FFormula = formula; }
+    const QString& Formula() const { return FFormula; }
     bool Covers(int col, int row) const { return col >= Col1 && col <= Col2 && row >= Row1 && row <= Row2; }
 
 private:

@@ -32,7 +32,7 @@ TXLSSharedFormula& TXLSSharedFormulaList::Add(uint32_t si, int masterRow, int ma
     } else {
         f.Col1 = f.Col2 = masterCol, f.Row1 = f.Row2 = masterRow;
     }
-    f.SetTokens(formula);
+    f.SetFormula(formula);
     return f;
 }
 
@@ -267,7 +267,7 @@ QString TXLSReadXLSX::EventFormulaText(const TXLSXReadCell& c) {
     const TXLSSharedFormula* sf = FSharedFormulas.GetItems(c.SharedIndex);
     if (!sf || !sf->Covers(c.Col, c.Row))
         return QString();
-    return ShiftFormula(sf->CopyTokens(), c.Col - sf->MasterCol, c.Row - sf->MasterRow);
+    return ShiftFormula(sf->Formula(), c.Col - sf->MasterCol, c.Row - sf->MasterRow);
 }
 
 // A cell that names a shared string the table lacks has no text to show:
@@ -368,7 +368,7 @@ void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf) {
             const TXLSSharedFormula* sf = FSharedFormulas.GetItems(c.SharedIndex);
             text.clear();
             if (sf && sf->Covers(c.Col, c.Row)) {
-                text = ShiftFormula(sf->CopyTokens(), c.Col - sf->MasterCol, c.Row - sf->MasterRow);
+                text = ShiftFormula(sf->Formula(), c.Col - sf->MasterCol, c.Row - sf->MasterRow);
                 h.SharedIndex = int32_t(std::min<uint32_t>(c.SharedIndex, 0x7FFFFFFF));
             }
         }

@@ -813,3 +813,73 @@ TEST(BiffHandMade, DamagedExternalBookIsKeptAsRead) {
         EXPECT_EQ(kept, 2);
     }
 }
+
+namespace {
+
+QByteArray Utf16(const QString& text) {
+    QByteArray b;
+    for (QChar ch : text)
+        Put16(b, ch.unicode());
+    return b;
+}
+
+// A NAME of the globals: its name (option byte 1 when wide), then the tokens.
+QByteArray NameRecord(const QString& text, bool wide, const QByteArray& tokens) {
+    QByteArray b;
+    Put16(b, 0);
+    Put8(b, 0);
+    Put8(b, uint8_t(text.size()));
+    Put16(b, uint16_t(tokens.size()));
+    Put16(b, 0);
+    Put16(b, 0);
+    Put32(b, 0);
+    Put8(b, wide ? 1 : 0);
+    b += wide ? Utf16(text) : text.toLatin1();
+    return b + tokens;
+}
+
+}  // namespace
+
+// Strings of the globals in their forms (a sheet name and defined names in
+// UTF-16), error constants of defined names, one that no error has, and a
+// fill's back colour past the palette (the system's window colour).
+TEST(BiffHandMade, GlobalsStringsErrorConstantsAndFillColours) {
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    QByteArray xf;
+    for (int v : {0, 0, 0, 0, 0, 0, 0})
+        Put16(xf, uint16_t(v));
+    Put32(xf, 1u << 26);        // a solid fill
+    Put16(xf, 10 | (65 << 7));  // front colour 10, back colour 65
+    s.Record(0x00E0, xf);
+    const QString sheet = QStringLiteral("Donn\u00e9es \u20ac");
+    s.BoundSheet(Utf16(sheet), true);
+    s.Record(0x0018, NameRecord(QStringLiteral("Prix_\u00e9t\u00e9"), true, QByteArray::fromHex("1c07")));
+    s.Record(0x0018, NameRecord(QStringLiteral("Caf\u00e9"), false, QByteArray::fromHex("1c2a")));
+    s.Record(0x0018, NameRecord(QStringLiteral("Unknown"), false, QByteArray::fromHex("1c08")));
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    s.Number(0, 0, 1);
+    s.Record(0x000A, {});
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.ReadFromStream(s.File());
+    EXPECT_EQ(DumpModel(*m.Manager).Names, QStringList{sheet});
+    TXc12DefinedNames& names = m.Manager->Workbook().DefinedNames();
+    const std::pair<QString, QString> expected[] = {{QStringLiteral("Prix_\u00e9t\u00e9"), QStringLiteral("#DIV/0!")},
+                                                    {QStringLiteral("Caf\u00e9"), QStringLiteral("#N/A")},
+                                                    {QStringLiteral("Unknown"), QStringLiteral("#???")}};
+    ASSERT_EQ(names.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(names.GetItems(i)->GetName(), expected[i].first);
+        EXPECT_EQ(names.GetItems(i)->GetContent(), expected[i].second);
+    }
+    TXc12Fills& fills = m.Manager->StyleSheet().Fills();
+    const TXc12Fill* solid = nullptr;
+    for (int i = 0; i < fills.Count(); ++i)
+        if (fills.GetItems(i)->GetPatternType() == TXc12FillPattern(1))
+            solid = fills.GetItems(i);
+    ASSERT_TRUE(solid);
+    EXPECT_EQ(solid->GetFgColor().Index, 10);
+    EXPECT_EQ(solid->GetBgColor().Index, 64);
+}

@@ -201,6 +201,85 @@ TEST(BiffValues, ErrorCodesBothWays) {
     EXPECT_EQ(ErrorCodeToCellError(0x99), errUnknown);
 }
 
+TEST(BiffValues, ErrorTextsAndColourIndexes) {
+    const std::pair<int, const char*> texts[] = {{0x00, "#NULL!"}, {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"},
+                                                 {0x17, "#REF!"},  {0x1D, "#NAME?"},  {0x24, "#NUM!"},
+                                                 {0x2A, "#N/A"},   {0x08, "#???"},    {0xFF, "#???"}};
+    for (auto [code, text] : texts)
+        EXPECT_EQ(ErrorCodeToText(uint8_t(code)), QLatin1String(text)) << code;
+    const std::pair<int, int> colours[] = {{0, 0}, {8, 8}, {63, 63}, {64, 64}, {65, 64}, {127, 64}};
+    for (auto [index, clamped] : colours)
+        EXPECT_EQ(ClampColorIndex(index), clamped) << index;
+}
+
+// Each decoder on the bytes of a record; a buffer shorter than its count
+// gives the characters it holds and reads no further.
+TEST(BiffValues, StringDecoders) {
+    const QString ete = QStringLiteral("\u00e9t\u00e9");
+    const QByteArray eight = QByteArray::fromHex("00e974e9");
+    const QByteArray wide = QByteArray::fromHex("01e9007400e900");
+    QByteArray wide200(1, '\x01');
+    for (int i = 0; i < 200; ++i)
+        wide200 += QByteArray::fromHex("4200");
+    wide200 += "tail";
+    struct TCase {
+        const char* What;
+        QString Got;
+        QString Expected;
+    } cases[] = {
+        {"8-bit flagged", FlaggedToStr(eight, 3), ete},
+        {"UTF-16 flagged", FlaggedToStr(wide, 3), ete},
+        {"no characters", FlaggedToStr(eight, 0), QString()},
+        {"count past the buffer", FlaggedToStr(wide, 9), ete},
+        {"bytes", BytesToStr(QByteArray("\xe9t", 2), 2), QStringLiteral("\u00e9t")},
+        {"8-bit flagged buffer", FlaggedAnsiToStr(eight), ete},
+        {"UTF-16 flagged buffer", FlaggedAnsiToStr(wide), ete},
+        {"empty buffer", FlaggedAnsiToStr(QByteArray()), QString()},
+        {"buffer without option byte", FlaggedAnsiToStr(QByteArray("ab\x80", 3)), QStringLiteral("ab\u20ac")},
+        {"short form, 200 UTF-16 characters", ShortFlaggedToStr(wide200, 200), QString(200, QLatin1Char('B'))},
+        {"short form, 8-bit", ShortFlaggedToStr(eight + "more", 3), ete},
+        {"terminated UTF-16", WideBufToStr(QByteArray::fromHex("41004200000043000000"), 10), QStringLiteral("AB")},
+        {"terminated UTF-16, no length", WideBufToStr(QByteArray::fromHex("41000000"), 0), QString()},
+        {"upper case by the full rules", XLSUpperCase(QStringLiteral("stra\u00dfe \u00e9")),
+         QStringLiteral("STRASSE \u00c9")},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.Got, c.Expected) << c.What;
+    EXPECT_EQ(MakeFlaggedAnsi(wide200, 2).toHex(), "0142004200");
+    EXPECT_EQ(MakeFlaggedAnsi(QByteArray::fromHex("05e900ff"), 1).toHex(), "01e900");
+    EXPECT_EQ(MakeFlaggedAnsi(eight, 2).toHex(), "00e974");
+    const QString text = QStringLiteral("A\u20ac");
+    ASSERT_EQ(FlaggedWideSize(text), 5);
+    EXPECT_EQ(FlaggedWideSize(QString()), 0);
+    QByteArray buffer(5, '\0');
+    StrToFlaggedWide(text, buffer.data());
+    EXPECT_EQ(buffer.toHex(), "014100ac20");
+}
+
+// The option byte and characters of a record's string, by its count.
+TEST(BiffValues, CursorReadsFlaggedStrings) {
+    struct TCase {
+        const char* Hex;
+        int Count;
+        int Read;
+        QString Text;
+    } cases[] = {{"0041e95a", 3, 4, QStringLiteral("A\u00e9Z")},
+                 {"014100e9005a00", 3, 7, QStringLiteral("A\u00e9Z")},
+                 {"00", 0, 1, QString()}};
+    for (const TCase& c : cases) {
+        const QByteArray body = QByteArray::fromHex(c.Hex) + "rest";
+        TBiffCursor cursor(body, 0x0018);
+        QString text;
+        EXPECT_EQ(cursor.ReadFlaggedStr(c.Count, text), c.Read) << c.Hex;
+        EXPECT_EQ(text, c.Text) << c.Hex;
+        EXPECT_EQ(cursor.Pos(), c.Read) << c.Hex;
+    }
+    const QByteArray cut = QByteArray::fromHex("014100e9");
+    TBiffCursor cursor(cut, 0x0018);
+    QString text;
+    EXPECT_THROW(cursor.ReadFlaggedStr(3, text), Exception);
+}
+
 TEST(BiffValues, CursorRefusesReadsPastTheEnd) {
     const QByteArray body(
         "\x05\x00\x00"
@@ -709,4 +788,41 @@ TEST(BiffSheets, MergedCellsGoInRecordsOfAtMost1026Areas) {
     EXPECT_EQ(counts, (std::vector<int>{1026, 974}));
     ASSERT_EQ(again.Count(), 2000);
     EXPECT_EQ(again.GetItems(1999), merged.GetItems(1999));
+}
+
+// Page headers and footers: one byte a character while every character fits
+// in one, else UTF-16; each reads back as written.
+TEST(BiffSheets, HeadersAndFootersTakeTheirForm) {
+    struct TCase {
+        QString Text;
+        QByteArray Body;
+    } cases[] = {
+        {QStringLiteral("Gr\u00fc\u00dfe"), QByteArray::fromHex("0500004772fcdf65")},
+        {QStringLiteral("\u65e5 \u20ac"), QByteArray::fromHex("030001e5652000ac20")},
+        {QString(), QByteArray()},
+    };
+    TTestModel t;
+    int n = 0;
+    for (const TCase& c : cases) {
+        TXc12DataWorksheet* ws = t.AddSheet(QStringLiteral("S%1").arg(++n));
+        ws->Cells().StoreFloat(0, 0, 0, n);
+        ws->HeaderFooter().OddHeader = c.Text;
+        ws->HeaderFooter().OddFooter = c.Text + QStringLiteral("&P");
+    }
+    TBIFF5 root(*t.Manager);
+    const QByteArray file = root.WriteToStream();
+    TTestModel back;
+    TBIFF5 again(*back.Manager);
+    again.ReadFromStream(file);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QByteArray header;
+        for (const auto& [id, body] : SheetRecords(file, i))
+            if (id == 0x0014)
+                header = body;
+        EXPECT_EQ(header.toHex(), cases[i].Body.toHex());
+        const TXc12HeaderFooter& hf = back.Manager->Worksheets().GetItems(i)->HeaderFooter();
+        EXPECT_EQ(hf.OddHeader, cases[i].Text);
+        EXPECT_EQ(hf.OddFooter, cases[i].Text + QStringLiteral("&P"));
+    }
 }

@@ -112,6 +112,22 @@ TEST(BiffStream, ValueAndStringWritersGiveTheirBytes) {
         {"empty string", [](TXLSStream& s, const QByteArray& a) { s.WriteFlaggedStrW(a); }, {}, FromHex("0000")},
         {"option byte alone", [](TXLSStream& s, const QByteArray& a) { s.WriteFlaggedStrB(a); }, FromHex("00"),
          FromHex("0000")},
+        {"UTF-16 string with its count",
+         [](TXLSStream& s, const QByteArray&) { s.WriteWideStr(QStringLiteral("A\u00e9"), true); },
+         {},
+         FromHex("0200014100e900")},
+        {"UTF-16 string alone",
+         [](TXLSStream& s, const QByteArray&) { s.WriteWideStr(QStringLiteral("\u20ac"), false); },
+         {},
+         FromHex("01ac20")},
+        {"empty UTF-16 string: its count only",
+         [](TXLSStream& s, const QByteArray&) { s.WriteWideStr(QString(), true); },
+         {},
+         FromHex("0000")},
+        {"drawing record header",
+         [](TXLSStream& s, const QByteArray&) { s.WriteEscherHeader(0xF, 0x123, 0xF000, 0x01020304); },
+         {},
+         FromHex("3f1200f004030201")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -140,14 +156,18 @@ TEST(BiffStream, MemoryStreamReadsBackAndSkipsRecords) {
     s.WriteHeader(ridWINDOW1, 18);  // its body cut short
     s.WriteWord(1);
     s.Seek(0);
+    EXPECT_EQ(s.PeekRecordLength(), 16);
     EXPECT_TRUE(s.SkipRecord());
     EXPECT_EQ(s.PeekRecordId(), ridCODEPAGE);
+    EXPECT_EQ(s.PeekRecordLength(), 2);
+    EXPECT_EQ(s.Position(), 20);  // a peek reads nothing
     EXPECT_TRUE(s.SkipRecord());
     uint16_t id = 0, length = 0;
     ASSERT_TRUE(s.ReadHeader(id, length));
     EXPECT_EQ(id, ridEOF);
     EXPECT_THROW(s.SkipRecord(), Exception);
     s.Seek(s.Size() - 2);
+    EXPECT_EQ(s.PeekRecordLength(), 0);
     EXPECT_FALSE(s.SkipRecord());
     s.OpenMemory();
     EXPECT_EQ(s.Size(), 0);

@@ -228,7 +228,7 @@ TEST(XlsxRead, SharedFormulaListByIndex) {
     EXPECT_FALSE(list.GetItems(3)->Covers(0, 0));
     list.Add(3, 5, 5, QStringLiteral("C3"), false, 0, 0, 0, 0);
     EXPECT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.GetItems(3)->CopyTokens(), "C3");
+    EXPECT_EQ(list.GetItems(3)->Formula(), "C3");
     EXPECT_EQ(list.GetItems(3)->MasterRow, 5);
 
     TLoaded l =
