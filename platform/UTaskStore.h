@@ -54,6 +54,32 @@ struct TTaskTrigger {
 
     // One line that describes the trigger, e.g. "At 10:30 every day, starting 2026-12-13".
     QString Description() const;
+    // The type-specific part as a trigger of each type holds it: the fields
+    // that type uses, the others 0.
+    TTriggerDetails GetDailyTrigger() const {
+        TTriggerDetails d;
+        d.DaysInterval = Details.DaysInterval;
+        return d;
+    }
+    TTriggerDetails GetWeeklyTrigger() const {
+        TTriggerDetails d;
+        d.WeeksInterval = Details.WeeksInterval;
+        d.rgfDaysOfTheWeek = Details.rgfDaysOfTheWeek;
+        return d;
+    }
+    TTriggerDetails GetMonthlyTrigger() const {
+        TTriggerDetails d;
+        d.rgfDays = Details.rgfDays;
+        d.rgfMonths = Details.rgfMonths;
+        return d;
+    }
+    TTriggerDetails GetMonthlyDOWTrigger() const {
+        TTriggerDetails d;
+        d.wWhichWeek = Details.wWhichWeek;
+        d.rgfDaysOfTheWeek = Details.rgfDaysOfTheWeek;
+        d.rgfMonths = Details.rgfMonths;
+        return d;
+    }
     // The start as one date and time; today when the trigger has no begin date.
     QDateTime GetStartVistaDateTime() const {
         return QDateTime(BeginDate.isValid() ? BeginDate : QDate::currentDate(), StartTime);

@@ -158,7 +158,7 @@ void TTaskItem::SetFlags(quint32 flags) {
 
 void TTaskItem::Activate() { FActive = true; }
 
-TTaskDefinition TTaskItem::Definition() const {
+TTaskDefinition TTaskItem::TaskDefinition() const {
     TTaskDefinition d = FDefinition;
     d.Actions = FActions;
     d.Comment = Comment;
@@ -175,7 +175,7 @@ TTaskDefinition TTaskItem::Definition() const {
 
 void TTaskItem::Deactivate(bool save) {
     if (save) {
-        const TTaskDefinition d = Definition();
+        const TTaskDefinition d = TaskDefinition();
         Store()->Save(d);
         const TTaskStatus status = FDefinition.Status;
         FDefinition = d;

@@ -136,7 +136,7 @@ public:
     // one, "Multiple schedule times" with several.
     QString TriggerString() const;
     // The task as the store keeps it, with the edited fields.
-    TTaskDefinition Definition() const;
+    TTaskDefinition TaskDefinition() const;
 
 private:
     void Load();

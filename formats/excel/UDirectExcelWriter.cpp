@@ -262,6 +262,7 @@ void TDirectExcelWriter::OpenWorkbook() {
     FWorkbook->SetFilename(FExpandedFileName);
     FWorkbook->SetVersion(IsXlsxFileName(FExpandedFileName) ? xvExcel2007 : xvExcel97);
     FWorkbook->OnWarning = [this](int, const QString& text) { LogWorkbookWarning(FExpandedFileName, text); };
+    FWorkbook->OnReplaceFile = [this](TFileReplacement& written) { BackupExistingFile(written); };
     FDirect = false;
     FSpill.reset();
     FSpillSheets.clear();

@@ -37,6 +37,6 @@ void TExcelExportOptions::ApplyToWriter() {
     writer->SetSheetName(SheetName.isEmpty() ? S("Sheet1") : SheetName);
     writer->SetRecordLimit(RecordLimit);
     writer->SetSaveType(SaveType);
-    writer->BackupExistingFile(ReplaceExistFile);
+    writer->SetReplaceExistFile(ReplaceExistFile);
     writer->SetDestTableStruct(TableStruct());
 }

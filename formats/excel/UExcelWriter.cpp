@@ -7,6 +7,7 @@
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
 #include "framework/engine/UColumnText.h"
+#include "platform/USafeFile.h"
 
 namespace {
 constexpr int MaxSheetName = 31;
@@ -19,6 +20,11 @@ void TExcelWriter::SetSheetName(const QString& name) {
     FSheetName = name.left(28);
     FBaseSheetName = FSheetName;
     FSheetCounter = 1;
+}
+
+void TExcelWriter::BackupExistingFile(TFileReplacement& written) {
+    const QFileInfo destination(written.FileName());
+    written.Commit(destination.exists() || destination.isSymLink());
 }
 
 void TExcelWriter::BeforeWork() {

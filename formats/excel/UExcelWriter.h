@@ -6,6 +6,8 @@
 
 #include "framework/engine/UFileWriter.h"
 
+class TFileReplacement;
+
 // The Excel destination's logic apart from the workbook library: the lock of
 // the destination, the .xls column limit, rows per sheet, a fresh workbook or a
 // replaced or continued sheet, and continuation sheets ("Data_2", ...) once a
@@ -29,11 +31,10 @@ public:
     void SetSheetName(const QString& name);
     void SetRecordLimit(int limit) { FRecordLimit = limit; }
     void SetSaveType(const QString& saveType) { FSaveType = saveType; }
-    // An existing destination is kept as "<destination>.bak", replacing an
-    // older one, by the save that replaces it at the end of the work: a work
-    // that fails leaves the destination as it was. With replace the work
-    // starts a fresh workbook; else the destination is read and extended.
-    void BackupExistingFile(bool replace) { FReplaceFile = replace; }
+    // With replace the work starts a fresh workbook; else an existing
+    // destination is read and extended. Either way it is kept as
+    // "<destination>.bak" by the save (BackupExistingFile).
+    void SetReplaceExistFile(bool replace) { FReplaceFile = replace; }
 
     int RecordLimit() const { return FRecordLimit; }
     const QString& CurrentSheetName() const { return FSheetName; }
@@ -69,6 +70,12 @@ protected:
     virtual void CheckCellText(int columnIndex, const QString& text);
     // "The value of column <index> [<name>]", as messages about a value begin.
     QString ColumnValueText(int columnIndex) const;
+
+    // The end of the save: the workbook written takes the destination's place
+    // in one step, and a destination that exists is kept as
+    // "<destination>.bak", an older backup giving way only then. A work that
+    // fails before leaves the destination and its older backup as they were.
+    void BackupExistingFile(TFileReplacement& written);
 
     // True when the work starts a fresh workbook (no destination, or replaced).
     bool IsNewFile() const { return FNewFile; }

@@ -105,8 +105,10 @@ void TSessionWriter::WriteBool(const QString& section, const QString& key, bool 
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+QString BoolToStr(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
+
 void TSessionWriter::WriteBoolText(const QString& section, const QString& key, bool value) {
-    WriteString(section, key, value ? QStringLiteral("-1") : QStringLiteral("0"));
+    WriteString(section, key, BoolToStr(value));
 }
 
 void TSessionWriter::WriteList(const QString& section, const QString& key, const QStringList& items) {

@@ -59,6 +59,9 @@ private:
 // Every CR and every LF replaced by one blank.
 QString SessionValueText(const QString& text);
 
+// A flag as session files of the older form hold it: "-1" or "0".
+QString BoolToStr(bool value);
+
 // The whole number that a session file's value gives a key: decimal, or "0x" or
 // "$" hexadecimal, between min and max. Anything else raises an Exception that
 // names the key, the value and the session file.

@@ -540,50 +540,50 @@ void TXLSAutofilter::Delete(int index) {
 // ---------------------------------------------------------------- the factory
 
 std::unique_ptr<TXc12DefinedNames> TXLSClassFactory::CreateDefinedNames() {
-    return Take<TXLSNames>(CreateAClass(ckNames, {}));
+    return Take<TXLSNames>(CreateObject(ckNames, {}));
 }
 std::unique_ptr<TXc12DefinedName> TXLSClassFactory::CreateDefinedName() {
-    return Take<TXLSName>(CreateAClass(ckName, {}));
+    return Take<TXLSName>(CreateObject(ckName, {}));
 }
 std::unique_ptr<TXc12MergedCells> TXLSClassFactory::CreateMergedCells() {
-    return Take<TXLSMergedCells>(CreateAClass(ckMergedCells, {}));
+    return Take<TXLSMergedCells>(CreateObject(ckMergedCells, {}));
 }
 std::unique_ptr<TXc12MergedCell> TXLSClassFactory::CreateMergedCell() {
-    return Take<TXLSMergedCell>(CreateAClass(ckMergedCell, {}));
+    return Take<TXLSMergedCell>(CreateObject(ckMergedCell, {}));
 }
 std::unique_ptr<TXc12Hyperlinks> TXLSClassFactory::CreateHyperlinks() {
-    return Take<TXLSHyperlinks>(CreateAClass(ckHyperlinks, {}));
+    return Take<TXLSHyperlinks>(CreateObject(ckHyperlinks, {}));
 }
 std::unique_ptr<TXc12Hyperlink> TXLSClassFactory::CreateHyperlink(TXc12Hyperlinks* owner) {
-    return Take<TXLSHyperlink>(CreateAClass(ckHyperlink, owner));
+    return Take<TXLSHyperlink>(CreateObject(ckHyperlink, owner));
 }
 std::unique_ptr<TXc12DataValidations> TXLSClassFactory::CreateDataValidations() {
-    return Take<TXLSDataValidations>(CreateAClass(ckDataValidations, {}));
+    return Take<TXLSDataValidations>(CreateObject(ckDataValidations, {}));
 }
 std::unique_ptr<TXc12DataValidation> TXLSClassFactory::CreateDataValidation() {
-    return Take<TXLSDataValidation>(CreateAClass(ckDataValidation, {}));
+    return Take<TXLSDataValidation>(CreateObject(ckDataValidation, {}));
 }
 std::unique_ptr<TXc12ConditionalFormatting> TXLSClassFactory::CreateConditionalFormat() {
-    return Take<TXLSConditionalFormat>(CreateAClass(ckConditionalFormat, {}));
+    return Take<TXLSConditionalFormat>(CreateObject(ckConditionalFormat, {}));
 }
 std::unique_ptr<TXc12ConditionalFormattings> TXLSClassFactory::CreateConditionalFormats() {
-    return Take<TXLSConditionalFormats>(CreateAClass(ckConditionalFormats, {}));
+    return Take<TXLSConditionalFormats>(CreateObject(ckConditionalFormats, {}));
 }
 std::unique_ptr<TXc12AutoFilter> TXLSClassFactory::CreateAutoFilter(TXc12DataWorksheet* sheet) {
-    return Take<TXLSAutofilter>(CreateAClass(ckAutofilter, sheet));
+    return Take<TXLSAutofilter>(CreateObject(ckAutofilter, sheet));
 }
 std::unique_ptr<TXc12AutoFilterColumn> TXLSClassFactory::CreateAutoFilterColumn(TXc12AutoFilter* owner) {
-    return Take<TXLSAutofilterColumn>(CreateAClass(ckAutofilterColumn, owner));
+    return Take<TXLSAutofilterColumn>(CreateObject(ckAutofilterColumn, owner));
 }
 std::unique_ptr<TXPGDocXLSXDrawing> TXLSClassFactory::CreateDrawing() {
-    return Take<TXPGDocXLSXDrawing>(CreateAClass(ckDrawing, {}));
+    return Take<TXPGDocXLSXDrawing>(CreateObject(ckDrawing, {}));
 }
 
 TXLSNames* TXLSClassFactoryImpl::Names() const {
     return FManager ? static_cast<TXLSNames*>(&FManager->Workbook().DefinedNames()) : nullptr;
 }
 
-TXLSFactoryObject TXLSClassFactoryImpl::CreateAClass(uint8_t kind, TXLSFactoryParam owner) {
+TXLSFactoryObject TXLSClassFactoryImpl::CreateObject(uint8_t kind, TXLSFactoryParam owner) {
     switch (kind) {
     case ckNames: return std::make_unique<TXLSNames>(this);
     case ckName: return std::make_unique<TXLSName>(FManager ? Names() : nullptr);

@@ -298,7 +298,7 @@ using TXLSFactoryParam =
     std::variant<std::monostate, TXc12Hyperlinks*, TXc12DataWorksheet*, TXc12AutoFilter*, TXc12DefinedNames*>;
 
 // The model's factory in the workbook layer: every model request goes
-// through CreateAClass with its kind number, so that a subclass of the
+// through CreateObject with its kind number, so that a subclass of the
 // factory decides which objects the model holds.
 class TXLSClassFactory : public TXc12ClassFactory {
 public:
@@ -319,7 +319,7 @@ public:
     };
     // A new object of that kind, owned by the caller; none for a kind not
     // made here. Raises nothing.
-    virtual TXLSFactoryObject CreateAClass(uint8_t kind, TXLSFactoryParam owner) = 0;
+    virtual TXLSFactoryObject CreateObject(uint8_t kind, TXLSFactoryParam owner) = 0;
 
     std::unique_ptr<TXc12DefinedNames> CreateDefinedNames() override;
     std::unique_ptr<TXc12DefinedName> CreateDefinedName() override;
@@ -342,7 +342,7 @@ public:
 // manager exists (the manager's own construction already asks for the names).
 class TXLSClassFactoryImpl : public TXLSClassFactory {
 public:
-    TXLSFactoryObject CreateAClass(uint8_t kind, TXLSFactoryParam owner) override;
+    TXLSFactoryObject CreateObject(uint8_t kind, TXLSFactoryParam owner) override;
     void Bind(TXc12Manager* manager) { FManager = manager; }
     TXc12Manager* Manager() const override { return FManager; }
     // The workbook's defined names; nullptr before the model has them.

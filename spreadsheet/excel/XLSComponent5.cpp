@@ -3,6 +3,7 @@
 #include "common/src/base/UException.h"
 #include "platform/USafeFile.h"
 #include "spreadsheet/excel/XLSBiffSheetItems5.h"
+#include "spreadsheet/package/XLSUtils5.h"
 #include "spreadsheet/package/XLSZip5.h"
 #include "spreadsheet/package/Xc12FileData5.h"
 #include "spreadsheet/xls/XLSFormulaCompiler5.h"
@@ -88,7 +89,17 @@ void TXLSComponent5::SetVersion(TExcelVersion value) {
             Warning(6003, QStringLiteral("Workbook not empty. Data will be discarded when changing filetype."));
         Clear(1);
         FManager.SetVersion(xvExcel97);
-        LoadBiffFromBytes(XlsTemplateBytes(), true);
+        QByteArray image = XlsTemplateBytes();
+        QBuffer stream(&image);
+        stream.open(QIODevice::ReadOnly);
+        FLoadingTemplate = true;
+        try {
+            LoadBiffFromStream(stream);
+        } catch (...) {
+            FLoadingTemplate = false;
+            throw;
+        }
+        FLoadingTemplate = false;
         return;
     }
     // Formulas keep their references to other workbooks and ranges of sheets.
@@ -107,13 +118,6 @@ void TXLSComponent5::LoadFromFile(const QString& fileName) {
     // A workbook held open for direct reads is read from the file as its
     // parts are needed, not loaded whole.
     const bool streamed = KeepOpen && FManager.DirectRead && SniffWorkbookFile(f) == TWorkbookFileKind::wfkXlsx;
-    QByteArray bytes;
-    if (!streamed) {
-        f.seek(0);
-        bytes = f.readAll();
-        if (bytes.size() != f.size())
-            throw Exception(QStringLiteral("Can not read file \"%1\": %2").arg(fileName, f.errorString()));
-    }
     struct TProgressScope {
         TXc12Manager& Manager;
         ~TProgressScope() { Manager.OnProgress = nullptr; }
@@ -128,7 +132,8 @@ void TXLSComponent5::LoadFromFile(const QString& fileName) {
     }
     BindProgress(share);
     if (!streamed) {
-        LoadFromBytes(bytes);
+        f.seek(0);
+        LoadFromStream(f, true);
         return;
     }
     auto file = std::make_unique<QFile>(fileName);
@@ -137,19 +142,39 @@ void TXLSComponent5::LoadFromFile(const QString& fileName) {
     LoadXlsx([&](TXLSReadXLSX& reader, const QString& name, bool keep) { reader.Read(std::move(file), name, keep); });
 }
 
-void TXLSComponent5::LoadFromBytes(const QByteArray& bytes) {
-    switch (SniffWorkbookBytes(bytes)) {
-    case TWorkbookFileKind::wfkXlsx: LoadXlsxFromBytes(bytes); break;
-    case TWorkbookFileKind::wfkXlsb:
-        throw Exception(QStringLiteral("Excel binary (.xlsb) workbooks are not supported yet: ") + Filename());
-    default:
-        // Anything else goes to the compound-file reader, which tells what is wrong.
-        LoadBiffFromBytes(bytes);
-    }
+namespace {
+
+// The stream from its position to its end; raises naming the file when it can not be read whole.
+QByteArray ReadWholeStream(QIODevice& stream, const QString& fileName) {
+    const QString name = fileName.isEmpty() ? QStringLiteral("workbook") : fileName;
+    if (!stream.isSequential() && stream.size() - stream.pos() > MaxWorkbookBytes)
+        throw Exception(QStringLiteral("The file \"%1\" is too large for a workbook").arg(name));
+    const qint64 expected = stream.isSequential() ? -1 : stream.size() - stream.pos();
+    QByteArray bytes = stream.readAll();
+    if (expected >= 0 && bytes.size() != expected)
+        throw Exception(QStringLiteral("Can not read file \"%1\": %2").arg(name, stream.errorString()));
+    return bytes;
 }
 
-void TXLSComponent5::LoadXlsxFromBytes(const QByteArray& bytes) {
+}  // namespace
+
+void TXLSComponent5::LoadFromStream(QIODevice& stream, bool sniffZip) {
+    if (sniffZip && !IsZipStream(stream)) {
+        // Anything else goes to the compound-file reader, which tells what is wrong.
+        LoadBiffFromStream(stream);
+        return;
+    }
+    const QByteArray bytes = ReadWholeStream(stream, Filename());
+    if (SniffWorkbookBytes(bytes) == TWorkbookFileKind::wfkXlsb)
+        throw Exception(QStringLiteral("Excel binary (.xlsb) workbooks are not supported yet: ") + Filename());
     LoadXlsx([&](TXLSReadXLSX& reader, const QString& name, bool keep) { reader.Read(bytes, name, keep); });
+}
+
+void TXLSComponent5::LoadFromBytes(const QByteArray& bytes) {
+    QByteArray data = bytes;
+    QBuffer stream(&data);
+    stream.open(QIODevice::ReadOnly);
+    LoadFromStream(stream, true);
 }
 
 void TXLSComponent5::LoadXlsx(const std::function<void(TXLSReadXLSX&, const QString&, bool)>& read) {
@@ -185,7 +210,9 @@ bool TXLSComponent5::ReadSheetAgain(int sheetIndex) {
     return FBiff && FBiff->ReadSheetCells(sheetIndex);
 }
 
-void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplate) {
+void TXLSComponent5::LoadBiffFromStream(QIODevice& stream) {
+    const QByteArray bytes = ReadWholeStream(stream, Filename());
+    const bool fromTemplate = FLoadingTemplate;
     FOpenXlsx.reset();
     FManager.SetVersion(xvExcel97);
     Clear(0);
@@ -294,21 +321,32 @@ void TXLSComponent5::SaveXlsxToStream(QIODevice& stream) {
     writer.Write(stream);
 }
 
-QByteArray TXLSComponent5::SaveToBytes() {
-    if (!FBiff) {
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        SaveXlsxToStream(buffer);
-        buffer.close();
-        return data;
-    }
+QByteArray TXLSComponent5::BuildBiffBytes() {
     PrepareWrite();
     // An .xls file holds formulas as tokens only.
     CompileFormulas();
     FBiff->SyncSheets();
     MoveBiffSheetItems(false);
     return WriteBiffWithPictures();
+}
+
+void TXLSComponent5::SaveToStream(QIODevice& stream) {
+    if (!FBiff) {
+        SaveXlsxToStream(stream);
+        return;
+    }
+    const QByteArray bytes = BuildBiffBytes();
+    if (stream.write(bytes) != bytes.size())
+        throw Exception(QStringLiteral("Can not write the workbook: ") + stream.errorString());
+}
+
+QByteArray TXLSComponent5::SaveToBytes() {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(buffer);
+    buffer.close();
+    return data;
 }
 
 void TXLSComponent5::SaveToFile(const QString& fileName) {
@@ -327,6 +365,7 @@ void TXLSComponent5::SaveToFile(const QString& fileName) {
         share = [this](TXLSProgressType, double done) { OnSaveProgress(done); };
     }
     BindProgress(share);
+    // A BIFF workbook is built in memory before the file is touched.
     QByteArray bytes;
     if (FBiff)
         bytes = SaveToBytes();
@@ -338,10 +377,13 @@ void TXLSComponent5::SaveToFile(const QString& fileName) {
         if (FBiff)
             f.Write(bytes.constData(), bytes.size());
         else
-            SaveXlsxToStream(f.Device());
+            SaveToStream(f.Device());
         if (OnSaveProgress)
             OnSaveProgress(1);
-        f.Commit(true);
+        if (OnReplaceFile)
+            OnReplaceFile(f);
+        else
+            f.Commit(true);
     } catch (const EAbort&) {
         throw;
     } catch (const EBackupError&) {

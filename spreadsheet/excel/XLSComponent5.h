@@ -33,6 +33,7 @@ struct TXLSModelHolder {
     std::unique_ptr<TXc12Manager> Model;
 };
 
+class TFileReplacement;
 class TXLSComponent5;
 class TXLSReadXLSX;
 
@@ -106,12 +107,28 @@ public:
     bool ReadSheetAgain(int sheetIndex);
     void Write() { SaveToFile(Filename()); }
     void LoadFromFile(const QString& fileName);
+    // A workbook from the stream's position to its end. With sniffZip, a
+    // stream that does not begin with a zip's local header is read as a
+    // compound file (LoadBiffFromStream); else it is read as a package (an
+    // .xlsb package is refused).
+    void LoadFromStream(QIODevice& stream, bool sniffZip = true);
+    // An .xls workbook (a compound file) from the stream.
+    void LoadBiffFromStream(QIODevice& stream);
+    // The same from bytes in memory.
     void LoadFromBytes(const QByteArray& bytes);
     // Writes through a temporary file renamed on success; an existing file is
-    // kept as its name with ".bak" appended. An .xlsb name is refused; an .xlsm
-    // name gets the macro-enabled workbook content type.
+    // kept as its name with ".bak" appended (OnReplaceFile may take that step
+    // instead). An .xlsb name is refused; an .xlsm name gets the macro-enabled
+    // workbook content type.
     void SaveToFile(const QString& fileName);
+    // The workbook in the format of its state (a compound file with a BIFF
+    // root, else a package) into the stream.
+    void SaveToStream(QIODevice& stream);
     QByteArray SaveToBytes();
+    // Puts the written file in place of the former one at the end of
+    // SaveToFile (TFileReplacement::Commit); by default the former file is
+    // kept as ".bak".
+    std::function<void(TFileReplacement&)> OnReplaceFile;
     // Empties the workbook and adds that many default worksheets (0 to 255).
     void Clear(int count);
     // A PNG or JPEG picture on a sheet, placed in the sheet's drawing beside
@@ -131,10 +148,10 @@ public:
     std::function<void(double)> OnReadProgress;
 
 private:
-    void LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplate = false);
-    void LoadXlsxFromBytes(const QByteArray& bytes);
     void LoadXlsx(const std::function<void(TXLSReadXLSX&, const QString&, bool)>& read);
     void SaveXlsxToStream(QIODevice& stream);
+    // The bytes of the BIFF workbook as a save writes them.
+    QByteArray BuildBiffBytes();
     void AfterLoad();
     // The validations and conditional formats of the BIFF sheets into the
     // model after a load (intoModel), and back into records before a write.
@@ -148,4 +165,5 @@ private:
     TXLSProgressEvent FOnProgress;
     TUserFunctionEvent FOnUserFunction;
     std::unique_ptr<TXLSReadXLSX> FOpenXlsx;  // the package KeepOpen holds
+    bool FLoadingTemplate = false;            // SetVersion reads the built-in .xls workbook
 };

@@ -137,7 +137,7 @@ bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
     p.Row2 = picture.Row2;
     p.Col2Offset = picture.Col2Offset;
     p.Row2Offset = picture.Row2Offset;
-    model.Drawing().AddPicture(p);
+    ws.GetDrawing().AddPicture(p);
     return true;
 }
 
@@ -241,14 +241,14 @@ void TXLSWorksheet::AfterLoad(const std::vector<TXLSBiffBlip>& blips) {
         pic.Width = std::max<qint64>(0, (qint64(pic.Col2 - pic.Col) * 64 + dx(p.Dx2) - dx(p.Dx1)) * EmuPerPixel);
         pic.Height = std::max<qint64>(0, (qint64(pic.Row2 - pic.Row) * 20 + dy(p.Dy2) - dy(p.Dy1)) * EmuPerPixel);
         pic.FromFile = true;
-        FSheet.Drawing().AddPicture(pic);
+        GetDrawing().AddPicture(pic);
     }
 }
 
 QByteArray TXLSComponent5::WriteBiffWithPictures() {
     std::vector<TXLSBiffNewPicture> pictures;
     for (int s = 0; s < GetCount() && s < FBiff->SheetCount(); ++s)
-        for (const TXc12Picture* held : GetItems(s).ModelSheet().Drawing().Pictures()) {
+        for (const TXc12Picture* held : GetItems(s).GetDrawing().Pictures()) {
             const TXc12Picture& p = *held;
             if (p.FromFile)
                 continue;

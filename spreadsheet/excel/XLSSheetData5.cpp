@@ -87,8 +87,8 @@ TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet) 
     FCell = std::make_unique<TXLSCell>(context, FSheet.Cells());
     FFormattedCell = std::make_unique<TXLSFormattedCell>(*this);
     FRange = std::make_unique<TXLSRange>(*this);
-    if (FSheet.PageSetup().PaperSize == 0)
-        FSheet.PageSetup().PaperSize = workbook.Manager().DefaultPaperSize;
+    if (FPrintSettings->GetPaperSize() == 0)
+        FPrintSettings->SetPaperSize(workbook.Manager().DefaultPaperSize);
 }
 
 TXLSWorksheet::~TXLSWorksheet() = default;

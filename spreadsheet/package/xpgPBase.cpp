@@ -3,6 +3,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -11,7 +12,8 @@ TXPGBase gIgnore(nullptr);
 
 // Member texts (lower case) to ordinals, one table per enumeration type.
 QHash<QString, int> gEnumMaps[int(TSmlEnum::Count_)];
-std::once_flag gEnumMapsFilled;
+std::mutex gEnumMapsLock;
+std::atomic<bool> gEnumMapsFilled{false};
 
 }  // namespace
 
@@ -23,11 +25,30 @@ TXPGBase* TXPGBase::HandleElement(TXPGReader& reader) {
 }
 
 void TXPGBase::RegisterEnumNames() {
-    std::call_once(gEnumMapsFilled, [] {
-        for (int t = 0; t < int(TSmlEnum::Count_); ++t)
-            for (int i = 0; i < kSmlEnumDefs[t].Count; ++i)
-                gEnumMaps[t].insert(QString::fromLatin1(kSmlEnumDefs[t].Members[i]).toLower(), i);
-    });
+    if (gEnumMapsFilled.load(std::memory_order_acquire))
+        return;
+    const std::lock_guard<std::mutex> lock(gEnumMapsLock);
+    if (gEnumMapsFilled.load(std::memory_order_relaxed))
+        return;
+    for (int t = 0; t < int(TSmlEnum::Count_); ++t)
+        for (int i = 0; i < kSmlEnumDefs[t].Count; ++i)
+            gEnumMaps[t].insert(QString::fromLatin1(kSmlEnumDefs[t].Members[i]).toLower(), i);
+    gEnumMapsFilled.store(true, std::memory_order_release);
+}
+
+void TXPGBase::FreeEnumNames() {
+    const std::lock_guard<std::mutex> lock(gEnumMapsLock);
+    for (QHash<QString, int>& map : gEnumMaps)
+        map = QHash<QString, int>();
+    gEnumMapsFilled.store(false, std::memory_order_release);
+}
+
+int TXPGBase::EnumNameCount() {
+    const std::lock_guard<std::mutex> lock(gEnumMapsLock);
+    int count = 0;
+    for (const QHash<QString, int>& map : gEnumMaps)
+        count += int(map.size());
+    return count;
 }
 
 int TXPGBase::TryStrToEnum(TSmlEnum type, const QString& text) {

@@ -53,6 +53,10 @@ public:
 
     // Fills the enumeration tables, once; the lookups call it.
     static void RegisterEnumNames();
+    // Empties the tables (a later lookup fills them again).
+    static void FreeEnumNames();
+    // The member texts the tables hold.
+    static int EnumNameCount();
     // Enumeration lookup of one SpreadsheetML type, case-insensitive; 0 when absent.
     static int StrToEnum(TSmlEnum type, const QString& text);
     // -1 when the text is no member of the type.

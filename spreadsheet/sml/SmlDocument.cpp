@@ -3,6 +3,23 @@
 
 #include "common/src/base/UException.h"
 
+void XpgParserXLSXInitialization() { TXPGBase::RegisterEnumNames(); }
+
+void XpgParserXLSXFinalization() { TXPGBase::FreeEnumNames(); }
+
+namespace {
+
+struct TUnitLifetime {
+    TUnitLifetime() { XpgParserXLSXInitialization(); }
+    ~TUnitLifetime() { XpgParserXLSXFinalization(); }
+    TUnitLifetime(const TUnitLifetime&) = delete;
+    TUnitLifetime& operator=(const TUnitLifetime&) = delete;
+};
+
+const TUnitLifetime gUnitLifetime;
+
+}  // namespace
+
 T__ROOT__::T__ROOT__(TXPGDocBase* owner)
     : TXPGSmlBase(owner), StyleSheet(owner), Sst(owner), Workbook(owner), Comments(owner), Table(owner),
       Chartsheet(owner), Dialogsheet(owner), Worksheet(owner) {}

@@ -81,3 +81,9 @@ private:
     std::unique_ptr<TXPGReader> FReader;
     std::unique_ptr<TXpgWriteXML> FWriter;
 };
+
+// The start and end of the SpreadsheetML elements' unit, once per process:
+// the enumeration name table is filled before any document exists, and
+// freed at the end.
+void XpgParserXLSXInitialization();
+void XpgParserXLSXFinalization();

@@ -144,7 +144,7 @@ void TXLSWriteXLSX::WriteRunFont(const TXc12Font& font, TCT_RPrElt& e) {
 void TXLSWriteXLSX::WriteStyles() {
     TOPCItem* part = FPackage.Container().AddStyles();
     DeclareNamespaces(false);
-    TCT_Stylesheet& root = *FDoc->GetStyleSheet();
+    TCT_Stylesheet& root = *FWriteDoc->GetStyleSheet();
     root.Clear();
     WriteNumberFormats(root);
     WriteFonts(root);
@@ -439,5 +439,5 @@ void TXLSWriteXLSX::WriteKeptStyles(TCT_Stylesheet& root) {
     root.CopyAlternates(read);
     const TXPGRootAttributes& declared = kept->Styles->Root()->Attributes;
     for (int i = 0; i < declared.Count(); ++i)
-        FDoc->DeclarePrefix(declared.Name(i), declared.ValueAt(i));
+        FWriteDoc->DeclarePrefix(declared.Name(i), declared.ValueAt(i));
 }

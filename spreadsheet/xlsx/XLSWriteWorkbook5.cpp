@@ -9,7 +9,7 @@
 #include <vector>
 
 void TXLSWriteXLSX::WriteWorkbook() {
-    TCT_Workbook& root = *FDoc->GetWorkbook();
+    TCT_Workbook& root = *FWriteDoc->GetWorkbook();
     root.Clear();
     auto* kept = dynamic_cast<TXLSXKeptWorkbook*>(FManager.Workbook().Kept.get());
     if (kept)

@@ -35,7 +35,7 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
     if (!rels.empty())
         FPackage.WriteKept(FCurrentSheetPart, rels);
 
-    TCT_Worksheet& root = *FDoc->GetWorksheet();
+    TCT_Worksheet& root = *FWriteDoc->GetWorksheet();
     if (kept) {
         DeclareKeptNamespaces(*kept->Doc);
         root.Assign(*kept->Doc->GetWorksheet());
@@ -71,18 +71,18 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
     data.FormulaText = FormulaText;
     data.OnWarning = OnWarning;
     data.Manager = &FManager;
-    FDoc->OnWriteCol = [&data](TCT_Col* col, bool& more) { data.WriteColumn(col, more); };
+    FWriteDoc->OnWriteCol = [&data](TCT_Col* col, bool& more) { data.WriteColumn(col, more); };
     if (sheet.Columns().Count() > 0)
         root.Cols->Add();
     data.BindEvents();
 
     QIODevice* stream = c.CreateItemStream(FCurrentSheetPart);
-    FDoc->SaveToStream(*stream, TSmlPart::Worksheet);
+    FWriteDoc->SaveToStream(*stream, TSmlPart::Worksheet);
     c.CloseItemStream(FCurrentSheetPart, stream);
     // After the hyperlinks: the sheet names no pivot table by its relationship id.
     sheet.PivotTables().Write(c, FPackage.Written());
     c.CloseItem(FCurrentSheetPart);
-    FDoc->OnWriteCol = nullptr;
+    FWriteDoc->OnWriteCol = nullptr;
     root.Clear();
     FCurrentSheet = nullptr;
 }
@@ -114,12 +114,12 @@ bool TXLSWriteXLSX::WriteChartsheet(TXc12DataWorksheet& sheet) {
     FPackage.WriteKept(part, rels);
     DeclareKeptNamespaces(*kept->Doc);
     if (kind == TSmlPart::Chartsheet) {
-        FDoc->GetChartsheet()->Assign(*kept->Doc->GetChartsheet());
-        XLSXSheetSettings::WriteChartsheetViews(sheet, *FDoc->GetChartsheet());
+        FWriteDoc->GetChartsheet()->Assign(*kept->Doc->GetChartsheet());
+        XLSXSheetSettings::WriteChartsheetViews(sheet, *FWriteDoc->GetChartsheet());
     } else
-        FDoc->GetDialogsheet()->Assign(*kept->Doc->GetDialogsheet());
+        FWriteDoc->GetDialogsheet()->Assign(*kept->Doc->GetDialogsheet());
     TCT_Drawing& drawingElement =
-        kind == TSmlPart::Chartsheet ? *FDoc->GetChartsheet()->Drawing : *FDoc->GetDialogsheet()->Drawing;
+        kind == TSmlPart::Chartsheet ? *FWriteDoc->GetChartsheet()->Drawing : *FWriteDoc->GetDialogsheet()->Drawing;
     const TXPGDocXLSXDrawing& drawing = sheet.Drawing();
     if (drawingElement.Has(TCT_Drawing::aR_id) && !drawing.Loaded) {
         // A drawing part the read could not take goes back as it was.
@@ -137,9 +137,9 @@ bool TXLSWriteXLSX::WriteChartsheet(TXc12DataWorksheet& sheet) {
     }
     StoreRoot(part, kind);
     if (kind == TSmlPart::Chartsheet)
-        FDoc->GetChartsheet()->Clear();
+        FWriteDoc->GetChartsheet()->Clear();
     else
-        FDoc->GetDialogsheet()->Clear();
+        FWriteDoc->GetDialogsheet()->Clear();
     return true;
 }
 

@@ -21,8 +21,8 @@ const QString RelationshipsNamespace =
 }  // namespace
 
 TXLSWriteXLSX::TXLSWriteXLSX(TXc12Manager& manager, TXc12FileData* fileData)
-    : FManager(manager), FPackage(fileData), FDoc(std::make_unique<TXPGDocXLSX>()) {
-    TCT_Worksheet* ws = FDoc->GetWorksheet();
+    : FManager(manager), FPackage(fileData), FWriteDoc(std::make_unique<TXPGDocXLSX>()) {
+    TCT_Worksheet* ws = FWriteDoc->GetWorksheet();
     ws->MergeCells->OnWriteMergeCell = [this](TCT_MergeCell* item, bool& more) { WriteMergedCell(item, more); };
     ws->Hyperlinks->OnWriteHyperlink = [this](TCT_Hyperlink* item, bool& more) { WriteHyperlink(item, more); };
 }
@@ -163,7 +163,7 @@ QString TXLSWriteXLSX::WriteExternalLink(int n) {
 }
 
 void TXLSWriteXLSX::DeclareKeptNamespaces(const TXPGDocXLSX& kept) {
-    TXPGRootAttributes& a = FDoc->Root()->Attributes;
+    TXPGRootAttributes& a = FWriteDoc->Root()->Attributes;
     a = kept.Root()->Attributes;
     a.Set(QStringLiteral("xmlns"), MainNamespace);
     a.Set(QStringLiteral("xmlns:r"), RelationshipsNamespace);
@@ -172,7 +172,7 @@ void TXLSWriteXLSX::DeclareKeptNamespaces(const TXPGDocXLSX& kept) {
 void TXLSWriteXLSX::WriteDocPropsApp() { FPackage.WriteDocPropsApp(SheetNames); }
 
 void TXLSWriteXLSX::DeclareNamespaces(bool withRelationships) {
-    TXPGRootAttributes& a = FDoc->Root()->Attributes;
+    TXPGRootAttributes& a = FWriteDoc->Root()->Attributes;
     a.Clear();
     a.Add(QStringLiteral("xmlns"), MainNamespace);
     if (withRelationships)
@@ -184,7 +184,7 @@ void TXLSWriteXLSX::StoreRoot(TOPCItem* part, TSmlPart kind) {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    FDoc->SaveToStream(buffer, kind);
+    FWriteDoc->SaveToStream(buffer, kind);
     buffer.close();
     TOPC_XLSX& c = FPackage.Container();
     c.WriteItem(part, data);
@@ -198,13 +198,13 @@ void TXLSWriteXLSX::WriteSharedStrings() {
     TOPC_XLSX& c = FPackage.Container();
     TOPCItem* part = c.AddSharedStrings();
     DeclareNamespaces(false);
-    TCT_Sst* root = FDoc->GetSst();
+    TCT_Sst* root = FWriteDoc->GetSst();
     root->Count = uint32_t(sst.Count());
     FStreamTotal = sst.Count();
     FStreamIndex = 0;
     root->OnWriteItem = [this](TCT_Rst& item, bool& more) { WriteSharedString(item, more); };
     QIODevice* stream = c.CreateItemStream(part);
-    FDoc->SaveToStream(*stream, TSmlPart::Sst);
+    FWriteDoc->SaveToStream(*stream, TSmlPart::Sst);
     c.CloseItemStream(part, stream);
     c.CloseItem(part);
     root->Clear();

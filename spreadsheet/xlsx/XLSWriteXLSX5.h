@@ -133,7 +133,7 @@ private:
 
     TXc12Manager& FManager;
     TXlsxWriterPackage FPackage;
-    std::unique_ptr<TXPGDocXLSX> FDoc;
+    std::unique_ptr<TXPGDocXLSX> FWriteDoc;
     TXc12DataWorksheet* FCurrentSheet = nullptr;
     TOPCItem* FCurrentSheetPart = nullptr;
     QStringList FSheetRelIds;

@@ -113,7 +113,7 @@ void TPropsDlg::LoadVistaTask() {
     LoadScheduleTab();
     memComments->setPlainText(FTask->Comment);
     LoadBinaryData();
-    chkHighest->setChecked(chkHighest->isEnabled() && FTask->RunLevel == 1);
+    chkHighest->setChecked(chkHighest->isEnabled() && FTask->TaskDefinition().RunLevel == 1);
     RefreshStates();
 }
 

@@ -244,8 +244,23 @@ bool TTriggerPanels::Complete(TTriggerType type) const {
     return true;
 }
 
+namespace {
+
+// The type-specific part of the trigger as its type reads it.
+TTriggerDetails TypeDetails(const TTaskTrigger& t) {
+    switch (t.TriggerType) {
+    case ttDaily: return t.GetDailyTrigger();
+    case ttWeekly: return t.GetWeeklyTrigger();
+    case ttMonthlyDate: return t.GetMonthlyTrigger();
+    case ttMonthlyDow: return t.GetMonthlyDOWTrigger();
+    default: return TTriggerDetails();
+    }
+}
+
+}  // namespace
+
 void TTriggerPanels::Load(const TTaskTrigger& t) {
-    const TTriggerDetails& d = t.Details;
+    const TTriggerDetails d = TypeDetails(t);
     const QDateTime start = t.GetStartVistaDateTime();
     switch (t.TriggerType) {
     case ttOnce:

@@ -77,6 +77,25 @@ TEST(TaskScheduleText, TaskTextsWithTwoTriggers) {
     EXPECT_EQ(lines, QStringList{"<Task not scheduled>"});
 }
 
+// Each trigger type's view of the type-specific part keeps the fields that
+// type uses and gives 0 for the others.
+TEST(TaskTrigger, TypeViewsKeepTheirOwnFields) {
+    TTaskTrigger t;
+    t.Details = {3, 2, 0x41, 0x80000001u, 0x801, 5};
+    struct TCase {
+        TTriggerDetails Got;
+        TTriggerDetails Expected;
+    };
+    const TCase cases[] = {
+        {t.GetDailyTrigger(), {3, 0, 0, 0, 0, 0}},
+        {t.GetWeeklyTrigger(), {0, 2, 0x41, 0, 0, 0}},
+        {t.GetMonthlyTrigger(), {0, 0, 0, 0x80000001u, 0x801, 0}},
+        {t.GetMonthlyDOWTrigger(), {0, 0, 0x41, 0, 0x801, 5}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(cases[i].Got == cases[i].Expected) << "case " << i;
+}
+
 TEST(TaskScheduler, CreateListEditRunDelete) {
     TMemoryTaskStore store;
     TTaskScheduler scheduler(&store);

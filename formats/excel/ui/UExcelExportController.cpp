@@ -156,8 +156,17 @@ void TExcelExportController::SetOptions(TDataConvertModel* options) {
     FExcelOptions = DeclaredCast<TExcelExportOptions>(options, QStringLiteral("TDataConvertModel"));
 }
 
+TExcelExportUIPackage* CastToExcelExportUIPackage(TPartUIPackage* package) {
+    if (!package)
+        return nullptr;
+    if (auto* bundle = dynamic_cast<TExcelExportUIPackage*>(package))
+        return bundle;
+    throw Exception(TRttiUtil::CastErrorText(QStringLiteral("TPartUIPackage"), TExcelExportUIPackage::StaticClassName(),
+                                             package->ClassName()));
+}
+
 void TExcelExportController::InitUI(TPartUIPackage* package) {
-    auto* bundle = DeclaredCast<TExcelExportUIPackage>(package, QStringLiteral("TPartUIPackage"));
+    auto* bundle = CastToExcelExportUIPackage(package);
     auto view = std::make_unique<TExcelExportView>(*bundle);
     FExportView = view.get();
     SetView(std::move(view));

@@ -67,6 +67,10 @@ private:
     std::unique_ptr<TNativeExcelObject> FExcel;
 };
 
+// The page's bundle as a TExcelExportUIPackage; any other class raises the
+// cast error naming it.
+TExcelExportUIPackage* CastToExcelExportUIPackage(TPartUIPackage* package);
+
 class TExcelExportController : public TFileExportController {
     QUORLANE_CLASS(TExcelExportController)
 public:

@@ -33,6 +33,15 @@ QString NotAWorkbookText(const QString& name) {
 
 }  // namespace
 
+TExcelSourceUIPackage* CastToExcelSourceUIPackage(TPartUIPackage* package) {
+    if (!package)
+        return nullptr;
+    if (auto* bundle = dynamic_cast<TExcelSourceUIPackage*>(package))
+        return bundle;
+    throw Exception(TRttiUtil::CastErrorText(QStringLiteral("TPartUIPackage"), TExcelSourceUIPackage::StaticClassName(),
+                                             package->ClassName()));
+}
+
 void TExcelSourceUIPackage::Bind(QWidget* form) {
     edtDataFile = BindDataFileEdit(form, SetType);
     lblDataFile = FindOptional<QLabel>(form, QStringLiteral("lblDataFile"));
@@ -42,8 +51,15 @@ void TExcelSourceUIPackage::Bind(QWidget* form) {
     grdSheet = FindRequired<QTableWidget>(form, QStringLiteral("grdSheet"));
 }
 
+TSourcePageControls TExcelSourceUIPackage::Controls() const {
+    TSourcePageControls controls;
+    controls.File = edtDataFile;
+    controls.Grid = grdSheet;
+    return controls;
+}
+
 TExcelSourceView::TExcelSourceView(TExcelSourceUIPackage& package)
-    : TSourcePageView({package.edtDataFile, package.grdSheet}, QStringLiteral("Excel")), FFile(package.edtDataFile),
+    : TSourcePageView(package.Controls(), QStringLiteral("Excel")), FFile(package.edtDataFile),
       FSheet(package.cbbSheet), FRows(package.lblRows), FHeader(package.chkHeader),
       FReader(std::make_unique<TAdaptiveExcelReader>()) {
     SetEvent(FSheet, QStringLiteral("OnChange"), [this](QObject* s) { SheetChanged(s); });
@@ -53,12 +69,13 @@ TExcelSourceView::TExcelSourceView(TExcelSourceUIPackage& package)
         DoChange(s);
     });
     RegisterEvent(FHeader, QStringLiteral("OnClick"));
-    if (FFile) {
-        FFile->Filter = TFileNameEdit::QtFilter(
-            QStringLiteral("Excel files (*.xls,*.xlsx,*.xlsb,*.xlsm)|*.xls;*.xlsx;*.xlsb;*.xlsm"));
-        SetEvent(FFile, QStringLiteral("OnChange"), [this](QObject*) { FileNameChanged(); });
-        RegisterEvent(FFile, QStringLiteral("OnChange"));
-    }
+    // The file edit is missing from a page that reads a set of files.
+    if (!FFile)
+        return;
+    FFile->Filter =
+        TFileNameEdit::QtFilter(QStringLiteral("Excel files (*.xls,*.xlsx,*.xlsb,*.xlsm)|*.xls;*.xlsx;*.xlsb;*.xlsm"));
+    SetEvent(FFile, QStringLiteral("OnChange"), [this](QObject*) { FileNameChanged(); });
+    RegisterEvent(FFile, QStringLiteral("OnChange"));
 }
 
 TExcelSourceView::~TExcelSourceView() = default;

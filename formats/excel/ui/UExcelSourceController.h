@@ -19,6 +19,8 @@ class TExcelSourceUIPackage : public TSourceUIPackage {
     QUORLANE_CLASS(TExcelSourceUIPackage)
 public:
     void Bind(QWidget* form) override;
+    // The file edit and the preview grid, as the source page's base keeps them.
+    TSourcePageControls Controls() const;
     QLabel* lblDataFile = nullptr;
     TFileNameEdit* edtDataFile = nullptr;
     QComboBox* cbbSheet = nullptr;
@@ -61,6 +63,10 @@ private:
     std::unique_ptr<TAdaptiveExcelReader> FReader;
 };
 
+// The page's bundle as a TExcelSourceUIPackage; any other class raises the
+// cast error naming it.
+TExcelSourceUIPackage* CastToExcelSourceUIPackage(TPartUIPackage* package);
+
 class TExcelSourceController
     : public TSourcePageController<TExcelSourceOptions, TExcelSourceUIPackage, TExcelSourceView> {
     QUORLANE_CLASS(TExcelSourceController)
@@ -68,6 +74,7 @@ public:
     TExcelSourceView* ExcelView() const { return PageView(); }
 
 protected:
+    TExcelSourceUIPackage* CastPackage(TPartUIPackage* package) override { return CastToExcelSourceUIPackage(package); }
     void SaveToOptions(TExcelSourceView& view, TExcelSourceOptions& options) override;
     // The file selects its first sheet and guesses; the stored sheet and flag win.
     void LoadFromOptions(TExcelSourceView& view, TExcelSourceOptions& options) override;

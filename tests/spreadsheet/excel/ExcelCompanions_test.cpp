@@ -193,6 +193,10 @@ TEST(ExcelCompanions, NewSheetSelectionAndPageBreakWrappers) {
     EXPECT_EQ(ws.ObjectOfClass<TXLSColumns>(), &ws.Columns());
     EXPECT_EQ(ws.ObjectOfClass<TXc12DataWorksheet>(), &ws.ModelSheet());
     EXPECT_EQ(ws.ObjectOfClass<TXLSPane>(), nullptr);
+    // A sheet whose page setup has no paper size gets the workbook's default.
+    ASSERT_NE(book.Manager().DefaultPaperSize & 0xFF, 0);
+    EXPECT_EQ(ws.PrintSettings().GetPaperSize(), book.Manager().DefaultPaperSize & 0xFF);
+    EXPECT_EQ(ws.ModelSheet().PageSetup().PaperSize, book.Manager().DefaultPaperSize & 0xFF);
 
     // A model break read as automatic becomes manual when wrapped; its place stays.
     TXc12Break b;

@@ -244,6 +244,64 @@ TEST(ExcelComponent, FormatIsSniffedNotTakenFromTheName) {
     EXPECT_THROW(r.LoadFromFile(dir.filePath(QStringLiteral("missing.xls"))), Exception);
 }
 
+// A workbook is saved into a stream in the format of its state and read back
+// from the stream's position: a compound file through the BIFF reader unless
+// the zip sniffing is off, which takes every stream for a package. The
+// streams written open in xlrd and openpyxl.
+TEST(ExcelComponent, StreamsSaveInTheStatesFormatAndReadFromTheirPosition) {
+    QTemporaryDir dir;
+    struct TCase {
+        TExcelVersion Version;
+        const char* Name;
+        const char* Peer;
+    };
+    const TCase cases[] = {
+        {xvExcel97, "book.xls",
+         "import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+         "print(s.name, s.cell_value(0, 0), s.cell_value(0, 1))"},
+        {xvExcel2007, "book.xlsx",
+         "import sys, openpyxl\ns = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+         "print(s.title, s['A1'].value, s['B1'].value)"},
+    };
+    for (const TCase& k : cases) {
+        TXLSComponent5 c;
+        c.SetVersion(k.Version);
+        c.GetItems(0).SetName(QStringLiteral("Data"));
+        c.GetItems(0).SetAsString(0, 0, QStringLiteral("inside"));
+        c.GetItems(0).SetAsFloat(1, 0, 2.5);
+        const QString path = dir.filePath(QString::fromLatin1(k.Name));
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            c.SaveToStream(out);
+        }
+        EXPECT_EQ(Python(k.Peer, path).trimmed(), QStringLiteral("Data inside 2.5")) << k.Name;
+
+        // The same bytes behind a prefix: read from where the stream stands.
+        QByteArray held = "head!" + ReadBytes(path);
+        QBuffer in(&held);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        in.seek(5);
+        TXLSComponent5 r;
+        r.LoadFromStream(in, true);
+        EXPECT_EQ(r.Version(), k.Version) << k.Name;
+        EXPECT_EQ(r.GetItems(0).GetName(), QStringLiteral("Data")) << k.Name;
+        EXPECT_EQ(r.GetItems(0).GetAsString(0, 0), QStringLiteral("inside")) << k.Name;
+        EXPECT_EQ(r.GetItems(0).GetAsVariant(1, 0).toDouble(), 2.5) << k.Name;
+    }
+    // Without sniffing a compound file is taken for a package, which it is not.
+    QByteArray xls = ReadBytes(dir.filePath(QStringLiteral("book.xls")));
+    QBuffer in(&xls);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    TXLSComponent5 r;
+    EXPECT_THROW(r.LoadFromStream(in, false), Exception);
+    in.seek(0);
+    TXLSComponent5 biff;
+    biff.LoadBiffFromStream(in);
+    EXPECT_EQ(biff.Version(), xvExcel97);
+    EXPECT_EQ(biff.GetItems(0).GetAsString(0, 0), QStringLiteral("inside"));
+}
+
 // A file is told by its first and last bytes: a binary workbook part named
 // only in the central directory at the zip's end still makes it an .xlsb.
 TEST(ExcelComponent, FileKindIsSniffedFromHeadAndEnd) {
@@ -760,7 +818,7 @@ TEST(ExcelComponent, ClassFactoryMakesEachKindByNumber) {
             owner = static_cast<TXc12Hyperlinks*>(&links);
         if (kind == TXLSClassFactory::ckAutofilter)
             owner = &sheet;
-        const TXLSFactoryObject made = book.ClassFactory().CreateAClass(uint8_t(kind), owner);
+        const TXLSFactoryObject made = book.ClassFactory().CreateObject(uint8_t(kind), owner);
         EXPECT_EQ(made.index(), kind <= TXLSClassFactory::ckDrawing ? size_t(kind) + 1 : 0u);
         if (auto* link = std::get_if<std::unique_ptr<TXLSHyperlink>>(&made))
             EXPECT_EQ((*link)->Owner, &links);

@@ -399,3 +399,22 @@ TEST(SmlPageBreaks, CountIsTheNumberOfBreaks) {
 }
 
 }  // namespace
+
+// The unit's start fills the enumeration name table before any document
+// exists; its end frees the table, and a later lookup fills it again.
+TEST(SmlDocumentUnit, StartFillsAndEndFreesTheEnumerationTable) {
+    EXPECT_GT(TXPGBase::EnumNameCount(), 0);
+    const int filled = TXPGBase::EnumNameCount();
+    EXPECT_EQ(TXPGBase::TryStrToEnum(TSmlEnum::ST_CellType, QStringLiteral("inlineStr")),
+              TXPGBase::TryStrToEnum(TSmlEnum::ST_CellType, QStringLiteral("INLINESTR")));
+    XpgParserXLSXFinalization();
+    EXPECT_EQ(TXPGBase::EnumNameCount(), 0);
+    XpgParserXLSXInitialization();
+    EXPECT_EQ(TXPGBase::EnumNameCount(), filled);
+    XpgParserXLSXInitialization();
+    EXPECT_EQ(TXPGBase::EnumNameCount(), filled);
+    XpgParserXLSXFinalization();
+    EXPECT_EQ(TXPGBase::StrToEnum(TSmlEnum::ST_CellType, QStringLiteral("s")),
+              TXPGBase::TryStrToEnum(TSmlEnum::ST_CellType, QStringLiteral("s")));
+    EXPECT_EQ(TXPGBase::EnumNameCount(), filled);
+}

@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTableWidget>
+#include <functional>
 
 #include "ExcelWorkbooks.h"
 #include "formats/excel/UExcelSourceOptions.h"
+#include "formats/excel/ui/UExcelExportController.h"
 #include "formats/excel/ui/UExcelSourceController.h"
 #include "framework/core/URttiUtil.h"
 #include "framework/ui/UFileNameEdit.h"
@@ -183,6 +185,9 @@ TEST_F(ExcelSourcePage, OptionsRoundTripThroughTheSessionFile) {
     Controller->SaveSessionOptions();
     const QString session = Dir.File(QStringLiteral("s.qlx"));
     Options->SaveToFile(session, QStringLiteral("Convert"));
+    // The flag in the older form of session files, which other versions read.
+    EXPECT_TRUE(testsupport::ReadBytes(session).contains("\nHeader=-1"))
+        << testsupport::ReadBytes(session).toStdString();
     auto again =
         TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
     again->LoadFromFile(session, QStringLiteral("Convert"));
@@ -259,4 +264,36 @@ TEST_F(ExcelSourcePage, Binding) {
     EXPECT_TRUE(controller.Validate());
     controller.SaveSessionOptions();
     EXPECT_EQ(Options->GetFileName(), Book);
+}
+
+// Each Excel page's controller takes its own bundle only; the other page's
+// bundle, or a bare one, is refused with the cast error naming both classes.
+TEST(ExcelPageBundles, ControllersRefuseTheBundleOfAnotherPage) {
+    struct TCase {
+        std::function<void(TPartUIPackage*)> InitUI;
+        TPartUIPackage* Bundle;
+        const char* Expected;
+    };
+    TExcelSourceController source;
+    TExcelExportController dest;
+    TPartUIPackage bare;
+    TExcelSourceUIPackage sourceBundle;
+    TExcelExportUIPackage destBundle;
+    const TCase cases[] = {
+        {[&](TPartUIPackage* p) { source.InitUI(p); }, &bare,
+         "Cast Error: TPartUIPackage to TExcelSourceUIPackage, Real type: TPartUIPackage"},
+        {[&](TPartUIPackage* p) { source.InitUI(p); }, &destBundle,
+         "Cast Error: TPartUIPackage to TExcelSourceUIPackage, Real type: TExcelExportUIPackage"},
+        {[&](TPartUIPackage* p) { dest.InitUI(p); }, &bare,
+         "Cast Error: TPartUIPackage to TExcelExportUIPackage, Real type: TPartUIPackage"},
+        {[&](TPartUIPackage* p) { dest.InitUI(p); }, &sourceBundle,
+         "Cast Error: TPartUIPackage to TExcelExportUIPackage, Real type: TExcelSourceUIPackage"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(testsupport::ExceptionMessage([&] { c.InitUI(c.Bundle); }), QString::fromLatin1(c.Expected));
+    EXPECT_EQ(source.ExcelView(), nullptr);
+    EXPECT_EQ(dest.ExportView(), nullptr);
+    EXPECT_EQ(CastToExcelSourceUIPackage(&sourceBundle), &sourceBundle);
+    EXPECT_EQ(CastToExcelExportUIPackage(&destBundle), &destBundle);
+    EXPECT_EQ(CastToExcelSourceUIPackage(nullptr), nullptr);
 }
