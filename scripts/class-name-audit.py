@@ -51,7 +51,8 @@ classes derived from it, and its bases that declare the operation), or
 through an object in a file that names one of them (itself or in the headers
 it includes, two levels down), counts. The function that uses it must itself
 be able to run: a constructor, a hook of Qt or of the language (a lower-case
-name), or a function the program calls, followed two calls back. An
+name), a function the program calls, followed two calls back, or one that
+needs no caller (NO_CALLER_NEEDED below). An
 operation that the document says nothing calls (a hook, an event that is not
 assigned, "nothing in this system calls it") needs no caller. --why NAME
 prints the uses the program makes of a name.
@@ -330,8 +331,11 @@ class Sources:
     def live(self, function, cls, depth):
         """Whether a function can run: it is no function (an initializer), a
         constructor, a hook of Qt or of the language (lower-case names), or
-        the program calls it from elsewhere (followed two calls back)."""
+        the program calls it from elsewhere (followed two calls back), or it
+        needs no caller (NO_CALLER_NEEDED): what it calls is on its road."""
         if function is None or function == cls or not function[0].isupper():
+            return True
+        if function in NO_CALLER_NEEDED or any(f"{c}.{function}" in NO_CALLER_NEEDED for c in self.ancestry(cls or "")):
             return True
         if depth >= 2:
             return any(u[4] != function for u in self.uses.get(function, ()))
