@@ -51,8 +51,9 @@ classes derived from it, and its bases that declare the operation), or
 through an object in a file that names one of them (itself or in the headers
 it includes, two levels down), counts. The function that uses it must itself
 be able to run: a constructor, a hook of Qt or of the language (a lower-case
-name), or a function the program calls, followed two calls back. An
-operation that the document says nothing calls (a hook, an event that is not
+name), a function the program calls, followed two calls back, or one that
+needs no caller (NO_CALLER_NEEDED below). An operation that the document
+says nothing calls (a hook, an event that is not
 assigned, "nothing in this system calls it") needs no caller. --why NAME
 prints the uses the program makes of a name.
 
@@ -104,8 +105,9 @@ EXCEPTED_PREFIXES = ("TJv", "TSyn", "TUni", "TVirtualQuery", "TVirtualTable", "T
 #   OPERATION_OWN_NAMES  (class, name a summary of another subsystem gives) ->
 #                        the name the class's own section gives
 #   OPERATION_HOMES      class -> (class its operations live in, reason)
-#   NO_CALLER_NEEDED     operations named without their class that no program
-#                        path has to reach: reason
+#   NO_CALLER_NEEDED     operations ("Class.Name" or "Name") that no program
+#                        path has to reach: reason; what they call counts as
+#                        reached
 CLASS_STAND_INS, OPERATION_STAND_INS, FREE_STAND_INS = {}, {}, {}
 OPERATION_OWN_NAMES, OPERATION_HOMES, NO_CALLER_NEEDED = {}, {}, {}
 
@@ -330,8 +332,11 @@ class Sources:
     def live(self, function, cls, depth):
         """Whether a function can run: it is no function (an initializer), a
         constructor, a hook of Qt or of the language (lower-case names), or
-        the program calls it from elsewhere (followed two calls back)."""
+        the program calls it from elsewhere (followed two calls back), or it
+        needs no caller (NO_CALLER_NEEDED): what it calls is on its road."""
         if function is None or function == cls or not function[0].isupper():
+            return True
+        if function in NO_CALLER_NEEDED or any(f"{c}.{function}" in NO_CALLER_NEEDED for c in self.ancestry(cls or "")):
             return True
         if depth >= 2:
             return any(u[4] != function for u in self.uses.get(function, ()))

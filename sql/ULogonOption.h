@@ -3,13 +3,14 @@
 #include <QStringList>
 
 #include "common/src/base/UObject.h"
+#include "framework/engine/UAppDatabase.h"
 
 // The settings of one logon to a server, kept in the per-user settings store
 // (one key per server under a list key per kind of server) or in an INI
 // section. The password is plain in memory only. It is stored, encrypted,
 // in the settings store when the save-password flag is set, and nowhere
 // else: INI sections (session files) never receive it.
-class TLogonOption : public TObject {
+class TLogonOption : public TObject, public TAppLogonOption {
     QUORLANE_CLASS(TLogonOption)
 public:
     QString Password;
@@ -18,11 +19,12 @@ public:
     QString ErrorText;
 
     virtual QString GetRegistryKey() const = 0;
-    virtual bool Validate() = 0;
+    bool Validate() override = 0;
+    QString GetErrorText() const override { return ErrorText; }
     virtual void LoadFromRegistry(const QString& serverKeyName);
     virtual void SaveToRegistry(const QString& serverKeyName) const;
     virtual void LoadFromIni(const QString& fileName, const QString& section);
-    virtual void SaveToIni(const QString& fileName, const QString& section) const;
+    void SaveToIni(const QString& fileName, const QString& section) const override;
     virtual QString GetTypeName() const = 0;
     // Raises for a "password" parameter: argv is readable by every user.
     virtual void LoadFromCmdLine(const QStringList& params) = 0;

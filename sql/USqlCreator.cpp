@@ -174,6 +174,7 @@ void TSqlCreator::Prepare() {
             else if (IsBlobFieldType(c.FieldType))
                 c.Kind = ckLob;
         }
+        BuildParamExpr(c, FParamNames[i]);
         if (c.Kind == ckDate)
             BuildDateExpr(c, FParamNames[i]);
     }
@@ -192,9 +193,28 @@ void TSqlCreator::Prepare() {
             FNonAsciiOpen = open.toLatin1();
 }
 
-void TSqlCreator::BuildDateExpr(TColumn& c, const QString& param) {
+// The column's parameter expression: the reference ":" + parameter name, put
+// in the dialect's form for the column's database type when it has one.
+void TSqlCreator::BuildParamExpr(TColumn& c, const QString& param) {
     c.Prefix.clear();
     c.Suffix.clear();
+    const QString type = FTableStruct->ColumnTypes().Value(c.Name);
+    if (type.isEmpty())
+        return;
+    const QString expr =
+        c.Kind == ckLob ? FDBHelper->GetLobParamExpr(param, type) : FDBHelper->GetParamExpr(param, type);
+    const QString reference = QLatin1Char(':') + param;
+    const qsizetype at = expr.indexOf(reference);
+    if (at < 0 || TSqlTemplate::HasMarkChar(expr))
+        throw Exception(
+            QStringLiteral("The database type \"%1\" of column \"%2\" can not be written").arg(type, c.Name));
+    c.Prefix = expr.left(at);
+    c.Suffix = expr.mid(at + reference.size());
+}
+
+// The date expression of a column; without a string-to-date function it is
+// the parameter expression.
+void TSqlCreator::BuildDateExpr(TColumn& c, const QString& param) {
     if (!FDBHelper->UseStringToDateFunction())
         return;
     const TFieldType type = c.FieldType == ftUnknown ? ftDateTime : c.FieldType;
@@ -280,12 +300,14 @@ QString TSqlCreator::ValueExpr(int index, const QString& value) {
     TColumn& c = FColumns[size_t(index)];
     TDBHelper::CheckNoNul(value);
     const QString v = c.HasNullIf && value.compare(c.NullIf, Qt::CaseInsensitive) == 0 ? kNull : value;
+    QString literal;
     switch (c.Kind) {
     case ckDate: return DateExpr(c, v);
-    case ckBoolean: return BooleanExpr(c, value);
-    case ckNumber: return NumberExpr(c, v);
-    default: return v == kNull ? kNull : FDBHelper->StringLiteral(v);
+    case ckBoolean: literal = BooleanExpr(c, value); break;
+    case ckNumber: literal = NumberExpr(c, v); break;
+    default: literal = v == kNull ? kNull : FDBHelper->StringLiteral(v);
     }
+    return c.Prefix + literal + c.Suffix;
 }
 
 void TSqlCreator::SetValue(TSqlStatement& statement, int column, const QString& value) {
@@ -296,7 +318,7 @@ bool TSqlCreator::AppendValueUtf8(int index, QByteArrayView value, QByteArray& o
     if (index < 0 || size_t(index) >= FColumns.size())
         return false;
     const TColumn& c = FColumns[size_t(index)];
-    if (c.HasNullIf)
+    if (c.HasNullIf || !c.Prefix.isEmpty() || !c.Suffix.isEmpty())
         return false;
     switch (c.Kind) {
     case ckNumber:

@@ -65,7 +65,8 @@ private:
         TColumnKind Kind = ckText;
         TFieldType FieldType = ftUnknown;
         QString DateFormat;
-        // Date expression around the value: Prefix + literal + Suffix.
+        // The expression around the value: Prefix + literal + Suffix (the
+        // parameter expression, or the date expression of a date column).
         QString Prefix;
         QString Suffix;
         QString NullIf;
@@ -74,6 +75,7 @@ private:
     };
 
     void Prepare();
+    void BuildParamExpr(TColumn& column, const QString& param);
     void BuildDateExpr(TColumn& column, const QString& param);
     QString MarkedTemplate() const;
     QString DateExpr(const TColumn& column, const QString& value) const;

@@ -36,6 +36,14 @@ TSqlTemplate TSqlTemplate::Parse(const QString& marked) {
     return t;
 }
 
+TSqlTemplate TSqlTemplate::WithTail(const QString& tail) const {
+    TSqlTemplate t = *this;
+    if (t.FFragments.isEmpty())
+        t.FFragments << QString();
+    t.FFragments.last() += tail;
+    return t;
+}
+
 QString TSqlTemplate::Fill(const std::vector<QString>& texts, const std::vector<char>& set, QStringView tail) const {
     static const QString null = QStringLiteral("null");
     qsizetype size = tail.size();
@@ -66,8 +74,6 @@ void TSqlStatement::Start(const TSqlTemplate& sqlTemplate, size_t columnCount) {
     FExprs.assign(columnCount, QString());
     FSet.assign(columnCount, 0);
 }
-
-void TSqlStatement::Clear() { std::fill(FSet.begin(), FSet.end(), 0); }
 
 void TSqlStatement::SetExpr(int column, QString expr) {
     if (size_t(column) >= FExprs.size()) {

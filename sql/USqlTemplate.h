@@ -21,6 +21,9 @@ public:
     // The statement with every slot of column i replaced by texts[i].
     QString Fill(const QStringList& texts) const;
 
+    // The template with the tail after its last fragment.
+    TSqlTemplate WithTail(const QString& tail) const;
+
     const QStringList& Fragments() const { return FFragments; }
     const std::vector<int>& Slots() const { return FSlots; }
 
@@ -35,8 +38,6 @@ class TSqlStatement {
 public:
     // Starts on the template (not owned) with no column set.
     void Start(const TSqlTemplate& sqlTemplate, size_t columnCount);
-    // No column set, as at the start.
-    void Clear();
     void SetExpr(int column, QString expr);
     bool IsSet(int column) const { return size_t(column) < FSet.size() && FSet[size_t(column)]; }
     const QString& Expr(int column) const { return FExprs[size_t(column)]; }

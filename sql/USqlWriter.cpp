@@ -24,7 +24,8 @@ void TSqlWriter::BeforeWork() {
     // A session without a field list writes the source's columns.
     if (DestTableStruct() && DestTableStruct()->GetColumnNames().isEmpty() && !FColumnNames.isEmpty())
         DestTableStruct()->SetColumnNames(FColumnNames);
-    FTemplateText = FCreator->GetStatementTemplate() + QStringLiteral(";\r\n");
+    FCreator->GetStatementTemplate();
+    FTemplate = FCreator->StatementTemplate().WithTail(QStringLiteral(";\r\n"));
     const QString head =
         DestTableStruct() && DestTableStruct()->LoadMode.compare(QLatin1String("Replace"), Qt::CaseInsensitive) == 0
             ? FCreator->GetDeleteSql() + QStringLiteral(";\r\n")
@@ -32,19 +33,19 @@ void TSqlWriter::BeforeWork() {
     OpenFile();
     FUtf8 = FEncoding == TWriterEncoding::Utf8 || FEncoding == TWriterEncoding::Utf8Bom;
     FFragments.clear();
-    for (const QString& fragment : FCreator->StatementTemplate().Fragments())
+    for (const QString& fragment : Template().Fragments())
         FFragments.push_back(EncodeWriterText(FEncoding, fragment));
-    FSlots = FCreator->StatementTemplate().Slots();
+    FSlots = Template().Slots();
     FRecord.resize(0);
     if (!head.isEmpty())
         WriteText(head);
-    const size_t n = size_t(GetColumnCount());
-    FCurrent.Start(FCreator->StatementTemplate(), n);
-    FSpans.assign(n, TSpan());
+    FCurrent.Start(Template(), size_t(GetColumnCount()));
+    FSpans.assign(size_t(GetColumnCount()), TSpan());
 }
 
+// The current statement starts as a copy of the template, no value set.
 void TSqlWriter::BeginRow() {
-    FCurrent.Clear();
+    FCurrent.Start(Template(), size_t(GetColumnCount()));
     std::fill(FSpans.begin(), FSpans.end(), TSpan());
     FRecord.resize(0);
 }
@@ -77,8 +78,7 @@ void TSqlWriter::SetValue(int columnIndex, const QString& value) {
 
 void TSqlWriter::Write() {
     if (FUtf8) {
-        static constexpr char kTail[] = ";\r\n";
-        qsizetype size = qsizetype(sizeof(kTail) - 1);
+        qsizetype size = 0;
         for (const QByteArray& f : FFragments)
             size += f.size();
         for (int c : FSlots)
@@ -98,9 +98,8 @@ void TSqlWriter::Write() {
                 put("null", 4);
         }
         put(FFragments.back().constData(), FFragments.back().size());
-        put(kTail, sizeof(kTail) - 1);
         EndAppend();
         return;
     }
-    WriteText(Current().Text(u";\r\n"));
+    WriteText(Current().Text());
 }

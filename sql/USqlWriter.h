@@ -30,14 +30,14 @@ public:
     void Write() override;
 
     TSqlCreator* Creator() const { return FCreator.get(); }
-    // The template text as written: values as ":" + parameter name, ";" CR LF after.
-    const QString& Template() const { return FTemplateText; }
-    // The statement of the current record: the values SetValue gave it.
+    // The statement template followed by ";" CR LF, from BeforeWork on.
+    const TSqlTemplate& Template() const { return FTemplate; }
+    // The statement of the current record: the template with the values SetValue gave it.
     const TSqlStatement& Current() const { return FCurrent; }
 
 private:
     std::unique_ptr<TSqlCreator> FCreator;
-    QString FTemplateText;
+    TSqlTemplate FTemplate;
     TSqlStatement FCurrent;
 
     // UTF-8 output: each record is built in the file's bytes. The expressions

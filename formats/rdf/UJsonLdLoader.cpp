@@ -34,7 +34,7 @@ QString Pointer(const TqlJSONValue& value) {
         for (int i = 0; i < owner->ElementCount(); ++i) {
             if (owner->ElementAt(i) != v)
                 continue;
-            QString step = owner->IsObject() ? owner->NameAt(i) : QString::number(i);
+            QString step = owner->IsObject() ? TqlJSONValue::GetName(owner, i) : QString::number(i);
             steps.prepend(
                 step.replace(QLatin1Char('~'), QLatin1String("~0")).replace(QLatin1Char('/'), QLatin1String("~1")));
             break;

@@ -28,10 +28,8 @@ QString OwnText(const TXmlNode& element) {
 }
 
 QString FirstAttributeValue(const TXmlNode& element) {
-    for (int i = 0; i < element.GetTagNodeCount(); ++i)
-        if (const TXmlNode* n = element.GetNodes(i); n->GetKind() == nkAttribute)
-            return Text(n->GetValue());
-    return {};
+    const TXmlNode* first = element.GetAttributes(0);
+    return first ? Text(first->GetValue()) : QString();
 }
 
 // The attribute rdf:name, else the unqualified name older files write.
@@ -88,12 +86,8 @@ bool IsPropertyAttribute(const TXmlNode& element, const QString& name) {
     return !iri.isEmpty() && !(iri.startsWith(RdfNamespace) && syntax.contains(iri.mid(RdfNamespace.size())));
 }
 
-bool HasChildElements(const TXmlNode& element) {
-    for (int i = element.GetTagNodeCount(); i < element.GetNodeCount(); ++i)
-        if (element.GetNodes(i)->GetKind() == nkElement)
-            return true;
-    return false;
-}
+// The child elements of an element are its containers.
+bool HasChildElements(const TXmlNode& element) { return element.GetContainerCount() > 0; }
 
 // Reads node elements into resources: a node's subject, its class when it is
 // a typed node, its property attributes and its property elements, then the

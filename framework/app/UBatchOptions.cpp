@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "common/src/base/UException.h"
+#include "framework/engine/UAppDatabase.h"
 #include "framework/engine/UTargetLock.h"
 #include "platform/USafeFile.h"
 
@@ -52,4 +53,24 @@ void TBatchOptions::WriteBatchFile() {
     }
     QFile::setPermissions(BatchFile, QFile::permissions(BatchFile) | QFileDevice::ExeOwner | QFileDevice::ExeUser |
                                          QFileDevice::ExeGroup | QFileDevice::ExeOther);
+}
+
+bool TLogonBatchOptions::Validate() {
+    if (!TBatchOptions::Validate())
+        return false;
+    for (TAppLogonOption* logon : {SourceDBLogon, TargetDBLogon}) {
+        if (logon && !logon->Validate()) {
+            ErrorText = logon->GetErrorText();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TLogonBatchOptions::WriteBatchFile() {
+    TBatchOptions::WriteBatchFile();
+    if (SourceDBLogon)
+        SourceDBLogon->SaveToIni(SessionFile, QStringLiteral("SourceDB"));
+    if (TargetDBLogon)
+        TargetDBLogon->SaveToIni(SessionFile, QStringLiteral("TargetDB"));
 }

@@ -29,10 +29,20 @@ public:
     static QByteArray ShellQuote(const QByteArray& text);
 };
 
-// The options the batch dialog makes; the database logons stay empty here.
+class TAppLogonOption;
+
+// The options the batch dialog makes, with the logon options of the source
+// and the target database when the application has them (not owned).
 class TLogonBatchOptions : public TBatchOptions {
     QUORLANE_CLASS(TLogonBatchOptions)
 public:
-    TObject* SourceDBLogon = nullptr;
-    TObject* TargetDBLogon = nullptr;
+    TAppLogonOption* SourceDBLogon = nullptr;
+    TAppLogonOption* TargetDBLogon = nullptr;
+
+    // The base's checks, then the source's and the target's logon; ErrorText
+    // is the text of the first that fails.
+    bool Validate() override;
+    // The batch file, then each logon into its section of the session file
+    // ("SourceDB", "TargetDB"), where the command line logs on from.
+    void WriteBatchFile() override;
 };

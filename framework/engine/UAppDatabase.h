@@ -7,6 +7,16 @@
 class TConfigIni;
 class TDBLogonOption;
 
+// What the batch options ask of a database logon option (TLogonOption).
+class TAppLogonOption {
+public:
+    virtual ~TAppLogonOption() = default;
+    // False with the reason in GetErrorText when the settings are not complete.
+    virtual bool Validate() = 0;
+    virtual QString GetErrorText() const = 0;
+    virtual void SaveToIni(const QString& fileName, const QString& section) const = 0;
+};
+
 // One database side of the application (its source or its target) as the
 // application layer sees it. The database layer registers the creator, so the
 // application reaches databases without including their classes.

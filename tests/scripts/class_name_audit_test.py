@@ -28,10 +28,16 @@ using TAlias = TChild;
 class TDataWriter {
     virtual void BeginRow() {}
 };
+// GetTableInfo stands in the stand-in tables as needing no caller.
+class TDBDictionary {
+public:
+    virtual void GetTableInfo() { LoadColumns(); }
+    virtual void LoadColumns();
+};
 """,
     "framework/UBase.cpp": """
 void TBase::Run() {}
-void TChild::Defined() {}
+void TChild::Defined() { Own(1); }
 """,
     "app/main.cpp": """
 int main() {
@@ -101,6 +107,11 @@ class ClassNameAuditTest(unittest.TestCase):
     def test_operations_nothing_in_the_program_calls_are_listed(self):
         self.assertEqual(self.audit("TBase.Run", callers=True), (0, []))
         self.assertEqual(self.audit("TChild.Defined", callers=True), (1, ["TChild.Defined"]))
+        # called only from a function that nothing calls
+        self.assertEqual(self.audit("TChild.Own", callers=True), (1, ["TChild.Own"]))
+
+    def test_what_an_operation_that_needs_no_caller_calls_is_on_the_road(self):
+        self.assertEqual(self.audit("TDBDictionary.LoadColumns", callers=True), (0, []))
 
 
 if __name__ == "__main__":

@@ -216,6 +216,47 @@ TEST(SqlCreator, BooleansFromFieldTypes) {
     EXPECT_EQ(ms.creator.ValueExpr(0, QStringLiteral("true")), "1");
 }
 
+// A column with a database type takes the dialect's parameter expression
+// (the large-object one for binary and memo columns); each value is put in
+// place of the reference inside it. Without a type the reference stands alone.
+TEST(SqlCreator, ColumnTypesGiveTheDialectsParameterExpressions) {
+    struct Case {
+        const char* dialect;
+        const char* templateText;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"SQL Server",
+         "insert into [T] ([a],[b],[c],[d]) \r\n  values (convert(int,:p_a_0),convert(varbinary(max),:p_b_0),:p_c_0,"
+         "convert(datetime,:p_d_0)) ",
+         "insert into [T] ([a],[b],[c],[d]) \r\n  values (convert(int,5),convert(varbinary(max),'ab'),'x',null) "},
+        {"SQLite", "insert into [T] ([a],[b],[c],[d]) \r\n  values (:p_a_0,:p_b_0,:p_c_0,:p_d_0) ",
+         "insert into [T] ([a],[b],[c],[d]) \r\n  values (5,'ab','x',null) "},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.dialect);
+        Builder b(QLatin1String(k.dialect),
+                  {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+        b.ts.SetFieldType(QStringLiteral("a"), ftInteger);
+        b.ts.SetFieldType(QStringLiteral("b"), ftBlob);
+        b.ts.SetFieldType(QStringLiteral("c"), ftString);
+        b.ts.SetFieldType(QStringLiteral("d"), ftDateTime);
+        b.ts.ColumnTypes().Set(QStringLiteral("a"), QStringLiteral("int"));
+        b.ts.ColumnTypes().Set(QStringLiteral("b"), QStringLiteral("varbinary(max)"));
+        b.ts.ColumnTypes().Set(QStringLiteral("d"), QStringLiteral("datetime"));
+        EXPECT_EQ(b.Template(), QLatin1String(k.templateText));
+        EXPECT_EQ(b.Row({QStringLiteral("5"), QStringLiteral("ab"), QStringLiteral("x"), QStringLiteral("null")}),
+                  QLatin1String(k.row));
+    }
+    // The bytes of a value never skip the expression around it.
+    Builder ms(QStringLiteral("SQL Server"), {QStringLiteral("a")});
+    ms.ts.ColumnTypes().Set(QStringLiteral("a"), QStringLiteral("nvarchar(10)"));
+    ms.Template();
+    QByteArray out;
+    EXPECT_FALSE(ms.creator.AppendValueUtf8(0, "x", out));
+    EXPECT_EQ(ms.creator.ValueExpr(0, QStringLiteral("x")), "convert(nvarchar(10),'x')");
+}
+
 // A value the builder takes from its UTF-8 bytes gives the bytes of the
 // expression ValueExpr gives, in every dialect; values that need the
 // dialect's own escaping, a null-if or a number format not yet read are left

@@ -91,6 +91,20 @@ TEST(RdfXmlLoader, AttributesTypedNodesAndBasesAgreeWithRapper) {
     EXPECT_EQ(ours, expected);
 }
 
+// A file that names its resources and their links by attributes of its own:
+// the subject is the resource's first attribute, and a property without text
+// or rdf:resource takes the value of its first attribute.
+TEST(RdfXmlLoader, FirstAttributesNameResourcesAndValues) {
+    TempDir dir;
+    const QString file = dir.File(QStringLiteral("codes.rdf"));
+    WriteBytes(file,
+               "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"http://ex.org/ns#\">\n"
+               "  <item code=\"A1\" kind=\"k\"><ex:ref to=\"B2\" at=\"x\"/><ex:name>first</ex:name></item>\n"
+               "</rdf:RDF>\n");
+    EXPECT_EQ(ReadAll(*Loaded(file), QStringLiteral("S-P-O")),
+              (QList<QStringList>{{"A1", "http://ex.org/ns#ref", "B2"}, {"A1", "http://ex.org/ns#name", "first"}}));
+}
+
 TEST(RdfXmlLoader, PagesOfResources) {
     TempDir dir;
     QByteArray xml = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"urn:ex:\">\n";
