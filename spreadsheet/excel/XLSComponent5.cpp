@@ -40,8 +40,9 @@ TWorkbookFileKind SniffWorkbookBytes(const QByteArray& bytes) {
 
 TWorkbookFileKind SniffWorkbookFile(QIODevice& file) {
     constexpr qint64 part = 64 * 1024;
+    const bool zip = IsZipStream(file);
     QByteArray bytes = file.read(part);
-    if (!bytes.startsWith("PK\x03\x04") || bytes.contains("xl/workbook.bin"))
+    if (!zip || bytes.contains("xl/workbook.bin"))
         return SniffWorkbookBytes(bytes);
     const qint64 size = file.size();
     if (size > part && file.seek(std::max(part, size - part)))

@@ -171,3 +171,5 @@ int TXLSFormulaHelper::RecordSize() {
         size += 13;
     return size;
 }
+
+QString TXLSFormulaHelper::GetResultErrorText() const { return CellErrorToErrorText(FResult[0]); }

@@ -40,7 +40,7 @@ public:
     QString GetResultString() const { return FResultString; }
     bool GetResultBoolean() const { return FResult[0] != 0; }
     TXc12CellError GetResultError() const { return static_cast<TXc12CellError>(FResult[0]); }
-    QString GetResultErrorText() const { return CellErrorToErrorText(FResult[0]); }
+    QString GetResultErrorText() const;
     TXLSCellType ResultType() const { return FResultType; }
 
     void SetRef(int col1, int row1, int col2, int row2);

@@ -1,6 +1,7 @@
 #include "spreadsheet/model/Xc12DataSST.h"
 
 #include "spreadsheet/model/XLSBytes.h"
+#include "spreadsheet/package/XLSUtils5.h"
 
 #include <QHash>
 
@@ -135,12 +136,7 @@ TXc12DataSST::~TXc12DataSST() {
             std::free(e);
 }
 
-bool TXc12DataSST::NeedsWide(const QString& text) {
-    for (QChar c : text)
-        if (c.unicode() > 255)
-            return true;
-    return false;
-}
+bool TXc12DataSST::NeedsWide(const QString& text) { return !IsLatin1Text(text); }
 
 TXLSString* TXc12DataSST::MakeEntry(const QString& text, const TXc12FontRun* runs, int runCount) {
     if (text.size() > MaxTextLength)

@@ -59,7 +59,7 @@ TXLSKeptPart* TXLSKeptParts::KeepPart(TOPCContainer& container, TOPCItem& item) 
     part->PartName = name;
     part->ContentType = container.ContentTypes().ContentTypeOf(name);
     // The archive caps what an entry inflates to.
-    part->Data = container.Archive()->OpenEntry(entry)->readAll();
+    part->Data = container.Archive()->ReadEntry(entry);
     TXLSKeptPart* p = part.get();
     FParts.emplace(name, std::move(part));
     // Registered before its relationships, so a cycle ends at the part itself.

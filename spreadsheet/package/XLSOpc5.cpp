@@ -50,10 +50,10 @@ bool SameType(const QString& a, const QString& b) { return a == b || Normal(a) =
 
 namespace {
 
-// Appends the steps of path to the resolved path in out (segments joined by
-// '/', none empty, "." or ".."): empty and "." steps are dropped and ".." goes
-// up one; false when it climbs out of the package.
-bool AppendSteps(QString& out, QStringView path) {
+// Resolves path onto the folder in out (segments joined by '/', none empty,
+// "." or ".."): empty and "." steps are dropped and ".." goes up one; false
+// when it climbs out of the package.
+bool OPCResolvePath(QString& out, QStringView path) {
     for (QStringView seg : path.tokenize(u'/')) {
         if (seg.isEmpty() || seg == u".")
             continue;
@@ -79,7 +79,7 @@ void ResolveChild(QString& out, const TOPCItem& item) {
         out.truncate(0);
     else
         out.truncate(std::max<qsizetype>(out.lastIndexOf(u'/'), 0));
-    if (!item.IsExternal() && !AppendSteps(out, target))
+    if (!item.IsExternal() && !OPCResolvePath(out, target))
         out.truncate(0);
 }
 
@@ -484,12 +484,12 @@ std::unique_ptr<QIODevice> TOPCContainer::GetContentTypesStream() {
 }
 
 void TOPCContainer::ReadContentTypes() {
-    QByteArray bytes = FArchive->ReadEntry(QStringLiteral("[Content_Types].xml"));
+    const std::unique_ptr<QIODevice> stream = GetContentTypesStream();
+    if (!stream)
+        throw Exception(QStringLiteral("Can not find file %1 in ZIP").arg(QStringLiteral("[Content_Types].xml")));
     xpgParseContentType::TXPGDocContentType doc;
-    QBuffer b(&bytes);
-    b.open(QIODevice::ReadOnly);
     try {
-        doc.LoadFromStream(b);
+        doc.LoadFromStream(*stream);
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("[Content_Types].xml: %1").arg(e.Message()));
     }

@@ -39,7 +39,7 @@ public:
     virtual QString EntryName(int index) const = 0;
     virtual qint64 EntrySize(int index) const = 0;
     // The whole content of an entry.
-    QByteArray ReadEntry(const QString& name);
+    virtual QByteArray ReadEntry(const QString& name);
     // A new entry holding the bytes.
     void AddEntry(const QString& name, const QByteArray& bytes);
     void AddEntry(const QString& folder, const QString& name, const QByteArray& bytes);
@@ -69,6 +69,8 @@ public:
     void Close() override { FArchive.Close(); }
     QString EntryName(int index) const override { return FArchive.GetItems(index)->Name; }
     qint64 EntrySize(int index) const override { return qint64(FArchive.GetItems(index)->UncompressedSize); }
+    // Copied by the entry itself (TXLSZipFile::SaveToStream).
+    QByteArray ReadEntry(const QString& name) override { return FArchive.ReadEntry(name); }
 
     // The archive behind the interface: its limits and the name its messages give.
     TXLSZipArchive& Archive() { return FArchive; }

@@ -1,5 +1,6 @@
 #include "spreadsheet/package/XLSZip5.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QScopeGuard>
 #include <algorithm>
@@ -166,29 +167,32 @@ void TXLSZipArchive::LoadFromStream(QIODevice& stream) {
     FStream = &stream;
     FMode = 1;
     FInflatedTotal = 0;
-    const int64_t size = stream.size();
-    // The end record lies within the last 22 + 65535 bytes.
-    int64_t eocd = -1;
-    if (size >= 22) {
-        const int64_t from = std::max<int64_t>(0, size - 22 - 65535);
-        const QByteArray tail = ReadAt(uint64_t(from), size - from);
-        for (int64_t p = tail.size() - 22; p >= 0; --p) {
-            const char* q = tail.constData() + p;
-            if (Get32(q) == kEndSig && p + 22 + Get16(q + 20) <= tail.size()) {
-                eocd = from + p;
-                break;
-            }
-        }
-    }
+    const int64_t eocd = FindEndRecord();
     if (eocd >= 0) {
         if (!ReadCentralDirectory(eocd))
             Fail(QStringLiteral("File is not a valid ZIP file"));
     } else {
         ScanLocalHeaders();
     }
-    for (auto& e : FItems)
-        ReadLocalHeader(*e);
+    ReadLocalHeaders();
     CheckRanges();
+}
+
+// Position of the end-of-central-directory record, -1 when there is none. It
+// lies within the last 22 + 65535 bytes; the last one found whose comment
+// fits in the stream wins.
+int64_t TXLSZipArchive::FindEndRecord() {
+    const int64_t size = FStream->size();
+    if (size < 22)
+        return -1;
+    const int64_t from = std::max<int64_t>(0, size - 22 - 65535);
+    const QByteArray tail = ReadAt(uint64_t(from), size - from);
+    for (int64_t p = tail.size() - 22; p >= 0; --p) {
+        const char* q = tail.constData() + p;
+        if (Get32(q) == kEndSig && p + 22 + Get16(q + 20) <= tail.size())
+            return from + p;
+    }
+    return -1;
 }
 
 bool TXLSZipArchive::ReadCentralDirectory(int64_t eocdPos) {
@@ -313,6 +317,11 @@ void TXLSZipArchive::ScanLocalHeaders() {
     FCentralOffset = pos;
 }
 
+void TXLSZipArchive::ReadLocalHeaders() {
+    for (auto& e : FItems)
+        ReadLocalHeader(*e);
+}
+
 void TXLSZipArchive::ReadLocalHeader(TXLSZipFile& f) {
     if (f.LocalHeaderOffset + 30 > FCentralOffset)
         Fail(QStringLiteral("Entry \"%1\" lies outside the ZIP data").arg(f.Name));
@@ -346,9 +355,16 @@ std::unique_ptr<QIODevice> TXLSZipArchive::OpenEntry(const QString& name) {
 }
 
 std::unique_ptr<QIODevice> TXLSZipArchive::OpenEntry(int index) {
+    TXLSZipFile& f = *GetItems(index);
+    auto s = std::make_unique<TXLSOwnerStream>(f, f.Name);
+    s->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return s;
+}
+
+// Refuses an entry this archive can not read, or one past the limits.
+void TXLSZipArchive::CheckReadable(TXLSZipFile& f) {
     if (FMode != 1)
         throw Exception(QStringLiteral("ZIP file is not open"));
-    TXLSZipFile& f = *GetItems(index);
     if (f.IsEncrypted())
         Fail(QStringLiteral("ZIP entry \"%1\" is encrypted; encrypted archives are not supported").arg(f.Name));
     if (f.Method != 0 && f.Method != 8)
@@ -370,36 +386,59 @@ std::unique_ptr<QIODevice> TXLSZipArchive::OpenEntry(int index) {
     if (FInflatedTotal + f.UncompressedSize > uint64_t(Limits.MaxTotalSize))
         Fail(QStringLiteral("ZIP archive inflates to more than the limit of %1 bytes").arg(Limits.MaxTotalSize));
     FInflatedTotal += f.UncompressedSize;
-    auto s = std::make_unique<TXLSOwnerStream>(*this, f);
-    s->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    return s;
 }
 
 QByteArray TXLSZipArchive::ReadEntry(const QString& name) {
-    auto s = OpenEntry(name);
+    const int i = IndexOf(name);
+    if (i < 0)
+        throw Exception(QStringLiteral("Can not find file %1 in ZIP").arg(name));
     QByteArray out;
-    out.reserve(qsizetype(std::min<qint64>(s->size(), 64 * 1024 * 1024)));
-    char buf[kChunk];
-    for (;;) {
-        const qint64 n = s->read(buf, kChunk);
-        if (n <= 0)
-            break;
-        out.append(buf, n);
-    }
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    GetItems(i)->SaveToStream(buffer);
     return out;
 }
 
 void TXLSZipFile::OpenRead() {
-    const auto at =
-        std::find_if(Archive->FItems.begin(), Archive->FItems.end(), [this](const auto& p) { return p.get() == this; });
-    FReader = Archive->OpenEntry(int(at - Archive->FItems.begin()));
+    // Each entry has one read stream: a second reader would take its place.
+    if (FReader)
+        throw Exception(QStringLiteral("ZIP entry \"%1\" is already open").arg(Name));
+    Archive->CheckReadable(*this);
+    FReader = std::make_unique<TXLSZipReadStream>(*Archive, *this);
+    FReader->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    FPosition = 0;
+}
+
+void TXLSZipFile::CloseRead() {
+    FReader.reset();
+    FPosition = 0;
 }
 
 qint64 TXLSZipFile::Read(char* buffer, qint64 count) {
     if (!FReader)
         throw Exception(QStringLiteral("ZIP file is not open"));
-    return std::max<qint64>(FReader->read(buffer, count), 0);
+    const qint64 n = std::max<qint64>(FReader->read(buffer, count), 0);
+    FPosition += n;
+    return n;
 }
+
+qint64 TXLSZipFile::Seek(qint64 offset, int origin) {
+    if (!FReader)
+        throw Exception(QStringLiteral("ZIP file is not open"));
+    const qint64 base = origin == 1 ? FPosition : origin == 2 ? qint64(UncompressedSize) : 0;
+    const qint64 target = base + offset;
+    if (target < FPosition || target > qint64(UncompressedSize))
+        throw Exception(
+            QStringLiteral("ZIP entry \"%1\" can not seek to %2: entries are read forward only").arg(Name).arg(target));
+    char buf[4096];
+    while (FPosition < target) {
+        if (Read(buf, std::min<qint64>(sizeof buf, target - FPosition)) <= 0)
+            throw Exception(QStringLiteral("ZIP entry \"%1\" ends before %2").arg(Name).arg(target));
+    }
+    return FPosition;
+}
+
+qint64 TXLSZipFile::Write(const char*, qint64) { throw Exception(QStringLiteral("Not implemented, write")); }
 
 QByteArray TXLSZipFile::ReadAll() {
     OpenRead();
@@ -523,21 +562,19 @@ const std::shared_ptr<TXLSZipSpares>& TXLSZipArchive::Spares() {
 
 // ---------------------------------------------------------------- reading an entry
 
-TXLSOwnerStream::TXLSOwnerStream(TXLSZipArchive& archive, TXLSZipFile& entry)
+TXLSZipReadStream::TXLSZipReadStream(TXLSZipArchive& archive, TXLSZipFile& entry)
     : FArchive(archive), FEntry(entry), FSpares(archive.Spares()) {
     FCrc = uint32_t(crc32(0, nullptr, 0));
     FZ = entry.Method == 8 ? StartInflate(*FSpares) : std::make_unique<TXLSZipInflate>();
 }
 
-TXLSOwnerStream::~TXLSOwnerStream() { KeepSpare(FSpares.get(), &TXLSZipSpares::Inflate, FZ); }
+TXLSZipReadStream::~TXLSZipReadStream() { KeepSpare(FSpares.get(), &TXLSZipSpares::Inflate, FZ); }
 
-void TXLSOwnerStream::Fail(const QString& what) const {
+void TXLSZipReadStream::Fail(const QString& what) const {
     FArchive.Fail(QStringLiteral("ZIP entry \"%1\": %2").arg(FEntry.Name, what));
 }
 
-qint64 TXLSOwnerStream::writeData(const char*, qint64) { throw Exception(QStringLiteral("Not implemented, write")); }
-
-void TXLSOwnerStream::Finish() {
+void TXLSZipReadStream::Finish() {
     if (FDone)
         return;
     FDone = true;
@@ -547,7 +584,7 @@ void TXLSOwnerStream::Finish() {
                  .arg(FCrc, 8, 16, QLatin1Char('0')));
 }
 
-qint64 TXLSOwnerStream::readData(char* data, qint64 maxlen) {
+qint64 TXLSZipReadStream::readData(char* data, qint64 maxlen) {
     if (FOut >= FEntry.UncompressedSize) {
         if (FEntry.Method == 8 && !FDone && FEntry.UncompressedSize > 0) {
             // The deflate stream must end here: more data means a wrong size.
@@ -611,6 +648,33 @@ qint64 TXLSOwnerStream::readData(char* data, qint64 maxlen) {
     if (FOut >= FEntry.UncompressedSize && FEntry.Method == 0)
         Finish();
     return got;
+}
+
+TXLSOwnerStream::TXLSOwnerStream(TXLSZipFile& entry, const QString& name)
+    : FEntry(entry), FAlive(entry.Alive), FName(name), FSize(qint64(entry.UncompressedSize)) {
+    FEntry.OpenRead();
+}
+
+TXLSOwnerStream::~TXLSOwnerStream() {
+    if (!FAlive.expired())
+        FEntry.CloseRead();
+}
+
+TXLSZipFile& TXLSOwnerStream::Entry() const {
+    if (FAlive.expired())
+        throw Exception(QStringLiteral("ZIP entry \"%1\" is no longer open: its archive was closed").arg(FName));
+    return FEntry;
+}
+
+qint64 TXLSOwnerStream::readData(char* data, qint64 maxlen) {
+    const qint64 n = Entry().Read(data, maxlen);
+    FPos += n;
+    return n > 0 || GetSize() == 0 || maxlen == 0 ? n : -1;
+}
+
+bool TXLSOwnerStream::seek(qint64 pos) {
+    FPos = Entry().Seek(pos, 0);
+    return true;
 }
 
 // ---------------------------------------------------------------- writing

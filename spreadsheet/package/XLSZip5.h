@@ -47,41 +47,45 @@ public:
     bool IsEncrypted() const { return (Flags & 1) != 0; }
     bool IsDirectory() const { return Name.endsWith(QLatin1Char('/')); }
 
-    // Opens the entry for reading: Read then gives its uncompressed bytes,
-    // checked as the archive's read streams check them, until CloseRead.
-    // One entry of an archive is read at a time.
+    // Opens the entry for reading, checked against the archive's limits: Read
+    // then gives its uncompressed bytes until CloseRead. One entry of an
+    // archive is read at a time.
     void OpenRead();
     // The next bytes into buffer, at most count; 0 at the end. Raises when
     // the entry is not open.
     qint64 Read(char* buffer, qint64 count);
-    void CloseRead() { FReader.reset(); }
+    // Moves the read position (origin 0 the start, 1 the current position,
+    // 2 the end) and answers it. The entry inflates forward only: a position
+    // behind the current one raises.
+    qint64 Seek(qint64 offset, int origin);
+    // Entries are read only: raises "Not implemented, write".
+    [[noreturn]] qint64 Write(const char* buffer, qint64 count);
+    void CloseRead();
     // Copies the uncompressed content to the stream (open, read, close).
     void SaveToStream(QIODevice& stream);
     QByteArray ReadAll();
 
     TXLSZipArchive* Archive = nullptr;
+    // Expires with the entry: streams handed out over it outlive it safely.
+    const std::shared_ptr<int> Alive = std::make_shared<int>(0);
 
 private:
     std::unique_ptr<QIODevice> FReader;
+    qint64 FPosition = 0;
 };
 
-// Read stream over one entry: inflates on demand, checks the size and CRC at
-// its end and raises on any fault. Forward reading only.
-class TXLSOwnerStream : public QIODevice {
+// The read stream of an open entry: inflates on demand, checks the size and
+// CRC at its end and raises on any fault. Forward reading only.
+class TXLSZipReadStream : public QIODevice {
 public:
-    TXLSOwnerStream(TXLSZipArchive& archive, TXLSZipFile& entry);
-    ~TXLSOwnerStream() override;
+    TXLSZipReadStream(TXLSZipArchive& archive, TXLSZipFile& entry);
+    ~TXLSZipReadStream() override;
     bool isSequential() const override { return true; }
     qint64 size() const override { return qint64(FEntry.UncompressedSize); }
-    qint64 bytesAvailable() const override {
-        return qint64(FEntry.UncompressedSize - FOut) + QIODevice::bytesAvailable();
-    }
-    bool atEnd() const override { return FOut >= FEntry.UncompressedSize && QIODevice::bytesAvailable() == 0; }
-    const QString& EntryName() const { return FEntry.Name; }
 
 protected:
     qint64 readData(char* data, qint64 maxlen) override;
-    qint64 writeData(const char*, qint64) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
     void Finish();
@@ -94,6 +98,34 @@ private:
     uint64_t FOut = 0;  // uncompressed bytes delivered
     uint32_t FCrc = 0;
     bool FDone = false;
+};
+
+// The stream over one entry that the archive hands out: the entry is open
+// for reading while the stream lives; reads, seeks and writes pass to it.
+class TXLSOwnerStream : public QIODevice {
+public:
+    TXLSOwnerStream(TXLSZipFile& entry, const QString& name);
+    ~TXLSOwnerStream() override;
+    bool isSequential() const override { return true; }
+    // The entry's uncompressed size.
+    qint64 GetSize() const { return FSize; }
+    qint64 size() const override { return GetSize(); }
+    qint64 bytesAvailable() const override { return GetSize() - FPos + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return FPos >= GetSize() && QIODevice::bytesAvailable() == 0; }
+    bool seek(qint64 pos) override;
+    const QString& EntryName() const { return FName; }
+
+protected:
+    qint64 readData(char* data, qint64 maxlen) override;
+    qint64 writeData(const char* data, qint64 len) override { return Entry().Write(data, len); }
+
+private:
+    TXLSZipFile& Entry() const;
+    TXLSZipFile& FEntry;
+    std::weak_ptr<int> FAlive;
+    QString FName;
+    qint64 FSize = 0;
+    qint64 FPos = 0;
 };
 
 // Deflating write stream of one streamed entry (BeginEntry .. EndEntry).
@@ -160,13 +192,16 @@ public:
     QString DisplayName;
 
 private:
-    friend class TXLSOwnerStream;
+    friend class TXLSZipReadStream;
     friend class TXLSDeflateStream;
     friend class TXLSZipFile;
     [[noreturn]] void Fail(const QString& what) const;
+    int64_t FindEndRecord();
     bool ReadCentralDirectory(int64_t eocdPos);
     void ScanLocalHeaders();
+    void ReadLocalHeaders();
     void ReadLocalHeader(TXLSZipFile& entry);
+    void CheckReadable(TXLSZipFile& entry);
     void CheckRanges();
     QByteArray ReadAt(uint64_t pos, int64_t len);
     void WriteAt(uint64_t pos, const QByteArray& bytes);

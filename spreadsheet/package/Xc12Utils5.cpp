@@ -78,7 +78,7 @@ uint32_t HSLToRGB(uint8_t hh, uint8_t ll, uint8_t ss) {
             v = m1 + (k * (170 - h)) / 256;
         else
             v = m1;
-        return uint32_t(std::clamp(v, 0, 255));
+        return uint32_t(ClampInt(v, 0, 255));
     };
     return channel(H + 85) | (channel(H) << 8) | (channel(H - 85) << 16);
 }
@@ -366,7 +366,7 @@ QString ColRowsToRefStrPacked(int col1, int row1, int col2, int row2) {
 }
 
 QString CellAreaToRefStr(const TXLSCellArea& a) {
-    if (a.Col1 < 0 || a.Row1 < 0)
+    if (!IsCellAreaValid(a))
         return QString();
     if (a.Col2 < 0 || a.Row2 < 0 || (a.Col1 == a.Col2 && a.Row1 == a.Row2))
         return ColRowToRefStr(a.Col1, a.Row1);

@@ -580,7 +580,9 @@ void TCT_Properties::Clear() {
 TXPGBase* T__ROOT__::HandleElement(TXPGReader& r) {
     for (int i = 0; i < r.Attributes().GetCount(); ++i)
         RootAttributes.Add(r.Attributes().GetAttributes(i), r.Attributes().GetValues(i));
-    if (r.NameIs("Properties"))
+    // The document element is told by its second name hash, confirmed by its name.
+    static const uint32_t properties = XmlStrHashB(QStringLiteral("Properties"));
+    if (r.GetTagHashB() == properties && r.NameIs("Properties"))
         return &Properties;
     return nullptr;
 }

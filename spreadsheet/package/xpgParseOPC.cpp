@@ -1,4 +1,5 @@
 #include "spreadsheet/package/xpgParseOPC.h"
+#include "spreadsheet/package/xpgPUtils.h"
 #include "spreadsheet/package/xpgPWriteXML.h"
 
 namespace xpgParseOPC {
@@ -17,18 +18,22 @@ int TCT_Relationship::CountAssigned() {
     return SetCounts(a, 0, !Content.isEmpty());
 }
 
+// Attributes are told by the byte sum of their names, then confirmed by the
+// name itself: another name of the same sum is unknown.
 void TCT_Relationship::HandleAttributes(TXpgXMLAttributeList& attributes) {
+    static const uint32_t id = XmlStrHashA(QStringLiteral("Id")), type = XmlStrHashA(QStringLiteral("Type")),
+                          target = XmlStrHashA(QStringLiteral("Target")),
+                          targetMode = XmlStrHashA(QStringLiteral("TargetMode"));
     for (int i = 0; i < attributes.GetCount(); ++i) {
         const QString& n = attributes.GetLocalName(i);
-        if (!attributes.GetNamespaceURI(i).isEmpty()) {
-            UnknownAttribute(attributes.GetAttributes(i));
-        } else if (n == QLatin1String("Id")) {
+        const uint32_t hash = attributes.GetNamespaceURI(i).isEmpty() ? attributes.GetHashA(i) : 0;
+        if (hash == id && n == QLatin1String("Id")) {
             Id = attributes.GetValues(i);
-        } else if (n == QLatin1String("Type")) {
+        } else if (hash == type && n == QLatin1String("Type")) {
             Type = attributes.GetValues(i);
-        } else if (n == QLatin1String("Target")) {
+        } else if (hash == target && n == QLatin1String("Target")) {
             Target = attributes.GetValues(i);
-        } else if (n == QLatin1String("TargetMode")) {
+        } else if (hash == targetMode && n == QLatin1String("TargetMode")) {
             TargetMode = attributes.GetValues(i).compare(QLatin1String("Internal"), Qt::CaseInsensitive) == 0
                              ? sttmInternal
                              : sttmExternal;

@@ -3,6 +3,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/xls/XLSFormulaTokens5.h"
 
 #include <vector>
@@ -22,7 +23,7 @@ int SharedOperandSize(const QByteArray& in, int pos, uint8_t t) {
             Fail(QStringLiteral("token runs past the end"));
         return uint8_t(in[i]);
     };
-    switch (PtgBase(t)) {
+    switch (TokenToRefClass(t)) {
     case TPtg::Exp:
     case TPtg::Tbl: return 4;
     case TPtg::Attr: {
@@ -95,7 +96,7 @@ private:
         const int start = FPos;
         const uint8_t t = U8();
         FOut.append(char(t));
-        const int base = PtgBase(t);
+        const int base = TokenToRefClass(t);
         const int shared = SharedOperandSize(FIn, FPos, t);
         if (shared >= 0) {
             if (FPos + shared > FIn.size())

@@ -3,6 +3,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 #include "spreadsheet/xls/XLSFormulaText5.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/xls/XLSFormulaTokens5.h"
 
 #include <QLocale>
@@ -16,7 +17,7 @@ constexpr int MaxCol = 255;
 
 [[noreturn]] void BadName(const QString& what) { throw Exception(QStringLiteral("Name formula: %1").arg(what)); }
 
-int BaseToken(uint8_t t) { return PtgBase(t); }
+int BaseToken(uint8_t t) { return TokenToRefClass(t); }
 
 // Size of the operand bytes after token t at tokens[pos] (pos is after the token byte).
 int OperandSize(const QByteArray& tokens, int pos, uint8_t t) {
@@ -89,7 +90,8 @@ QString NameAreaText(int r1, int r2, uint16_t c1, uint16_t c2) {
                ((c2 & 0x8000) ? QString() : QStringLiteral("$")) + QString::number(r2 + 1);
     if (r1 == r2 && c1 == c2)
         return xlsformula::CellText(r1, c1);
-    return xlsformula::CellText(r1, c1) + QLatin1Char(':') + xlsformula::CellText(r2, c2);
+    return ColRowsToRefStrAbs(c1 & 0xFF, r1, c2 & 0xFF, r2, !(c1 & 0x4000), !(c1 & 0x8000), !(c2 & 0x4000),
+                              !(c2 & 0x8000));
 }
 
 QString QuotedSheet(const QString& name) {

@@ -7,6 +7,7 @@
 #include "common/src/base/UTextValue.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/xls/XLSFormulaTokens5.h"
 
 #include <cstring>
@@ -364,7 +365,7 @@ bool HeldArea(const QByteArray& held, TXLSCellArea& area) {
     QByteArray tokens, extra;
     if (!SplitNameFormula(held, tokens, extra) || tokens.size() < 11)
         return false;
-    if (PtgBase(uint8_t(tokens[0])) != TPtg::Area3d)
+    if (TokenToRefClass(uint8_t(tokens[0])) != TPtg::Area3d)
         return false;
     area.Row1 = BodyU16(tokens, 3);
     area.Row2 = BodyU16(tokens, 5);

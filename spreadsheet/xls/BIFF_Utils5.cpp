@@ -3,6 +3,7 @@
 #include "common/src/base/UException.h"
 #include "platform/UAnsiCodePage.h"
 #include "spreadsheet/model/Xc12DataStyleSheet.h"
+#include "spreadsheet/package/XLSUtils5.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,10 +354,7 @@ void PutF64(QByteArray& b, double v) {
 }
 
 void PutStringChars(QByteArray& b, const QString& s) {
-    bool wide = false;
-    for (QChar c : s)
-        if (c.unicode() > 0xFF)
-            wide = true;
+    const bool wide = !IsLatin1Text(s);
     Put8(b, wide ? 1 : 0);
     for (QChar c : s) {
         if (wide)

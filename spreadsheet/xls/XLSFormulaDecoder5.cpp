@@ -79,10 +79,10 @@ public:
                 Binary(t, *op);
                 continue;
             }
-            const Decoder decode = DecoderOf(PtgBase(t));
+            const Decoder decode = DecoderOf(TokenToRefClass(t));
             if (!decode)
                 Bad(QStringLiteral("unknown token %1").arg(t, 2, 16, QLatin1Char('0')));
-            (this->*decode)(t, PtgBase(t));
+            (this->*decode)(t, TokenToRefClass(t));
         }
         if (Stack.size() != 1)
             Bad(QStringLiteral("tokens do not make one expression"));
@@ -319,8 +319,7 @@ namespace xlsformula {
 
 QString CellText(int row, uint16_t colWord) {
     const bool colRel = colWord & 0x4000, rowRel = colWord & 0x8000;
-    return (colRel ? QString() : QStringLiteral("$")) + ColumnText(colWord & 0xFF) +
-           (rowRel ? QString() : QStringLiteral("$")) + QString::number(row + 1);
+    return ColRowToRefStrAbs(colWord & 0xFF, row, !colRel, !rowRel);
 }
 
 QString ArrayText(TBiffCursor& c, const TArrayTextForm& form) {

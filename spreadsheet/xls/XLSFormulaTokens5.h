@@ -4,7 +4,8 @@
 //
 // An operand token from 0x20 on comes in three classes: its name is the
 // reference class, ClassValue and ClassArray set the other two (PtgValue,
-// PtgArray); PtgBase gives the reference-class token of any of them.
+// PtgArray); TokenToRefClass (Xc12Utils5.h) gives the reference-class token of
+// any of them.
 #include <cstdint>
 
 struct TPtg {
@@ -93,7 +94,5 @@ struct TPtg {
     static constexpr int FuncUserDefined = 255;
 };
 
-// The reference-class token of an operand token; other tokens as they are.
-constexpr uint8_t PtgBase(uint8_t t) { return t >= TPtg::ClassRef ? uint8_t((t & 0x1F) | TPtg::ClassRef) : t; }
 constexpr uint8_t PtgValue(uint8_t base) { return uint8_t((base & 0x1F) | TPtg::ClassValue); }
 constexpr uint8_t PtgArray(uint8_t base) { return uint8_t((base & 0x1F) | TPtg::ClassArray); }

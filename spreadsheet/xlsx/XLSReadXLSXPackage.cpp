@@ -301,7 +301,7 @@ void TXLSXPackageReader::ReadPivotCaches(const TCT_Workbook& wb, TXLSXReadWorkbo
 std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::ReadSheetRoot(const QString& relId) {
     TOPC_XLSX& c = FImpl->Data.Container;
     TOPCItem* item = c.Workbook ? c.Workbook->FindById(relId) : nullptr;
-    const bool chart = item && OPCTypes::SameType(item->RelType, OPCTypes::Office("chartsheet"));
+    const bool chart = c.IsChartsheet(relId);
     if (!item || (!chart && !OPCTypes::SameType(item->RelType, OPCTypes::Office("dialogsheet"))))
         throw Exception(QStringLiteral("The sheet \"%1\" named by the workbook of \"%2\" is missing")
                             .arg(relId, FImpl->DisplayName));
@@ -313,7 +313,18 @@ std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::ReadSheetRoot(const QStrin
     kept->Parts = FImpl->Kept;
     // Read through the container, which marks the part read: the sheet is
     // written from the model and is not among the parts the file data retains.
-    FImpl->Load(c.GetPartStream(item), *kept->Doc, part, [] {});
+    if (chart) {
+        std::unique_ptr<QIODevice> stream = c.OpenChartsheet(relId);
+        try {
+            FImpl->Load(std::move(stream), *kept->Doc, part, [] {});
+        } catch (...) {
+            c.CloseSheet();
+            throw;
+        }
+        c.CloseSheet();
+    } else {
+        FImpl->Load(c.GetPartStream(item), *kept->Doc, part, [] {});
+    }
     const TSmlPart want = chart ? TSmlPart::Chartsheet : TSmlPart::Dialogsheet;
     if (kept->Doc->Root()->Read != want)
         throw Exception(

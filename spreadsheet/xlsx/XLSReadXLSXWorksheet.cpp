@@ -15,7 +15,7 @@ bool AreaOf(const QString& ref, TXLSXReadArea& area) {
     } else {
         return false;
     }
-    return area.Col1 >= 0 && area.Row1 >= 0 && area.Col2 <= XLSMaxCol && area.Row2 <= XLSMaxRow;
+    return IsValidArea(area.Col1, area.Row1, area.Col2, area.Row2);
 }
 
 // Places the cells of a worksheet as the parser or the byte reader hands them
@@ -185,8 +185,9 @@ bool ColOf(const TCT_Col& e, TXLSXReadCol& r) {
     return true;
 }
 
-// False for a hyperlink outside the sheet; the address of an outside target is its relationship's.
-bool HyperlinkOf(const TCT_Hyperlink& e, const TOPCItem& sheet, TXLSXReadHyperlink& h) {
+// False for a hyperlink outside the sheet; the address of an outside target
+// is its relationship's, looked up under the sheet's id in the workbook.
+bool HyperlinkOf(const TCT_Hyperlink& e, const TOPC_XLSX& c, const QString& sheetId, TXLSXReadHyperlink& h) {
     if (!AreaOf(e.Ref, h.Area))
         return false;
     h.RelId = e.R_id;
@@ -195,8 +196,8 @@ bool HyperlinkOf(const TCT_Hyperlink& e, const TOPCItem& sheet, TXLSXReadHyperli
     h.Tooltip = e.Tooltip;
     h.Address = e.Location;
     if (!e.R_id.isEmpty())
-        if (const TOPCItem* link = sheet.FindById(e.R_id))
-            h.Address = link->GetTarget();
+        if (QString target = c.GetSheetRelTarget(sheetId, e.R_id); !target.isEmpty())
+            h.Address = std::move(target);
     return true;
 }
 
@@ -219,8 +220,9 @@ std::shared_ptr<TXLSXKeptSheet> KeptSheet(const std::shared_ptr<TXLSKeptParts>& 
 
 // The parser's read events of the sheet: cells, rows, columns, merged cells
 // and hyperlinks handed on, those outside the sheet warned of and left out.
-void BindSheetEvents(TXPGDocXLSX& doc, const TOPCItem& item, const QString& part, TXLSXSheetEvents& events,
-                     TSheetCellPlacer& placer, const std::function<void(const QString&)>& warn) {
+void BindSheetEvents(TXPGDocXLSX& doc, const TOPC_XLSX& c, const QString& sheetId, const QString& part,
+                     TXLSXSheetEvents& events, TSheetCellPlacer& placer,
+                     const std::function<void(const QString&)>& warn) {
     TCT_Worksheet* ws = doc.GetWorksheet();
     TCT_Row& rowElement = *ws->SheetData->Row;
     rowElement.OnReadCell = [&placer, &rowElement](TCT_Cell& e) {
@@ -255,9 +257,9 @@ void BindSheetEvents(TXPGDocXLSX& doc, const TOPCItem& item, const QString& part
         else if (events.OnMergedCell)
             events.OnMergedCell(a);
     };
-    ws->Hyperlinks->OnReadHyperlink = [&warn, &events, &item, part](TCT_Hyperlink& e) {
+    ws->Hyperlinks->OnReadHyperlink = [&warn, &events, &c, sheetId, part](TCT_Hyperlink& e) {
         TXLSXReadHyperlink h;
-        if (!HyperlinkOf(e, item, h))
+        if (!HyperlinkOf(e, c, sheetId, h))
             warn(QStringLiteral("%1: hyperlink at \"%2\" ignored").arg(part, e.Ref));
         else if (events.OnHyperlink)
             events.OnHyperlink(h);
@@ -300,7 +302,7 @@ bool TXLSXPackageReader::ReadWorksheetPart(const QString& relId, const TOPCItem&
         }
     } report{placer, given, firstCellGiven};
     const std::function<void(const QString&)> warn = [this](const QString& text) { FImpl->Warn(text); };
-    auto prepare = [&] { BindSheetEvents(doc, item, part, events, placer, warn); };
+    auto prepare = [&] { BindSheetEvents(doc, c, relId, part, events, placer, warn); };
     if (bytes) {
         TXLSXSheetDataStream byteReader(*s, placer);
         try {

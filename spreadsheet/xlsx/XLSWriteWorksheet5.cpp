@@ -172,7 +172,9 @@ void TXLSWriteXLSX::WriteHyperlink(TCT_Hyperlink* item, bool& more) {
     if (!h->Location.isEmpty())
         item->SetLocation(h->Location);
     if (!h->Address.isEmpty()) {
+        // An external part has no entry to close.
         TOPCItem* rel = FPackage.Container().AddHyperlink(FCurrentSheetPart, h->Address);
+        rel->ResetState();
         item->SetR_id(rel->GetId());
     }
 }

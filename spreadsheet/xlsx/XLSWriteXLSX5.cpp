@@ -140,7 +140,7 @@ QString TXLSWriteXLSX::WriteExternalLink(int n) {
     if (raw && !raw->Data.isEmpty()) {
         for (const TXLSXKeptRawXLink::TRel& r : raw->Rels)
             if (r.External)
-                c.AddExternalLinkPath(part, r.Target, r.Id, r.Type);
+                c.AddExternalLinkPath(part, r.Target, r.Id, r.Type)->ResetState();
         data = raw->Data;
     } else {
         QString pathId;
@@ -151,7 +151,9 @@ QString TXLSWriteXLSX::WriteExternalLink(int n) {
             const QString target = same ? link.PathTarget
                                         : QString::fromLatin1(QUrl::toPercentEncoding(
                                               link.Path, QByteArrayLiteral("/\\:.-_~!$&'()*+,;=@")));
-            pathId = c.AddExternalLinkPath(part, target, link.PathRelId, link.PathRelType)->GetId();
+            TOPCItem* path = c.AddExternalLinkPath(part, target, link.PathRelId, link.PathRelType);
+            path->ResetState();
+            pathId = path->GetId();
         }
         TXPGDocXLink doc;
         doc.CopyFrom(link, pathId);

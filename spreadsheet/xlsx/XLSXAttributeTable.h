@@ -29,7 +29,7 @@ inline int Signed(uint32_t v) { return int(std::min<uint32_t>(v, uint32_t(INT32_
 inline uint32_t Unsigned(int v) { return uint32_t(std::max(0, v)); }
 // A cell or area reference; none for an empty text.
 inline TXLSCellArea CellOf(const QString& text) { return text.isEmpty() ? TXLSCellArea() : AreaStrToCellArea(text); }
-inline QString TextOf(const TXLSCellArea& a) { return a.Col1 < 0 || a.Row1 < 0 ? QString() : CellAreaToRefStr(a); }
+inline QString TextOf(const TXLSCellArea& a) { return IsCellAreaValid(a) ? CellAreaToRefStr(a) : QString(); }
 inline QStringList SqrefText(const TCellAreas& areas) {
     return areas.GetAsText().split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }

@@ -65,7 +65,9 @@ QByteArray OddPackage() {
         {"xl/vbaProject.bin", "VBA"},
         {"xl/calcChain.xml", "<calcChain/>"},
         {"xl/a.xml", "<a/>"},
-        {"xl/_rels/a.xml.rels", Rels({{"rId1", Office("cycle"), "b.xml"}})},
+        // Attributes whose names have the byte sums of Target and Id come after them.
+        {"xl/_rels/a.xml.rels",
+         Rels({{"rId1", Office("cycle"), "b.xml"}}).replace("b.xml\"", "b.xml\" tegraT=\"zzz.xml\" dI=\"rId9\"")},
         {"xl/b.xml", "<b/>"},
         {"xl/_rels/b.xml.rels", Rels({{"rId1", Office("cycle"), "a.xml"}})},
         {"xl/worksheets/sheet1.xml", "<worksheet/>"},
@@ -106,6 +108,13 @@ TEST(Package, ReadsOddStructureWithWarnings) {
         "Relationship \"rId5\" of \"xl/workbook.xml\" points outside the package (\"../../evil.xml\")"))
         << warnings.toStdString();
     EXPECT_TRUE(warnings.contains("Relationship cycle at part \"xl/a.xml\"")) << warnings.toStdString();
+    // A name with the byte sum of a known attribute's is not taken for it.
+    const TOPCItem* a = c.Workbook->FindById("rId6");
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->Count(), 1);
+    EXPECT_EQ(a->GetId(), "rId6");
+    EXPECT_EQ(a->GetItems(0)->GetId(), "rId1");
+    EXPECT_EQ(a->GetItems(0)->GetPartName(), "xl/b.xml");
     EXPECT_TRUE(warnings.contains("Relationships part \"xl/drawings/_rels/drawing1.xml.rels\" can not be read"))
         << warnings.toStdString();
     // The source's png Default loses to the built-in one.

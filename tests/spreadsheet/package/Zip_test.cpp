@@ -298,6 +298,67 @@ with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
     EXPECT_EQ(c.ReadEntry("a.txt"), "commented");
 }
 
+void ExpectFailure(const std::function<void()>& step, const char* message) {
+    try {
+        step();
+        ADD_FAILURE() << "no failure, expected: " << message;
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String(message))) << e.Message().toStdString();
+    }
+}
+
+// The streams over the entries of another program's archive, stored and
+// deflated alike: sized by the entry, seeking forward skips, seeking back and
+// writing fail.
+TEST(ZipReader, EntryStreamsOfPythonArchiveSeekForwardOnly) {
+    testsupport::TempDir dir;
+    sstest::RunPython({"-c", R"(
+import zipfile, sys
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.comment = b'made by python'
+    z.writestr(zipfile.ZipInfo('stored.txt'), '0123456789' * 50, zipfile.ZIP_STORED)
+    z.writestr(zipfile.ZipInfo('deflated.txt'), '0123456789' * 50, zipfile.ZIP_DEFLATED)
+)",
+                       dir.File("s.zip")});
+    QFile f(dir.File("s.zip"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TXLSZipArchive a;
+    a.LoadFromStream(f);
+    ASSERT_EQ(a.Count(), 2);
+    const QByteArray all = QByteArray("0123456789").repeated(50);
+    for (const char* name : {"stored.txt", "deflated.txt"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QIODevice> s = a.OpenEntry(QString::fromLatin1(name));
+        EXPECT_EQ(s->size(), 500);
+        EXPECT_EQ(s->read(3), "012");
+        ASSERT_TRUE(s->seek(257));
+        EXPECT_EQ(s->read(4), "7890");
+        ExpectFailure([&] { s->seek(100); }, "read forward only");
+        EXPECT_EQ(s->write("x", 1), -1);  // a read-only stream
+        ExpectFailure([&] { a.GetItems(0)->Write("x", 1); }, "Not implemented, write");
+        EXPECT_EQ(s->readAll(), all.mid(261));
+        s.reset();
+
+        TXLSZipFile& e = *a.GetItems(a.IndexOf(QString::fromLatin1(name)));
+        e.OpenRead();
+        EXPECT_EQ(e.Seek(-10, 2), 490);
+        char tail[16] = {};
+        EXPECT_EQ(e.Read(tail, sizeof tail), 10);
+        EXPECT_EQ(QByteArray(tail, 10), all.right(10));
+        e.CloseRead();
+        ExpectFailure([&] { e.Seek(0, 1); }, "ZIP file is not open");
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        e.SaveToStream(out);
+        EXPECT_EQ(out.data(), all);
+    }
+    // One reader per entry; a stream that outlives its archive fails cleanly.
+    std::unique_ptr<QIODevice> open = a.OpenEntry("stored.txt");
+    ExpectFailure([&] { a.OpenEntry("stored.txt"); }, "is already open");
+    a.Close();
+    ExpectFailure([&] { open->read(1); }, "its archive was closed");
+}
+
 TEST(ZipReader, Cp437NamesAndSmallStreams) {
     TEntry e = Deflated("caf\xC3\xA9.txt", kText);  // no UTF-8 flag: read as CP437
     QByteArray zip = Build({e});
