@@ -640,6 +640,11 @@ def main():
         if any(operation in OPERATION_STAND_INS.get(c, {}) for c in classes):
             continue
         holders = {sources.holder(c, operation) for c in classes} - {None}
+        if not holders:  # a summary's name of an operation of a base, under its own section's name
+            own = {OPERATION_OWN_NAMES[(b, operation)] for c in classes for b in sources.ancestry(c)
+                   if (b, operation) in OPERATION_OWN_NAMES}
+            holders = {sources.holder(c, o) for c in classes for o in own} - {None} if len(own) == 1 else set()
+            operation = own.pop() if holders else operation
         if not holders:  # a class derived from one the section defines
             own = [c for c in classes if c in documents.section_defined.get(section, ())]
             holders = {d for c in own for d in sources.family(c) if operation in sources.members.get(d, ())}

@@ -51,7 +51,7 @@ void TJsonObjectReader::Restart() {
 std::unique_ptr<TqlJSONValue> TJsonObjectReader::ParseCurrent() const {
     if (FCurrentIsBytes)
         return TqlJSONValue::ParseWholeUtf8(FCurrentBytes);
-    return TqlJSONValue::ParseWholeText(FCurrentText);
+    return TqlJSONValue::ParseString(FCurrentText, TqlJSONDuplicates::KeepLast, TqlJSONRest::Checked);
 }
 
 bool TJsonObjectReader::HasMore() { return FReadCount < FObjectCount; }

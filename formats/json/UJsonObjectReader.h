@@ -52,7 +52,7 @@ public:
     // The current object's bytes when it was read as well-formed UTF-8
     // without a byte-order mark; none otherwise.
     const QByteArray* CurrentUtf8() const { return FCurrentIsBytes ? &FCurrentBytes : nullptr; }
-    // The current object parsed whole, as ParseWholeText of CurrentText;
+    // The current object parsed whole, as ParseString of CurrentText with the rest checked;
     // none for an empty text.
     std::unique_ptr<TqlJSONValue> ParseCurrent() const;
     // The file offset of the first byte that is not UTF-8 among those read so

@@ -19,7 +19,7 @@
 namespace {
 using V = TqlJSONValue;
 
-bool IsContainer(const V* v) { return v && (v->Kind() == TqlJSONKind::Object || v->Kind() == TqlJSONKind::Array); }
+bool IsContainer(const V* v) { return v && !v->IsImmediate(); }
 bool IsArray(const V* v) { return v && v->Kind() == TqlJSONKind::Array; }
 bool IsObject(const V* v) { return v && v->Kind() == TqlJSONKind::Object; }
 

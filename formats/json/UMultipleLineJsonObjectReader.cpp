@@ -32,7 +32,7 @@ void TMultipleLineJsonObjectReader::Load() {
     Open();
     ReadNextObject();
     try {
-        FFirstValue = TqlJSONValue::ParseWholeText(FCurrentText);
+        FFirstValue = TqlJSONValue::ParseString(FCurrentText, TqlJSONDuplicates::KeepLast, TqlJSONRest::Checked);
     } catch (const EqlJSONException& e) {
         throw EqlJSONException(e.Message() + QStringLiteral(", in the object from line ") +
                                QString::number(FObjectLine) + QStringLiteral(" of ") + FFileName);

@@ -48,27 +48,18 @@ void TWholeJsonObjectReader::Load() {
 
 void TWholeJsonObjectReader::LoadWhole() const {
     try {
-        QByteArray bytes = LoadBytesFromFile(FFileName);
-        // The log's line count comes from these bytes rather than another read of the file.
-        if (const auto lines = TTxtFileLineCounter::CountBytes(bytes))
-            TFileLineCountCache::Remember(FFileName, *lines);
-        FWholeInvalidUtf8 = FirstInvalidUtf8OfFile(bytes);
-        qsizetype count = -1, first = 0;
-        // No second scan for bytes that are not UTF-8 (a UTF-16 file is told apart by its mark).
-        const bool checked =
-            TqlJSONValue::CheckWholeBytes(bytes, count, first, FWholeInvalidUtf8 < 0, TqlJSONSource::File);
-        if (checked) {
-            // The bytes go while the tree is built: a long value is not held twice.
-            FFirstValue =
-                TqlJSONValue::ParseCheckedBytes(std::move(bytes), TqlJSONDuplicates::KeepLast, TqlJSONSource::File);
-        } else {
-            // The bytes go as soon as the tree is built.
-            FFirstValue = TqlJSONValue::ParseWholeBytes(bytes, TqlJSONDuplicates::KeepLast, TqlJSONSource::File);
-        }
+        FFirstValue = TqlJSONValue::ParseFile(FFileName, [this](const QByteArray& bytes) {
+            // The log's line count comes from these bytes rather than another read of the file.
+            if (const auto lines = TTxtFileLineCounter::CountBytes(bytes))
+                TFileLineCountCache::Remember(FFileName, *lines);
+            FWholeInvalidUtf8 = FirstInvalidUtf8OfFile(bytes);
+            return FWholeInvalidUtf8 < 0;
+        });
     } catch (const EqlJSONException& first) {
         TLog::Global()->Debug(QStringLiteral("ParseFile Exception: ") + first.Message());
         try {
-            FFirstValue = TqlJSONValue::ParseWholeText(NormalizeJsonText(FFileName));
+            FFirstValue = TqlJSONValue::ParseString(NormalizeJsonText(FFileName), TqlJSONDuplicates::KeepLast,
+                                                    TqlJSONRest::Checked);
         } catch (const EqlJSONException&) {
             // The first error's place is in the file as written.
             throw Exception(first.Message() + QStringLiteral(", in file ") + FFileName);

@@ -101,7 +101,7 @@ void TXmlReader::LocateDataItemContainer() {
         if (DataItem.isEmpty()) {
             FRecordTag = QStringLiteral("<>");
         } else if (DataItem.contains(QLatin1Char('|'))) {
-            const QStringList segments = DataItem.split(QLatin1Char('|'));
+            const QStringList segments = DataItemSegments(DataItem);
             const qsizetype last = FBrowse ? segments.size() : segments.size() - 1;
             for (qsizetype i = 1; i < last; ++i) {
                 const QString name = StripBrackets(segments[i]);
@@ -120,10 +120,7 @@ void TXmlReader::LocateDataItemContainer() {
             FRecordTag = DataItem;
         }
         if (!FRecordName.isEmpty()) {
-            const std::string name = FRecordName.toStdString();
-            for (int i = 0; i < FContainer->GetNodeCount(); ++i)
-                if (TXmlNode* n = FContainer->GetNodes(i); n->NameMatches(name))
-                    FRecords.push_back(n);
+            FRecords = ChildrenNamed(FContainer, FRecordName.toStdString());
         }
     } catch (const Exception& e) {
         log->Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ") + e.Message());
@@ -143,11 +140,7 @@ std::vector<TXmlNode*> TXmlReader::LocateRecordOnContainer(TXmlNode* record) con
         if (!node)
             return items;  // a record without the path has no items
     }
-    const std::string last = segments.last().toStdString();
-    for (int i = 0; i < node->GetNodeCount(); ++i)
-        if (TXmlNode* n = node->GetNodes(i); n->NameMatches(last))
-            items.push_back(n);
-    return items;
+    return ChildrenNamed(node, segments.last().toStdString());
 }
 
 void TXmlReader::AddColumn(const QString& name) {
@@ -219,9 +212,10 @@ std::vector<TXmlNode*> TXmlReader::ChildrenToVisit(TXmlNode* node, bool atRecord
     if (children.empty())
         return visit;
     const bool many = children.size() >= size_t(ManyChildren);
+    const TXmlNode* first = node->GetContainers(0);
     if (names && children.size() >= 2 &&
-        SameTextUtf8(children.front()->GetName(), (many ? children[1] : children.back())->GetName()))
-        AddRepeated(Prefixed(prefix) + Name(children.front()));
+        SameTextUtf8(first->GetName(), (many ? children[1] : children.back())->GetName()))
+        AddRepeated(Prefixed(prefix) + Name(first));
     if (many || atRecordLevel)
         return SampleChildGroups(children);
     return children;

@@ -7,6 +7,7 @@
 
 #include "common/src/xml/UXmlNode.h"
 #include "common/src/xml/UXmlTextUtil.h"
+#include "framework/core/UStringUtil.h"
 
 namespace xmlreader {
 
@@ -25,6 +26,13 @@ inline QString StripBrackets(const QString& segment) {
     return segment.mid(open + 1, close - open - 1);
 }
 
+// The segments of a data item path, cut at "|" (the path trimmed first).
+inline QStringList DataItemSegments(const QString& dataItem) {
+    QStringList segments;
+    SplitText(dataItem, QStringLiteral("|"), segments);
+    return segments;
+}
+
 inline bool IsContainer(const TXmlNode* n) { return dynamic_cast<const TxdContainerNode*>(n) != nullptr; }
 
 inline std::vector<TXmlNode*> ChildContainers(const TXmlNode* node) {
@@ -36,15 +44,20 @@ inline std::vector<TXmlNode*> ChildContainers(const TXmlNode* node) {
 }
 
 // A child that has no child containers: its own value is one column.
-inline bool IsValueNode(const TXmlNode* node) {
-    for (int i = node->GetTagNodeCount(); i < node->GetNodeCount(); ++i)
-        if (IsContainer(node->GetNodes(i)))
-            return false;
-    return true;
+inline bool IsValueNode(const TXmlNode* node) { return node->GetContainerCount() == 0; }
+
+// Every node among a node's nodes (attributes included) whose name matches, in order.
+inline std::vector<TXmlNode*> ChildrenNamed(const TXmlNode* node, const std::string& name) {
+    TxdNodeList list(false);
+    node->ChildrenByName(name, &list);
+    return list.Items();
 }
 
 // The first node among all of a node's nodes (attributes included) whose name matches.
-inline TXmlNode* FirstChildNamed(const TXmlNode* node, const std::string& name) { return node->ChildByName(name); }
+inline TXmlNode* FirstChildNamed(const TXmlNode* node, const std::string& name) {
+    const std::vector<TXmlNode*> named = ChildrenNamed(node, name);
+    return named.empty() ? nullptr : named.front();
+}
 
 inline QString Prefixed(const QString& prefix) { return prefix.isEmpty() ? QString() : prefix + QLatin1Char('/'); }
 

@@ -199,7 +199,7 @@ class TXmlReader::TStream {
 public:
     TStream(TXmlReader& reader, const QString& fileName)
         : FReader(reader), FFileName(fileName), FMaker(reader.FColumnIndex) {
-        const QStringList segments = reader.DataItem.split(QLatin1Char('|'));
+        const QStringList segments = DataItemSegments(reader.DataItem);
         for (qsizetype i = 1; i + 1 < segments.size(); ++i)
             FPath.push_back(StripBrackets(segments[i]).toStdString());
         FRecordName = reader.FRecordName.toStdString();
@@ -468,7 +468,7 @@ TXmlReader::~TXmlReader() = default;
 bool TXmlReader::CanStream() const {
     if (FNoStream || FPreview || FBrowse || !DataItem.contains(QLatin1Char('|')))
         return false;
-    const QStringList segments = DataItem.split(QLatin1Char('|'));
+    const QStringList segments = DataItemSegments(DataItem);
     for (qsizetype i = 1; i < segments.size(); ++i) {
         const QString name = StripBrackets(segments[i]);
         if (name.startsWith(QLatin1Char('/')) || (i + 1 == segments.size() && name.isEmpty()))
@@ -484,7 +484,7 @@ bool TXmlReader::CanStream() const {
 }
 
 bool TXmlReader::OpenStream() {
-    const QStringList segments = DataItem.split(QLatin1Char('|'));
+    const QStringList segments = DataItemSegments(DataItem);
     FRecordTag = segments.last();
     FRecordName = StripBrackets(FRecordTag);
     FDocument.reset();

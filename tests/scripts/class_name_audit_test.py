@@ -34,6 +34,9 @@ public:
     virtual void GetTableInfo() { LoadColumns(); }
     virtual void LoadColumns();
 };
+class TLineWriter : public TDataWriter {
+    void EndLine();
+};
 """,
     "framework/UBase.cpp": """
 void TBase::Run() {}
@@ -62,9 +65,12 @@ class ClassNameAuditTest(unittest.TestCase):
         shutil.rmtree(self.root)
 
     def audit(self, *names, callers=False):
+        return self.audit_text("".join("Uses `%s` here.\n" % n for n in names), callers=callers)
+
+    def audit_text(self, text, callers=False):
         doc = os.path.join(self.root, "doc.md")
         with open(doc, "w", encoding="utf-8") as f:
-            f.write("".join("Uses `%s` here.\n" % n for n in names))
+            f.write(text)
         command = [sys.executable, SCRIPT, "--root", self.root, "--build", "", doc]
         if not callers:
             command.append("--no-callers")
@@ -99,6 +105,12 @@ class ClassNameAuditTest(unittest.TestCase):
         for name, why in cases:
             with self.subTest(name=name, why=why):
                 self.assertEqual(self.audit(name), (1, [name]))
+
+    def test_a_slot_named_without_its_class_is_looked_for_under_its_own_name(self):
+        section = ("# Part 9.1: Line writer\n\n**Interfaces**\n\n`TLineWriter`, slots of `TDataWriter`:\n"
+                   "- `%s`: %s.\n")
+        self.assertEqual(self.audit_text(section % ("BeginRecord", "starts the record")), (0, []))
+        self.assertEqual(self.audit_text(section % ("FinishRecord", "ends the record")), (1, ["FinishRecord"]))
 
     def test_an_undeclared_class_is_listed_once(self):
         code, missing = self.audit("TNowhere.Run", "TNowhere")

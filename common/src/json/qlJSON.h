@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,10 @@ enum class TqlJSONDuplicates { KeepAll = 0, KeepLast = 1 };
 // What a parse reads, as the message of a text that ends inside a value
 // names it: "The text ends inside the array that begins at ..." or "The file ends ...".
 enum class TqlJSONSource { Text, File };
+
+// What a parse does with the text after the first value: leaves it unread,
+// or requires blanks and comments alone there.
+enum class TqlJSONRest { Ignored, Checked };
 
 class EqlJSONException : public Exception {
 public:
@@ -71,12 +76,16 @@ public:
     // where the error the end makes holds ("Unterminated UnicodeString",
     // "Missing element value", "Invalid immediate value").
     static std::unique_ptr<TqlJSONValue> ParseString(const QString& text,
-                                                     TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
-    // As ParseString, but the rest of the text must be blanks and comments:
-    // anything else raises "Unexpected text after the value "%s"" with its place.
+                                                     TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast,
+                                                     TqlJSONRest rest = TqlJSONRest::Ignored,
+                                                     TqlJSONSource source = TqlJSONSource::Text);
+    // ParseString with the rest checked: anything but blanks and comments
+    // after the value raises "Unexpected text after the value "%s"" with its place.
     static std::unique_ptr<TqlJSONValue> ParseWholeText(const QString& text,
                                                         TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast,
-                                                        TqlJSONSource source = TqlJSONSource::Text);
+                                                        TqlJSONSource source = TqlJSONSource::Text) {
+        return ParseString(text, duplicates, TqlJSONRest::Checked, source);
+    }
     // ParseWholeText(BytesToText(bytes)), without the text: well-formed UTF-8
     // is parsed from the bytes, each value decoded when it is complete.
     static std::unique_ptr<TqlJSONValue> ParseWholeBytes(const QByteArray& bytes,
@@ -99,8 +108,13 @@ public:
     // utf8Known: the caller found no byte that is not UTF-8, and none needs looking for.
     static bool CheckWholeBytes(const QByteArray& bytes, qsizetype& rootCount, qsizetype& rootFirst,
                                 bool utf8Known = false, TqlJSONSource source = TqlJSONSource::Text);
-    // LoadTextFromFile, then ParseString with KeepLast; a missing file gives none.
-    static std::unique_ptr<TqlJSONValue> ParseFile(const QString& fileName);
+    // The document of a file, with KeepLast and the rest checked; a missing
+    // file gives none. Its bytes are parsed as they are when they are UTF-8,
+    // else as BytesToText decodes them. inspect, when given, sees the bytes
+    // first and answers whether they are known to be well-formed UTF-8 (so
+    // that they are not scanned again).
+    static std::unique_ptr<TqlJSONValue> ParseFile(const QString& fileName,
+                                                   const std::function<bool(const QByteArray&)>& inspect = {});
 
     TqlJSONValue* Owner() const { return FOwner; }
 

@@ -12,17 +12,13 @@
 
 using namespace qlJSONInternal;
 
-std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseString(const QString& text, TqlJSONDuplicates duplicates) {
-    TqlJSONParserState<false> parser(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), duplicates);
-    return parser.ParseValue();
-}
-
-std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeText(const QString& text, TqlJSONDuplicates duplicates,
-                                                           TqlJSONSource source) {
+std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseString(const QString& text, TqlJSONDuplicates duplicates,
+                                                        TqlJSONRest rest, TqlJSONSource source) {
     TqlJSONParserState<false> parser(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), duplicates);
     parser.SetWholeFile(source == TqlJSONSource::File);
     std::unique_ptr<TqlJSONValue> value = parser.ParseValue();
-    parser.CheckRest();
+    if (rest == TqlJSONRest::Checked)
+        parser.CheckRest();
     return value;
 }
 
@@ -92,9 +88,18 @@ std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeUtf8(QByteArrayView bytes,
     return value;
 }
 
-std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseFile(const QString& fileName) {
-    const QString text = LoadTextFromFile(fileName);
-    return ParseString(text, TqlJSONDuplicates::KeepLast);
+std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseFile(const QString& fileName,
+                                                      const std::function<bool(const QByteArray&)>& inspect) {
+    QByteArray bytes = LoadBytesFromFile(fileName);
+    const bool utf8Known = inspect && inspect(bytes);
+    qsizetype count = -1, first = 0;
+    // No second scan for bytes that are not UTF-8 (a UTF-16 file is told apart by its mark).
+    if (CheckWholeBytes(bytes, count, first, utf8Known, TqlJSONSource::File)) {
+        // The bytes go while the tree is built: a long value is not held twice.
+        return ParseCheckedBytes(std::move(bytes), TqlJSONDuplicates::KeepLast, TqlJSONSource::File);
+    }
+    // The bytes go as soon as the tree is built.
+    return ParseWholeBytes(bytes, TqlJSONDuplicates::KeepLast, TqlJSONSource::File);
 }
 
 // ---- TqlJSONFlatObject: the same grammar as TqlJSONParserState, narrowed to one level

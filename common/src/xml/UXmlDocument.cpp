@@ -14,10 +14,17 @@ constexpr int ReadChunkSize = 64 * 1024;
 constexpr int WriteChunkSize = 256;
 }  // namespace
 
-TXmlDocument::TXmlDocument(TxdDebugComponent* owner) : TXmlDocument(owner, false, true) {}
+TXmlDocument::TXmlDocument(TxdDebugComponent* owner)
+    : TxdDebugComponent(owner), FStringTable(std::make_unique<TxdStringTable>(owner)) {
+    CreateEx(false, true);
+}
 
 TXmlDocument::TXmlDocument(TxdDebugComponent* owner, bool withDeclaration, bool withRootElement)
     : TxdDebugComponent(owner), FStringTable(std::make_unique<TxdStringTable>(owner)) {
+    CreateEx(withDeclaration, withRootElement);
+}
+
+void TXmlDocument::CreateEx(bool withDeclaration, bool withRootElement) {
     Clear();
     RepairEndTagMismatch = false;
     if (withDeclaration) {

@@ -140,6 +140,9 @@ public:
     void CollectEntities();
 
 private:
+    // The start of a new document: the options' defaults, then a declaration
+    // (version 1.0, UTF-8) and an empty root element when asked.
+    void CreateEx(bool withDeclaration, bool withRootElement);
     void ResetOptions();
     void NoteFault(const std::string& text, int64_t line, int64_t column);
 

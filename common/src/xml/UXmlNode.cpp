@@ -131,6 +131,7 @@ TXmlNode::TXmlNode(TXmlDocument* document) : TxdDebugPersistent(document), FDocu
 }
 
 const std::string& TXmlNode::StringById(int32_t id) const { return FDocument->StringTable().StringRef(id); }
+std::string TXmlNode::TextOfId(int32_t id) const { return FDocument->StringTable().GetStringById(id); }
 int32_t TXmlNode::IdOfString(const std::string& text) const { return FDocument->StringTable().Intern(text); }
 int32_t TXmlNode::IdOfString(std::string&& text) const { return FDocument->StringTable().InternOwned(std::move(text)); }
 bool TXmlNode::KeepWhitespace() const { return FDocument->KeepWhitespace; }

@@ -270,6 +270,8 @@ public:
 
 protected:
     const std::string& StringById(int32_t id) const;
+    // A copy of the text of the id (GetStringById: the empty text for an unknown id).
+    std::string TextOfId(int32_t id) const;
     int32_t IdOfString(const std::string& text) const;
     int32_t IdOfString(std::string&& text) const;
     bool KeepWhitespace() const;
@@ -378,7 +380,7 @@ class TxdAttribute : public TXmlNode {
 public:
     explicit TxdAttribute(TXmlDocument* document);
     ~TxdAttribute() override;
-    std::string GetName() const override { return StringById(FNameId); }
+    std::string GetName() const override { return TextOfId(FNameId); }
     std::string GetValue() const override;
     void SetName(const std::string& name) override { FNameId = IdOfString(name); }
     void SetValue(const std::string& value) override;
@@ -432,7 +434,7 @@ public:
     // The node holds more than one piece of text. An element's value joins
     // the pieces of its first text, split by comments, instructions or CDATA
     // sections, up to its first child element.
-    bool SplitText() const { return FSplitText; }
+    bool HasSplitText() const { return FSplitText; }
 
 protected:
     // A piece of text was added at the index.
@@ -448,7 +450,7 @@ class TxdElement : public TxdContainerNode {
     QUORLANE_CLASS(TxdElement)
 public:
     explicit TxdElement(TXmlDocument* document) : TxdContainerNode(document) {}
-    std::string GetName() const override { return StringById(FNameId); }
+    std::string GetName() const override { return TextOfId(FNameId); }
     const std::string& NameRef() const { return StringById(FNameId); }
     std::string GetValue() const override;
     std::string_view ValueUtf8(std::string& scratch) const override;

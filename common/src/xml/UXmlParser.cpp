@@ -173,9 +173,11 @@ void TxdXmlParser::ApplyDeclaredEncoding(const std::string& name) {
         return;
     }
     const int cp = CodePageFromEncodingName(name, -1);
-    if (cp == 1200 || cp == 1201 || cp == 12000 || cp == 12001)
+    // A name of no known code page goes to SetCodePage as an ANSI code page.
+    const TxdEncoding encoding = cp < 0 ? xeAnsi : EncodingFromName(name);
+    if (encoding == xeUtf16 || encoding == xeUnicodeFFFE || cp == 12000 || cp == 12001)
         return;  // the bytes are not in a 16- or 32-bit form: they decide
-    if (cp == 65001) {
+    if (encoding == xeUtf8) {
         FEncoding = xeUtf8;
         FCodePage = cp;
         return;

@@ -148,6 +148,46 @@ TEST(JsonValue, FilesInEveryEncodingGiveTheSameTree) {
     EXPECT_EQ(V::ParseFile(dir.filePath(QStringLiteral("missing"))), nullptr);
 }
 
+// ParseString reads the first value and leaves the rest unread unless asked
+// to check it; a file's document is always checked to its end.
+TEST(JsonValue, TextAfterTheFirstValue) {
+    struct TCase {
+        const char* Text;
+        bool Raises;  // with the rest checked
+    };
+    for (const TCase& c : {TCase{"{} []", true}, TCase{"{} // note", false}, TCase{"{} /* a */ ", false},
+                           TCase{"{}\n{\"a\":1}", true}, TCase{"{}   ", false}}) {
+        SCOPED_TRACE(c.Text);
+        const QString text = QString::fromUtf8(c.Text);
+        const auto first = V::ParseString(text, TqlJSONDuplicates::KeepLast, TqlJSONRest::Ignored);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->Kind(), TqlJSONKind::Object);
+        EXPECT_EQ(first->ElementCount(), 0);
+        const QString checked =
+            Message([&] { V::ParseString(text, TqlJSONDuplicates::KeepLast, TqlJSONRest::Checked); });
+        EXPECT_EQ(checked.contains(QStringLiteral("Unexpected text after the value")), c.Raises)
+            << checked.toStdString();
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.json"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(c.Text));
+        f.close();
+        int inspected = 0;
+        const QString fromFile = Message([&] {
+            V::ParseFile(path, [&](const QByteArray& bytes) {
+                ++inspected;
+                EXPECT_EQ(bytes, QByteArray(c.Text));
+                return true;
+            });
+        });
+        EXPECT_EQ(inspected, 1);
+        EXPECT_EQ(fromFile.contains(QStringLiteral("Unexpected text after the value")), c.Raises)
+            << fromFile.toStdString();
+    }
+}
+
 TEST(JsonValue, KindNames) {
     EXPECT_EQ(JSONKindName(TqlJSONKind::Undefined), QStringLiteral("Undefined"));
     EXPECT_EQ(JSONKindName(TqlJSONKind::Boolean), QStringLiteral("Boolean"));

@@ -44,6 +44,23 @@ TEST(XmlReader, TheRootSegmentIsNotCompared) {
     EXPECT_EQ(Read(Data("records_with_repeats.xml"), QStringLiteral("<anything>|<ITEM>")).Rows.size(), 3);
 }
 
+TEST(XmlReader, DataItemIsTrimmedBeforeItIsCut) {
+    struct TCase {
+        const char* DataItem;
+        const char* RecordTag;
+    };
+    for (const TCase& c : {TCase{"<root>|<item>", "<item>"}, TCase{" <root>|<item>\r\n", "<item>"},
+                           TCase{"\t<root>|<item>  ", "<item>"}}) {
+        SCOPED_TRACE(c.DataItem);
+        TXmlReader r;
+        r.InitFile(Data("records_with_repeats.xml"));
+        r.DataItem = QString::fromLatin1(c.DataItem);
+        r.Open();
+        EXPECT_EQ(r.RecordTag(), QLatin1String(c.RecordTag));
+        EXPECT_EQ(r.GetTotalRows(), 3);
+    }
+}
+
 TEST(XmlReader, EmptyDataItemReadsTheRootAsOneRecord) {
     TXmlReader r;
     r.InitFile(Data("records_with_repeats.xml"));
