@@ -1,6 +1,7 @@
 #include "formats/json/UJsonSourceOptions.h"
 
 #include "formats/json/UJsonReader.h"
+#include "framework/core/UStringUtil.h"
 #include "framework/model/USessionValues.h"
 
 namespace {
@@ -27,10 +28,7 @@ const TOptionKeys<TJsonSourceOptions>& TJsonSourceOptions::KeyTable() {
 }
 
 QString TJsonSourceOptions::RecordNameFromPath(const QString& path) {
-    QString name = path;
-    const qsizetype bar = name.lastIndexOf(QLatin1Char('|'));
-    if (bar >= 0)
-        name = name.mid(bar + 1);
+    QString name = TextAfterLastChar(path, QLatin1Char('|'));
     const qsizetype caret = name.indexOf(QLatin1Char('^'));
     if (caret >= 0)
         name = name.left(caret);

@@ -13,6 +13,9 @@ bool IsJsonCommentLine(const QString& line) {
 }
 
 bool IsJsonArrayFile(const QString& fileName) {
+    if (ReadFirstLine(fileName).trimmed().startsWith(QLatin1Char('[')))
+        return true;
+    // The first line again in the encodings only the JSON detector knows (UTF-32).
     TJsonFormatDetector detector;
     return detector.StartsWithArray(fileName);
 }

@@ -24,3 +24,15 @@ OPERATION_STAND_INS = {
                       "escapes a text that looks like an _xHHHH_ escape when it writes it",
     },
 }
+
+# Styles, model and elements
+# The area editing operations serve the row, column and range edits of the
+# workbook interface, whose callers "are not described here": no conversion
+# moves, copies or combines areas.
+_AREA_EDIT = "an area edit for the workbook interface's row, column and range operations, whose callers \"are " \
+             "not described here\"; no conversion edits areas"
+NO_CALLER_NEEDED.update({
+    name: _AREA_EDIT
+    for name in ("CombineArea", "CopyAreas", "Move", "MoveAreas", "TCellArea.ContainsStrictly",
+                 "TBaseCellAreas.ClipArea", "TBaseCellAreas.TryExtend", "TCellAreas.MoveAreas")
+})
