@@ -107,7 +107,7 @@ class ClassNameAuditTest(unittest.TestCase):
                 self.assertEqual(self.audit(name), (1, [name]))
 
     def test_a_slot_named_without_its_class_is_looked_for_under_its_own_name(self):
-        section = ("# Part 9.1: Line writer\n\n**Interfaces**\n\n`TLineWriter`, slots of `TDataWriter`:\n"
+        section = ("# Line writer\n\n**Interfaces**\n\n`TLineWriter`, slots of `TDataWriter`:\n"
                    "- `%s`: %s.\n")
         self.assertEqual(self.audit_text(section % ("BeginRecord", "starts the record")), (0, []))
         self.assertEqual(self.audit_text(section % ("FinishRecord", "ends the record")), (1, ["FinishRecord"]))

@@ -157,12 +157,7 @@ void TExcelExportController::SetOptions(TDataConvertModel* options) {
 }
 
 TExcelExportUIPackage* CastToExcelExportUIPackage(TPartUIPackage* package) {
-    if (!package)
-        return nullptr;
-    if (auto* bundle = dynamic_cast<TExcelExportUIPackage*>(package))
-        return bundle;
-    throw Exception(TRttiUtil::CastErrorText(QStringLiteral("TPartUIPackage"), TExcelExportUIPackage::StaticClassName(),
-                                             package->ClassName()));
+    return DeclaredCast<TExcelExportUIPackage>(package, QStringLiteral("TPartUIPackage"));
 }
 
 void TExcelExportController::InitUI(TPartUIPackage* package) {

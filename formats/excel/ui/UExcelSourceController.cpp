@@ -34,12 +34,7 @@ QString NotAWorkbookText(const QString& name) {
 }  // namespace
 
 TExcelSourceUIPackage* CastToExcelSourceUIPackage(TPartUIPackage* package) {
-    if (!package)
-        return nullptr;
-    if (auto* bundle = dynamic_cast<TExcelSourceUIPackage*>(package))
-        return bundle;
-    throw Exception(TRttiUtil::CastErrorText(QStringLiteral("TPartUIPackage"), TExcelSourceUIPackage::StaticClassName(),
-                                             package->ClassName()));
+    return DeclaredCast<TExcelSourceUIPackage>(package, QStringLiteral("TPartUIPackage"));
 }
 
 void TExcelSourceUIPackage::Bind(QWidget* form) {
