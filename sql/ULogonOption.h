@@ -25,11 +25,11 @@ public:
     virtual void SaveToRegistry(const QString& serverKeyName) const;
     virtual void LoadFromIni(const QString& fileName, const QString& section);
     void SaveToIni(const QString& fileName, const QString& section) const override;
-    virtual QString GetTypeName() const = 0;
+    QString GetTypeName() const override = 0;
     // Raises for a "password" parameter: argv is readable by every user.
     virtual void LoadFromCmdLine(const QStringList& params) = 0;
     // The logon as name="value" pairs, never with the password.
-    virtual QString GetCmdLineParams() const = 0;
+    QString GetCmdLineParams() const override = 0;
     virtual QString GetDescription() const { return QString(); }
 
     QString GetServerKey(const QString& serverKeyName) const;

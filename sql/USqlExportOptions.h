@@ -29,7 +29,6 @@ public:
     void ApplyToWriter() override;
     void SetItemName(const QString& name) override { TableName = name; }
     QString GetSettingsText() const override;
-    QString GetFileType() const override { return QStringLiteral("sql"); }
     QString GetDefaultExt() const override { return QStringLiteral("sql"); }
 
     TSqlWriter* SqlWriter() const;

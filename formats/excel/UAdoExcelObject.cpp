@@ -98,8 +98,12 @@ QVariant TAdoExcelObject::CellVariant(int row, int column) {
     return cell ? FBook->CellVariant(sheet, *cell) : QVariant();
 }
 
+// The typed value as text: a missing cell is empty, a text is itself, and a
+// number or truth value is written as the workbook shows it (dates by their format).
 QString TAdoExcelObject::CellText(int row, int column) {
+    const QVariant value = CellVariant(row, column);
+    if (value.isNull() || value.typeId() == QMetaType::QString)
+        return value.toString();
     const TXLSBSheet& sheet = Current();
-    const TXLSBCell* cell = sheet.Find(row - 1, column - 1);
-    return cell ? FBook->CellText(sheet, *cell) : QString();
+    return FBook->CellText(sheet, *sheet.Find(row - 1, column - 1));
 }

@@ -22,6 +22,8 @@ public:
     TDataReader* ApplyToReader() override;
     // The URL when set; else the file, then " sheet: " and the sheet when set.
     QString GetSourceName() const;
+    // Logs and descriptions name the source with its sheet.
+    QString GetSourceText() const override { return GetSourceName(); }
 
 private:
     QString FSheet;

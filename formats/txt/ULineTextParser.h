@@ -51,6 +51,8 @@ public:
     QChar Delimiter() const { return FDelimiter; }
     QChar QuoteChar() const { return FQuoteChar; }
 
+    // Splits text into values with this parser's delimiter and quote character.
+    void Split(const QString& text, QStringList& values) const { Split(text, FDelimiter, FQuoteChar, values); }
     // Splits text into values in one call.
     static void Split(const QString& text, QChar delimiter, QChar quoteChar, QStringList& values);
 

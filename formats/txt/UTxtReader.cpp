@@ -123,6 +123,8 @@ void TTxtReader::ConfigureBuilder() {
     FBuilder->SetColumnCount(FColumnCount);
     FParser->SetDelimiter(FDelimiter);
     FParser->SetQuoteChar(FQuoteChar);
+    // Each record is split by the reader's parser.
+    FBuilder->SetParser(&Parser());
 }
 
 void TTxtReader::OpenForPreview(int rowCount) {

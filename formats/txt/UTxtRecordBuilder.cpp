@@ -40,6 +40,16 @@ void TTxtRecordBuilder::ReplaceBrackets(QString& record) const {
     }
 }
 
+void TTxtRecordBuilder::SplitRecord(const QString& record, QStringList& fields) {
+    if (!FParser) {
+        TLineTextParser::Split(record, FDelimiter, FQuoteChar, fields);
+        return;
+    }
+    FParser->SetDelimiter(FDelimiter);
+    FParser->SetQuoteChar(FQuoteChar);
+    FParser->Split(record, fields);
+}
+
 bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
     // fields keeps its strings until the record is split into them (their
     // buffers are reused).
@@ -77,7 +87,7 @@ bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
         // once it closed.
         if (open && source.HasNextLine())
             continue;
-        TLineTextParser::Split(record, FDelimiter, FQuoteChar, fields);
+        SplitRecord(record, fields);
         split = true;
         if (open || (!FMultiLine && lines > 1))
             break;
@@ -93,7 +103,7 @@ bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
         return false;
     }
     if (!split)
-        TLineTextParser::Split(record, FDelimiter, FQuoteChar, fields);
+        SplitRecord(record, fields);
     if (open)
         FRecordError = QStringLiteral("A quoted value of the record does not end: its quote is not closed.");
     else if (!FMultiLine && lines > 1)

@@ -6,6 +6,7 @@
 #include "common/src/base/UObject.h"
 
 class TDateFormatDetector;
+class TLineTextParser;
 
 // Where the record builder takes its lines from.
 class TTxtLineSource {
@@ -44,6 +45,9 @@ public:
     void SetColumnCount(int count) { FColumnCount = count; }
     // The detector of the web-log check (not owned); a shared one when unset.
     void SetDateDetector(const TDateFormatDetector* detector) { FDateDetector = detector; }
+    // The parser that splits each record (not owned), given the builder's
+    // delimiter and quote character; the builder splits by itself when unset.
+    void SetParser(TLineTextParser* parser) { FParser = parser; }
 
     QChar Delimiter() const { return FDelimiter; }
     QChar QuoteChar() const { return FQuoteChar; }
@@ -76,6 +80,7 @@ public:
 private:
     void CheckWebLog(const QString& record);
     void ReplaceBrackets(QString& record) const;
+    void SplitRecord(const QString& record, QStringList& fields);
 
     QChar FDelimiter = u',';
     QChar FQuoteChar = u'"';
@@ -85,4 +90,5 @@ private:
     QString FBracketChars;
     QString FRecordError;
     const TDateFormatDetector* FDateDetector = nullptr;
+    TLineTextParser* FParser = nullptr;
 };

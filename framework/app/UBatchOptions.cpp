@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "common/src/base/UException.h"
 #include "framework/engine/UAppDatabase.h"
@@ -65,6 +66,18 @@ bool TLogonBatchOptions::Validate() {
         }
     }
     return true;
+}
+
+QString TLogonBatchOptions::LogonTypeText(const TAppLogonOption* logon) {
+    return logon ? logon->GetTypeName() : QString();
+}
+
+QString TLogonBatchOptions::LogonParamsText(const TAppLogonOption* logon) {
+    if (!logon)
+        return QString();
+    static const QRegularExpression password(QStringLiteral(R"((\b[\w-]*password[\w-]*=)("[^"]*"?|\S*))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return QString(logon->GetCmdLineParams()).replace(password, QStringLiteral(R"(\1"******")"));
 }
 
 void TLogonBatchOptions::WriteBatchFile() {

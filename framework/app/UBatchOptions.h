@@ -45,4 +45,10 @@ public:
     // The batch file, then each logon into its section of the session file
     // ("SourceDB", "TargetDB"), where the command line logs on from.
     void WriteBatchFile() override;
+
+    // What the dialog shows of a logon: its type name, and its parameters
+    // with the value of every password pair written as six asterisks.
+    // Empty without a logon.
+    static QString LogonTypeText(const TAppLogonOption* logon);
+    static QString LogonParamsText(const TAppLogonOption* logon);
 };

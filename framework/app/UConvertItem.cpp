@@ -128,10 +128,11 @@ void TConvertItem::CheckLogFileIsNotSource() const {
     auto* fileSource = dynamic_cast<TFileSourceOptions*>(FSourceOptions);
     if (!fileSource)
         return;
-    const QString source = fileSource->GetSourceText();
+    // The source's text may name more than its file (a sheet, a data mode).
     const QString sessionLog = FMiscOptions ? FMiscOptions->LogFile : QString();
-    if (SameFile(sessionLog, source) || SameFile(FRunLogFile, source))
-        throw Exception(QStringLiteral("Log File can not set to Source Data File."));
+    for (const QString& source : {fileSource->GetSourceText(), fileSource->GetFileName()})
+        if (SameFile(sessionLog, source) || SameFile(FRunLogFile, source))
+            throw Exception(QStringLiteral("Log File can not set to Source Data File."));
 }
 
 void TConvertItem::Prepare() {

@@ -17,6 +17,7 @@
 #include "framework/engine/USharingViolation.h"
 #include "framework/model/UConvertSession.h"
 #include "framework/model/UConvertTypeOptions.h"
+#include "framework/model/UFileSourceOptions.h"
 #include "framework/core/URttiUtil.h"
 #include "framework/model/USourceOptions.h"
 #include "framework/model/USourceSetOptions.h"
@@ -176,7 +177,7 @@ void TConvertSessionExecutor::Convert() {
     ReportTotals(word, lists.Failed);
     if (FBatchOutputer)
         FBatchOutputer->Finish(TotalConverted());
-    FConvertSession->SourceSetOptions()->AfterConvert(lists.Succeeded);
+    FConvertSession->SourceSetOptions()->AfterConvert(lists.SucceededFiles);
 }
 
 void TConvertSessionExecutor::ConvertOne(int index, TItemLists& lists) {
@@ -243,6 +244,8 @@ void TConvertSessionExecutor::SetOutcome(const QString& name, TItemLists& lists)
     const TConvertStatus* status = FConverter->Status();
     if (!FConverter->IsStopped() && status->Errors == 0 && status->SourceFaults == 0) {
         lists.Succeeded << name;
+        const auto* fileSource = dynamic_cast<const TFileSourceOptions*>(FConvertSession->ItemSetup().SourceOptions);
+        lists.SucceededFiles << (fileSource ? fileSource->GetFileName() : name);
         SetItemState(QStringLiteral("Success"));
         return;
     }
@@ -269,6 +272,7 @@ void TConvertSessionExecutor::EndSharedDestination(TItemLists& lists) {
         FTotalConverted = 0;
         lists.Failed << lists.Succeeded;
         lists.Succeeded.clear();
+        lists.SucceededFiles.clear();
     };
     if (FStopped && !TIterativeConverter::KeepStoppedOutput(FConvertItem->DestFileName())) {
         FConvertItem->CancelRun();

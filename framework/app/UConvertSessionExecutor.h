@@ -47,6 +47,9 @@ private:
     struct TItemLists {
         QStringList Failed;
         QStringList Succeeded;
+        // The files of the succeeded items (a source's text may name more,
+        // as a workbook's sheet), which a folder source moves.
+        QStringList SucceededFiles;
     };
     void ConvertOne(int index, TItemLists& lists);
     void CountItem();

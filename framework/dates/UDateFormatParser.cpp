@@ -85,7 +85,7 @@ void TDateFormatParser::AfterConstruction() {
     for (const TDetectionRow& row : FDetector->DetectionTable())
         FMaskByDBFormat.Set(ToDBFormat(row.Format), row.Format);
     InitDBFormats();
-    FFormatNames = QStringList{AutoDetect()} + FMaskByDBFormat.Names();
+    FFormatNames = QStringList{AutoDetect()} + MaskByDBFormat().Names();
 }
 
 const TNameValueList& TDateFormatParser::TagByFragment() const {
@@ -128,7 +128,7 @@ QString TDateFormatParser::GetSqlDateFormat(const QString& format, TFieldType fi
 }
 
 QString TDateFormatParser::MaskOfDBFormat(const QString& format) {
-    return FMaskByDBFormat.Contains(format) ? FMaskByDBFormat.Value(format) : format;
+    return MaskByDBFormat().Contains(format) ? MaskByDBFormat().Value(format) : format;
 }
 
 QString TDateFormatParser::DefaultDBFormat() { return ToDBFormat(QStringLiteral("yyyy-mm-dd hh24:mi:ss")); }
@@ -347,7 +347,7 @@ void TDateFormatParser::ExcelSerialToText() {
 
 std::optional<QDateTime> TDateFormatParser::ParseDateTime(const QString& value, const QString& format) {
     const QString prepared = TDateFormatDetector::PrepareValue(value);
-    QString fmt = FMaskByDBFormat.Contains(format) ? FMaskByDBFormat.Value(format) : format;
+    QString fmt = MaskByDBFormat().Contains(format) ? MaskByDBFormat().Value(format) : format;
     const TDetectionRow* row = FDetector->RowOfFormat(fmt);
     if (!row) {
         int index = FDetector->DetectRow(prepared);

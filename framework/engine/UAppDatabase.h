@@ -15,6 +15,10 @@ public:
     virtual bool Validate() = 0;
     virtual QString GetErrorText() const = 0;
     virtual void SaveToIni(const QString& fileName, const QString& section) const = 0;
+    // The database type's name.
+    virtual QString GetTypeName() const = 0;
+    // The logon as name="value" pairs.
+    virtual QString GetCmdLineParams() const = 0;
 };
 
 // One database side of the application (its source or its target) as the

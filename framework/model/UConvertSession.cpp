@@ -185,7 +185,8 @@ void TConvertSession::ConfigOne(int n) {
     FItemSetup.RowsSelectOptions = FRowsSelectOptions;
     FItemSetup.MiscOptions = FMiscOptions;
     const auto* fileSource = dynamic_cast<const TFileSourceOptions*>(FItemSetup.SourceOptions);
-    if (fileSource && !FMiscOptions->LogFile.isEmpty() && FMiscOptions->LogFile == fileSource->GetSourceText())
+    if (fileSource && !FMiscOptions->LogFile.isEmpty() &&
+        (FMiscOptions->LogFile == fileSource->GetSourceText() || FMiscOptions->LogFile == fileSource->GetFileName()))
         throw Exception(QStringLiteral("Log File can not set to Source Data File."));
 }
 

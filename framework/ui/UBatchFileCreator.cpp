@@ -2,6 +2,7 @@
 
 #include "common/src/base/UException.h"
 #include "framework/app/UConvertApp.h"
+#include "framework/engine/UAppDatabase.h"
 #include "framework/ui/ULogonBatchFileCreateDlg.h"
 #include "sql/UDBLogonOption.h"
 
@@ -22,5 +23,7 @@ TLogonBatchFileCreator::TLogonBatchFileCreator() {
 }
 
 std::unique_ptr<TBatchFileCreateDlg> TLogonBatchFileCreator::CreateDialog() {
-    return std::make_unique<TLogonBatchFileCreateDlg>();
+    auto dialog = std::make_unique<TLogonBatchFileCreateDlg>();
+    dialog->SetLogons(dynamic_cast<TAppLogonOption*>(SourceDBLogon), dynamic_cast<TAppLogonOption*>(TargetDBLogon));
+    return dialog;
 }

@@ -105,8 +105,9 @@ void TDestFileView::SetFileType(const QString& typeName) {
     FFile->DefaultExt = FileTypeToExt(typeName);
     FFile->Filter = TFileNameEdit::QtFilter(FileTypeToFilter(typeName));
     const QString name = FFile->FileName();
+    // Only an extension of the name itself: a dot in a folder name stays.
     const qsizetype dot = name.lastIndexOf(u'.');
-    if (!name.isEmpty() && dot >= 0)
+    if (!name.isEmpty() && dot > name.lastIndexOf(u'/'))
         FFile->SetFileName(name.left(dot) + u'.' + FFile->DefaultExt);
 }
 

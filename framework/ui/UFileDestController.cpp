@@ -5,6 +5,7 @@
 #include "framework/core/UFileUtil.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UDestFileOptions.h"
+#include "framework/model/UFileExportOptions.h"
 #include "framework/model/UFileDestOptions.h"
 #include "framework/model/UFileSourceOptions.h"
 #include "framework/ui/UDestFileController.h"
@@ -44,6 +45,11 @@ void TFileDestController::InitUIForSubControllers() {
     FDestFile->Init(&bundle->DestFile());
     if (FExport)
         FExport->Init(bundle->Export());
+    // Export settings that choose an output file type switch the file edit to it.
+    const TFileExportOptions* exportOptions = FileDestOptions() ? FileDestOptions()->ExportOptions() : nullptr;
+    const QString fileType = exportOptions ? exportOptions->GetFileType() : QString();
+    if (!fileType.isEmpty())
+        FDestFile->SetFileType(fileType);
     FDestFile->ProposeFileName(QStringLiteral("query"));
 }
 

@@ -85,6 +85,15 @@ TLogonBatchOptions& TLogonBatchFileCreateDlg::Options() const {
     return static_cast<TLogonBatchOptions&>(*FBatchOptions);
 }
 
+void TLogonBatchFileCreateDlg::SetLogons(TAppLogonOption* source, TAppLogonOption* target) {
+    Options().SourceDBLogon = source;
+    Options().TargetDBLogon = target;
+    lblSourceDBType->setText(TLogonBatchOptions::LogonTypeText(source));
+    lblSourceDBOptionString->setText(TLogonBatchOptions::LogonParamsText(source));
+    lblDestDBType->setText(TLogonBatchOptions::LogonTypeText(target));
+    lblDestDBOptionString->setText(TLogonBatchOptions::LogonParamsText(target));
+}
+
 bool TLogonBatchFileCreateDlg::Execute() {
     exec();
     return Created;

@@ -4,6 +4,7 @@
 class QPushButton;
 class QWidget;
 class TFileNameEdit;
+class TAppLogonOption;
 class TLogonBatchOptions;
 
 // "Create Batch File": writes the script that runs the session, shows it, and
@@ -19,6 +20,9 @@ public:
     void btnCancelClick();
 
     TLogonBatchOptions& Options() const;
+    // The databases' logons (not owned; either may be absent): kept in the
+    // options and shown on the two database panels.
+    void SetLogons(TAppLogonOption* source, TAppLogonOption* target);
 
     QLabel* lblSessionFile;
     TFileNameEdit* edtSessionFile;

@@ -127,6 +127,51 @@ TEST(FolderRun, EachCsvFileIntoItsOwnFileAndConvertedFilesMovedWithoutOverwritin
         << log.toStdString();
 }
 
+// Workbooks read at a chosen sheet are moved as files once converted: the
+// item's text, which names the sheet too, is no file name.
+TEST(FolderRun, ConvertedWorkbooksReadAtASheetAreMoved) {
+    TempDir dir;
+    const QString in = dir.File(QStringLiteral("in")), out = dir.File(QStringLiteral("out")),
+                  done = dir.File(QStringLiteral("done"));
+    for (const QString& folder : {in, out, done})
+        QDir().mkpath(folder);
+    for (const char* name : {"north", "south"})
+        DebianPython(QStringLiteral("import sys,xlwt\n"
+                                    "b=xlwt.Workbook()\n"
+                                    "s=b.add_sheet('Data')\n"
+                                    "for r,row in enumerate([['Id','Name'],[1,sys.argv[2]]]):\n"
+                                    "    [s.write(r,c,v) for c,v in enumerate(row)]\n"
+                                    "b.save(sys.argv[1])\n"),
+                     {in + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".xls"), QLatin1String(name)});
+    const QString session = dir.File(QStringLiteral("job.qlx")), log = dir.File(QStringLiteral("job.log"));
+    WriteSession(session, {
+                              {"ConvertType", "FileToFile"},
+                              {"SourceType", "ExcelSet"},
+                              {"DestType", "CsvSet"},
+                              {"DataFolder", in},
+                              {"Filter", "*.xls"},
+                              {"Sheet", "Data"},
+                              {"Header", "-1"},
+                              {"MapColumns", "0"},
+                              {"SelectedFiles", "north.xls,south.xls"},
+                              {"MoveFiles", "1"},
+                              {"MoveToFolder", done},
+                              {"DestFolder", out},
+                              {"Encoding", "UTF-8"},
+                              {"DestDelimiter", ","},
+                              {"DestQuotedBy", "\""},
+                              {"DestHeader", "-1"},
+                          });
+    const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
+    ASSERT_EQ(r.ExitCode, 0) << Text(log).toStdString();
+    EXPECT_EQ(CsvRecords(out + QStringLiteral("/south.csv")), (QStringList{R"(["Id", "Name"])", R"(["1", "south"])"}));
+    for (const char* name : {"north.xls", "south.xls"}) {
+        EXPECT_TRUE(QFileInfo::exists(done + QLatin1Char('/') + QLatin1String(name))) << name;
+        EXPECT_FALSE(QFileInfo::exists(in + QLatin1Char('/') + QLatin1String(name))) << name;
+    }
+    EXPECT_FALSE(Text(log).contains(QStringLiteral("Can not move file"))) << Text(log).toStdString();
+}
+
 TEST(FolderRun, AMissingOutputFolderOrOneThatWouldReplaceSourcesFailsTheItem) {
     // No DestFolder: the older key DataFolder, the source folder, is the output folder.
     for (const bool missing : {true, false}) {

@@ -261,6 +261,17 @@ TEST(ExcelCommandLine, SheetChoices) {
         EXPECT_EQ(CsvRecords(out), k.Records) << k.Sheet;
     }
 
+    // A log file naming the workbook itself is refused, the workbook untouched.
+    const QByteArray book = testsupport::ReadBytes(xls);
+    Job onSource;
+    onSource.FromExcel(xls, QStringLiteral("Alpha"), true, dir.File(QStringLiteral("log.csv")));
+    onSource.Log = xls;
+    const auto refused = onSource.Run();
+    EXPECT_NE(refused.ExitCode, 0);
+    EXPECT_TRUE(refused.StdErr.contains("Log File can not set to Source Data File.")) << refused.StdErr.toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(xls), book);
+    EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("log.csv"))));
+
     Job missing;
     const QString out = dir.File(QStringLiteral("none.csv"));
     missing.FromExcel(xls, QStringLiteral("Nope"), true, out);

@@ -170,6 +170,28 @@ TEST(ExcelSourceOptions, SheetSetsTheItemName) {
     EXPECT_EQ(o.ItemName, QStringLiteral("Sheet1"));
 }
 
+// Logs and descriptions name a workbook source by its URL, else by its file
+// and the chosen sheet.
+TEST(ExcelSourceOptions, SourceTextNamesTheSheet) {
+    const struct {
+        const char *url, *sheet, *text;
+    } cases[] = {
+        {"", "", "/d/book.xls"},
+        {"", "Alpha", "/d/book.xls sheet: Alpha"},
+        {"", "ALL", "/d/book.xls sheet: ALL"},
+        {"http://h/b.xls", "Alpha", "http://h/b.xls"},
+    };
+    for (const auto& c : cases) {
+        TExcelSourceOptions o;
+        o.AfterConstruction();
+        o.FileName = QStringLiteral("/d/book.xls");
+        o.SourceUrl = QString::fromLatin1(c.url);
+        o.SetSheet(QString::fromLatin1(c.sheet));
+        EXPECT_EQ(o.GetSourceText(), QString::fromLatin1(c.text)) << c.sheet;
+        EXPECT_TRUE(o.ToString().endsWith(QStringLiteral("\r\nSource:") + QString::fromLatin1(c.text))) << c.sheet;
+    }
+}
+
 TEST(ExcelWriter, ColumnLimitAndSheetNameLength) {
     testsupport::TempDir dir;
     TestExcelWriter w;

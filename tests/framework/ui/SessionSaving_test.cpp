@@ -10,6 +10,7 @@
 #include "framework/app/UDBConvertApp.h"
 #include "framework/app/UQuorlane.h"
 #include "framework/core/USystemUtil.h"
+#include "framework/engine/UAppDatabase.h"
 #include "framework/model/UConvertSession.h"
 #include "framework/ui/UBatchFileCreator.h"
 #include "framework/ui/UConvertSessionFormMapper.h"
@@ -155,6 +156,62 @@ TEST_F(SessionSaving, BatchDialogDerivesAndChecksNames) {
         EXPECT_TRUE(Shown.isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(Dir.File(QStringLiteral("a.sh"))));
+}
+
+namespace {
+
+// A logon whose parameters are given as they are.
+class TParamsLogon : public TObject, public TAppLogonOption {
+public:
+    explicit TParamsLogon(const QString& params) : FParams(params) {}
+    bool Validate() override { return true; }
+    QString GetErrorText() const override { return QString(); }
+    void SaveToIni(const QString&, const QString&) const override {}
+    QString GetTypeName() const override { return QStringLiteral("Test DB"); }
+    QString GetCmdLineParams() const override { return FParams; }
+
+private:
+    QString FParams;
+};
+
+}  // namespace
+
+// The database panels show each logon the creator holds: its type name and
+// its parameters, never a password's value.
+TEST_F(SessionSaving, BatchDialogShowsTheLogonsWithoutPasswords) {
+    TPostgresDBLogonOption source;
+    source.Server = QStringLiteral("db.example.org");
+    source.UserName = QStringLiteral("ann");
+    source.Database = QStringLiteral("sales");
+    source.Password = QStringLiteral("secret");
+    TLogonBatchFileCreator creator;
+    creator.SourceDBLogon = &source;
+    creator.TargetDBLogon = nullptr;
+    std::unique_ptr<TBatchFileCreateDlg> made = creator.CreateDialog();
+    auto* dialog = dynamic_cast<TLogonBatchFileCreateDlg*>(made.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->lblSourceDBType->text(), QStringLiteral("PostgreSQL"));
+    EXPECT_EQ(dialog->lblSourceDBOptionString->text(), source.GetCmdLineParams());
+    EXPECT_FALSE(dialog->lblSourceDBOptionString->text().contains(QStringLiteral("secret")));
+    EXPECT_EQ(dialog->lblDestDBType->text(), QString());
+    EXPECT_EQ(dialog->lblDestDBOptionString->text(), QString());
+
+    const struct {
+        const char *params, *shown;
+    } cases[] = {
+        {R"(server="h" password="p w" database="d")", R"(server="h" password="******" database="d")"},
+        {R"(Password="x")", R"(Password="******")"},
+        {R"(ssh_password="x" user="u")", R"(ssh_password="******" user="u")"},
+        {R"(password=bare next="1")", R"(password="******" next="1")"},
+        {R"(password="unclosed)", R"(password="******")"},
+        {R"(server="h")", R"(server="h")"},
+    };
+    for (const auto& c : cases) {
+        TParamsLogon logon{QString::fromLatin1(c.params)};
+        dialog->SetLogons(nullptr, &logon);
+        EXPECT_EQ(dialog->lblDestDBType->text(), QStringLiteral("Test DB"));
+        EXPECT_EQ(dialog->lblDestDBOptionString->text(), QString::fromLatin1(c.shown)) << c.params;
+    }
 }
 
 // The script quotes every name so the shell passes it unchanged.
