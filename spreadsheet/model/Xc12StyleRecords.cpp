@@ -5,7 +5,7 @@
 #include <cmath>
 
 QString TXLSStyleObject::DebugText(int depth) const {
-    return QString(depth * 2, u' ') + QStringLiteral("Index: %1\n").arg(Index) + QString(depth * 2, u' ') +
+    return IndentBlanks(depth) + QStringLiteral("Index: %1\n").arg(Index) + IndentBlanks(depth) +
            QStringLiteral("Uses: %1\n").arg(FUseCount);
 }
 
@@ -19,7 +19,7 @@ bool TXc12Font::Equal(const TXLSStyleObject& other) const {
 }
 
 QString TXc12Font::DebugText(int depth) const {
-    return TXLSStyleObject::DebugText(depth) + QString(depth * 2, u' ') +
+    return TXLSStyleObject::DebugText(depth) + IndentBlanks(depth) +
            QStringLiteral("Font: %1 %2\n").arg(FName, QLocale::c().toString(FSize));
 }
 

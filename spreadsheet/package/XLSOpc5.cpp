@@ -10,6 +10,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/package/xpgParseContentType.h"
+#include "spreadsheet/package/xpgPUtils.h"
 #include "spreadsheet/package/xpgParseOPC.h"
 
 namespace OPCTypes {
@@ -112,9 +113,10 @@ void TOPCItem::SetTarget(const QString& target) {
         FileName = target;
         return;
     }
-    const int p = int(target.lastIndexOf(QLatin1Char('/')));
-    Folder = p < 0 ? QString() : target.left(p);
-    FileName = p < 0 ? target : target.mid(p + 1);
+    // 1-based: the folder is the text before the last '/', the file name the rest.
+    const int p = XmlCharLastPos(QLatin1Char('/'), target);
+    Folder = p < 0 ? QString() : target.left(p - 1);
+    FileName = p < 0 ? target : target.mid(p);
 }
 
 const QString& TOPCItem::GetTarget() const { return FTarget; }

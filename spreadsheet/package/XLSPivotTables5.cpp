@@ -44,7 +44,8 @@ void TXLSPivotTables::Write(TOPC_XLSX& container, QSet<QString>& written) const 
         TOPCItem* part = container.AddPivotTable(t->RelId);
         if (t->Cache) {
             // The cache's part as the workbook's caches were written (its name
-            // as read where it was free); the table keeps its cacheId.
+            // as read where it was free); the table names the cache's id.
+            root->Attributes.SetIntValue(QStringLiteral("cacheId"), t->Cache->CacheId);
             QString id;
             for (const TXLSKeptRel& r : t->Rels)
                 if (IsCacheType(r.Type) && id.isEmpty())

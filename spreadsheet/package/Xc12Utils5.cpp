@@ -167,8 +167,10 @@ namespace {
 bool IsUpperLetter(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
+}  // namespace
+
 // Parses a cell reference; reports the '$' marks. Returns false on any fault.
-bool ParseRef(const QString& t, int& col, int& row, bool& absCol, bool& absRow) {
+bool RefStrToColRowAbs(const QString& t, int& col, int& row, bool& absCol, bool& absRow) {
     if (t.isEmpty())
         return false;
     int p = int(t.size()) - 1;
@@ -209,15 +211,9 @@ bool ParseRef(const QString& t, int& col, int& row, bool& absCol, bool& absRow) 
     return col >= 0 && col <= XLSMaxCol && row >= 0 && row <= XLSMaxRow;
 }
 
-}  // namespace
-
 bool RefStrToColRow(const QString& text, int& col, int& row) {
     bool a, b;
-    return ParseRef(text, col, row, a, b);
-}
-
-bool RefStrToColRowAbs(const QString& text, int& col, int& row, bool& absCol, bool& absRow) {
-    return ParseRef(text, col, row, absCol, absRow);
+    return RefStrToColRowAbs(text, col, row, a, b);
 }
 
 bool ColStrToCol(const QString& text, int& col) {
@@ -305,7 +301,11 @@ void SetCellArea(TXLSCellArea& a, int col1, int row1, int col2, int row2) {
     a.Col2 = col2;
     a.Row2 = row2;
 }
-TXLSCellArea MakeCellAreaFromCell(int col, int row) { return MakeCellArea(col, row, col, row); }
+TXLSCellArea MakeCellAreaFromCell(int col, int row) {
+    TXLSCellArea a;
+    SetCellAreaCell(a, col, row);
+    return a;
+}
 TXLSCellArea MakeCellArea(int col1, int row1, int col2, int row2) {
     TXLSCellArea a;
     SetCellArea(a, col1, row1, col2, row2);

@@ -1,4 +1,5 @@
 #include "spreadsheet/package/xpgPBase.h"
+#include "spreadsheet/package/xpgPLists.h"
 #include "spreadsheet/package/xpgPWriteXML.h"
 
 #include <QHash>
@@ -134,8 +135,13 @@ void TXPGRootAttributes::Add(const QString& name, const QString& value) {
 }
 
 void TXPGRootAttributes::Write(TXpgWriteXML& writer) const {
+    // Each declaration becomes a name="value" item, its value escaped, and
+    // reaches the document element as it stands.
+    TStringXpgList items;
     for (int i = 0; i < FNames.size(); ++i)
-        writer.AddAttribute(FNames[i], FValues[i]);
+        items.AddNameValue(FNames[i], QString::fromUtf8(TXpgWriteXML::EscapeAttribute(FValues[i])));
+    for (int i = 0; i < items.GetCount(); ++i)
+        writer.AddRawAttributes(items.GetItems(i));
 }
 
 QString TXPGRootAttributes::Value(const QString& name) const {

@@ -42,7 +42,7 @@ int TXpgDOMAttributes::GetIntValue(const QString& name, int def) const {
     return TryXmlStrToInt(a->Value, v) ? v : 0;
 }
 
-void TXpgDOMAttributes::SetIntValue(const QString& name, int value) { SetValue(name, QString::number(value)); }
+void TXpgDOMAttributes::SetIntValue(const QString& name, int64_t value) { SetValue(name, QString::number(value)); }
 
 void TXpgDOMAttributes::SetValue(const QString& name, const QString& value) {
     if (TXpgDOMAttribute* a = Find(name))

@@ -26,7 +26,7 @@ public:
     TXpgDOMAttribute* Find(const QString& name) const;
     QString GetValue(const QString& name) const;
     int GetIntValue(const QString& name, int def) const;
-    void SetIntValue(const QString& name, int value);
+    void SetIntValue(const QString& name, int64_t value);
     void SetValue(const QString& name, const QString& value);
 private:
     std::vector<std::unique_ptr<TXpgDOMAttribute>> FItems;

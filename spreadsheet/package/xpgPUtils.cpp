@@ -278,8 +278,9 @@ QString XmlDateTimeToStr(double value) {
 QString XmlBoolToStr(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 
 QString XmlStripPrefix(const QString& name) {
-    const int p = int(name.indexOf(QLatin1Char(':')));
-    return p < 0 ? name : name.mid(p + 1);
+    // The position is 1-based: the local name starts right at it.
+    const int p = XmlCharPos(QLatin1Char(':'), name);
+    return p < 0 ? name : name.mid(p);
 }
 
 int XmlCharPos(QChar c, const QString& text) { return CharPos(c, text); }

@@ -150,15 +150,15 @@ TXPGBase* TCT_Array::HandleElement(TXPGReader& r) {
             return Ignore();
         }
     if (n == QLatin1String("r4"))
-        R4.Add(XmlStrToFloat(text));
+        R4.AddAsString(text);
     else if (n == QLatin1String("r8"))
-        R8.Add(XmlStrToFloat(text));
+        R8.AddAsString(text);
     else if (n == QLatin1String("decimal"))
         Decimal.Add(XmlStrToFloat(text));
     else if (n == QLatin1String("bstr"))
         Bstr.Add(text);
     else if (n == QLatin1String("date"))
-        Date.Add(XmlStrToDateTime(text));
+        Date.AddAsString(text);
     else if (n == QLatin1String("bool")) {
         const QString t = text.trimmed().toLower();
         Bool.Add(t == QLatin1String("true") || t == QLatin1String("1"));
@@ -361,9 +361,9 @@ TXPGBase* TCT_Vector::HandleElement(TXPGReader& r) {
     else if (n == QLatin1String("ui8"))
         addNumber(Ui8);
     else if (n == QLatin1String("r4"))
-        R4.Add(XmlStrToFloat(text));
+        R4.AddAsString(text);
     else if (n == QLatin1String("r8"))
-        R8.Add(XmlStrToFloat(text));
+        R8.AddAsString(text);
     else if (n == QLatin1String("lpstr"))
         Lpstr.Add(text);
     else if (n == QLatin1String("lpwstr"))
@@ -371,9 +371,9 @@ TXPGBase* TCT_Vector::HandleElement(TXPGReader& r) {
     else if (n == QLatin1String("bstr"))
         Bstr.Add(text);
     else if (n == QLatin1String("date"))
-        Date.Add(XmlStrToDateTime(text));
+        Date.AddAsString(text);
     else if (n == QLatin1String("filetime"))
-        Filetime.Add(XmlStrToDateTime(text));
+        Filetime.AddAsString(text);
     else if (n == QLatin1String("bool")) {
         bool b = false;
         TryXmlStrToBool(text.trimmed(), b);

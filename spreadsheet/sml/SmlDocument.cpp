@@ -1,4 +1,5 @@
 #include "spreadsheet/sml/SmlDocument.h"
+#include "spreadsheet/package/xpgPUtils.h"
 #include "spreadsheet/package/xpgPWriteXML.h"
 
 #include "common/src/base/UException.h"
@@ -77,8 +78,10 @@ TXPGBase* T__ROOT__::HandleElement(TXPGReader& reader) {
             Attributes.Add(name, attributes.GetValues(i));
     }
     if (IsSmlElement(reader)) {
+        // The byte sum of the name picks the part root; the name confirms it.
         for (int p = 0; p < int(TSmlPart::None); ++p) {
-            if (reader.GetName() == ElementName(TSmlPart(p))) {
+            const QString name = ElementName(TSmlPart(p));
+            if (reader.GetTagHashA() == XmlStrHashA(name) && reader.GetName() == name) {
                 Read = TSmlPart(p);
                 return PartRoot(TSmlPart(p));
             }

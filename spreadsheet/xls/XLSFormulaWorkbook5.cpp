@@ -199,19 +199,24 @@ void TakeTable(const TXc12Table& t, int sheet, TXLSFormulaTable& table) {
 std::function<bool(const QString&, TXLSFormulaTable&)> WorkbookTables(TXc12Manager& manager, int sheet, int col,
                                                                       int row) {
     return [&manager, sheet, col, row](const QString& name, TXLSFormulaTable& table) {
-        TXc12DataWorksheets& sheets = manager.Worksheets();
-        for (int s = 0; s < sheets.Count(); ++s) {
-            TXc12Tables& tables = sheets.GetItems(s)->Tables();
-            for (int i = 0; i < tables.Count(); ++i) {
-                const TXc12Table& t = *tables.GetItems(i);
-                const bool found = name.isEmpty() ? s == sheet && t.Ref.Row1 <= row && row <= t.Ref.Row2 &&
-                                                        t.Ref.Col1 <= col && col <= t.Ref.Col2
-                                                  : t.DisplayName.compare(name, Qt::CaseInsensitive) == 0 ||
-                                                        t.Name.compare(name, Qt::CaseInsensitive) == 0;
-                if (found) {
-                    TakeTable(t, s, table);
-                    return true;
-                }
+        if (!name.isEmpty()) {
+            TXc12Tables* tables = nullptr;
+            int s = -1;
+            const int i = manager.FindTable(name, &tables, &s);
+            if (i < 0)
+                return false;
+            TakeTable(*tables->GetItems(i), s, table);
+            return true;
+        }
+        // No name: the table that holds the formula's cell.
+        if (sheet < 0 || sheet >= manager.Worksheets().Count())
+            return false;
+        TXc12Tables& tables = manager.Worksheets().GetItems(sheet)->Tables();
+        for (int i = 0; i < tables.Count(); ++i) {
+            const TXc12Table& t = *tables.GetItems(i);
+            if (t.Ref.Row1 <= row && row <= t.Ref.Row2 && t.Ref.Col1 <= col && col <= t.Ref.Col2) {
+                TakeTable(t, sheet, table);
+                return true;
             }
         }
         return false;

@@ -295,8 +295,11 @@ TXc12Font* TXLSReadXLSX::FindRunFont(const TXLSXReadFont& s) {
     ReadFont(probe, s);
     TXc12DataStyleSheet& ss = FManager.StyleSheet();
     // A run font the style sheet lacks joins it instead of failing the read.
-    if (!ss.Fonts().Find(probe))
-        ss.Fonts().Add()->Assign(probe);
+    if (!ss.Fonts().Find(probe)) {
+        auto font = std::make_unique<TXc12Font>();
+        font->Assign(probe);
+        ss.Fonts().AddFont(std::move(font));
+    }
     return ss.XFEditor().FindFont(probe);
 }
 

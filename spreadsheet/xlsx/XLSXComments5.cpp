@@ -5,6 +5,7 @@
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
 #include "spreadsheet/xlsx/XLSXSheetPartsItems5.h"
+#include "spreadsheet/package/xpgPUtils.h"
 
 #include "common/src/base/UException.h"
 
@@ -167,8 +168,7 @@ std::unique_ptr<TXpgDOMNode> DefaultShape(const TXc12Comment& c, int id) {
     s->AddAttribute(QStringLiteral("id"), QStringLiteral("_x0000_s%1").arg(id));
     s->AddAttribute(QStringLiteral("type"), QStringLiteral("#_x0000_t202"));
     s->AddAttribute(QStringLiteral("style"), QStringLiteral("position:absolute;visibility:hidden"));
-    s->AddAttribute(QStringLiteral("fillcolor"),
-                    QStringLiteral("#%1").arg(c.Color & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    s->AddAttribute(QStringLiteral("fillcolor"), QLatin1Char('#') + XmlIntToHex6(c.Color & 0xFFFFFF));
     s->AddChild(QStringLiteral("v:fill"))->AddAttribute(QStringLiteral("color2"), QStringLiteral("#ffffe1"));
     TXpgDOMNode* box = s->AddChild(QStringLiteral("v:textbox"));
     box->AddAttribute(QStringLiteral("style"), QStringLiteral("mso-direction-alt:auto"));

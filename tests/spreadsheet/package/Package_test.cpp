@@ -544,4 +544,35 @@ TEST(DocumentProperties, ArraysStreamsClipboardFormatsAndSignatures) {
         << out.toStdString();
 }
 
+// Vector items of the floating and date kinds are read from their XML text
+// (0 where it holds no number) and written back in the list's own form.
+TEST(DocumentProperties, VectorValuesFromTheirText) {
+    const struct {
+        const char* Kind;
+        const char* Items;
+        const char* Written;
+    } cases[] = {
+        {"r8", "<vt:r8>0.25</vt:r8><vt:r8>-1.5E3</vt:r8><vt:r8>x</vt:r8>",
+         "<vt:r8>0.25</vt:r8><vt:r8>-1500</vt:r8><vt:r8>0</vt:r8>"},
+        {"r4", "<vt:r4>2</vt:r4>", "<vt:r4>2</vt:r4>"},
+        {"filetime", "<vt:filetime>2026-03-04T05:06:07Z</vt:filetime>",
+         "<vt:filetime>2026-03-04T05:06:07Z</vt:filetime>"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray in =
+            QByteArray(
+                "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+                "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+                "<HeadingPairs><vt:vector baseType=\"") +
+            c.Kind + "\">" + c.Items + "</vt:vector></HeadingPairs></Properties>";
+        xpgParseDocPropsApp::TXPGDocDocPropsApp doc;
+        QByteArray copy = in;
+        QBuffer b(&copy);
+        b.open(QIODevice::ReadOnly);
+        doc.LoadFromStream(b);
+        const QString out = QString::fromUtf8(doc.SaveToBytes()).remove(QLatin1Char('\r'));
+        EXPECT_TRUE(out.contains(QLatin1String(c.Written))) << c.Kind << ": " << out.toStdString();
+    }
+}
+
 }  // namespace

@@ -69,7 +69,8 @@ TEST(PivotTables, CacheIdsFindTheirCaches) {
 // Written under the current sheet: the id as read where it is free, the
 // pivot table content type, and the cache either by the part its holder was
 // written to (the kept cache relationship left out) or as kept, each kept part
-// written once; cacheId as read.
+// written once; a linked table names its cache's id in plain digits, another
+// keeps its cacheId as read.
 TEST(PivotTables, WrittenWithTheirCaches) {
     TXLSPivotCacheDefinitions caches;
     caches.Add()->CacheId = 9;
@@ -86,7 +87,7 @@ TEST(PivotTables, WrittenWithTheirCaches) {
 
     TXLSPivotTables tables;
     TXLSPivotTable* linked = tables.Add();
-    linked->Xml.LoadFromBytes(PivotXml("5"));
+    linked->Xml.LoadFromBytes(PivotXml(" 05"));
     linked->RelId = QStringLiteral("rId7");
     linked->Rels = {cacheRel};
     TXLSPivotTable* keptCache = tables.Add();
@@ -129,7 +130,6 @@ TEST(PivotTables, WrittenWithTheirCaches) {
               QStringList{"rId4 pivotCacheDefinition ../pivotCache/pivotCacheDefinition1.xml"});
     EXPECT_EQ(Rels(r, QStringLiteral("xl/pivotTables/pivotTable3.xml")),
               QStringList{"rId4 pivotCacheDefinition ../pivotCache/pivotCacheDefinition1.xml"});
-    // Each table keeps its cacheId, linked to a holder or not.
     EXPECT_TRUE(r.Archive()->ReadEntry("xl/pivotTables/pivotTable1.xml").contains("cacheId=\"5\""));
     EXPECT_TRUE(r.Archive()->ReadEntry("xl/pivotTables/pivotTable2.xml").contains("cacheId=\"12\""));
     EXPECT_EQ(r.Archive()->ReadEntry("xl/pivotCache/pivotCacheDefinition1.xml"), cachePart.Data);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QXmlStreamReader>
 
 #include "SmlTestUtil.h"
 #include "common/src/base/UException.h"
@@ -260,6 +261,49 @@ TEST(SmlRoundTrip, KeepsWhatTheFileSaid) {
     }
 }
 
+// Colours are written as upper-case hexadecimal of all eight digits, the
+// alpha byte included when it is 0: a reader such as Gnumeric takes a
+// six-digit value for black.
+TEST(SmlRoundTrip, ColoursKeepTheirEightDigits) {
+    const struct {
+        const char* Read;
+        const char* Written;
+    } cases[] = {{"FFFF0000", "FFFF0000"}, {"0000ff00", "0000FF00"}, {"1", "00000001"}, {"80123456", "80123456"}};
+    for (const auto& c : cases) {
+        const QByteArray rgb = QByteArray("rgb=\"") + c.Read + "\"";
+        const QByteArray part = QByteArray("<styleSheet ") + kNs + "><colors><indexedColors><rgbColor " + rgb +
+                                "/></indexedColors><mruColors><color " + rgb + "/></mruColors></colors></styleSheet>";
+        const smltest::TRoundTrip rt = smltest::RoundTrip(part);
+        const QByteArray written = QByteArray("rgb=\"") + c.Written + "\" />";
+        EXPECT_TRUE(rt.Written.contains("<rgbColor " + written)) << rt.Written.toStdString();
+        EXPECT_TRUE(rt.Written.contains("<color " + written)) << rt.Written.toStdString();
+    }
+}
+
+// The document element's namespace declarations as a reader of XML sees them.
+QStringList Declarations(const QByteArray& xml) {
+    QXmlStreamReader r(xml);
+    while (!r.atEnd() && r.readNext() != QXmlStreamReader::StartElement) {
+    }
+    QStringList out;
+    for (const QXmlStreamNamespaceDeclaration& d : r.namespaceDeclarations())
+        out << d.prefix().toString() + u'=' + d.namespaceUri().toString();
+    return r.hasError() ? QStringList{r.errorString()} : out;
+}
+
+// The root's declarations are written back as they were read, their values
+// escaped where they hold markup characters.
+TEST(SmlRoundTrip, RootDeclarationsKeepTheirValues) {
+    const char* const values[] = {"urn:a&amp;b", "urn:&quot;q&quot;", "urn:&lt;x&gt;'y'", "urn:t&#9;u&#10;v"};
+    for (const char* value : values) {
+        const QByteArray part = QByteArray("<worksheet ") + kNs + " xmlns:q=\"" + value + "\"><sheetData/></worksheet>";
+        const smltest::TRoundTrip rt = smltest::RoundTrip(part);
+        ASSERT_EQ(rt.Kind, TSmlPart::Worksheet) << value;
+        EXPECT_EQ(Declarations(rt.Written), Declarations(part)) << rt.Written.toStdString();
+        EXPECT_EQ(Declarations(part).size(), 3) << value;
+    }
+}
+
 TEST(SmlCanonical, TellsDifferentPartsApart) {
     EXPECT_EQ(smltest::Canonical("<a xmlns='u' x='1' y='true'><b/>\n</a>"),
               smltest::Canonical("<p:a xmlns:p='u' y='1' x='1.0'><p:b></p:b></p:a>"));
@@ -297,6 +341,29 @@ TEST(SmlDocument, PartRootIsChosenByItsName) {
     const QStringList reports = smltest::LoadReports(other, "<x:worksheet xmlns:x=\"urn:not-sml\"/>");
     EXPECT_EQ(other.Root()->Read, TSmlPart::None);
     EXPECT_EQ(reports, QStringList{"Row 0: Unknown Element \"x:worksheet\""});
+}
+
+// The byte sum of the root's name picks the part root; a name that shares the
+// sum is no part root, and a prefix of the part's namespace is passed over.
+TEST(SmlDocument, PartRootNeedsItsSumAndItsName) {
+    struct TCase {
+        QByteArray Xml;
+        TSmlPart Read;
+        QStringList Reports;
+    };
+    const QByteArray sml = "\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const TCase cases[] = {
+        {"<wroksheet xmlns=" + sml + "/>", TSmlPart::None, {"Row 0: Unknown Element \"wroksheet\""}},
+        {"<tabel xmlns=" + sml + "/>", TSmlPart::None, {"Row 0: Unknown Element \"tabel\""}},
+        {"<x:worksheet xmlns:x=" + sml + "/>", TSmlPart::Worksheet, {}},
+        {"<sst xmlns=" + sml + " count=\"0\"/>", TSmlPart::Sst, {}},
+    };
+    for (const TCase& c : cases) {
+        TXPGDocXLSX doc;
+        const QStringList reports = smltest::LoadReports(doc, c.Xml);
+        EXPECT_EQ(doc.Root()->Read, c.Read) << c.Xml.constData();
+        EXPECT_EQ(reports, c.Reports) << c.Xml.constData();
+    }
 }
 
 }  // namespace
