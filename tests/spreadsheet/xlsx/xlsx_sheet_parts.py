@@ -80,6 +80,9 @@ def read(path):
                     out.append('comment %s %s %s' % (c.coordinate, c.comment.text, c.comment.author))
         for tb in ws.tables.values():
             out.append('table %s %s %s %s' % (tb.displayName, tb.ref, [c.name for c in tb.tableColumns], tb.tableStyleInfo.name if tb.tableStyleInfo else None))
+        for img in ws._images:
+            at = img.anchor._from
+            out.append('image %s%d' % (openpyxl.utils.get_column_letter(at.col + 1), at.row + 1))
     print('\n'.join(out))
 
 
