@@ -8,6 +8,7 @@
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/excel/XLSRange5.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -241,6 +242,81 @@ TEST(XlsxMadeParts, MadePartsPassOverKeptNamesAndAreTypedByKind) {
                 office.contains(QStringLiteral("table Made A1:B4 ['A', 'B']")) &&
                 office.contains(QStringLiteral("image E5")))
         << office.toStdString();
+}
+
+// The part a relationship of that type names, from the folder of the part
+// whose relationships these are ("" when none).
+QString PartOfType(const QByteArray& rels, const QString& folder, const QString& type) {
+    const QRegularExpression re(QStringLiteral("<Relationship [^>]*>"));
+    for (auto it = re.globalMatch(QString::fromUtf8(rels)); it.hasNext();) {
+        const QString r = it.next().captured(0);
+        if (r.contains(QStringLiteral("/%1\"").arg(type)))
+            return QDir::cleanPath(folder + QLatin1Char('/') +
+                                   QRegularExpression(QStringLiteral("Target=\"([^\"]*)\"")).match(r).captured(1));
+    }
+    return {};
+}
+
+QString RelsOf(const QString& part) {
+    const int slash = int(part.lastIndexOf(QLatin1Char('/')));
+    return part.left(slash) + QStringLiteral("/_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+// Charts of two sheets, each with a colour and a style part, written twice:
+// each chart is numbered by the write and takes its own colour and style
+// parts along under its number, as the parts of their kinds.
+TEST(XlsxMadeParts, ChartsTakeTheirColourAndStylePartsAlong) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString made = dir.filePath(QStringLiteral("charts.xlsx"));
+    RunScript(QStringLiteral("chart"), made);
+    const QString before = RunScript(QStringLiteral("read"), made);
+    ASSERT_EQ(before.count(QStringLiteral("chart BarChart")), 2) << before.toStdString();
+    TXLSComponent5 book;
+    book.LoadFromBytes(xlsxpeer::ReadFile(made));
+    QString path;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray written = book.SaveToBytes();
+        path = dir.filePath(QStringLiteral("again%1.xlsx").arg(round));
+        WriteFile(path, written);
+        const QByteArray types = PartOf(written, QStringLiteral("[Content_Types].xml"));
+        for (int sheet = 1; sheet <= 2; ++sheet) {
+            const QString drawing =
+                PartOfType(PartOf(written, QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(sheet)),
+                           QStringLiteral("xl/worksheets"), QStringLiteral("drawing"));
+            const QString chart =
+                PartOfType(PartOf(written, RelsOf(drawing)), QStringLiteral("xl/drawings"), QStringLiteral("chart"));
+            ASSERT_TRUE(chart.startsWith(QStringLiteral("xl/charts/chart"))) << chart.toStdString();
+            const QString number = chart.mid(15).chopped(4);
+            // Read as chart5 and chart7, the charts are numbered by the write.
+            EXPECT_EQ(number.toInt(), sheet);
+            const QByteArray chartRels = PartOf(written, RelsOf(chart));
+            const struct {
+                const char* Type;
+                const char* Stem;
+                const char* ContentType;
+                int Id;
+            } parts[] = {{"chartColorStyle", "colors", "application/vnd.ms-office.chartcolorstyle+xml", 9 + sheet},
+                         {"chartStyle", "style", "application/vnd.ms-office.chartstyle+xml", 19 + sheet}};
+            for (const auto& k : parts) {
+                const QString part = PartOfType(chartRels, QStringLiteral("xl/charts"), QString::fromLatin1(k.Type));
+                EXPECT_EQ(part, QStringLiteral("xl/charts/%1%2.xml").arg(QLatin1String(k.Stem), number))
+                    << chartRels.toStdString();
+                EXPECT_TRUE(PartOf(written, part).contains(QStringLiteral("id=\"%1\"").arg(k.Id).toUtf8()))
+                    << part.toStdString();
+                bool overridden = false;
+                EXPECT_EQ(ContentTypeOf(types, part, overridden), QLatin1String(k.ContentType));
+                EXPECT_TRUE(overridden);
+            }
+        }
+        EXPECT_EQ(
+            xlsxpeer::PeerScriptOutput(QStringLiteral(QUORLANE_KEEP_SCRIPT), {QStringLiteral("check"), path}).trimmed(),
+            "ok");
+        EXPECT_EQ(RunScript(QStringLiteral("read"), path), before);
+    }
+    const QString office = RunScript(QStringLiteral("loread"), path);
+    EXPECT_EQ(office.count(QStringLiteral("chart BarChart")), 2) << office.toStdString();
 }
 
 }  // namespace xlsx_made_parts_test
