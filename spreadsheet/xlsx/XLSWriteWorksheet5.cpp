@@ -44,10 +44,12 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
         FPackage.WriteKept(FCurrentSheetPart, rels);
     QString printerId;
     if (printerSettings) {
-        // Its name as read is free for it again.
-        FNewParts.Released.insert(printerSettings->PartName);
-        printerId = c.AddPrinterSettings(FCurrentSheetPart, printerSettings->Data, sheet.PageSetup().RelId);
-        FPackage.Written().insert(FCurrentSheetPart->FindById(printerId)->GetPartName());
+        TOPCItem* item = FNewParts.AddAnew(printerSettings->PartName, [&] {
+            const QString id = c.AddPrinterSettings(FCurrentSheetPart, printerSettings->Data, sheet.PageSetup().RelId);
+            return FCurrentSheetPart->FindById(id);
+        });
+        printerId = item->GetId();
+        FPackage.Written().insert(item->GetPartName());
     }
 
     TCT_Worksheet& root = *FWriteDoc->GetWorksheet();

@@ -69,9 +69,7 @@ void WriteDrawingRels(TOPC_XLSX& container, TOPCItem* drawing, const std::vector
             rest.push_back(r);
             continue;
         }
-        // Its name as read, and those of its parts, are free for it again.
-        names.Released.insert(r.Part->PartName);
-        TOPCItem* chart = container.AddChart(r.Id);
+        TOPCItem* chart = names.AddAnew(r.Part->PartName, [&] { return container.AddChart(r.Id); });
         written.insert(chart->GetPartName());
         container.WriteItem(chart, r.Part->Data);
         container.CloseItem(chart);

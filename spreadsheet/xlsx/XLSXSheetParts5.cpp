@@ -91,6 +91,16 @@ int TXLSXNewPartNames::TakeNumber(const QString& stem, const QString& extension,
     }
 }
 
+TOPCItem* TXLSXNewPartNames::AddAnew(const QString& readName, const std::function<TOPCItem*()>& add) {
+    const bool released = Released.contains(readName);
+    Released.insert(readName);
+    TOPCItem* item = add();
+    // A kept part that names the part as read is written under that name later.
+    if (!released && item->GetPartName() != readName)
+        Released.remove(readName);
+    return item;
+}
+
 bool TXLSXNewPartNames::IsTaken(const QString& name) const {
     return Used.contains(name) || (Kept && Kept->Contains(name) && !Released.contains(name)) ||
            (Written && Written->contains(name));

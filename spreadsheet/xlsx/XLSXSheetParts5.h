@@ -22,6 +22,7 @@ struct TXLSKeptRel;
 class TXc12DataWorksheet;
 class TCT_Color;
 class TOPC_XLSX;
+class TOPCItem;
 
 // Names of the parts a write makes from the model, free among the kept parts
 // and those made before.
@@ -32,8 +33,11 @@ public:
     TOPC_XLSX* Package = nullptr;
     const QSet<QString>* Written = nullptr;
     QSet<QString> Used;
-    // Kept parts written anew under names of their kind: their names as read are free.
+    // Kept parts written anew under names of their kind: their names as read
+    // are free for them, and stay so only where they took them again.
     QSet<QString> Released;
+    // Adds a kept part read as readName anew through add.
+    TOPCItem* AddAnew(const QString& readName, const std::function<TOPCItem*()>& add);
     // The sheet's new VML drawing of its comments, when one was made.
     QString VmlRelId;
     // The drawing parts read and written unchanged: the part read to the name

@@ -261,8 +261,7 @@ void AddQueryTables(TXLSKeptPart& table, std::vector<std::unique_ptr<TXLSKeptPar
         TOPC_XLSX* package = names.Package;
         const QString read = r.Part->PartName;
         part->Add = [package, read, &names](TOPCItem* parent, const QString& id) {
-            names.Released.insert(read);
-            return package->AddQueryTable(parent, id);
+            return names.AddAnew(read, [&] { return package->AddQueryTable(parent, id); });
         };
         r.Part = part.get();
         made.push_back(std::move(part));
