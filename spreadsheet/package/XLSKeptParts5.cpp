@@ -108,6 +108,14 @@ void TXLSKeptParts::Write(TOPCContainer& container, TOPCItem* parent, const std:
         }
         if (!rel.Part)
             continue;
+        if (rel.Part->Add) {
+            TOPCItem* item = rel.Part->Add(parent, rel.Id);
+            written.insert(item->GetPartName());
+            container.WriteItem(item, rel.Part->Data);
+            container.CloseItem(item);
+            Write(container, item, rel.Part->Rels, written, {}, depth + 1);
+            continue;
+        }
         const QString name = rel.Part->PartName;
         if (!written.contains(name) && (WriterName(name) || container.Archive()->IndexOf(name) >= 0)) {
             // A part the writer made itself under the same name wins.

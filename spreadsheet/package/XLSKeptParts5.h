@@ -30,6 +30,10 @@ public:
     QString ContentType;
     QByteArray Data;
     std::vector<TXLSKeptRel> Rels;
+    // A part the writer makes: adds it under the parent, with the relationship
+    // id asked for where it is free, through the package's operation of its
+    // kind, which names and types it. Empty for a part as read.
+    std::function<TOPCItem*(TOPCItem* parent, const QString& id)> Add;
 };
 
 using TXLSKeptRelFilter = std::function<bool(const QString& relType)>;

@@ -2,6 +2,8 @@
 
 #include "common/src/base/UException.h"
 
+#include <QStringList>
+
 namespace {
 
 QString T(const char* s) { return OPCTypes::Office(s); }
@@ -97,6 +99,25 @@ QString TOPC_XLSX::ImageContentType(const QString& extension) {
     return QString();
 }
 
+QString TOPC_XLSX::NextTarget(int& counter, const TOPCItem* parent, const char* pattern, bool asked) const {
+    QStringList folder = parent->GetFolder().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (;;) {
+        const QString target = Num(pattern, ++counter);
+        QStringList name = folder;
+        for (const QString& step : target.split(QLatin1Char('/'))) {
+            if (step == QLatin1String("..")) {
+                if (!name.isEmpty())
+                    name.removeLast();
+            } else {
+                name << step;
+            }
+        }
+        const QString partName = name.join(QLatin1Char('/'));
+        if ((!Archive() || Archive()->IndexOf(partName) < 0) && !(asked && NameTaken && NameTaken(partName)))
+            return target;
+    }
+}
+
 TOPCItem* TOPC_XLSX::AddWorkbook() {
     if (Workbook)
         throw Exception(QStringLiteral("OPC workbook is open"));
@@ -163,48 +184,48 @@ TOPCItem* TOPC_XLSX::AddExternalLinkPath(TOPCItem* part, const QString& path, co
     return part->AddChildAs(id, relType, path, true);
 }
 
-TOPCItem* TOPC_XLSX::AddPivotCacheDefinition(TOPCItem* part, int n) {
+TOPCItem* TOPC_XLSX::AddPivotCacheDefinition(TOPCItem* part, int n, const QString& id) {
     if (!part) {
         CheckWorkbook();
         part = Workbook;
     }
-    return AddPart(part, T("pivotCacheDefinition"), Num("pivotCache/pivotCacheDefinition%1.xml", n),
-                   CT("spreadsheetml.pivotCacheDefinition+xml"));
+    return AddPartAs(*this, part, id, T("pivotCacheDefinition"), Num("pivotCache/pivotCacheDefinition%1.xml", n),
+                     CT("spreadsheetml.pivotCacheDefinition+xml"));
 }
 
-TOPCItem* TOPC_XLSX::AddPivotCacheRecords(TOPCItem* part, int n) {
-    return AddPart(part, T("pivotCacheRecords"), Num("pivotCacheRecords%1.xml", n),
-                   CT("spreadsheetml.pivotCacheRecords+xml"));
+TOPCItem* TOPC_XLSX::AddPivotCacheRecords(TOPCItem* part, int n, const QString& id) {
+    return AddPartAs(*this, part, id, T("pivotCacheRecords"), Num("pivotCacheRecords%1.xml", n),
+                     CT("spreadsheetml.pivotCacheRecords+xml"));
 }
 
-TOPCItem* TOPC_XLSX::AddComments(TOPCItem* part, int n) {
-    return AddPart(part, T("comments"), Num("../comments%1.xml", n), CT("spreadsheetml.comments+xml"));
+TOPCItem* TOPC_XLSX::AddComments(TOPCItem* part, int n, const QString& id) {
+    return AddPartAs(*this, part, id, T("comments"), Num("../comments%1.xml", n), CT("spreadsheetml.comments+xml"));
 }
 
-TOPCItem* TOPC_XLSX::AddVmlDrawing(TOPCItem* part, int n) {
-    return AddPart(part, T("vmlDrawing"), Num("../drawings/vmlDrawing%1.vml", n), QString());
+TOPCItem* TOPC_XLSX::AddVmlDrawing(TOPCItem* part, int n, const QString& id) {
+    return AddPartAs(*this, part, id, T("vmlDrawing"), Num("../drawings/vmlDrawing%1.vml", n), QString());
 }
 
-TOPCItem* TOPC_XLSX::AddDrawing(TOPCItem* part, int n) {
-    CurrentDrawing = AddPart(part, T("drawing"), Num("../drawings/drawing%1.xml", n), CT("drawing+xml"));
+TOPCItem* TOPC_XLSX::AddDrawing(TOPCItem* part, int n, const QString& id) {
+    CurrentDrawing = AddPartAs(*this, part, id, T("drawing"), Num("../drawings/drawing%1.xml", n), CT("drawing+xml"));
     return CurrentDrawing;
 }
 
-TOPCItem* TOPC_XLSX::AddChart() {
+TOPCItem* TOPC_XLSX::AddChart(const QString& id) {
     if (!CurrentDrawing)
         throw Exception(QStringLiteral("OPC drawing is not open."));
-    ++FCharts;
-    return AddPart(CurrentDrawing, T("chart"), Num("../charts/chart%1.xml", FCharts), CT("drawingml.chart+xml"));
+    return AddPartAs(*this, CurrentDrawing, id, T("chart"),
+                     NextTarget(FCharts, CurrentDrawing, "../charts/chart%1.xml"), CT("drawingml.chart+xml"));
 }
 
-TOPCItem* TOPC_XLSX::AddChartColorStyle(TOPCItem* part) {
-    return AddPart(part, kChartColorStyle, Num("colors%1.xml", FCharts),
-                   QStringLiteral("application/vnd.ms-office.chartcolorstyle+xml"));
+TOPCItem* TOPC_XLSX::AddChartColorStyle(TOPCItem* part, const QString& id) {
+    return AddPartAs(*this, part, id, kChartColorStyle, Num("colors%1.xml", FCharts),
+                     QStringLiteral("application/vnd.ms-office.chartcolorstyle+xml"));
 }
 
-TOPCItem* TOPC_XLSX::AddChartStyle(TOPCItem* part) {
-    return AddPart(part, kChartStyle, Num("style%1.xml", FCharts),
-                   QStringLiteral("application/vnd.ms-office.chartstyle+xml"));
+TOPCItem* TOPC_XLSX::AddChartStyle(TOPCItem* part, const QString& id) {
+    return AddPartAs(*this, part, id, kChartStyle, Num("style%1.xml", FCharts),
+                     QStringLiteral("application/vnd.ms-office.chartstyle+xml"));
 }
 
 TOPCItem* TOPC_XLSX::AddImage(int n, const QString& extension) {
@@ -218,35 +239,33 @@ TOPCItem* TOPC_XLSX::AddImage(int n, const QString& extension) {
 
 TOPCItem* TOPC_XLSX::AddHyperlink(TOPCItem* part, const QString& url) { return AddExternal(part, T("hyperlink"), url); }
 
-TOPCItem* TOPC_XLSX::AddTable(TOPCItem* part) {
-    ++FTables;
-    return AddPart(part, T("table"), Num("../tables/table%1.xml", FTables), CT("spreadsheetml.table+xml"));
+TOPCItem* TOPC_XLSX::AddTable(TOPCItem* part, const QString& id) {
+    return AddPartAs(*this, part, id, T("table"), NextTarget(FTables, part, "../tables/table%1.xml"),
+                     CT("spreadsheetml.table+xml"));
 }
 
-TOPCItem* TOPC_XLSX::AddQueryTable(TOPCItem* part) {
-    ++FQueryTables;
-    return AddPart(part, T("queryTable"), Num("../queryTables/queryTable%1.xml", FQueryTables),
-                   CT("spreadsheetml.queryTable+xml"));
+TOPCItem* TOPC_XLSX::AddQueryTable(TOPCItem* part, const QString& id) {
+    return AddPartAs(*this, part, id, T("queryTable"),
+                     NextTarget(FQueryTables, part, "../queryTables/queryTable%1.xml"),
+                     CT("spreadsheetml.queryTable+xml"));
 }
 
 TOPCItem* TOPC_XLSX::AddPivotTable(const QString& id) {
     if (!CurrentSheet)
         throw Exception(QStringLiteral("OPC sheet is not open."));
-    ++FPivotTables;
-    TOPCItem* item =
-        CurrentSheet->AddChildAs(id, T("pivotTable"), Num("../pivotTables/pivotTable%1.xml", FPivotTables), false);
+    TOPCItem* item = CurrentSheet->AddChildAs(
+        id, T("pivotTable"), NextTarget(FPivotTables, CurrentSheet, "../pivotTables/pivotTable%1.xml", false), false);
     ContentTypes().AddOverride(item->GetPartName(), CT("spreadsheetml.pivotTable+xml"));
     return item;
 }
 
-QString TOPC_XLSX::AddPrinterSettings(TOPCItem* part, const QByteArray& data) {
-    ++FPrinterSettings;
-    TOPCItem* item = AddPart(part, T("printerSettings"),
-                             Num("../printerSettings/printerSettings%1.bin", FPrinterSettings), QString());
+QString TOPC_XLSX::AddPrinterSettings(TOPCItem* part, const QByteArray& data, const QString& id) {
+    TOPCItem* item =
+        AddPartAs(*this, part, id, T("printerSettings"),
+                  NextTarget(FPrinterSettings, part, "../printerSettings/printerSettings%1.bin"), QString());
     WriteItem(item, data);
-    const QString id = item->GetId();
     CloseItem(item);
-    return id;
+    return item->GetId();
 }
 
 // ---------------------------------------------------------------- reading

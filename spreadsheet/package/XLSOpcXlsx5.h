@@ -1,6 +1,8 @@
 #pragma once
 #include "spreadsheet/package/XLSOpc5.h"
 
+#include <functional>
+
 // The package of one SpreadsheetML workbook: the workbook part, the parts the
 // reader or writer is working on, and one Add and one Open operation per kind of part.
 class TOPC_XLSX : public TOPCContainer {
@@ -27,21 +29,21 @@ public:
     // type: the relationship type as read (such as the one of a missing path); empty is externalLinkPath.
     TOPCItem* AddExternalLinkPath(TOPCItem* part, const QString& path, const QString& id = {},
                                   const QString& type = {});
-    TOPCItem* AddPivotCacheDefinition(TOPCItem* part, int n);
-    TOPCItem* AddPivotCacheRecords(TOPCItem* part, int n);
-    TOPCItem* AddComments(TOPCItem* part, int n);
-    TOPCItem* AddVmlDrawing(TOPCItem* part, int n);
-    TOPCItem* AddDrawing(TOPCItem* part, int n);
-    TOPCItem* AddChart();
-    TOPCItem* AddChartColorStyle(TOPCItem* part);
-    TOPCItem* AddChartStyle(TOPCItem* part);
+    TOPCItem* AddPivotCacheDefinition(TOPCItem* part, int n, const QString& id = {});
+    TOPCItem* AddPivotCacheRecords(TOPCItem* part, int n, const QString& id = {});
+    TOPCItem* AddComments(TOPCItem* part, int n, const QString& id = {});
+    TOPCItem* AddVmlDrawing(TOPCItem* part, int n, const QString& id = {});
+    TOPCItem* AddDrawing(TOPCItem* part, int n, const QString& id = {});
+    TOPCItem* AddChart(const QString& id = {});
+    TOPCItem* AddChartColorStyle(TOPCItem* part, const QString& id = {});
+    TOPCItem* AddChartStyle(TOPCItem* part, const QString& id = {});
     TOPCItem* AddImage(int n, const QString& extension);
     TOPCItem* AddHyperlink(TOPCItem* part, const QString& url);
-    TOPCItem* AddTable(TOPCItem* part);
-    TOPCItem* AddQueryTable(TOPCItem* part);
+    TOPCItem* AddTable(TOPCItem* part, const QString& id = {});
+    TOPCItem* AddQueryTable(TOPCItem* part, const QString& id = {});
     // id: the relationship id to take when it is free.
     TOPCItem* AddPivotTable(const QString& id = QString());
-    QString AddPrinterSettings(TOPCItem* part, const QByteArray& data);
+    QString AddPrinterSettings(TOPCItem* part, const QByteArray& data, const QString& id = {});
 
     // Reading: streams over parts; nullptr where the table of parts allows absence.
     std::unique_ptr<QIODevice> OpenWorkbook();
@@ -81,11 +83,20 @@ public:
     TOPCItem* CurrentDrawing = nullptr;
     TOPCItem* CurrentTable = nullptr;
 
+    // True for a part name that a counted Add operation passes over (a part
+    // written elsewhere, or one still to be written); names already in the
+    // archive are passed over without it.
+    std::function<bool(const QString& partName)> NameTaken;
+
     // Content type of an image file extension; empty when unknown.
     static QString ImageContentType(const QString& extension);
 
 private:
     void CheckWorkbook() const;
     std::unique_ptr<QIODevice> StreamAndClose(TOPCItem* part);
+    // The counter's next value whose target under parent names a free part;
+    // asked: NameTaken is asked too. Pivot tables ask only the archive: the
+    // names of the pivot tables read are theirs to take again.
+    QString NextTarget(int& counter, const TOPCItem* parent, const char* pattern, bool asked = true) const;
     int FPrinterSettings = 0, FCharts = 0, FTables = 0, FQueryTables = 0, FPivotTables = 0;
 };

@@ -54,16 +54,29 @@ void TXlsxWriterPackage::SetThemeKept() { FData->ThemeKept = true; }
 
 namespace {
 
-// The part name asked for when it is free, else the first free one of the pattern.
-QString FreePartName(TOPC_XLSX& c, const QSet<QString>& written, const QString& wanted, const char* pattern) {
-    auto taken = [&](const QString& name) { return written.contains(name) || c.Archive()->IndexOf(name) >= 0; };
-    if (!wanted.isEmpty() && !taken(wanted))
-        return wanted;
-    for (int n = 1;; ++n) {
-        const QString name = QString::fromLatin1(pattern).arg(n);
-        if (!taken(name))
-            return name;
+// The number of the part name stem n extension for one written part: the one
+// its read name has, else preferred, else the first free one. A name is free
+// when nothing was written under it and no kept part has it but this part.
+int FreePartNumber(TOPC_XLSX& c, const QSet<QString>& written, const TXLSKeptParts* kept, const QString& own,
+                   const QString& stem, int preferred) {
+    const QString extension = QStringLiteral(".xml");
+    auto name = [&](int n) { return stem + QString::number(n) + extension; };
+    auto taken = [&](int n) {
+        const QString part = name(n);
+        return written.contains(part) || c.Archive()->IndexOf(part) >= 0 ||
+               (part != own && kept && kept->Contains(part));
+    };
+    if (own.startsWith(stem) && own.endsWith(extension)) {
+        bool ok = false;
+        const int n = own.mid(stem.size(), own.size() - stem.size() - extension.size()).toInt(&ok);
+        if (ok && n > 0 && name(n) == own && !taken(n))
+            return n;
     }
+    if (preferred > 0 && !taken(preferred))
+        return preferred;
+    for (int n = 1;; ++n)
+        if (!taken(n))
+            return n;
 }
 
 QString RecordsRelId(const TXpgSimpleDOM& xml) {
@@ -94,16 +107,16 @@ QHash<uint32_t, QString> TXlsxWriterPackage::WritePivotCaches(TXLSPivotCacheDefi
         if (std::none_of(list.begin(), list.end(), [d](const auto& e) { return e.first == d; }))
             list.emplace_back(d, QString());
     }
-    const QString definitionType = OPCTypes::Office("pivotCacheDefinition");
     const QString recordsType = OPCTypes::Office("pivotCacheRecords");
     for (const auto& [d, relId] : list) {
         if (ids.contains(d->CacheId))
             continue;
-        const QString name = FreePartName(c, FWrittenKept, d->PartName, "xl/pivotCache/pivotCacheDefinition%1.xml");
-        TOPCItem* part = c.Workbook->AddChildAs(relId, definitionType,
-                                                TXLSKeptParts::RelativeTarget(c.Workbook->GetFolder(), name), false);
-        c.ContentTypes().AddOverride(name, QStringLiteral("application/vnd.openxmlformats-officedocument."
-                                                          "spreadsheetml.pivotCacheDefinition+xml"));
+        // The definition keeps the number of its part as read where that is
+        // free; the records part takes the same number where it can.
+        const int n = FreePartNumber(c, FWrittenKept, kept, d->PartName,
+                                     QStringLiteral("xl/pivotCache/pivotCacheDefinition"), d->Index + 1);
+        TOPCItem* part = c.AddPivotCacheDefinition(nullptr, n, relId);
+        const QString name = part->GetPartName();
         FWrittenKept.insert(name);
         d->WrittenPartName = name;
         c.WriteItem(part, d->Xml.SaveToBytes());
@@ -111,13 +124,10 @@ QHash<uint32_t, QString> TXlsxWriterPackage::WritePivotCaches(TXLSPivotCacheDefi
         ids.insert(d->CacheId, part->GetId());
         const QString recordsId = RecordsRelId(d->Xml);
         if (!recordsId.isEmpty()) {
-            const QString records =
-                FreePartName(c, FWrittenKept, d->RecordsPartName, "xl/pivotCache/pivotCacheRecords%1.xml");
-            TOPCItem* item = part->AddChildAs(recordsId, recordsType,
-                                              TXLSKeptParts::RelativeTarget(part->GetFolder(), records), false);
-            c.ContentTypes().AddOverride(records, QStringLiteral("application/vnd.openxmlformats-officedocument."
-                                                                 "spreadsheetml.pivotCacheRecords+xml"));
-            FWrittenKept.insert(records);
+            const int r = FreePartNumber(c, FWrittenKept, kept, d->RecordsPartName,
+                                         QStringLiteral("xl/pivotCache/pivotCacheRecords"), n);
+            TOPCItem* item = c.AddPivotCacheRecords(part, r, recordsId);
+            FWrittenKept.insert(item->GetPartName());
             c.WriteItem(item, d->Records.Stream);
             c.CloseItem(item);
         }

@@ -32,8 +32,25 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
     rels.erase(std::remove_if(rels.begin(), rels.end(),
                               [&sheet](const TXLSKeptRel& r) { return XLSXDrawing::IsReadDrawing(r, sheet); }),
                rels.end());
+    // The printer settings the page setup names are stored again as the sheet's own.
+    const auto printer = std::find_if(rels.begin(), rels.end(), [&sheet](const TXLSKeptRel& r) {
+        return !r.External && r.Part && !r.Part->Add && r.Type.endsWith(QLatin1String("/printerSettings")) &&
+               !sheet.PageSetup().RelId.isEmpty() && r.Id == sheet.PageSetup().RelId;
+    });
+    const TXLSKeptPart* printerSettings = printer == rels.end() ? nullptr : printer->Part;
+    if (printerSettings)
+        rels.erase(printer);
     if (!rels.empty())
         FPackage.WriteKept(FCurrentSheetPart, rels);
+    QString printerId;
+    if (printerSettings) {
+        TOPCItem* item = FNewParts.AddAnew(printerSettings->PartName, [&] {
+            const QString id = c.AddPrinterSettings(FCurrentSheetPart, printerSettings->Data, sheet.PageSetup().RelId);
+            return FCurrentSheetPart->FindById(id);
+        });
+        printerId = item->GetId();
+        FPackage.Written().insert(item->GetPartName());
+    }
 
     TCT_Worksheet& root = *FWriteDoc->GetWorksheet();
     if (kept) {
@@ -46,6 +63,8 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
     const QString ref = CellAreaToRefStr(dim);
     root.Dimension->SetRef(ref.isEmpty() ? QStringLiteral("A1") : ref);
     XLSXSheetSettings::Write(sheet, root, kept != nullptr, FManager.DefaultPaperSize);
+    if (!printerId.isEmpty())
+        root.PageSetup->SetR_id(printerId);
     const TXPGDocXLSXDrawing& drawing = sheet.Drawing();
     if (root.Drawing->Has(TCT_Drawing::aR_id) && !drawing.Loaded) {
         // A drawing part the read could not take goes back as it was.

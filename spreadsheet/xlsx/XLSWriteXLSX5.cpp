@@ -41,6 +41,15 @@ void TXLSWriteXLSX::Write(QIODevice& stream) {
     FNewParts = TXLSXNewPartNames();
     if (auto* keptBook = dynamic_cast<TXLSXKeptWorkbook*>(FManager.Workbook().Kept.get()))
         FNewParts.Kept = keptBook->Parts.get();
+    TOPC_XLSX& container = FPackage.Container();
+    FNewParts.Package = &container;
+    FNewParts.Written = &FPackage.Written();
+    // The counted parts made pass over the names of kept parts still to be written.
+    container.NameTaken = [this](const QString& name) { return FNewParts.IsTaken(name); };
+    struct Unhook {
+        TOPC_XLSX& c;
+        ~Unhook() { c.NameTaken = nullptr; }
+    } unhook{container};
     // The drawings read with the workbook show the images of its image list.
     TXc12GraphicImages& images = FManager.GraphicManager().Images();
     for (int i = 0; FNewParts.Kept && i < images.Count(); ++i)

@@ -425,15 +425,21 @@ std::vector<TXLSKeptRel> XLSXSheetParts::WriteComments(TXc12DataWorksheet& sheet
     // Comments the read did not bring (a sheet without a comments part): new
     // parts for the comments and their note shapes.
     if (!written && comments.Count() > 0) {
-        AddMadePart(out, made, names.Take(QStringLiteral("xl/comments/comment"), QStringLiteral(".xml")),
-                    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"),
-                    "comments", TXLSWriteSheetData::WriteComments(comments, false));
+        TOPC_XLSX* package = names.Package;
+        const int n = names.TakeNumber(QStringLiteral("xl/comments"), QStringLiteral(".xml"));
+        AddMadePart(out, made, "comments", TXLSWriteSheetData::WriteComments(comments, false),
+                    [package, n](TOPCItem* parent, const QString& id) { return package->AddComments(parent, n, id); });
         const bool keptVml = kept && kept->Vml;
         if (!keptVml) {
-            const TXLSKeptRel vml = AddMadePart(
-                out, made, names.Take(QStringLiteral("xl/drawings/commentsDrawing"), QStringLiteral(".vml")),
-                QStringLiteral("application/vnd.openxmlformats-officedocument.vmlDrawing"), "vmlDrawing",
-                TXLSWriteXLSX::WriteVmlDrawing(comments, nullptr, sheet.Index + 1));
+            const int v = names.TakeNumber(QStringLiteral("xl/drawings/vmlDrawing"), QStringLiteral(".vml"));
+            const TXLSKeptRel vml =
+                AddMadePart(out, made, "vmlDrawing", TXLSWriteXLSX::WriteVmlDrawing(comments, nullptr, sheet.Index + 1),
+                            [package, v, &names](TOPCItem* parent, const QString& id) {
+                                TOPCItem* item = package->AddVmlDrawing(parent, v, id);
+                                // The sheet's legacyDrawing names the id the part got.
+                                names.VmlRelId = item->GetId();
+                                return item;
+                            });
             names.VmlRelId = vml.Id;
         }
     }

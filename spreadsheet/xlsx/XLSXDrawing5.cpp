@@ -5,6 +5,8 @@
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXSheetParts5.h"
 
+#include <QRegularExpression>
+
 #include <map>
 
 namespace {
@@ -18,6 +20,66 @@ bool NameTaken(const TXc12GraphicImages& images, const QString& name) {
         if (images.GetItems(i)->Name.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+// The name of new media part m: the package's own pattern.
+QString MediaName(int m, const QString& ext) { return QStringLiteral("xl/media/image%1.%2").arg(m).arg(ext); }
+
+// m when name is media part m of that extension, else 0.
+int MediaNumber(const QString& name, const QString& ext) {
+    static const QRegularExpression pattern(QStringLiteral("^xl/media/image([1-9][0-9]{0,8})\\.(.+)$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch() || match.captured(2) != ext)
+        return 0;
+    return match.captured(1).toInt();
+}
+
+bool IsRel(const TXLSKeptRel& r, const char* type) {
+    return !r.External && r.Part && !r.Part->Add && r.Type == OPCTypes::Office(type);
+}
+
+// A chart's colour or style part under the chart's number, where that name is free for it.
+TOPCItem* AddChartPart(TOPC_XLSX& container, TOPCItem* chart, const TXLSKeptRel& r, QSet<QString>& written,
+                       TXLSXNewPartNames& names) {
+    const bool colors = r.Type.endsWith(QLatin1String("/chartColorStyle"));
+    if (r.External || !r.Part || r.Part->Add || (!colors && !r.Type.endsWith(QLatin1String("/chartStyle"))) ||
+        !r.Type.startsWith(QLatin1String("http://schemas.microsoft.com/office/2011/relationships/")))
+        return nullptr;
+    const QString chartName = chart->GetPartName();
+    const QString number = chartName.mid(chartName.lastIndexOf(QLatin1String("chart")) + 5).chopped(4);
+    const QString name = chart->GetFolder() + (colors ? QStringLiteral("/colors") : QStringLiteral("/style")) + number +
+                         QStringLiteral(".xml");
+    if (written.contains(name) || (name != r.Part->PartName && names.IsTaken(name)))
+        return nullptr;
+    TOPCItem* item = colors ? container.AddChartColorStyle(chart, r.Id) : container.AddChartStyle(chart, r.Id);
+    written.insert(name);
+    container.WriteItem(item, r.Part->Data);
+    container.CloseItem(item);
+    return item;
+}
+
+// The relationships of a drawing read: each chart added as a chart of the
+// drawing (with its colour and style parts), the rest as kept. A chart
+// written before (named by another drawing) is related again, as kept.
+void WriteDrawingRels(TOPC_XLSX& container, TOPCItem* drawing, const std::vector<TXLSKeptRel>& rels,
+                      QSet<QString>& written, TXLSXNewPartNames& names, bool ownType) {
+    std::vector<TXLSKeptRel> rest;
+    for (const TXLSKeptRel& r : rels) {
+        if (!ownType || !IsRel(r, "chart") || written.contains(r.Part->PartName)) {
+            rest.push_back(r);
+            continue;
+        }
+        TOPCItem* chart = names.AddAnew(r.Part->PartName, [&] { return container.AddChart(r.Id); });
+        written.insert(chart->GetPartName());
+        container.WriteItem(chart, r.Part->Data);
+        container.CloseItem(chart);
+        std::vector<TXLSKeptRel> chartRels;
+        for (const TXLSKeptRel& c : r.Part->Rels)
+            if (!AddChartPart(container, chart, c, written, names))
+                chartRels.push_back(c);
+        TXLSKeptParts::Write(container, chart, chartRels, written);
+    }
+    TXLSKeptParts::Write(container, drawing, rest, written);
 }
 
 }  // namespace
@@ -92,41 +154,47 @@ QString TXLSWriteXLSX::WriteDrawing(TOPC_XLSX& container, TOPCItem* sheetPart, c
             return again->GetId();
         }
     }
-    const QString name = names.Take(QStringLiteral("xl/drawings/drawing"), QStringLiteral(".xml"));
-    TOPCItem* drawing = sheetPart->AddChildAs(d.Loaded ? d.RelId : QString(), relType,
-                                              TXLSKeptParts::RelativeTarget(sheetPart->GetFolder(), name), false);
+    const int number = names.TakeNumber(QStringLiteral("xl/drawings/drawing"), QStringLiteral(".xml"), sheet.Index + 1);
+    const QString relId = d.Loaded ? d.RelId : QString();
+    // A drawing read under a relationship type of another vocabulary keeps it.
+    const bool ownType = relType == OPCTypes::Office("drawing");
+    TOPCItem* drawing = nullptr;
+    if (ownType) {
+        drawing = container.AddDrawing(sheetPart, number, relId);
+    } else {
+        drawing =
+            sheetPart->AddChildAs(relId, relType,
+                                  TXLSKeptParts::RelativeTarget(
+                                      sheetPart->GetFolder(), QStringLiteral("xl/drawings/drawing%1.xml").arg(number)),
+                                  false);
+        container.ContentTypes().AddOverride(drawing->GetPartName(), DrawingContentType);
+    }
+    const QString name = drawing->GetPartName();
     if (!unchanged.isEmpty())
         names.Drawings.emplace(kept->Part, std::make_pair(name, unchanged));
-    container.ContentTypes().AddOverride(drawing->GetPartName(), DrawingContentType);
     // The relationships the anchors read name keep their ids; the pictures
     // placed since take ids left free.
     std::map<QString, QString> keptImages;  // part name to relationship id
     if (kept && kept->Part) {
-        TXLSKeptParts::Write(container, drawing, kept->Part->Rels, written);
+        WriteDrawingRels(container, drawing, kept->Part->Rels, written, names, ownType);
         for (const TXLSKeptRel& r : kept->Part->Rels)
             if (!r.External && r.Part && r.Type.endsWith(QLatin1String("/image")))
                 keptImages.emplace(r.Part->PartName, r.Id);
     }
-    const int n = sheet.Index + 1;
     std::map<int, QString> relIds;
-    int k = 0;
     for (int i = 0; i < d.Count(); ++i) {
         const TXc12Picture* p = d.Items(i).Picture.get();
         if (!p)
             continue;
-        ++k;
         const QString ext = p->Extension.toLower();
         TXc12GraphicImage* image = images.Find(p->Data);
         if (!image) {
-            // A name no image of the list and no written part has.
-            QString media;
-            for (int extra = 0; media.isEmpty() || written.contains(media) || NameTaken(images, media) ||
-                                (names.Kept && names.Kept->Contains(media));
-                 ++extra)
-                media = extra == 0 ? QStringLiteral("xl/media/picture%1_%2.%3").arg(n).arg(k).arg(ext)
-                                   : QStringLiteral("xl/media/picture%1_%2_%3.%4").arg(n).arg(k).arg(extra).arg(ext);
+            // A number no image of the list, no kept part and no written part has.
+            int m = 1;
+            while (names.IsTaken(MediaName(m, ext)) || NameTaken(images, MediaName(m, ext)))
+                ++m;
             image = images.Add();
-            image->Name = media;
+            image->Name = MediaName(m, ext);
             image->ContentType = TOPC_XLSX::ImageContentType(ext);
             image->Data = p->Data;
         }
@@ -134,14 +202,23 @@ QString TXLSWriteXLSX::WriteDrawing(TOPC_XLSX& container, TOPCItem* sheetPart, c
             relIds[i] = same->second;
             continue;
         }
-        const QString target = TXLSKeptParts::RelativeTarget(drawing->GetFolder(), image->Name);
-        TOPCItem* part = drawing->AddChild(OPCTypes::Office("image"), target);
+        TOPCItem* part = nullptr;
+        const int m = MediaNumber(image->Name, ext);
+        if (ownType && m > 0 && !image->ContentType.isEmpty() &&
+            image->ContentType == TOPC_XLSX::ImageContentType(ext)) {
+            // Named again by another drawing, the image is stored once.
+            part = container.AddImage(m, ext);
+        } else {
+            // An image of the list under a name of its own keeps it.
+            part = drawing->AddChild(OPCTypes::Office("image"),
+                                     TXLSKeptParts::RelativeTarget(drawing->GetFolder(), image->Name));
+            if (!written.contains(image->Name) && !image->ContentType.isEmpty())
+                container.ContentTypes().AddOverride(image->Name, image->ContentType);
+        }
         if (written.contains(image->Name)) {
             part->State = 0;  // named again, stored once
         } else {
             written.insert(image->Name);
-            if (!image->ContentType.isEmpty())
-                container.ContentTypes().AddOverride(image->Name, image->ContentType);
             container.WriteItem(part, image->Data);
             container.CloseItem(part);
         }

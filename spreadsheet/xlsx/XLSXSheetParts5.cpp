@@ -48,12 +48,11 @@ QString FreeRelId(const std::vector<TXLSKeptRel>& rels) {
 }  // namespace
 
 TXLSKeptRel XLSXSheetParts::AddMadePart(std::vector<TXLSKeptRel>& out, std::vector<std::unique_ptr<TXLSKeptPart>>& made,
-                                        const QString& name, const QString& contentType, const char* relType,
-                                        QByteArray data) {
+                                        const char* relType, QByteArray data,
+                                        std::function<TOPCItem*(TOPCItem* parent, const QString& id)> add) {
     auto part = std::make_unique<TXLSKeptPart>();
-    part->PartName = name;
-    part->ContentType = contentType;
     part->Data = std::move(data);
+    part->Add = std::move(add);
     TXLSKeptRel rel;
     rel.Id = FreeRelId(out);
     rel.Type = QLatin1String(XLSXSheetParts::RelNs) + QLatin1Char('/') + QLatin1String(relType);
@@ -74,13 +73,37 @@ void XLSXSheetParts::ReplaceKeptPart(std::vector<TXLSKeptRel>& out, std::vector<
 }
 
 QString TXLSXNewPartNames::Take(const QString& stem, const QString& extension) {
+    const int n = TakeNumber(stem, extension);
+    return stem + QString::number(n) + extension;
+}
+
+int TXLSXNewPartNames::TakeNumber(const QString& stem, const QString& extension, int preferred) {
+    if (preferred > 0 && !IsTaken(stem + QString::number(preferred) + extension)) {
+        Used.insert(stem + QString::number(preferred) + extension);
+        return preferred;
+    }
     for (int n = 1;; ++n) {
         const QString name = stem + QString::number(n) + extension;
-        if (!Used.contains(name) && !(Kept && Kept->Contains(name))) {
+        if (!IsTaken(name)) {
             Used.insert(name);
-            return name;
+            return n;
         }
     }
+}
+
+TOPCItem* TXLSXNewPartNames::AddAnew(const QString& readName, const std::function<TOPCItem*()>& add) {
+    const bool released = Released.contains(readName);
+    Released.insert(readName);
+    TOPCItem* item = add();
+    // A kept part that names the part as read is written under that name later.
+    if (!released && item->GetPartName() != readName)
+        Released.remove(readName);
+    return item;
+}
+
+bool TXLSXNewPartNames::IsTaken(const QString& name) const {
+    return Used.contains(name) || (Kept && Kept->Contains(name) && !Released.contains(name)) ||
+           (Written && Written->contains(name));
 }
 
 void XLSXSheetParts::Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {

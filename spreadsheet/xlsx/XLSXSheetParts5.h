@@ -21,19 +21,33 @@ class TXLSKeptParts;
 struct TXLSKeptRel;
 class TXc12DataWorksheet;
 class TCT_Color;
+class TOPC_XLSX;
+class TOPCItem;
 
 // Names of the parts a write makes from the model, free among the kept parts
 // and those made before.
 class TXLSXNewPartNames {
 public:
     const TXLSKeptParts* Kept = nullptr;
+    // The package the parts are added to, and the names written into it.
+    TOPC_XLSX* Package = nullptr;
+    const QSet<QString>* Written = nullptr;
     QSet<QString> Used;
+    // Kept parts written anew under names of their kind: their names as read
+    // are free for them, and stay so only where they took them again.
+    QSet<QString> Released;
+    // Adds a kept part read as readName anew through add.
+    TOPCItem* AddAnew(const QString& readName, const std::function<TOPCItem*()>& add);
     // The sheet's new VML drawing of its comments, when one was made.
     QString VmlRelId;
     // The drawing parts read and written unchanged: the part read to the name
     // and bytes written, so that a drawing two sheets share is written once.
     std::map<const TXLSKeptPart*, std::pair<QString, QByteArray>> Drawings;
     QString Take(const QString& stem, const QString& extension);
+    // The first n (preferred where it is free) for which stem n extension is free, taken.
+    int TakeNumber(const QString& stem, const QString& extension, int preferred = 0);
+    // True for a name a kept part has or a part made before took.
+    bool IsTaken(const QString& name) const;
 };
 
 namespace XLSXSheetParts {

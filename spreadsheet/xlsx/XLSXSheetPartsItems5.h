@@ -20,9 +20,11 @@ void WriteValidations(const TXc12DataValidations& list, TCT_DataValidations& e);
 // The table parts element: one entry per table written to a part of its
 // own; the count goes out when the sheet was read with it.
 void WriteTableParts(const TXc12Tables& tables, TCT_TableParts& parts);
-// A part made from the model, related from the sheet under a free id.
+// A part made from the model, related from the sheet under a free id and
+// added to the package by add (which names and types it).
 TXLSKeptRel AddMadePart(std::vector<TXLSKeptRel>& out, std::vector<std::unique_ptr<TXLSKeptPart>>& made,
-                        const QString& name, const QString& contentType, const char* relType, QByteArray data);
+                        const char* relType, QByteArray data,
+                        std::function<TOPCItem*(TOPCItem* parent, const QString& id)> add);
 // A kept part written anew: a copy of the part of rel with the data, related
 // under rel's id.
 void ReplaceKeptPart(std::vector<TXLSKeptRel>& out, std::vector<std::unique_ptr<TXLSKeptPart>>& made,

@@ -249,6 +249,27 @@ void XLSXSheetParts::ReadTables(std::vector<TXLSKeptRel>& rels, TXc12DataWorkshe
     }
 }
 
+namespace {
+
+// The query tables of a table written anew are added as the table's own,
+// their names as read free for them again.
+void AddQueryTables(TXLSKeptPart& table, std::vector<std::unique_ptr<TXLSKeptPart>>& made, TXLSXNewPartNames& names) {
+    for (TXLSKeptRel& r : table.Rels) {
+        if (r.External || !r.Part || r.Part->Add || r.Type != OPCTypes::Office("queryTable"))
+            continue;
+        auto part = std::make_unique<TXLSKeptPart>(*r.Part);
+        TOPC_XLSX* package = names.Package;
+        const QString read = r.Part->PartName;
+        part->Add = [package, read, &names](TOPCItem* parent, const QString& id) {
+            return names.AddAnew(read, [&] { return package->AddQueryTable(parent, id); });
+        };
+        r.Part = part.get();
+        made.push_back(std::move(part));
+    }
+}
+
+}  // namespace
+
 std::vector<TXLSKeptRel> XLSXSheetParts::WriteTables(TXc12DataWorksheet& sheet, const std::vector<TXLSKeptRel>& rels,
                                                      std::vector<std::unique_ptr<TXLSKeptPart>>& made,
                                                      TXLSXNewPartNames& names) {
@@ -266,6 +287,7 @@ std::vector<TXLSKeptRel> XLSXSheetParts::WriteTables(TXc12DataWorksheet& sheet, 
             if (written[size_t(i)] || t.RelId != r.Id || !kept || kept->Part != r.Part)
                 continue;
             ReplaceKeptPart(out, made, r, TablePartData(t, kept));
+            AddQueryTables(*made.back(), made, names);
             written[size_t(i)] = true;
             break;
         }
@@ -276,10 +298,15 @@ std::vector<TXLSKeptRel> XLSXSheetParts::WriteTables(TXc12DataWorksheet& sheet, 
             continue;
         TXc12Table& t = *tables.GetItems(i);
         auto* kept = dynamic_cast<TXLSXKeptTable*>(t.Kept.get());
-        const TXLSKeptRel rel =
-            AddMadePart(out, made, names.Take(QStringLiteral("xl/tables/table"), QStringLiteral(".xml")),
-                        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml"),
-                        "table", TablePartData(t, kept));
+        TOPC_XLSX* package = names.Package;
+        TXc12Table* table = &t;
+        const TXLSKeptRel rel = AddMadePart(out, made, "table", TablePartData(t, kept),
+                                            [package, table](TOPCItem* parent, const QString& id) {
+                                                TOPCItem* item = package->AddTable(parent, id);
+                                                // The sheet's tableParts name the id the part got.
+                                                table->RelId = item->GetId();
+                                                return item;
+                                            });
         if (!kept) {
             auto k = std::make_shared<TXLSXKeptTable>();
             k->Doc->DeclarePrefix(QStringLiteral("xmlns"), QLatin1String(MainNs));

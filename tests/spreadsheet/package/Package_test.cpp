@@ -251,6 +251,37 @@ TEST(Package, FileDataKeepsUnreadPartsWithTheirContentTypes) {
     EXPECT_EQ(r.Root()->GetIdOf(0), "rId1");
 }
 
+// The counted Add operations pass over a part name the archive holds or the
+// hook calls taken; an id asked for is taken where it is free.
+TEST(Package, CountedPartsPassOverTakenNames) {
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::ReadWrite);
+    TOPC_XLSX c;
+    c.OpenWrite(b);
+    c.AddWorkbook();
+    TOPCItem* s1 = c.AddWorksheet(1);
+    TOPCItem* kept = c.AddPart(c.Workbook, "http://example.com/custom", "tables/table1.xml", QString());
+    c.WriteItem(kept, "<kept/>");
+    c.CloseItem(kept);
+    c.NameTaken = [](const QString& name) {
+        return name == "xl/tables/table2.xml" || name == "xl/printerSettings/printerSettings1.bin";
+    };
+    TOPCItem* table = c.AddTable(s1, "rId7");
+    EXPECT_EQ(table->GetPartName(), "xl/tables/table3.xml");
+    EXPECT_EQ(table->GetId(), "rId7");
+    TOPCItem* again = c.AddTable(s1, "rId7");
+    EXPECT_EQ(again->GetPartName(), "xl/tables/table4.xml");
+    EXPECT_NE(again->GetId(), "rId7");
+    const QString ps = c.AddPrinterSettings(s1, "PS", "rId9");
+    EXPECT_EQ(ps, "rId9");
+    EXPECT_EQ(s1->FindById(ps)->GetPartName(), "xl/printerSettings/printerSettings2.bin");
+    EXPECT_EQ(c.AddComments(s1, 3, "rId11")->GetPartName(), "xl/comments3.xml");
+    EXPECT_EQ(c.ContentTypes().ContentTypeOf("/xl/comments3.xml"),
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml");
+    c.NameTaken = nullptr;
+}
+
 TEST(Package, WritesPartsWithIdsNamesAndContentTypes) {
     QByteArray out;
     QBuffer b(&out);

@@ -5,6 +5,7 @@
   lo FILE      the workbook saved again by LibreOffice
   read FILE    print the sheets features as openpyxl reads them
   loread FILE  the same of FILE saved again by LibreOffice
+  chart FILE   write a workbook of two sheets, each with a bar chart (chart5, chart7) that has a colour and a style part
 """
 import os
 import shutil
@@ -80,7 +81,56 @@ def read(path):
                     out.append('comment %s %s %s' % (c.coordinate, c.comment.text, c.comment.author))
         for tb in ws.tables.values():
             out.append('table %s %s %s %s' % (tb.displayName, tb.ref, [c.name for c in tb.tableColumns], tb.tableStyleInfo.name if tb.tableStyleInfo else None))
+        for ch in ws._charts:
+            out.append('chart %s' % type(ch).__name__)
+        for img in ws._images:
+            at = img.anchor._from
+            out.append('image %s%d' % (openpyxl.utils.get_column_letter(at.col + 1), at.row + 1))
     print('\n'.join(out))
+
+
+CHART_STYLES = 'http://schemas.microsoft.com/office/2011/relationships/'
+
+
+def chart(path):
+    import zipfile
+    from openpyxl.chart import BarChart, Reference
+    wb = openpyxl.Workbook()
+    for n, ws in enumerate([wb.active, wb.create_sheet('Second')]):
+        ws.title = 'Chart%d' % (n + 1)
+        ws.append(['Who', 'Points'])
+        for r in [['a', 1], ['b', 2], ['c', 3]]:
+            ws.append(r)
+        bar = BarChart()
+        bar.add_data(Reference(ws, min_col=2, min_row=1, max_row=4), titles_from_data=True)
+        ws.add_chart(bar, 'D2')
+    with tempfile.TemporaryDirectory() as t:
+        src = os.path.join(t, 'made.xlsx')
+        wb.save(src)
+        with zipfile.ZipFile(src) as zin, zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as zout:
+            # The charts are renamed chart5 and chart7, so a writer that names them itself shows.
+            numbers = {1: 5, 2: 7}
+
+            def renamed(text):
+                for old, new in numbers.items():
+                    text = text.replace(b'charts/chart%d.xml' % old, b'charts/chart%d.xml' % new)
+                return text
+            for name in zin.namelist():
+                data = renamed(zin.read(name))
+                if name == '[Content_Types].xml':
+                    extra = ''.join('<Override PartName="/xl/charts/%s%d.xml" ContentType="application/vnd.ms-office.%s+xml"/>'
+                                    % (kind, n, ct) for n in numbers.values()
+                                    for kind, ct in (('colors', 'chartcolorstyle'), ('style', 'chartstyle')))
+                    data = data.replace(b'</Types>', extra.encode() + b'</Types>')
+                zout.writestr(renamed(name.encode()).decode(), data)
+            for i, n in enumerate(numbers.values()):
+                zout.writestr('xl/charts/_rels/chart%d.xml.rels' % n,
+                              '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                              '<Relationship Id="rId7" Type="%schartColorStyle" Target="colors%d.xml"/>'
+                              '<Relationship Id="rId8" Type="%schartStyle" Target="style%d.xml"/></Relationships>'
+                              % (CHART_STYLES, n, CHART_STYLES, n))
+                zout.writestr('xl/charts/colors%d.xml' % n, '<cs:colorStyle xmlns:cs="http://schemas.microsoft.com/office/drawing/2012/chartStyle" meth="cycle" id="%d"/>' % (10 + i))
+                zout.writestr('xl/charts/style%d.xml' % n, '<cs:chartStyle xmlns:cs="http://schemas.microsoft.com/office/drawing/2012/chartStyle" id="%d"/>' % (20 + i))
 
 
 def libreoffice(path):
@@ -106,7 +156,7 @@ def libreoffice_read(path):
 
 
 if __name__ == '__main__':
-    commands = {'make': make, 'lo': libreoffice, 'read': read, 'loread': libreoffice_read}
+    commands = {'make': make, 'chart': chart, 'lo': libreoffice, 'read': read, 'loread': libreoffice_read}
     if len(sys.argv) != 3 or sys.argv[1] not in commands:
         raise SystemExit(__doc__)
     commands[sys.argv[1]](sys.argv[2])
