@@ -317,6 +317,12 @@ std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::ReadSheetRoot(const QStrin
         std::unique_ptr<QIODevice> stream = c.OpenChartsheet(relId);
         try {
             FImpl->Load(std::move(stream), *kept->Doc, part, [] {});
+            try {
+                XLSXReadPackage::KeepSheetParts(*FImpl->Kept, c);
+            } catch (const Exception& e) {
+                throw Exception(QStringLiteral("Can not keep the parts of \"%1\" of \"%2\": %3")
+                                    .arg(part, FImpl->DisplayName, e.Message()));
+            }
         } catch (...) {
             c.CloseSheet();
             throw;

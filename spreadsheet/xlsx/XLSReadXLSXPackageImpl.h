@@ -12,6 +12,14 @@
 
 #include <algorithm>
 
+namespace XLSXReadPackage {
+// The parts below the current sheet, each read through the package's
+// operation for its kind and kept as read, with whatever hangs below them.
+void KeepSheetParts(TXLSKeptParts& parts, TOPC_XLSX& c);
+// The comments part of the worksheet named by relId, read once the sheet is closed.
+void KeepSheetComments(TXLSKeptParts& parts, TOPC_XLSX& c, const QString& relId);
+}  // namespace XLSXReadPackage
+
 struct TXLSXPackageReader::TImpl {
     explicit TImpl(TXc12FileData* data)
         : Own(data ? nullptr : std::make_unique<TXc12FileData>()), Data(data ? *data : *Own) {}

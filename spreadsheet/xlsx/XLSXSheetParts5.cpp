@@ -107,6 +107,19 @@ void XLSXSheetParts::Write(TXc12DataWorksheet& sheet, TCT_Worksheet& ws, const T
         ws.LegacyDrawing->SetR_id(names.VmlRelId);
 }
 
+namespace {
+
+// The printer settings part the page setup names, its bytes as the package held them.
+void ReadPrinterSettings(const std::vector<TXLSKeptRel>& rels, TXc12PageSetup& setup) {
+    if (setup.RelId.isEmpty())
+        return;
+    for (const TXLSKeptRel& rel : rels)
+        if (rel.Id == setup.RelId && rel.Part && OPCTypes::SameType(rel.Type, OPCTypes::Office("printerSettings")))
+            setup.SetPrinterSettings(rel.Part->Data);
+}
+
+}  // namespace
+
 void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
     auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
     if (kept && kept->Doc && kept->Doc->GetWorksheet()) {
@@ -115,6 +128,7 @@ void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
         read.GetWorksheet()->Assign(*kept->Doc->GetWorksheet());
         XLSXSheetParts::Read(*kept->Doc->GetWorksheet(), sheet);
         XLSXSheetSettings::Read(*kept->Doc->GetWorksheet(), sheet);
+        ReadPrinterSettings(kept->Rels, sheet.PageSetup());
         kept->Doc->GetWorksheet()->CopyAlternates(*read.GetWorksheet());
         XLSXSheetParts::ReadTables(kept->Rels, sheet);
         XLSXSheetParts::ReadPivotTables(kept->Rels, kept->Parts, sheet);
