@@ -63,6 +63,12 @@ struct TXLSXPackageReader::TImpl {
         if (OnWarning && *OnWarning && TakeWarning())
             (*OnWarning)(text);
     }
+    // The package's warnings from the one at position from on.
+    void WarnFromContainer(qsizetype from) {
+        const QStringList& warnings = Data.Container.Warnings;
+        for (qsizetype i = from; i < warnings.size(); ++i)
+            Warn(warnings[i]);
+    }
 
     qint64 PartBytes(const QString& partName) const {
         const TXLSZipArchiveIntf* zip = Data.Container.Archive();

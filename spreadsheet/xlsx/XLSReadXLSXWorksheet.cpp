@@ -484,10 +484,12 @@ bool TXLSXPackageReader::ReadWorksheetPart(const QString& relId, const TOPCItem&
         events.OnDimension(dim);
     if (events.CellsOnly)
         return true;
+    const qsizetype warned = c.Warnings.size();
     try {
         events.Kept = KeptSheet(FImpl->Kept, c, relId, item, doc);
     } catch (const Exception& e) {
         fail(QStringLiteral("Can not keep the parts of the sheet: %1").arg(e.Message()));
     }
+    FImpl->WarnFromContainer(warned);
     return true;
 }

@@ -461,3 +461,44 @@ TEST(XlsxSheetPartsOpened, EveryPartOfASheetReadAsThePackageHoldsIt) {
     EXPECT_TRUE(got.contains(QStringLiteral("comment A2 A note Tester"))) << got.toStdString();
     EXPECT_TRUE(got.contains(QStringLiteral("table Scores A1:B3"))) << got.toStdString();
 }
+
+// Parts the relationships name but the archive lacks end no read: each is
+// warned of, and what hangs beside it is kept as read.
+TEST(XlsxSheetPartsOpened, PartsMissingFromTheArchiveAreWarnedOfAndTheRestKept) {
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("every.xlsx"));
+    RunScript(QStringLiteral("every"), made);
+    const QStringList missing{QStringLiteral("xl/charts/style1.xml"),
+                              QStringLiteral("xl/printerSettings/printerSettings1.bin"),
+                              QStringLiteral("xl/queryTables/queryTable1.xml")};
+    const QString holed = dir.filePath(QStringLiteral("holed.xlsx"));
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("import sys, zipfile\n"
+                                       "src = zipfile.ZipFile(sys.argv[1]); dst = zipfile.ZipFile(sys.argv[2], 'w')\n"
+                                       "for n in src.namelist():\n"
+                                       "    if n not in sys.argv[3:]: dst.writestr(n, src.read(n))\n"),
+                        made, holed} +
+                missing);
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    const QByteArray source = ReadFile(holed);
+    TXLSComponent5 book;
+    QStringList warnings;
+    book.OnWarning = [&warnings](int, const QString& text) { warnings << text; };
+    book.LoadFromBytes(source);
+    for (const QString& name : missing)
+        EXPECT_TRUE(warnings.join(QLatin1Char('\n')).contains(QStringLiteral("Part \"%1\" named by").arg(name)))
+            << name.toStdString() << ": " << warnings.join(QLatin1Char('\n')).toStdString();
+
+    TXc12DataWorksheet& data = *book.Manager().Worksheets().GetItems(0);
+    EXPECT_TRUE(data.PageSetup().PrinterSettings.isEmpty());
+    auto* kept = dynamic_cast<TXLSXKeptSheet*>(data.Kept.get());
+    ASSERT_TRUE(kept && kept->Parts);
+    for (const char* name : {"xl/charts/chart1.xml", "xl/charts/colors1.xml", "xl/media/image1.png"}) {
+        const TXLSKeptPart* part = kept->Parts->Find(QString::fromLatin1(name));
+        ASSERT_NE(part, nullptr) << name;
+        EXPECT_EQ(part->Data, RawEntry(source, QString::fromLatin1(name))) << name;
+    }
+    EXPECT_EQ(book.Manager().Worksheets().GetItems(1)->Tables().Count(), 1);
+}
