@@ -218,7 +218,7 @@ public:
     void OpenSheetParts() {
         TOPCItem& sheet = *FC.CurrentSheet;
         for (const auto& [id, child] : sheet.Children()) {
-            if (!Wanted(child.get()))
+            if (!Wanted(sheet, id, child.get()))
                 continue;
             if (OfType(*child, "drawing"))
                 OpenDrawingParts(id);
@@ -232,7 +232,7 @@ public:
         QStringList pivots;
         FC.GetSheetPivotTableIds(pivots);
         for (const QString& id : pivots)
-            if (TOPCItem* pivot = sheet.FindById(id); Wanted(pivot))
+            if (TOPCItem* pivot = sheet.FindById(id); pivot && OfType(*pivot, "pivotTable") && Wanted(pivot))
                 Adopt(pivot, FC.OpenPivotTable(id));
     }
 
@@ -250,6 +250,10 @@ private:
     bool Wanted(const TOPCItem* item) const {
         return item && !item->IsExternal() && !FParts.Contains(item->GetPartName()) &&
                !FC.EntryName(item->GetPartName()).isEmpty();
+    }
+    // A wanted part that its id names: the first of the parent's relationships with that id.
+    bool Wanted(const TOPCItem& parent, const QString& id, const TOPCItem* item) const {
+        return parent.FindById(id) == item && Wanted(item);
     }
     // The one child of that type; nullptr when there is none or several.
     static TOPCItem* Single(const TOPCItem& parent, const char* type) {
@@ -286,13 +290,13 @@ private:
             QStringList images;
             FC.GetDrawingImageIds(images);
             for (const QString& imageId : images) {
-                if (TOPCItem* image = drawing->FindById(imageId); Wanted(image)) {
+                if (TOPCItem* image = drawing->FindById(imageId); image && OfType(*image, "image") && Wanted(image)) {
                     QString target;
                     Adopt(image, FC.OpenImage(imageId, target));
                 }
             }
             for (const auto& [chartId, child] : drawing->Children())
-                if (OfType(*child, "chart") && Wanted(child.get()))
+                if (OfType(*child, "chart") && Wanted(*drawing, chartId, child.get()))
                     OpenChartParts(chartId);
             FParts.Adopt(FC, *drawing, bytes);
         } catch (...) {
@@ -305,7 +309,7 @@ private:
     void OpenChartParts(const QString& id) {
         TOPCItem* chart = FC.FindChart(id);
         for (const auto& [styleId, style] : chart->Children()) {
-            if (!Wanted(style.get()))
+            if (!Wanted(*chart, styleId, style.get()))
                 continue;
             if (OfStyleType(*style, "chartColorStyle"))
                 Adopt(style.get(), FC.OpenChartColorStyle(chart, styleId));

@@ -462,8 +462,9 @@ TEST(XlsxSheetPartsOpened, EveryPartOfASheetReadAsThePackageHoldsIt) {
     EXPECT_TRUE(got.contains(QStringLiteral("table Scores A1:B3"))) << got.toStdString();
 }
 
-// Parts the relationships name but the archive lacks end no read: each is
-// warned of, and what hangs beside it is kept as read.
+// Parts the relationships name but the archive lacks, and a relationship
+// whose id an earlier one of another kind took, end no read: each missing
+// part is warned of, and what hangs beside it is kept as read.
 TEST(XlsxSheetPartsOpened, PartsMissingFromTheArchiveAreWarnedOfAndTheRestKept) {
     QTemporaryDir dir;
     const QString made = dir.filePath(QStringLiteral("every.xlsx"));
@@ -478,7 +479,12 @@ TEST(XlsxSheetPartsOpened, PartsMissingFromTheArchiveAreWarnedOfAndTheRestKept) 
                         QStringLiteral("import sys, zipfile\n"
                                        "src = zipfile.ZipFile(sys.argv[1]); dst = zipfile.ZipFile(sys.argv[2], 'w')\n"
                                        "for n in src.namelist():\n"
-                                       "    if n not in sys.argv[3:]: dst.writestr(n, src.read(n))\n"),
+                                       "    d = src.read(n)\n"
+                                       "    if n == 'xl/worksheets/_rels/sheet1.xml.rels':\n"
+                                       "        d = d.replace(b'</Relationships>', b'<Relationship Id=\"rId1\" "
+                                       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                                       "vmlDrawing\" Target=\"../comments/comment1.xml\"/></Relationships>')\n"
+                                       "    if n not in sys.argv[3:]: dst.writestr(n, d)\n"),
                         made, holed} +
                 missing);
     ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
