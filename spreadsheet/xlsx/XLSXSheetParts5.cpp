@@ -129,6 +129,9 @@ void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
         XLSXSheetParts::Read(*kept->Doc->GetWorksheet(), sheet);
         XLSXSheetSettings::Read(*kept->Doc->GetWorksheet(), sheet);
         ReadPrinterSettings(kept->Rels, sheet.PageSetup());
+        for (int i = 0; i < sheet.CustomSheetViews().Count(); ++i)
+            if (TXc12CustomSheetView& view = *sheet.CustomSheetViews().GetItems(i); view.HasPageSetup)
+                ReadPrinterSettings(kept->Rels, view.PageSetup);
         kept->Doc->GetWorksheet()->CopyAlternates(*read.GetWorksheet());
         XLSXSheetParts::ReadTables(kept->Rels, sheet);
         XLSXSheetParts::ReadPivotTables(kept->Rels, kept->Parts, sheet);

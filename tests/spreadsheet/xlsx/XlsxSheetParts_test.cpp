@@ -419,7 +419,7 @@ QByteArray RawEntry(const QByteArray& package, const QString& name) {
 // Every kind of part a sheet has beside its own (drawing, picture, chart and
 // its style parts, note and its shapes, table and its query table, printer
 // settings) is read as the package holds it; the printer settings reach the
-// page setup, and the parts written from the bytes read come out unchanged.
+// page setups of the sheet and of its custom view, and the parts written from the bytes read come out unchanged.
 TEST(XlsxSheetPartsOpened, EveryPartOfASheetReadAsThePackageHoldsIt) {
     QTemporaryDir dir;
     const QString made = dir.filePath(QStringLiteral("every.xlsx"));
@@ -435,6 +435,8 @@ TEST(XlsxSheetPartsOpened, EveryPartOfASheetReadAsThePackageHoldsIt) {
     ASSERT_EQ(printer.size(), 768);
     EXPECT_EQ(data.PageSetup().RelId, "rIdP9");
     EXPECT_EQ(data.PageSetup().PrinterSettings, printer);
+    ASSERT_EQ(data.CustomSheetViews().Count(), 1);
+    EXPECT_EQ(data.CustomSheetViews().GetItems(0)->PageSetup.PrinterSettings, printer);
     EXPECT_TRUE(table.PageSetup().PrinterSettings.isEmpty());
     EXPECT_EQ(data.Comments().Count(), 1);
     EXPECT_EQ(table.Tables().Count(), 1);

@@ -6,7 +6,7 @@
   read FILE    print the sheets features as openpyxl reads them
   loread FILE  the same of FILE saved again by LibreOffice
   every FILE   write a sheet with a note, a picture, a chart with its style parts and
-               printer settings, and a table with a query table; print the names of those parts
+               printer settings (also named by a custom view), and a table with a query table; print the names of those parts
   drawn FILE   print the pictures and charts of each sheet as openpyxl reads them
 """
 import os
@@ -189,6 +189,10 @@ def every(path):
                 d = d.replace(b'</Types>', overrides.encode() + b'</Types>')
             elif n == 'xl/worksheets/sheet1.xml':
                 d = d.replace(b'<pageSetup ', ('<pageSetup xmlns:r="%s" r:id="rIdP9" ' % R_NS).encode(), 1)
+                view = ('<customSheetViews><customSheetView guid="{6F1C2A4E-0B7D-4C1E-9A55-3D2B8E7F1A01}">'
+                        '<pageSetup xmlns:r="%s" r:id="rIdP9" orientation="portrait"/></customSheetView>'
+                        '</customSheetViews>' % R_NS)
+                d = d.replace(b'<pageMargins ', view.encode() + b'<pageMargins ', 1)
             if n in added_rels:
                 d = rels_with(d, added_rels.pop(n))
             dst.writestr(n, d)
