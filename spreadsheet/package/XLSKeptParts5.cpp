@@ -55,11 +55,25 @@ TXLSKeptPart* TXLSKeptParts::KeepPart(TOPCContainer& container, TOPCItem& item) 
     const QString entry = container.EntryName(name);
     if (entry.isEmpty())
         return nullptr;
+    // The archive caps what an entry inflates to.
+    return Register(container, item, container.Archive()->ReadEntry(entry));
+}
+
+TXLSKeptPart* TXLSKeptParts::Adopt(TOPCContainer& container, TOPCItem& item, QByteArray bytes) {
+    const QString name = item.GetPartName();
+    if (name.isEmpty())
+        return nullptr;
+    if (TXLSKeptPart* kept = Find(name))
+        return kept;
+    return Register(container, item, std::move(bytes));
+}
+
+TXLSKeptPart* TXLSKeptParts::Register(TOPCContainer& container, TOPCItem& item, QByteArray bytes) {
+    const QString name = item.GetPartName();
     auto part = std::make_unique<TXLSKeptPart>();
     part->PartName = name;
     part->ContentType = container.ContentTypes().ContentTypeOf(name);
-    // The archive caps what an entry inflates to.
-    part->Data = container.Archive()->ReadEntry(entry);
+    part->Data = std::move(bytes);
     TXLSKeptPart* p = part.get();
     FParts.emplace(name, std::move(part));
     // Registered before its relationships, so a cycle ends at the part itself.

@@ -49,6 +49,9 @@ public:
                                   const TXLSKeptItemFilter& leave = {});
     // A part of the package, kept whole with its relationships; nullptr when the archive lacks it.
     TXLSKeptPart* KeepPart(TOPCContainer& container, TOPCItem& item);
+    // A part whose bytes the caller read through the package, kept with its
+    // relationships; a part kept already stays as it is.
+    TXLSKeptPart* Adopt(TOPCContainer& container, TOPCItem& item, QByteArray bytes);
 
     // Writes the relationships under parent, each with its id as read where it
     // is free; a part is written once per package (written holds its name).
@@ -67,5 +70,6 @@ public:
     void ForEach(const std::function<void(TXLSKeptPart&)>& visit) const;
 
 private:
+    TXLSKeptPart* Register(TOPCContainer& container, TOPCItem& item, QByteArray bytes);
     std::map<QString, std::unique_ptr<TXLSKeptPart>> FParts;
 };

@@ -184,6 +184,7 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook) {
     // The kept parts keep their relationship ids (the kept elements and the
     // peers name them) and their own relationships; what they leave goes to
     // the file data's retained parts after the sheets.
+    const qsizetype warned = c.Warnings.size();
     try {
         kept->RootRels = FImpl->Kept->Keep(c, *c.Root(), others);
         if (wbPart)
@@ -191,6 +192,7 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook) {
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Can not keep the parts of \"%1\": %2").arg(FImpl->DisplayName, e.Message()));
     }
+    FImpl->WarnFromContainer(warned);
     // The parts the model holds leave the kept relationships; one that can
     // not be read stays among them and is written back as read.
     QSet<QString> modelled;
@@ -311,12 +313,19 @@ std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::ReadSheetRoot(const QStrin
         throw Exception(QStringLiteral("The part \"%1\" of \"%2\" is missing").arg(part, FImpl->DisplayName));
     auto kept = std::make_shared<TXLSXKeptSheet>();
     kept->Parts = FImpl->Kept;
+    const qsizetype warned = c.Warnings.size();
     // Read through the container, which marks the part read: the sheet is
     // written from the model and is not among the parts the file data retains.
     if (chart) {
         std::unique_ptr<QIODevice> stream = c.OpenChartsheet(relId);
         try {
             FImpl->Load(std::move(stream), *kept->Doc, part, [] {});
+            try {
+                XLSXReadPackage::KeepSheetParts(*FImpl->Kept, c);
+            } catch (const Exception& e) {
+                throw Exception(QStringLiteral("Can not keep the parts of \"%1\" of \"%2\": %3")
+                                    .arg(part, FImpl->DisplayName, e.Message()));
+            }
         } catch (...) {
             c.CloseSheet();
             throw;
@@ -337,5 +346,6 @@ std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::ReadSheetRoot(const QStrin
         throw Exception(QStringLiteral("Can not keep the parts of \"%1\" of \"%2\": %3")
                             .arg(part, FImpl->DisplayName, e.Message()));
     }
+    FImpl->WarnFromContainer(warned);
     return kept;
 }

@@ -12,6 +12,14 @@
 
 #include <algorithm>
 
+namespace XLSXReadPackage {
+// The parts below the current sheet, each read through the package's
+// operation for its kind and kept as read, with whatever hangs below them.
+void KeepSheetParts(TXLSKeptParts& parts, TOPC_XLSX& c);
+// The comments part of the worksheet named by relId, read once the sheet is closed.
+void KeepSheetComments(TXLSKeptParts& parts, TOPC_XLSX& c, const QString& relId);
+}  // namespace XLSXReadPackage
+
 struct TXLSXPackageReader::TImpl {
     explicit TImpl(TXc12FileData* data)
         : Own(data ? nullptr : std::make_unique<TXc12FileData>()), Data(data ? *data : *Own) {}
@@ -54,6 +62,12 @@ struct TXLSXPackageReader::TImpl {
     void Warn(const QString& text) {
         if (OnWarning && *OnWarning && TakeWarning())
             (*OnWarning)(text);
+    }
+    // The package's warnings from the one at position from on.
+    void WarnFromContainer(qsizetype from) {
+        const QStringList& warnings = Data.Container.Warnings;
+        for (qsizetype i = from; i < warnings.size(); ++i)
+            Warn(warnings[i]);
     }
 
     qint64 PartBytes(const QString& partName) const {

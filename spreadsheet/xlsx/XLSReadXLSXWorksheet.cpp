@@ -201,9 +201,160 @@ bool HyperlinkOf(const TCT_Hyperlink& e, const TOPC_XLSX& c, const QString& shee
     return true;
 }
 
-// The sheet's elements and parts other than those the events hand on, kept for writing back.
+bool OfType(const TOPCItem& item, const char* type) { return OPCTypes::SameType(item.RelType, OPCTypes::Office(type)); }
+// The chart style types of the Office extension.
+bool OfStyleType(const TOPCItem& item, const char* type) {
+    return OPCTypes::SameType(
+        item.RelType, QStringLiteral("http://schemas.microsoft.com/office/2011/relationships/") + QLatin1String(type));
+}
+
+// The sheet's parts, each read through the package's operation for its kind
+// and handed to the kept parts, which then keep whatever else hangs below.
+class TSheetPartOpener {
+public:
+    TSheetPartOpener(TXLSKeptParts& parts, TOPC_XLSX& c) : FParts(parts), FC(c) {}
+
+    // The parts below the current sheet, which stays open.
+    void OpenSheetParts() {
+        TOPCItem& sheet = *FC.CurrentSheet;
+        for (const auto& [id, child] : sheet.Children()) {
+            if (!Wanted(sheet, id, child.get()))
+                continue;
+            if (OfType(*child, "drawing"))
+                OpenDrawingParts(id);
+            else if (OfType(*child, "table"))
+                OpenTableParts(id);
+            else if (OfType(*child, "printerSettings"))
+                Adopt(child.get(), FC.OpenPrinterSettings(id));
+            else if (OfType(*child, "vmlDrawing"))
+                Adopt(child.get(), FC.OpenVmlDrawing(id));
+        }
+        QStringList pivots;
+        FC.GetSheetPivotTableIds(pivots);
+        for (const QString& id : pivots)
+            if (TOPCItem* pivot = sheet.FindById(id); pivot && OfType(*pivot, "pivotTable") && Wanted(pivot))
+                Adopt(pivot, FC.OpenPivotTable(id));
+    }
+
+    // The comments of the sheet named by relId, read once the sheet is closed.
+    void OpenComments(const QString& relId) {
+        const TOPCItem* sheet = FC.Workbook ? FC.Workbook->FindById(relId) : nullptr;
+        TOPCItem* comments = sheet ? Single(*sheet, "comments") : nullptr;
+        if (Wanted(comments))
+            Adopt(comments, FC.OpenSheetComments(relId));
+    }
+
+private:
+    // A part of the archive not kept yet; a missing one is left to the kept
+    // parts, which warn that it is not written back.
+    bool Wanted(const TOPCItem* item) const {
+        return item && !item->IsExternal() && !FParts.Contains(item->GetPartName()) &&
+               !FC.EntryName(item->GetPartName()).isEmpty();
+    }
+    // A wanted part that its id names: the first of the parent's relationships with that id.
+    bool Wanted(const TOPCItem& parent, const QString& id, const TOPCItem* item) const {
+        return parent.FindById(id) == item && Wanted(item);
+    }
+    // The one child of that type; nullptr when there is none or several.
+    static TOPCItem* Single(const TOPCItem& parent, const char* type) {
+        TOPCItem* found = nullptr;
+        for (const auto& [id, child] : parent.Children()) {
+            if (!OfType(*child, type))
+                continue;
+            if (found)
+                return nullptr;
+            found = child.get();
+        }
+        return found;
+    }
+    static QByteArray ReadAll(QIODevice& s, const TOPCItem& item) {
+        QByteArray bytes = s.readAll();
+        if (bytes.size() != s.size())
+            throw Exception(QStringLiteral("The part \"%1\" ends after %2 of its %3 bytes")
+                                .arg(item.GetPartName())
+                                .arg(bytes.size())
+                                .arg(s.size()));
+        return bytes;
+    }
+    void Adopt(TOPCItem* item, std::unique_ptr<QIODevice> s) {
+        if (item && s)
+            FParts.Adopt(FC, *item, ReadAll(*s, *item));
+    }
+
+    void OpenDrawingParts(const QString& id) {
+        std::unique_ptr<QIODevice> s = FC.OpenDrawing(id);
+        TOPCItem* drawing = FC.CurrentDrawing;
+        try {
+            const QByteArray bytes = ReadAll(*s, *drawing);
+            s.reset();
+            QStringList images;
+            FC.GetDrawingImageIds(images);
+            for (const QString& imageId : images) {
+                if (TOPCItem* image = drawing->FindById(imageId); image && OfType(*image, "image") && Wanted(image)) {
+                    QString target;
+                    Adopt(image, FC.OpenImage(imageId, target));
+                }
+            }
+            for (const auto& [chartId, child] : drawing->Children())
+                if (OfType(*child, "chart") && Wanted(*drawing, chartId, child.get()))
+                    OpenChartParts(chartId);
+            FParts.Adopt(FC, *drawing, bytes);
+        } catch (...) {
+            FC.CloseDrawing();
+            throw;
+        }
+        FC.CloseDrawing();
+    }
+
+    void OpenChartParts(const QString& id) {
+        TOPCItem* chart = FC.FindChart(id);
+        for (const auto& [styleId, style] : chart->Children()) {
+            if (!Wanted(*chart, styleId, style.get()))
+                continue;
+            if (OfStyleType(*style, "chartColorStyle"))
+                Adopt(style.get(), FC.OpenChartColorStyle(chart, styleId));
+            else if (OfStyleType(*style, "chartStyle"))
+                Adopt(style.get(), FC.OpenChartStyle(chart, styleId));
+        }
+        Adopt(chart, FC.OpenChart(id));
+    }
+
+    void OpenTableParts(const QString& id) {
+        std::unique_ptr<QIODevice> s = FC.OpenTable(id);
+        TOPCItem* table = FC.CurrentTable;
+        try {
+            const QByteArray bytes = ReadAll(*s, *table);
+            s.reset();
+            if (TOPCItem* query = Single(*table, "queryTable"); Wanted(query))
+                Adopt(query, FC.OpenQueryTable());
+            FParts.Adopt(FC, *table, bytes);
+        } catch (...) {
+            FC.CloseTable();
+            throw;
+        }
+        FC.CloseTable();
+    }
+
+    TXLSKeptParts& FParts;
+    TOPC_XLSX& FC;
+};
+
+}  // namespace
+
+void XLSXReadPackage::KeepSheetParts(TXLSKeptParts& parts, TOPC_XLSX& c) {
+    TSheetPartOpener(parts, c).OpenSheetParts();
+}
+
+void XLSXReadPackage::KeepSheetComments(TXLSKeptParts& parts, TOPC_XLSX& c, const QString& relId) {
+    TSheetPartOpener(parts, c).OpenComments(relId);
+}
+
+namespace {
+
+// The sheet's elements and parts other than those the events hand on, kept
+// for writing back; the sheet, current until now, is closed on the way.
 std::shared_ptr<TXLSXKeptSheet> KeptSheet(const std::shared_ptr<TXLSKeptParts>& parts, TOPC_XLSX& c,
-                                          const TOPCItem& item, TXPGDocXLSX& doc) {
+                                          const QString& relId, const TOPCItem& item, TXPGDocXLSX& doc) {
     auto kept = std::make_shared<TXLSXKeptSheet>();
     kept->Parts = parts;
     kept->Doc->Root()->Attributes = doc.Root()->Attributes;
@@ -214,6 +365,9 @@ std::shared_ptr<TXLSXKeptSheet> KeptSheet(const std::shared_ptr<TXLSKeptParts>& 
     kw->SheetData->Clear();
     kw->MergeCells->Clear();
     kw->Hyperlinks->Clear();
+    XLSXReadPackage::KeepSheetParts(*parts, c);
+    c.CloseSheet();
+    XLSXReadPackage::KeepSheetComments(*parts, c, relId);
     kept->Rels = parts->Keep(c, item, [](const QString& type) { return !XLSXReadPackage::WrittenFromModel(type); });
     return kept;
 }
@@ -276,7 +430,11 @@ bool TXLSXPackageReader::ReadWorksheetPart(const QString& relId, const TOPCItem&
     std::unique_ptr<QIODevice> s = FImpl->Open([&] { return c.OpenWorksheet(relId); }, part);
     struct TCloser {
         TOPC_XLSX& C;
-        ~TCloser() { C.CloseSheet(); }
+        ~TCloser() {
+            // Reading the kept parts closes the sheet itself.
+            if (C.CurrentSheet)
+                C.CloseSheet();
+        }
     } closer{c};
 
     if (!s)
@@ -330,10 +488,12 @@ bool TXLSXPackageReader::ReadWorksheetPart(const QString& relId, const TOPCItem&
         events.OnDimension(dim);
     if (events.CellsOnly)
         return true;
+    const qsizetype warned = c.Warnings.size();
     try {
-        events.Kept = KeptSheet(FImpl->Kept, c, item, doc);
+        events.Kept = KeptSheet(FImpl->Kept, c, relId, item, doc);
     } catch (const Exception& e) {
         fail(QStringLiteral("Can not keep the parts of the sheet: %1").arg(e.Message()));
     }
+    FImpl->WarnFromContainer(warned);
     return true;
 }

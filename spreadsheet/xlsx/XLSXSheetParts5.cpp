@@ -130,6 +130,19 @@ void XLSXSheetParts::Write(TXc12DataWorksheet& sheet, TCT_Worksheet& ws, const T
         ws.LegacyDrawing->SetR_id(names.VmlRelId);
 }
 
+namespace {
+
+// The printer settings part the page setup names, its bytes as the package held them.
+void ReadPrinterSettings(const std::vector<TXLSKeptRel>& rels, TXc12PageSetup& setup) {
+    if (setup.RelId.isEmpty())
+        return;
+    for (const TXLSKeptRel& rel : rels)
+        if (rel.Id == setup.RelId && rel.Part && OPCTypes::SameType(rel.Type, OPCTypes::Office("printerSettings")))
+            setup.SetPrinterSettings(rel.Part->Data);
+}
+
+}  // namespace
+
 void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
     auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
     if (kept && kept->Doc && kept->Doc->GetWorksheet()) {
@@ -138,6 +151,10 @@ void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
         read.GetWorksheet()->Assign(*kept->Doc->GetWorksheet());
         XLSXSheetParts::Read(*kept->Doc->GetWorksheet(), sheet);
         XLSXSheetSettings::Read(*kept->Doc->GetWorksheet(), sheet);
+        ReadPrinterSettings(kept->Rels, sheet.PageSetup());
+        for (int i = 0; i < sheet.CustomSheetViews().Count(); ++i)
+            if (TXc12CustomSheetView& view = *sheet.CustomSheetViews().GetItems(i); view.HasPageSetup)
+                ReadPrinterSettings(kept->Rels, view.PageSetup);
         kept->Doc->GetWorksheet()->CopyAlternates(*read.GetWorksheet());
         XLSXSheetParts::ReadTables(kept->Rels, sheet);
         XLSXSheetParts::ReadPivotTables(kept->Rels, kept->Parts, sheet);

@@ -5,7 +5,9 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/excel/XLSClassFactory5.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/xlsx/XLSXKept5.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -398,4 +400,113 @@ TEST_F(XlsxSheetParts, TablePartsCountFollowsTheTablesWhenACommentDrawingIsAdded
     EXPECT_EQ(sheet.count("<tablePart "), 2) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains("<tableParts count=\"2\"")) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains("<legacyDrawing ")) << sheet.toStdString();
+}
+
+namespace {
+
+// An entry of a package as stored, its line breaks kept; empty when the package lacks it.
+QByteArray RawEntry(const QByteArray& package, const QString& name) {
+    QByteArray bytes = package;
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    TOPC_XLSX r;
+    r.OpenRead(b);
+    return r.Archive()->IndexOf(name) < 0 ? QByteArray() : r.Archive()->ReadEntry(name);
+}
+
+}  // namespace
+
+// Every kind of part a sheet has beside its own (drawing, picture, chart and
+// its style parts, note and its shapes, table and its query table, printer
+// settings) is read as the package holds it; the printer settings reach the
+// page setups of the sheet and of its custom view, and the parts written from the bytes read come out unchanged.
+TEST(XlsxSheetPartsOpened, EveryPartOfASheetReadAsThePackageHoldsIt) {
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("every.xlsx"));
+    const QStringList names = RunScript(QStringLiteral("every"), made).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(names.size(), 10) << names.join(QLatin1Char(' ')).toStdString();
+    const QByteArray source = ReadFile(made);
+    TXLSComponent5 book;
+    book.LoadFromBytes(source);
+    TXc12DataWorksheet& data = *book.Manager().Worksheets().GetItems(0);
+    TXc12DataWorksheet& table = *book.Manager().Worksheets().GetItems(1);
+
+    const QByteArray printer = RawEntry(source, QStringLiteral("xl/printerSettings/printerSettings1.bin"));
+    ASSERT_EQ(printer.size(), 768);
+    EXPECT_EQ(data.PageSetup().RelId, "rIdP9");
+    EXPECT_EQ(data.PageSetup().PrinterSettings, printer);
+    ASSERT_EQ(data.CustomSheetViews().Count(), 1);
+    EXPECT_EQ(data.CustomSheetViews().GetItems(0)->PageSetup.PrinterSettings, printer);
+    EXPECT_TRUE(table.PageSetup().PrinterSettings.isEmpty());
+    EXPECT_EQ(data.Comments().Count(), 1);
+    EXPECT_EQ(table.Tables().Count(), 1);
+
+    auto* kept = dynamic_cast<TXLSXKeptSheet*>(data.Kept.get());
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept->Parts, nullptr);
+    for (const QString& name : names) {
+        const TXLSKeptPart* part = kept->Parts->Find(name);
+        ASSERT_NE(part, nullptr) << name.toStdString();
+        EXPECT_EQ(part->Data, RawEntry(source, name)) << name.toStdString();
+    }
+
+    const QByteArray written = book.SaveToBytes();
+    for (const char* name :
+         {"xl/media/image1.png", "xl/charts/chart1.xml", "xl/charts/colors1.xml", "xl/charts/style1.xml",
+          "xl/printerSettings/printerSettings1.bin", "xl/queryTables/queryTable1.xml"})
+        EXPECT_EQ(RawEntry(written, QString::fromLatin1(name)), RawEntry(source, QString::fromLatin1(name))) << name;
+    const QString again = dir.filePath(QStringLiteral("again.xlsx"));
+    WriteFile(again, written);
+    EXPECT_EQ(RunScript(QStringLiteral("drawn"), again).trimmed().toStdString(),
+              "sheet Data pictures 1 charts 1\nsheet Table pictures 0 charts 0");
+    const QString got = RunScript(QStringLiteral("read"), again);
+    EXPECT_TRUE(got.contains(QStringLiteral("comment A2 A note Tester"))) << got.toStdString();
+    EXPECT_TRUE(got.contains(QStringLiteral("table Scores A1:B3"))) << got.toStdString();
+}
+
+// Parts the relationships name but the archive lacks, and a relationship
+// whose id an earlier one of another kind took, end no read: each missing
+// part is warned of, and what hangs beside it is kept as read.
+TEST(XlsxSheetPartsOpened, PartsMissingFromTheArchiveAreWarnedOfAndTheRestKept) {
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("every.xlsx"));
+    RunScript(QStringLiteral("every"), made);
+    const QStringList missing{QStringLiteral("xl/charts/style1.xml"),
+                              QStringLiteral("xl/printerSettings/printerSettings1.bin"),
+                              QStringLiteral("xl/queryTables/queryTable1.xml")};
+    const QString holed = dir.filePath(QStringLiteral("holed.xlsx"));
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("import sys, zipfile\n"
+                                       "src = zipfile.ZipFile(sys.argv[1]); dst = zipfile.ZipFile(sys.argv[2], 'w')\n"
+                                       "for n in src.namelist():\n"
+                                       "    d = src.read(n)\n"
+                                       "    if n == 'xl/worksheets/_rels/sheet1.xml.rels':\n"
+                                       "        d = d.replace(b'</Relationships>', b'<Relationship Id=\"rId1\" "
+                                       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                                       "vmlDrawing\" Target=\"../comments/comment1.xml\"/></Relationships>')\n"
+                                       "    if n not in sys.argv[3:]: dst.writestr(n, d)\n"),
+                        made, holed} +
+                missing);
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    const QByteArray source = ReadFile(holed);
+    TXLSComponent5 book;
+    QStringList warnings;
+    book.OnWarning = [&warnings](int, const QString& text) { warnings << text; };
+    book.LoadFromBytes(source);
+    for (const QString& name : missing)
+        EXPECT_TRUE(warnings.join(QLatin1Char('\n')).contains(QStringLiteral("Part \"%1\" named by").arg(name)))
+            << name.toStdString() << ": " << warnings.join(QLatin1Char('\n')).toStdString();
+
+    TXc12DataWorksheet& data = *book.Manager().Worksheets().GetItems(0);
+    EXPECT_TRUE(data.PageSetup().PrinterSettings.isEmpty());
+    auto* kept = dynamic_cast<TXLSXKeptSheet*>(data.Kept.get());
+    ASSERT_TRUE(kept && kept->Parts);
+    for (const char* name : {"xl/charts/chart1.xml", "xl/charts/colors1.xml", "xl/media/image1.png"}) {
+        const TXLSKeptPart* part = kept->Parts->Find(QString::fromLatin1(name));
+        ASSERT_NE(part, nullptr) << name;
+        EXPECT_EQ(part->Data, RawEntry(source, QString::fromLatin1(name))) << name;
+    }
+    EXPECT_EQ(book.Manager().Worksheets().GetItems(1)->Tables().Count(), 1);
 }

@@ -6,6 +6,9 @@
   read FILE    print the sheets features as openpyxl reads them
   loread FILE  the same of FILE saved again by LibreOffice
   chart FILE   write a workbook of two sheets, each with a bar chart (chart5, chart7) that has a colour and a style part
+  every FILE   write a sheet with a note, a picture, a chart with its style parts and
+               printer settings (also named by a custom view), and a table with a query table; print the names of those parts
+  drawn FILE   print the pictures and charts of each sheet as openpyxl reads them
 """
 import os
 import shutil
@@ -155,8 +158,113 @@ def libreoffice_read(path):
         read(os.path.join(out, 'in.xlsx'))
 
 
+R_NS = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+OFFICE_REL = R_NS + '/'
+STYLE_REL = 'http://schemas.microsoft.com/office/2011/relationships/'
+PRINTER_BYTES = bytes(range(256)) * 3
+
+
+def rels_with(data, rels):
+    """A relationships part with the relationships (id, type, target) appended."""
+    add = ''.join('<Relationship Id="%s" Type="%s" Target="%s"/>' % r for r in rels)
+    return data.replace(b'</Relationships>', add.encode() + b'</Relationships>')
+
+
+def new_rels(rels):
+    return rels_with(b'<?xml version="1.0" encoding="UTF-8"?>'
+                     b'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                     b'</Relationships>', rels)
+
+
+def every(path):
+    """The parts a sheet may have, those openpyxl does not write added to its package."""
+    import io
+    import re
+    import zipfile
+    from openpyxl.chart import BarChart, Reference
+    from openpyxl.comments import Comment
+    from openpyxl.drawing.image import Image
+    from openpyxl.worksheet.table import Table
+    from PIL import Image as PilImage
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Data'
+    for r in [['Who', 'Points'], ['a', 1], ['b', 2], ['c', 3]]:
+        ws.append(r)
+    ws['A2'].comment = Comment('A note', 'Tester')
+    png = io.BytesIO()
+    PilImage.new('RGB', (3, 2), (200, 30, 60)).save(png, 'PNG')
+    ws.add_image(Image(png), 'D2')
+    chart = BarChart()
+    chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=4), titles_from_data=True)
+    ws.add_chart(chart, 'D8')
+    ws.page_setup.orientation = 'landscape'
+    t = wb.create_sheet('Table')
+    for r in [['Who', 'Points'], ['a', 1], ['b', 2]]:
+        t.append(r)
+    t.add_table(Table(displayName='Scores', ref='A1:B3'))
+    plain = io.BytesIO()
+    wb.save(plain)
+    src = zipfile.ZipFile(plain)
+    names = src.namelist()
+    chart_name = next(n for n in names if re.match(r'xl/charts/chart\d+\.xml$', n))
+    table_name = next(n for n in names if re.match(r'xl/tables/table\d+\.xml$', n))
+    cs = 'http://schemas.microsoft.com/office/drawing/2012/chartStyle'
+    added = {
+        'xl/printerSettings/printerSettings1.bin': PRINTER_BYTES,
+        'xl/charts/colors1.xml': ('<cs:colorStyle xmlns:cs="%s" meth="cycle" id="10"/>' % cs).encode(),
+        'xl/charts/style1.xml': ('<cs:chartStyle xmlns:cs="%s" id="201"/>' % cs).encode(),
+        'xl/queryTables/queryTable1.xml': ('<queryTable xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/'
+                                           'main" name="Scores" connectionId="1" autoFormatId="16"/>').encode(),
+    }
+    added_rels = {
+        'xl/worksheets/_rels/sheet1.xml.rels': [('rIdP9', OFFICE_REL + 'printerSettings',
+                                                 '../printerSettings/printerSettings1.bin')],
+        chart_name.replace('charts/', 'charts/_rels/') + '.rels': [('rIdS1', STYLE_REL + 'chartStyle', 'style1.xml'),
+                                                                  ('rIdS2', STYLE_REL + 'chartColorStyle',
+                                                                   'colors1.xml')],
+        table_name.replace('tables/', 'tables/_rels/') + '.rels': [('rIdQ1', OFFICE_REL + 'queryTable',
+                                                                   '../queryTables/queryTable1.xml')],
+    }
+    overrides = ('<Default Extension="bin" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.'
+                 'printerSettings"/>'
+                 '<Override PartName="/xl/charts/colors1.xml" ContentType="application/vnd.ms-office.chartcolorstyle+xml"/>'
+                 '<Override PartName="/xl/charts/style1.xml" ContentType="application/vnd.ms-office.chartstyle+xml"/>'
+                 '<Override PartName="/xl/queryTables/queryTable1.xml" ContentType="application/vnd.openxmlformats-'
+                 'officedocument.spreadsheetml.queryTable+xml"/>')
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as dst:
+        for n in names:
+            d = src.read(n)
+            if n == '[Content_Types].xml':
+                d = d.replace(b'</Types>', overrides.encode() + b'</Types>')
+            elif n == 'xl/worksheets/sheet1.xml':
+                d = d.replace(b'<pageSetup ', ('<pageSetup xmlns:r="%s" r:id="rIdP9" ' % R_NS).encode(), 1)
+                view = ('<customSheetViews><customSheetView guid="{6F1C2A4E-0B7D-4C1E-9A55-3D2B8E7F1A01}">'
+                        '<pageSetup xmlns:r="%s" r:id="rIdP9" orientation="portrait"/></customSheetView>'
+                        '</customSheetViews>' % R_NS)
+                d = d.replace(b'<pageMargins ', view.encode() + b'<pageMargins ', 1)
+            if n in added_rels:
+                d = rels_with(d, added_rels.pop(n))
+            dst.writestr(n, d)
+        for n, rels in added_rels.items():
+            dst.writestr(n, new_rels(rels))
+        for n, d in added.items():
+            dst.writestr(n, d)
+        names = dst.namelist()
+    kinds = ('xl/drawings/', 'xl/charts/', 'xl/media/', 'xl/tables/', 'xl/queryTables/', 'xl/printerSettings/',
+             'xl/comments')
+    print('\n'.join(n for n in names if n.startswith(kinds) and not n.endswith('.rels')))
+
+
+def drawn(path):
+    wb = openpyxl.load_workbook(path)
+    for ws in wb.worksheets:
+        print('sheet %s pictures %d charts %d' % (ws.title, len(ws._images), len(ws._charts)))
+
+
 if __name__ == '__main__':
-    commands = {'make': make, 'chart': chart, 'lo': libreoffice, 'read': read, 'loread': libreoffice_read}
+    commands = {'make': make, 'chart': chart, 'lo': libreoffice, 'read': read, 'loread': libreoffice_read,
+                'every': every, 'drawn': drawn}
     if len(sys.argv) != 3 or sys.argv[1] not in commands:
         raise SystemExit(__doc__)
     commands[sys.argv[1]](sys.argv[2])
