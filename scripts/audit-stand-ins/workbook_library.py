@@ -36,3 +36,10 @@ NO_CALLER_NEEDED.update({
     for name in ("CombineArea", "CopyAreas", "Move", "MoveAreas", "TCellArea.ContainsStrictly",
                  "TBaseCellAreas.ClipArea", "TBaseCellAreas.TryExtend", "TCellAreas.MoveAreas")
 })
+
+# Pivot caches are owned by their list and the pivot tables point at them; the
+# count of the tables that use a cache frees nothing.
+OPERATION_STAND_INS.setdefault("TXLSPivotCacheDefinition", {}).update({
+    "RefCount": "a reference count: the cache list owns its caches and frees them with the workbook, so the count "
+                "of the pivot tables that use a cache (raised by AddRef) decides nothing",
+})

@@ -45,7 +45,10 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
     QString printerId;
     if (printerSettings) {
         TOPCItem* item = FNewParts.AddAnew(printerSettings->PartName, [&] {
-            const QString id = c.AddPrinterSettings(FCurrentSheetPart, printerSettings->Data, sheet.PageSetup().RelId);
+            // The page setup holds the bytes as read; the kept part is where it was read from.
+            const QByteArray& data =
+                sheet.PageSetup().PrinterSettings.isEmpty() ? printerSettings->Data : sheet.PageSetup().PrinterSettings;
+            const QString id = c.AddPrinterSettings(FCurrentSheetPart, data, sheet.PageSetup().RelId);
             return FCurrentSheetPart->FindById(id);
         });
         printerId = item->GetId();

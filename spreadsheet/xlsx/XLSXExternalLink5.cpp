@@ -192,7 +192,7 @@ void TXPGDocXLink::CopyTo(TXc12ExternalLink& link, const std::function<QString(c
         if (const TXpgDOMNode* set = Child(*book, "sheetDataSet"))
             EachChild(*set, "sheetData", [&](const TXpgDOMNode& sd) {
                 TXc12XSheetData data;
-                data.SheetId = Int(sd, "sheetId", 0);
+                data.SheetId = sd.Attributes.GetIntValue(QStringLiteral("sheetId"), 0);
                 data.RefreshError = Flag(sd, "refreshError");
                 EachChild(sd, "row", [&](const TXpgDOMNode& r) {
                     TXc12XRow row;
@@ -208,7 +208,7 @@ void TXPGDocXLink::CopyTo(TXc12ExternalLink& link, const std::function<QString(c
                             return;
                         }
                         cell.Col = col;
-                        cell.ValueMetadata = Int(c, "vm", 0);
+                        cell.ValueMetadata = c.Attributes.GetIntValue(QStringLiteral("vm"), 0);
                         const TXpgDOMNode* v = Child(c, "v");
                         const QString type = c.Attributes.GetValue(QStringLiteral("t"));
                         if (v && !ReadValue(type, v->Text, cell)) {
@@ -283,7 +283,9 @@ void WriteSheetData(const TXc12XSheetData& data, const TXpgDOMNode* keptSd, TXpg
     PutFlag(sd, "refreshError", data.RefreshError);
     std::map<int, const TXpgDOMNode*> keptRows;
     if (keptSd)
-        EachChild(*keptSd, "row", [&](const TXpgDOMNode& n) { keptRows.emplace(Int(n, "r", 0) - 1, &n); });
+        EachChild(*keptSd, "row", [&](const TXpgDOMNode& n) {
+            keptRows.emplace(n.Attributes.GetIntValue(QStringLiteral("r"), 0) - 1, &n);
+        });
     const QStringList cellAttributes = {QStringLiteral("r"), QStringLiteral("t"), QStringLiteral("vm")};
     for (const TXc12XRow& row : data.Rows) {
         TXpgDOMNode* r = sd.AddChild(QStringLiteral("row"));
