@@ -71,10 +71,13 @@ TXc12DataWorksheet::TXc12DataWorksheet(TXc12ClassFactory& factory, int index, TX
 
 TXc12DataWorksheet::~TXc12DataWorksheet() = default;
 
+// An apostrophe inside the quotes is doubled, so the name reads back whole.
 QString TXc12DataWorksheet::GetQuotedName() const {
     for (QChar c : Name)
-        if (!(c.isDigit() && c.unicode() < 128) && !((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
-            return u'\'' + Name + u'\'';
+        if (!(c.isDigit() && c.unicode() < 128) && !((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) {
+            QString inner = Name;
+            return u'\'' + inner.replace(u'\'', QStringLiteral("''")) + u'\'';
+        }
     return Name;
 }
 

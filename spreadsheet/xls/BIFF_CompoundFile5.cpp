@@ -1,5 +1,7 @@
 #include "spreadsheet/xls/BIFF_CompoundFile5.h"
 
+#include "spreadsheet/package/XLSUtils5.h"
+
 #include "common/src/base/UException.h"
 
 #include <QFile>
@@ -266,10 +268,11 @@ private:
         if (depth > TCompoundFile::MaxDepth)
             Fail(QStringLiteral("directory nested too deeply"));
         // Walk the sibling tree without recursion on its left and right links.
-        std::vector<uint32_t> todo{id};
-        while (!todo.empty()) {
-            const uint32_t i = todo.back();
-            todo.pop_back();
+        // The ids are held as their 32 bits; NoStream comes back as itself.
+        TIntegerList todo;
+        todo.Add(int32_t(id));
+        while (todo.Count() > 0) {
+            const uint32_t i = uint32_t(todo.Pop());
             if (i == NoStream)
                 continue;
             if (i >= FDirCount)
@@ -280,8 +283,8 @@ private:
             if (++FEntries > TCompoundFile::MaxEntries)
                 Fail(QStringLiteral("too many directory entries"));
             const uint8_t* e = FDir + 128 * i;
-            todo.push_back(Get32(e + 68));
-            todo.push_back(Get32(e + 72));
+            todo.Add(int32_t(Get32(e + 68)));
+            todo.Add(int32_t(Get32(e + 72)));
             const uint8_t type = e[66];
             if (type != TCompoundEntry::ceStorage && type != TCompoundEntry::ceStream)
                 continue;  // unused or unknown entries are dropped

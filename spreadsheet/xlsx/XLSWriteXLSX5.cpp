@@ -68,6 +68,7 @@ void TXLSWriteXLSX::Write(QIODevice& stream) {
     WriteKeptWorkbookParts();
     WriteWorkbookModelParts();
     WriteDocPropsApp();
+    SetCommentFonts();
     WriteStyles();
     for (int i = 0; i < sheets.Count(); ++i)
         if (!WriteChartsheet(*sheets.GetItems(i)))

@@ -109,6 +109,7 @@ private:
     bool WriteChartsheet(TXc12DataWorksheet& sheet);
     void WriteDocPropsApp();
     void WriteStyles();
+    void SetCommentFonts();
     void WriteNumberFormats(TCT_Stylesheet& root);
     void WriteFonts(TCT_Stylesheet& root);
     void WriteFills(TCT_Stylesheet& root);

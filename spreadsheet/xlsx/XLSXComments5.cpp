@@ -263,6 +263,31 @@ QByteArray TXLSWriteSheetData::WriteComments(const TXc12Comments& comments, bool
     return data;
 }
 
+// Comments made by the program (from the workbook interface or an .xls note)
+// that have no font runs get the comment font before the style sheet is
+// written: the author's "Name:" that Excel puts at the start in bold, the
+// rest plain. A comment read with its element keeps its text as it was.
+void TXLSWriteXLSX::SetCommentFonts() {
+    TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
+    TXc12DataWorksheets& sheets = FManager.Worksheets();
+    for (int s = 0; s < sheets.Count(); ++s) {
+        TXc12Comments& comments = sheets.GetItems(s)->Comments();
+        for (int i = 0; i < comments.Count(); ++i) {
+            TXc12Comment& c = *comments.GetItems(i);
+            if (!c.Runs.empty() || c.Kept || c.Text.isEmpty())
+                continue;
+            const QString prefix = c.Author && !c.Author->Name.isEmpty() ? c.Author->Name + u':' : QString();
+            int plain = 0;
+            if (!prefix.isEmpty() && c.Text.startsWith(prefix)) {
+                c.Runs.push_back({0, fonts.GetCommentFont(true)});
+                plain = int(prefix.size());
+            }
+            if (plain < c.Text.size())
+                c.Runs.push_back({plain, fonts.GetCommentFont(false)});
+        }
+    }
+}
+
 // A comment as read keeps its element; its text goes back as read while it is unchanged.
 void TXLSWriteSheetData::WriteComment(const TXc12Comments& comments, const TXc12Comment& c, TCT_Comment& e) {
     using namespace XLSXSheetParts;

@@ -653,3 +653,95 @@ TEST(ExcelCompanions, CommentsAddedAreWrittenAndReadBack) {
         }
     }
 }
+
+// Comments made through the workbook interface, written as .xlsx: openpyxl
+// parses their text runs in Tahoma 8, the author's "Name:" at the start bold
+// and the rest plain; the text and author read back unchanged, and a second
+// save adds no font.
+TEST(ExcelCompanions, CommentsMadeHereTakeTheCommentFont) {
+    QTemporaryDir dir;
+    TXLSComponent5 book;
+    book.Add();
+    const struct {
+        const char* Ref;
+        int Col;
+        const char* Text;
+        const char* Author;
+        std::vector<std::pair<const char*, bool>> Runs;
+    } cases[] = {
+        {"A1", 0, "Ann:\nchecked twice", "Ann", {{"Ann:", true}, {"\nchecked twice", false}}},
+        {"B1", 1, "no author before it", "Bo", {{"no author before it", false}}},
+        {"C1", 2, "Cy:", "Cy", {{"Cy:", true}}},
+        {"D1", 3, "Ann: someone else's name", "Bo", {{"Ann: someone else's name", false}}},
+        {"E1", 4, "nobody wrote it", "", {{"nobody wrote it", false}}},
+    };
+    TXLSComments& comments = book.GetItems(0).Comments();
+    for (const auto& k : cases)
+        comments.Add(k.Col, 0, QString::fromUtf8(k.Text), QString::fromUtf8(k.Author));
+    const QString path = dir.filePath(QStringLiteral("fonts.xlsx"));
+    book.SaveToFile(path);
+    const TXc12Fonts& fonts = book.Manager().StyleSheet().Fonts();
+    const int count = fonts.Count();
+    book.SaveToFile(dir.filePath(QStringLiteral("again.xlsx")));
+    EXPECT_EQ(fonts.Count(), count);
+
+    const QJsonObject runs = testsupport::ScriptJson(Script, {QStringLiteral("comment-runs"), path});
+    const QJsonObject read = Check(path)[QStringLiteral("Sheet1")].toObject()[QStringLiteral("comments")].toObject();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Ref);
+        const QJsonArray got = runs[QString::fromLatin1(k.Ref)].toArray();
+        ASSERT_EQ(got.size(), int(k.Runs.size())) << QJsonDocument(runs).toJson().toStdString();
+        for (size_t i = 0; i < k.Runs.size(); ++i) {
+            const QJsonArray r = got[int(i)].toArray();
+            EXPECT_EQ(Str(r[0]), k.Runs[i].first);
+            EXPECT_EQ(r[1].toBool(), k.Runs[i].second);
+            EXPECT_EQ(Str(r[2]), "Tahoma");
+            EXPECT_EQ(r[3].toDouble(), 8.0);
+        }
+        const QJsonArray one = read[QString::fromLatin1(k.Ref)].toArray();
+        EXPECT_EQ(Str(one[0]), k.Text);
+        if (*k.Author) {
+            EXPECT_EQ(Str(one[1]), k.Author);
+        }
+    }
+}
+
+// A print area and a filter set on sheets whose names need quotes: the
+// hidden names that hold them read back in openpyxl (.xlsx) and, through
+// LibreOffice, from both .xls and .xlsx, an apostrophe in the name included.
+TEST(ExcelCompanions, PrintAreaAndFilterOnQuotedSheetNames) {
+    QTemporaryDir dir;
+    const char* names[] = {"Plain1", "Two words", "Bob's list"};
+    for (const bool xls : {false, true}) {
+        SCOPED_TRACE(xls ? "xls" : "xlsx");
+        TXLSComponent5 book;
+        if (xls)
+            book.SetVersion(xvExcel97);
+        for (int s = 0; s < 3; ++s) {
+            book.Add();
+            TXLSWorksheet& ws = book.GetItems(s);
+            ws.SetName(QString::fromUtf8(names[s]));
+            for (int r = 0; r < 6; ++r)
+                for (int c = 0; c < 3; ++c)
+                    ws.SetAsFloat(c, r, r * 3 + c);
+            ws.PrintSettings().SetPrintArea(0, 0, 2, 5);
+            ws.Autofilter().SetArea(0, 0, 2, 5);
+        }
+        const QString path = dir.filePath(xls ? QStringLiteral("quoted.xls") : QStringLiteral("quoted.xlsx"));
+        book.SaveToFile(path);
+        std::vector<std::pair<const char*, QJsonObject>> reads;
+        if (!xls)
+            reads.emplace_back("openpyxl", Check(path));
+        reads.emplace_back("LibreOffice", Check(path, true));
+        for (const auto& [who, all] : reads) {
+            SCOPED_TRACE(who);
+            for (const char* name : names) {
+                SCOPED_TRACE(name);
+                const QJsonObject s = all[QString::fromUtf8(name)].toObject();
+                ASSERT_FALSE(s.isEmpty()) << QJsonDocument(all).toJson().toStdString();
+                EXPECT_EQ(Str(s[QStringLiteral("print_area")]), "$A$1:$C$6");
+                EXPECT_EQ(Str(s[QStringLiteral("filter")]), "A1:C6");
+            }
+        }
+    }
+}

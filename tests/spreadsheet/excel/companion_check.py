@@ -5,6 +5,8 @@ LibreOffice has opened the workbook and saved it again as .xlsx.
   companion_check.py lo FILE OUTDIR     LibreOffice converts FILE to .xlsx in OUTDIR first
   companion_check.py notes-xls OUTDIR   an .xls workbook of three sheets with a note on each
                                         and a picture on the second, saved by LibreOffice
+  companion_check.py comment-runs FILE  the text runs of each comment of an .xlsx file as openpyxl
+                                        parses its comments parts: [text, bold, font, size] each
 """
 import os
 import sys
@@ -59,6 +61,7 @@ def sheet_info(ws):
     out['images'] = images
     out['comments'] = {c.coordinate: [c.comment.text, c.comment.author]
                        for row in ws.iter_rows() for c in row if c.comment}
+    out['filter'] = ws.auto_filter.ref
     return out
 
 
@@ -92,9 +95,30 @@ def notes_xls(outdir):
     return os.path.join(sub, 'notes.xls')
 
 
+def comment_runs(path):
+    import json
+    import zipfile
+    from openpyxl.comments.comment_sheet import CommentSheet
+    from openpyxl.xml.functions import fromstring
+    out = {}
+    with zipfile.ZipFile(path) as z:
+        for name in sorted(n for n in z.namelist() if n.startswith('xl/comments')):
+            sheet = CommentSheet.from_tree(fromstring(z.read(name)))
+            for c in sheet.commentList:
+                runs = []
+                for r in c.text.r:
+                    f = r.rPr
+                    runs.append([r.t, bool(f and f.b), f.rFont if f else None, f.sz if f else None])
+                out[c.ref] = runs
+    json.dump(out, sys.stdout, default=str)
+
+
 def main(argv):
     if argv[1] == 'notes-xls':
         sys.stdout.write(notes_xls(argv[2]))
+        return
+    if argv[1] == 'comment-runs':
+        comment_runs(argv[2])
         return
     if not peers.print_read(argv, read):
         raise SystemExit(__doc__)

@@ -73,8 +73,21 @@ TEST(Worksheets, AddInsertFindAndNames) {
     second->Name = QStringLiteral("Data 2");
     EXPECT_EQ(sheets.Find(QStringLiteral("DATA 2")), 2);
     EXPECT_EQ(second->GetQuotedName(), QStringLiteral("'Data 2'"));
+    // Quotes for any name but letters and digits; an apostrophe inside is doubled.
+    const struct {
+        const char* Name;
+        const char* Quoted;
+    } quoted[] = {{"Sheet1", "Sheet1"},
+                  {"", ""},
+                  {"under_score", "'under_score'"},
+                  {"Bob's", "'Bob''s'"},
+                  {"a''b", "'a''''b'"},
+                  {"Zo\u00eb", "'Zo\u00eb'"}};
+    for (const auto& q : quoted) {
+        first->Name = QString::fromUtf8(q.Name);
+        EXPECT_EQ(first->GetQuotedName(), QString::fromUtf8(q.Quoted)) << q.Name;
+    }
     first->Name = QStringLiteral("Sheet1");
-    EXPECT_EQ(first->GetQuotedName(), QStringLiteral("Sheet1"));
     ASSERT_EQ(first->SheetViews().Count(), 1);
     EXPECT_EQ(first->SheetViews().GetItems(0)->ZoomScale, 100);
     EXPECT_EQ(first->SheetViews().GetItems(0)->ColorId, 64);

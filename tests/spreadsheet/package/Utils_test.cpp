@@ -109,6 +109,21 @@ TEST(SmallFunctions, CharPositionsAndSplitting) {
     EXPECT_TRUE(AreaStrToColRows("S!B2", c1, r1, c2, r2));
 }
 
+// Pop takes the values back last first, all 32 bits of each; an empty list
+// refuses.
+TEST(SmallFunctions, IntegerListPopsLastFirst) {
+    TIntegerList l;
+    for (int32_t v : {7, -1, INT32_MIN})
+        l.Add(v);
+    EXPECT_EQ(l.Pop(), INT32_MIN);
+    EXPECT_EQ(uint32_t(l.Pop()), 0xFFFFFFFFu);
+    EXPECT_EQ(l.Add(9), 1);
+    EXPECT_EQ(l.Pop(), 9);
+    EXPECT_EQ(l.Pop(), 7);
+    EXPECT_EQ(l.Count(), 0);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { l.Pop(); }), "Index out of range");
+}
+
 TEST(Colours, PaletteThemeAndTint) {
     TXc12Color c;
     c.Kind = 3;
