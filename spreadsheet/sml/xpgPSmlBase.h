@@ -202,4 +202,7 @@ int32_t SmlStrToInt(const QString& text);
 uint32_t SmlStrToUInt(const QString& text);
 double SmlStrToFloat(const QString& text);
 uint32_t SmlHexToUInt(const QString& text);
+// A blank-separated list attribute (a range list, row spans) to its items and
+// back, through the typed string list; empty items are dropped when read.
 QStringList SmlSplitList(const QString& text);
+QString SmlJoinList(const QStringList& items);
