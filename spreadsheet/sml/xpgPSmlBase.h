@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "spreadsheet/package/xpgPBase.h"
+#include "spreadsheet/package/xpgPXML.h"
 #include "spreadsheet/package/xpgPWriteXML.h"
 
 // Set by CountAssigned on an element that was read, so that it is written back
@@ -31,7 +32,8 @@ public:
                                      TXPGReader& reader);
 
     QString QName;
-    QList<QPair<QString, QString>> Attributes;
+    // Names as written and values, entries given as text.
+    TXpgXMLAttributeList Attributes;
     QString Text;
     std::vector<std::unique_ptr<TXPGKeptElement>> Children;
 };
