@@ -67,31 +67,43 @@ void TStringXpgList::SetDelimitedText(const QString& text) {
     FItems.clear();
     if (text.isEmpty())
         return;
-    QString cur;
-    bool quoted = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
-                    cur += c;
-                    ++i;
+    const QChar quote = QLatin1Char('"');
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (;;) {
+        QString item;
+        qsizetype from = i;
+        if (i < n && text[i] == quote) {
+            // A quoted item: a doubled quote stands for one; the delimiter
+            // counts only after the closing quote.
+            qsizetype j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (text[j] != quote) {
+                    item += text[j++];
+                } else if (j + 1 < n && text[j + 1] == quote) {
+                    item += quote;
+                    j += 2;
                 } else {
-                    quoted = false;
+                    closed = true;
+                    ++j;
+                    break;
                 }
-            } else {
-                cur += c;
             }
-        } else if (c == QLatin1Char('"') && cur.isEmpty()) {
-            quoted = true;
-        } else if (c == Delimiter) {
-            FItems.append(cur);
-            cur.clear();
-        } else {
-            cur += c;
+            if (!closed) {
+                // Without its closing quote the rest is kept as written.
+                FItems.append(text.mid(i));
+                return;
+            }
+            from = j;
         }
+        const qsizetype d = text.indexOf(Delimiter, from);
+        item += text.mid(from, d < 0 ? -1 : d - from);
+        FItems.append(item);
+        if (d < 0)
+            return;
+        i = d + 1;
     }
-    FItems.append(cur);
 }
 
 void TStringXpgList::AddNameValue(const QString& name, const QString& value) {

@@ -48,6 +48,8 @@ public:
     void Add(const QString& name, const QString& value);
     // Appends the first count entries of an array, as Add does.
     void AddList(const TXpgXmlAttributeArray& array, int count);
+    // The entries, the first GetCount of which are the list's.
+    const TXpgXmlAttributeArray& Entries() const { return *FItems; }
     void Clear() { FCount = 0; }
 
 private:

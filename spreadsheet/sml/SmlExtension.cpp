@@ -15,13 +15,12 @@ TXPGKeptElement* TXPGKeptElement::AddChild(std::vector<std::unique_ptr<TXPGKeptE
 TXPGBase* TXPGKeptElement::HandleElement(TXPGReader& reader) { return AddChild(Children, Owner, reader); }
 
 void TXPGKeptElement::HandleAttributes(TXpgXMLAttributeList& attributes) {
-    for (int i = 0; i < attributes.GetCount(); ++i)
-        Attributes.append({attributes.GetAttributes(i), attributes.GetValues(i)});
+    Attributes.AddList(attributes.Entries(), attributes.GetCount());
 }
 
 void TXPGKeptElement::Write(TXpgWriteXML& writer) const {
-    for (const auto& a : Attributes)
-        writer.AddAttribute(a.first, a.second);
+    for (int i = 0; i < Attributes.GetCount(); ++i)
+        writer.AddAttribute(Attributes.GetAttributes(i), Attributes.GetValues(i));
     if (Children.empty()) {
         if (Text.isEmpty())
             writer.SimpleTag(QName);
@@ -38,7 +37,7 @@ void TXPGKeptElement::Write(TXpgWriteXML& writer) const {
 std::unique_ptr<TXPGKeptElement> TXPGKeptElement::Clone() const {
     auto e = std::make_unique<TXPGKeptElement>(Owner);
     e->QName = QName;
-    e->Attributes = Attributes;
+    e->Attributes.AddList(Attributes.Entries(), Attributes.GetCount());
     e->Text = Text;
     for (const auto& c : Children)
         e->Children.push_back(c->Clone());

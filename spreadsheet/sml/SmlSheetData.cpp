@@ -247,7 +247,7 @@ void TCT_Row::WriteAttributes(TXpgWriteXML& writer) {
     if (AttributeSet(aR) || R != 0)
         writer.AddAttribute(QStringLiteral("r"), XmlIntToStr(R));
     if (AttributeSet(aSpans) || !Spans.isEmpty())
-        writer.AddAttribute(QStringLiteral("spans"), Spans.join(QLatin1Char(' ')));
+        writer.AddAttribute(QStringLiteral("spans"), SmlJoinList(Spans));
     if (AttributeSet(aS) || S != 0)
         writer.AddAttribute(QStringLiteral("s"), XmlIntToStr(S));
     if (AttributeSet(aCustomFormat) || CustomFormat)

@@ -1,5 +1,6 @@
 #include "spreadsheet/sml/xpgPSmlBase.h"
 
+#include "spreadsheet/package/xpgPLists.h"
 #include "spreadsheet/package/xpgPUtils.h"
 #include "spreadsheet/sml/SmlDocument.h"
 #include "spreadsheet/package/xpgPWriteXML.h"
@@ -190,4 +191,20 @@ uint32_t SmlHexToUInt(const QString& text) {
     return ok ? v : 0;
 }
 
-QStringList SmlSplitList(const QString& text) { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+QStringList SmlSplitList(const QString& text) {
+    TStringXpgList list;
+    list.SetDelimitedText(text);
+    QStringList items;
+    items.reserve(list.GetCount());
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (!list.GetItems(i).isEmpty())
+            items.append(list.GetItems(i));
+    return items;
+}
+
+QString SmlJoinList(const QStringList& items) {
+    TStringXpgList list;
+    for (const QString& item : items)
+        list.Add(item);
+    return list.GetDelimitedText();
+}

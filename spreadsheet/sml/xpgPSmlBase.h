@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "spreadsheet/package/xpgPBase.h"
+#include "spreadsheet/package/xpgPXML.h"
 #include "spreadsheet/package/xpgPWriteXML.h"
 
 // Set by CountAssigned on an element that was read, so that it is written back
@@ -31,7 +32,8 @@ public:
                                      TXPGReader& reader);
 
     QString QName;
-    QList<QPair<QString, QString>> Attributes;
+    // Names as written and values, entries given as text.
+    TXpgXMLAttributeList Attributes;
     QString Text;
     std::vector<std::unique_ptr<TXPGKeptElement>> Children;
 };
@@ -202,4 +204,7 @@ int32_t SmlStrToInt(const QString& text);
 uint32_t SmlStrToUInt(const QString& text);
 double SmlStrToFloat(const QString& text);
 uint32_t SmlHexToUInt(const QString& text);
+// A blank-separated list attribute (a range list, row spans) to its items and
+// back, through the typed string list; empty items are dropped when read.
 QStringList SmlSplitList(const QString& text);
+QString SmlJoinList(const QStringList& items);

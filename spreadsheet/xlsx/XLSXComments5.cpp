@@ -5,6 +5,7 @@
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
 #include "spreadsheet/xlsx/XLSXSheetPartsItems5.h"
+#include "spreadsheet/package/xpgPLists.h"
 #include "spreadsheet/package/xpgPUtils.h"
 
 #include "common/src/base/UException.h"
@@ -144,10 +145,12 @@ void MatchShapes(TXLSXKeptComments& kept, TXc12Comments& comments) {
         }
         SetReadAnchor(*c, comments);
         if (const TXpgDOMNode* a = ClientData(n, u"Anchor")) {
-            const QStringList parts = a->Text.split(u',');
-            for (int k = 0; k < 8 && k < parts.size(); ++k) {
+            TStringXpgList parts;
+            parts.SetDelimiter(QLatin1Char(','));
+            parts.SetDelimitedText(a->Text);
+            for (int k = 0; k < 8 && k < parts.GetCount(); ++k) {
                 bool ok = false;
-                const int v = parts[k].trimmed().toInt(&ok);
+                const int v = parts.GetItems(k).trimmed().toInt(&ok);
                 if (ok)
                     c->Anchor[k] = v;
             }

@@ -263,10 +263,57 @@ def attr_read(a, i):
     return '%s = %s; MarkAttribute(%d);' % (a.field, conv, i)
 
 
+def hash_a(name):
+    return sum(name.encode('utf-8'))
+
+
+def hash_b(name):
+    """The RS hash of the name's bytes, as the attribute list's GetHashB gives it."""
+    h, m = 0, 63689
+    for b in name.encode('utf-8'):
+        h = (h * m + b) & 0xFFFFFFFF
+        m = (m * 378551) & 0xFFFFFFFF
+    return h
+
+
+def shares_hash_a(c):
+    """Whether two of the class's attribute names have the same byte sum."""
+    sums = [hash_a(a.local) for a in c.attrs]
+    return len(set(sums)) != len(sums)
+
+
+def attr_match(a):
+    cond = ('%s(ns)' % NS[a.prefix]) if a.prefix else 'ns.isEmpty()'
+    return '%s && ln == QLatin1String("%s")' % (cond, a.local)
+
+
+def attr_store(a, i):
+    return '/* counted when written */' if a.countof else attr_read(a, i)
+
+
+def attr_switch_b(c):
+    """Attribute dispatch on the second name hash, for a class whose names
+    share a byte sum; the name is still compared, so a stray hash is kept."""
+    o = ['        switch (attributes.GetHashB(i)) {']
+    cases = {}
+    for i, a in enumerate(c.attrs):
+        cases.setdefault(hash_b(a.local), []).append((i, a))
+    for h in sorted(cases):
+        o.append('        case 0x%08XU:' % h)
+        for i, a in cases[h]:
+            o.append('            if (%s) { %s continue; }' % (attr_match(a), attr_store(a, i)))
+        o.append('            break;')
+    o.append('        default:')
+    o.append('            break;')
+    o.append('        }')
+    o.append('        KeepAttribute(attributes, i);')
+    return o
+
+
 def attr_text(a):
     t, f = a.typ, a.field
     return {'bool': 'XmlBoolToStr(%s)' % f, 'int': 'XmlIntToStr(%s)' % f, 'uint': 'XmlIntToStr(%s)' % f,
-            'double': ('XmlFloatToExactStr(%s)' if a.exact else 'XmlFloatToStr(%s)') % f, 'string': f, 'sqref': '%s.join(QLatin1Char(\' \'))' % f,
+            'double': ('XmlFloatToExactStr(%s)' if a.exact else 'XmlFloatToStr(%s)') % f, 'string': f, 'sqref': 'SmlJoinList(%s)' % f,
             'hex': 'XmlIntToHex(%s, 4)' % f, 'argb': 'XmlIntToHex(%s, 8)' % f}.get(
         t, 'TXPGBase::EnumToStr(TSmlEnum::%s, %s)' % (t, f))
 
@@ -350,13 +397,14 @@ def source(classes, part):
         if c.attrs:
             o.append('        const QString& ns = attributes.GetNamespaceURI(i);')
             o.append('        const QString& ln = attributes.GetLocalName(i);')
-        first = True
-        for i, a in enumerate(c.attrs):
-            cond = ('%s(ns)' % NS[a.prefix]) if a.prefix else 'ns.isEmpty()'
-            read = '/* counted when written */' if a.countof else attr_read(a, i)
-            o.append('        %sif (%s && ln == QLatin1String("%s")) { %s }' % ('' if first else 'else ', cond, a.local, read))
-            first = False
-        o.append('        %sKeepAttribute(attributes, i);' % ('' if first else 'else '))
+        if shares_hash_a(c):
+            o += attr_switch_b(c)
+        else:
+            first = True
+            for i, a in enumerate(c.attrs):
+                o.append('        %sif (%s) { %s }' % ('' if first else 'else ', attr_match(a), attr_store(a, i)))
+                first = False
+            o.append('        %sKeepAttribute(attributes, i);' % ('' if first else 'else '))
         o.append('    }')
         o.append('}')
         o.append('')

@@ -171,6 +171,36 @@ TEST(ValueLists, JoinedAndSplit) {
     EXPECT_EQ(testsupport::ExceptionMessage([&] { l.AddAsString("x"); }), "'x' is not a valid integer value");
 }
 
+// Joined text to items and back: quotes group an item, a quote left open
+// keeps the rest as written, another delimiter splits elsewhere.
+TEST(ValueLists, QuotedItemsAndOtherDelimiters) {
+    const struct {
+        char Delimiter;
+        const char* Text;
+        QStringList Items;
+        const char* Joined;
+    } cases[] = {
+        {' ', "A1 B2:C3", {"A1", "B2:C3"}, "A1 B2:C3"},
+        {' ', " A1 ", {"", "A1", ""}, " A1 "},
+        {' ', "\"A1 B2\" C3", {"A1 B2", "C3"}, "\"A1 B2\" C3"},
+        {' ', "\"say \"\"hi\"\"\" x", {"say \"hi\"", "x"}, "\"say \"\"hi\"\"\" x"},
+        {' ', "A1 \"B2 C3", {"A1", "\"B2 C3"}, "A1 \"\"\"B2 C3\""},
+        {',', "1, 15, 0,2", {"1", " 15", " 0", "2"}, "1, 15, 0,2"},
+        {',', "a b,c", {"a b", "c"}, "a b,c"},
+    };
+    for (const auto& c : cases) {
+        TStringXpgList l;
+        l.SetDelimiter(QLatin1Char(c.Delimiter));
+        l.SetDelimitedText(QString::fromUtf8(c.Text));
+        EXPECT_EQ(l.Items(), c.Items) << c.Text;
+        EXPECT_EQ(l.GetDelimitedText(), QString::fromUtf8(c.Joined)) << c.Text;
+    }
+    TStringXpgList l;
+    l.SetDelimitedText("A1 B2");
+    l.SetAsString(1, "C3:D4");
+    EXPECT_EQ(l.GetDelimitedText(), "A1 C3:D4");
+}
+
 TEST(SimpleDom, LoadFindAndSave) {
     TXpgSimpleDOM dom;
     dom.LoadFromString(

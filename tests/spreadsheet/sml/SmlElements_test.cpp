@@ -186,6 +186,49 @@ TEST(SmlReports, KnownAttributesOfAnUnknownChildAreNotTaken) {
     EXPECT_EQ(v->Pane->XSplit, 2.5);
 }
 
+// Classes with two attribute names of one byte sum (showRowCol and hiddenRows,
+// countASubtotal and stdDevSubtotal, lho and lfo ...) store each attribute in
+// its own field, report a stranger and write back what they read.
+TEST(SmlAttributes, NamesOfOneByteSumKeepTheirOwnFields) {
+    const char* const views =
+        "<sheetViews><sheetView workbookViewId=\"0\"><pivotSelection><pivotArea><references count=\"2\">"
+        "<reference field=\"1\" countASubtotal=\"1\"/><reference field=\"2\" stdDevSubtotal=\"1\" "
+        "foo=\"1\"/></references></pivotArea></pivotSelection></sheetView></sheetViews>";
+    const char* const custom =
+        "<customSheetViews><customSheetView guid=\"{00000000-0000-0000-0000-000000000001}\" showRowCol=\"0\" "
+        "hiddenRows=\"1\"/><customSheetView guid=\"{00000000-0000-0000-0000-000000000002}\" "
+        "hiddenRows=\"0\" hiddenColumns=\"1\"/></customSheetViews>";
+    const char* const hf = "<drawingHF r:id=\"rId3\" lho=\"5\" lfo=\"0\" cho=\"7\"/>";
+    const QByteArray sheet = Sheet((std::string(views) + custom + hf).c_str());
+    TXPGDocXLSX doc;
+    EXPECT_EQ(smltest::LoadReports(doc, sheet), QStringList{"Row 0: Unknown Attribute \"foo\""});
+    TCT_Worksheet* w = doc.GetWorksheet();
+    TCT_PivotAreaReferenceXpgList& refs =
+        *w->SheetViews->SheetView->GetItems(0)->PivotSelection->GetItems(0)->PivotArea->References->Reference;
+    ASSERT_EQ(refs.Count(), 2);
+    EXPECT_TRUE(refs.GetItems(0)->CountASubtotal);
+    EXPECT_FALSE(refs.GetItems(0)->StdDevSubtotal);
+    EXPECT_FALSE(refs.GetItems(1)->CountASubtotal);
+    EXPECT_TRUE(refs.GetItems(1)->StdDevSubtotal);
+    EXPECT_EQ(refs.GetItems(1)->Field, 2u);
+    TCT_CustomSheetViewXpgList& cv = *w->CustomSheetViews->CustomSheetView;
+    ASSERT_EQ(cv.Count(), 2);
+    EXPECT_FALSE(cv.GetItems(0)->ShowRowCol);
+    EXPECT_TRUE(cv.GetItems(0)->HiddenRows);
+    EXPECT_TRUE(cv.GetItems(1)->ShowRowCol);
+    EXPECT_FALSE(cv.GetItems(1)->HiddenRows);
+    EXPECT_TRUE(cv.GetItems(1)->HiddenColumns);
+    EXPECT_EQ(w->DrawingHF->R_id, "rId3");
+    EXPECT_EQ(w->DrawingHF->Lho, 5u);
+    EXPECT_EQ(w->DrawingHF->Lfo, 0u);
+    EXPECT_EQ(w->DrawingHF->Cho, 7u);
+
+    const QByteArray part = Sheet(("<sheetData/>" + std::string(custom) + hf).c_str());
+    const smltest::TRoundTrip rt = smltest::RoundTrip(part);
+    EXPECT_TRUE(rt.Errors.isEmpty()) << rt.Errors.join('\n').toStdString();
+    EXPECT_EQ(smltest::Canonical(rt.Written), smltest::Canonical(part));
+}
+
 // Values that do not convert give false, 0 or the first member; enumerations ignore letter case.
 TEST(SmlConversions, AttributeValues) {
     TXPGDocXLSX doc;

@@ -154,6 +154,8 @@ TEST_F(XlsxSheetParts, ValidationsLandInTheHolders) {
     EXPECT_EQ(whole.Formula2, "100");
     EXPECT_TRUE(whole.HasFormula2);
     EXPECT_EQ(whole.Prompt, "1 to 100");
+    EXPECT_EQ(whole.Sqref.Count(), 3);
+    EXPECT_EQ(whole.Sqref.GetAsText(), "A2:A11 E2:E4 G7");
 }
 
 // openpyxl reads the same filters, rules, validations, comment and table from

@@ -45,6 +45,8 @@ def make(path):
     ws.add_data_validation(dv)
     dv2 = DataValidation(type='whole', operator='between', formula1='1', formula2='100', prompt='1 to 100', showInputMessage=True)
     dv2.add('A2:A11')
+    dv2.add('E2:E4')
+    dv2.add('G7')
     ws.add_data_validation(dv2)
     ws['B2'].comment = Comment('A note on n1', 'Tester')
     t = wb.create_sheet('Table')
