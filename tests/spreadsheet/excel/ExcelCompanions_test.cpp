@@ -29,6 +29,15 @@ QJsonObject Check(const QString& path, bool viaLibreOffice = false) {
     return testsupport::ScriptJson(Script, {QStringLiteral("read"), path});
 }
 
+// The saved workbook as each peer reads it: openpyxl (.xlsx only), then LibreOffice.
+std::vector<std::pair<const char*, QJsonObject>> PeerReads(const QString& path, bool xls) {
+    std::vector<std::pair<const char*, QJsonObject>> reads;
+    if (!xls)
+        reads.emplace_back("openpyxl", Check(path));
+    reads.emplace_back("LibreOffice", Check(path, true));
+    return reads;
+}
+
 std::string Str(const QJsonValue& v) { return v.toString().toStdString(); }
 
 quint32 Crc32(const QByteArray& data) {
@@ -614,11 +623,7 @@ TEST(ExcelCompanions, CommentsAddedAreWrittenAndReadBack) {
 
         const QString path = dir.filePath(xls ? QStringLiteral("notes.xls") : QStringLiteral("notes.xlsx"));
         book.SaveToFile(path);
-        std::vector<std::pair<const char*, QJsonObject>> reads;
-        if (!xls)
-            reads.emplace_back("openpyxl", Check(path));
-        reads.emplace_back("LibreOffice", Check(path, true));
-        for (const auto& [who, all] : reads) {
+        for (const auto& [who, all] : PeerReads(path, xls)) {
             SCOPED_TRACE(who);
             const QJsonObject one = all[QStringLiteral("Sheet1")].toObject()[QStringLiteral("comments")].toObject();
             ASSERT_EQ(one.size(), 2) << QJsonDocument(one).toJson().toStdString();
@@ -729,11 +734,7 @@ TEST(ExcelCompanions, PrintAreaAndFilterOnQuotedSheetNames) {
         }
         const QString path = dir.filePath(xls ? QStringLiteral("quoted.xls") : QStringLiteral("quoted.xlsx"));
         book.SaveToFile(path);
-        std::vector<std::pair<const char*, QJsonObject>> reads;
-        if (!xls)
-            reads.emplace_back("openpyxl", Check(path));
-        reads.emplace_back("LibreOffice", Check(path, true));
-        for (const auto& [who, all] : reads) {
+        for (const auto& [who, all] : PeerReads(path, xls)) {
             SCOPED_TRACE(who);
             for (const char* name : names) {
                 SCOPED_TRACE(name);
