@@ -438,9 +438,8 @@ int TOPCContainer::EntryIndexOf(const QString& partName) const {
 }
 
 QString TOPCContainer::EntryName(const QString& partName) const {
-    // Only an index the archive holds names an entry.
     const int i = EntryIndexOf(partName);
-    return i < 0 || i >= FArchive->GetCount() ? QString() : FArchive->EntryName(i);
+    return i < 0 ? QString() : FArchive->EntryName(i);
 }
 
 std::unique_ptr<TXLSZipArchiveIntf> TOPCContainer::CreateArchive() const {
