@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             cells += c.V.size() + c.F->Content.size();
         };
         doc.GetWorksheet()->SheetData->OnReadRow = [&](TCT_Row& r) { cells += int(r.R & 1); };
-        doc.GetWorkbook()->DefinedNames->OnRead = [&](TCT_DefinedName& n) { cells += n.Content.size(); };
+        doc.GetWorkbook()->DefinedNames->OnReadName = [&](TCT_DefinedName& n) { cells += n.Content.size(); };
         doc.OnReadCol = [&](TCT_Col& c) { cells += int(c.Min & 1); };
         doc.LoadFromStream(in);
         const TSmlPart kind = doc.Root()->Read;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 
@@ -11,8 +12,15 @@ namespace {
 
 TXPGBase gIgnore(nullptr);
 
-// Member texts (lower case) to ordinals, one table per enumeration type.
-QHash<QString, int> gEnumMaps[int(TSmlEnum::Count_)];
+using TEnumMaps = std::array<QHash<QString, int>, size_t(TSmlEnum::Count_)>;
+
+// Member texts (lower case) to ordinals, one table per enumeration type. Made
+// on first use, so it outlives the objects of other files that fill it at
+// start-up and free it at exit.
+TEnumMaps& EnumMaps() {
+    static TEnumMaps maps;
+    return maps;
+}
 std::mutex gEnumMapsLock;
 std::atomic<bool> gEnumMapsFilled{false};
 
@@ -33,13 +41,13 @@ void TXPGBase::RegisterEnumNames() {
         return;
     for (int t = 0; t < int(TSmlEnum::Count_); ++t)
         for (int i = 0; i < kSmlEnumDefs[t].Count; ++i)
-            gEnumMaps[t].insert(QString::fromLatin1(kSmlEnumDefs[t].Members[i]).toLower(), i);
+            EnumMaps()[size_t(t)].insert(QString::fromLatin1(kSmlEnumDefs[t].Members[i]).toLower(), i);
     gEnumMapsFilled.store(true, std::memory_order_release);
 }
 
 void TXPGBase::FreeEnumNames() {
     const std::lock_guard<std::mutex> lock(gEnumMapsLock);
-    for (QHash<QString, int>& map : gEnumMaps)
+    for (QHash<QString, int>& map : EnumMaps())
         map = QHash<QString, int>();
     gEnumMapsFilled.store(false, std::memory_order_release);
 }
@@ -47,14 +55,14 @@ void TXPGBase::FreeEnumNames() {
 int TXPGBase::EnumNameCount() {
     const std::lock_guard<std::mutex> lock(gEnumMapsLock);
     int count = 0;
-    for (const QHash<QString, int>& map : gEnumMaps)
+    for (const QHash<QString, int>& map : EnumMaps())
         count += int(map.size());
     return count;
 }
 
 int TXPGBase::TryStrToEnum(TSmlEnum type, const QString& text) {
     RegisterEnumNames();
-    return gEnumMaps[int(type)].value(text.toLower(), -1);
+    return EnumMaps()[size_t(type)].value(text.toLower(), -1);
 }
 
 int TXPGBase::StrToEnum(TSmlEnum type, const QString& text) {
