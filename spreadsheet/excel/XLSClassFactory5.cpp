@@ -25,11 +25,6 @@ void CheckIndex(int index, int count) {
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-// A cell reference with both parts absolute: $B$3.
-QString AbsoluteCell(int col, int row) {
-    return QLatin1Char('$') + ColToRefStr(col) + QLatin1Char('$') + QString::number(row + 1);
-}
-
 TXc12Color Rgb(int rgb) {
     TXc12Color c;
     MakeXc12ColorRGB(c, 0xFF000000u | uint32_t(rgb & 0xFFFFFF));
@@ -474,20 +469,6 @@ void TXLSAutofilterColumn::SetCustom(TXLSFilterOperator op1, const QString& valu
 TXLSAutofilter::TXLSAutofilter(TXLSClassFactory* factory, TXc12DataWorksheet* sheet, TXLSNames* names)
     : TXc12AutoFilter(factory, sheet), FNames(names) {}
 
-namespace {
-
-// The position of the sheet's _FilterDatabase name, -1 when none.
-int FilterDatabaseName(TXc12DefinedNames& names, int sheet) {
-    for (int i = 0; i < names.Count(); ++i) {
-        const TXc12DefinedName* n = names.GetItems(i);
-        if (!n->Free && n->BuiltIn == bnFilterDatabase && n->LocalSheetId == sheet)
-            return i;
-    }
-    return -1;
-}
-
-}  // namespace
-
 void TXLSAutofilter::SetArea(int col1, int row1, int col2, int row2) {
     CheckArea(col1, row1, col2, row2, "filter");
     TXc12AutoFilter::Clear();
@@ -495,19 +476,14 @@ void TXLSAutofilter::SetArea(int col1, int row1, int col2, int row2) {
     Present = true;
     if (!FNames || !Sheet())
         return;
-    const int at = FilterDatabaseName(*FNames, Sheet()->Index);
-    TXc12DefinedName* n = at >= 0 ? FNames->GetItems(at) : FNames->AddBuiltIn(bnFilterDatabase, Sheet()->Index);
-    n->Hidden = true;
-    n->SetContent(
-        QStringLiteral("%1!%2:%3").arg(Sheet()->GetQuotedName(), AbsoluteCell(col1, row1), AbsoluteCell(col2, row2)));
-    n->Compiled.clear();
+    FNames->SetFilterDatabase(*Sheet(), Ref);
 }
 
 void TXLSAutofilter::Remove() {
     TXc12AutoFilter::Clear();
     if (!FNames || !Sheet())
         return;
-    const int at = FilterDatabaseName(*FNames, Sheet()->Index);
+    const int at = FNames->FindBuiltIn(bnFilterDatabase, Sheet()->Index);
     if (at >= 0)
         FNames->TXc12DefinedNames::Delete(at);
 }

@@ -273,21 +273,9 @@ void TXLSPrintSettings::SetMargins(const TXc12PageMargins& m) {
 
 namespace {
 
-QString AbsoluteRef(int col, int row) {
-    const QString ref = ColRowToRefStr(col, row);
-    qsizetype i = 0;
-    while (i < ref.size() && ref[i].isLetter())
-        ++i;
-    return u'$' + ref.left(i) + u'$' + ref.mid(i);
-}
-
 TXc12DefinedName* FindPrintArea(TXc12DefinedNames& names, int sheet) {
-    for (int i = 0; i < names.Count(); ++i) {
-        TXc12DefinedName* n = names.GetItems(i);
-        if (n && !n->Free && n->BuiltIn == bnPrintArea && n->LocalSheetId == sheet)
-            return n;
-    }
-    return nullptr;
+    const int at = names.FindBuiltIn(bnPrintArea, sheet);
+    return at >= 0 ? names.GetItems(at) : nullptr;
 }
 
 }  // namespace
@@ -304,7 +292,7 @@ void TXLSPrintSettings::SetPrintArea(int col1, int row1, int col2, int row2) {
     if (!n)
         n = FNames.AddBuiltIn(bnPrintArea, FSheet.Index);
     n->Compiled.clear();
-    n->SetContent(FSheet.GetQuotedName() + u'!' + AbsoluteRef(col1, row1) + u':' + AbsoluteRef(col2, row2));
+    n->SetContent(FSheet.GetQuotedName() + u'!' + ColRowsToRefStrAbs(col1, row1, col2, row2, true, true, true, true));
 }
 
 void TXLSPane::Freeze(int col, int row) {

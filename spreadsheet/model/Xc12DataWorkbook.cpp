@@ -157,6 +157,26 @@ int TXc12DefinedNames::Find(const QString& name, int sheet) {
     return FIndex.value(name.toUpper(), -1);
 }
 
+int TXc12DefinedNames::FindBuiltIn(int kind, int sheet) const {
+    for (int i = 0; i < Count(); ++i) {
+        const auto& n = FItems[static_cast<size_t>(i)];
+        if (!n->Free && n->BuiltIn == kind && n->LocalSheetId == sheet)
+            return i;
+    }
+    return -1;
+}
+
+TXc12DefinedName* TXc12DefinedNames::SetFilterDatabase(const TXc12DataWorksheet& sheet, const TXLSCellArea& area) {
+    const int at = FindBuiltIn(bnFilterDatabase, sheet.Index);
+    TXc12DefinedName* n = at >= 0 ? GetItems(at) : AddBuiltIn(bnFilterDatabase, sheet.Index);
+    n->Hidden = true;
+    n->SetContent(sheet.GetQuotedName() + u'!' +
+                  ColRowsToRefStrAbs(area.Col1, area.Row1, area.Col2, area.Row2, true, true, true, true));
+    // The text is the definition now; tokens held from a read would say the old area.
+    n->Compiled.clear();
+    return n;
+}
+
 void TXc12DefinedNames::Clear() {
     FItems.clear();
     FIndex.clear();

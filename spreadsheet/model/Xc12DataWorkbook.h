@@ -185,6 +185,8 @@ struct TXc12FunctionGroups {
     const QString& GetItems(int index) const { return Names.at(index); }
 };
 
+class TXc12DataWorksheet;
+
 enum TXc12BuiltInName : uint8_t {
     bnConsolidateArea,
     bnExtract,
@@ -237,6 +239,11 @@ public:
     TXc12DefinedName* AddBuiltIn(int kind, int localSheetId);
     int FindLocal(const QString& name, int sheet) const;
     int Find(const QString& name, int sheet);
+    // The position of the sheet's built-in name of that kind, -1 when none.
+    int FindBuiltIn(int kind, int sheet) const;
+    // The sheet's hidden _FilterDatabase name, made when the sheet has none,
+    // set to the filter's area as an absolute reference on the sheet.
+    TXc12DefinedName* SetFilterDatabase(const TXc12DataWorksheet& sheet, const TXLSCellArea& area);
     int Count() const { return static_cast<int>(FItems.size()); }
     TXc12DefinedName* GetItems(int index) const;
     // Frees the position for the next name; the positions of the others stay,

@@ -577,12 +577,15 @@ private:
         }
         int r1, c1, r2, c2;
         bool ra1, ca1, ra2, ca2;
-        if (!Part(r1, c1, ra1, ca1))
-            return false;
-        r2 = r1, c2 = c1, ra2 = ra1, ca2 = ca1;
-        const bool range = Take(u':');
-        if (range && !Part(r2, c2, ra2, ca2))
-            return false;
+        bool range = CellArea(r1, c1, r2, c2, ra1, ca1, ra2, ca2);
+        if (!range) {
+            if (!Part(r1, c1, ra1, ca1))
+                return false;
+            r2 = r1, c2 = c1, ra2 = ra1, ca2 = ca1;
+            range = Take(u':');
+            if (range && !Part(r2, c2, ra2, ca2))
+                return false;
+        }
         // A whole column has no row, a whole row no column.
         if ((r1 < 0) != (r2 < 0) || (c1 < 0) != (c2 < 0))
             return false;
@@ -610,6 +613,22 @@ private:
             Put16(t, colWord(c1, ra1, ca1));
             Put16(t, colWord(c2, ra2, ca2));
         }
+        return true;
+    }
+
+    // An area of two cells with their '$' marks ($B$2:D$9); whole columns and
+    // rows and other spellings are read part by part.
+    bool CellArea(int& row1, int& col1, int& row2, int& col2, bool& rowAbs1, bool& colAbs1, bool& rowAbs2,
+                  bool& colAbs2) {
+        int end = FPos;
+        while (end < FText.size() && FText.at(end).unicode() < 128 &&
+               (FText.at(end).isLetterOrNumber() || FText.at(end) == u'$' || FText.at(end) == u':'))
+            ++end;
+        if (!AreaStrToColRowsAbs(FText.mid(FPos, end - FPos), col1, row1, col2, row2, colAbs1, rowAbs1, colAbs2,
+                                 rowAbs2) ||
+            col1 > MaxCol || col2 > MaxCol || row1 > MaxRow || row2 > MaxRow)
+            return false;
+        FPos = end;
         return true;
     }
 

@@ -177,6 +177,8 @@ private:
     // Moves the filter, sort, rule, validation, table and comment elements and
     // parts kept with the sheet into its holders.
     void ReadSheetParts(TXc12DataWorksheet& sheet);
+    // Gives the sheet's filter its hidden name when the package has none.
+    void NameFilterArea(TXc12DataWorksheet& sheet);
     // The drawing below a chart sheet or dialog sheet becomes the sheet's drawing document.
     void ReadSheetRootDrawing(TXc12DataWorksheet& sheet);
     // The sheet's comments part kept by the read becomes its comments, their

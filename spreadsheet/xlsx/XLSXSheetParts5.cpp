@@ -150,6 +150,7 @@ void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
         TXPGDocXLSX read;
         read.GetWorksheet()->Assign(*kept->Doc->GetWorksheet());
         XLSXSheetParts::Read(*kept->Doc->GetWorksheet(), sheet);
+        NameFilterArea(sheet);
         XLSXSheetSettings::Read(*kept->Doc->GetWorksheet(), sheet);
         ReadPrinterSettings(kept->Rels, sheet.PageSetup());
         for (int i = 0; i < sheet.CustomSheetViews().Count(); ++i)
@@ -162,6 +163,19 @@ void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
         ReadDrawing(kept->Rels, kept->Doc->GetWorksheet()->Drawing->R_id, kept->Parts, sheet,
                     [this](const QString& text) { Warn(xrwPackage, text); });
     }
+}
+
+// The package may leave a filter without its hidden _FilterDatabase name;
+// the model holds each filter with it, as the .xls form and the filter's
+// interface need.
+void TXLSReadXLSX::NameFilterArea(TXc12DataWorksheet& sheet) {
+    const TXc12AutoFilter& filter = sheet.AutoFilter();
+    const TXLSCellArea& a = filter.Ref;
+    TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
+    if (!filter.Present || !IsCellAreaValid(a) || a.Col2 < a.Col1 || a.Row2 < a.Row1 ||
+        names.FindBuiltIn(bnFilterDatabase, sheet.Index) >= 0)
+        return;
+    names.SetFilterDatabase(sheet, a);
 }
 
 void TXLSReadXLSX::ReadSheetRootDrawing(TXc12DataWorksheet& sheet) {

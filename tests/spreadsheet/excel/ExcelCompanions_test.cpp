@@ -746,3 +746,46 @@ TEST(ExcelCompanions, PrintAreaAndFilterOnQuotedSheetNames) {
         }
     }
 }
+
+// A filter of an .xlsx sheet may come without its hidden _FilterDatabase
+// name (openpyxl writes it, other producers leave it out): the loaded
+// workbook holds the name, on the sheet's name quoted as a reference needs,
+// and writes it beside the filter.
+TEST(ExcelCompanions, FilterWithoutItsNameGetsItOnLoad) {
+    QTemporaryDir dir;
+    const QStringList sheets{QStringLiteral("Two words"), QStringLiteral("Bob's list"), QStringLiteral("Plain1")};
+    const char* expected[] = {"'Two words'!$A$1:$C$4", "'Bob''s list'!$A$1:$C$4", "Plain1!$A$1:$C$4"};
+    const QString source = QString::fromUtf8(
+        testsupport::ScriptOutput(Script, QStringList{QStringLiteral("filters-unnamed"), dir.path()} + sheets));
+    ASSERT_TRUE(QFile::exists(source)) << source.toStdString();
+    ASSERT_TRUE(testsupport::ScriptJson(Script, {QStringLiteral("names"), source}).isEmpty());
+
+    TXLSComponent5 book;
+    book.LoadFromFile(source);
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(expected[s]);
+        const TXLSName* found = nullptr;
+        for (int i = 0; i < book.Names().Count(); ++i) {
+            const TXLSName* n = book.Names().Items(i);
+            if (n->Name() == QLatin1String("_xlnm._FilterDatabase") && n->Scope() == s)
+                found = n;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_TRUE(found->Hidden);
+        EXPECT_EQ(found->Definition().toStdString(), expected[s]);
+    }
+    const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+    book.SaveToFile(saved);
+    const QJsonObject names = testsupport::ScriptJson(Script, {QStringLiteral("names"), saved});
+    EXPECT_EQ(names.size(), 3) << QJsonDocument(names).toJson().toStdString();
+    for (int s = 0; s < 3; ++s) {
+        const QJsonArray n = names[QStringLiteral("_xlnm._FilterDatabase@%1").arg(s)].toArray();
+        EXPECT_TRUE(n[0].toBool()) << expected[s];
+        EXPECT_EQ(Str(n[1]), expected[s]);
+    }
+    for (const auto& [who, all] : PeerReads(saved, false)) {
+        SCOPED_TRACE(who);
+        for (const QString& name : sheets)
+            EXPECT_EQ(Str(all[name].toObject()[QStringLiteral("filter")]), "A1:C4") << name.toStdString();
+    }
+}

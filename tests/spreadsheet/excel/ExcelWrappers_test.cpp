@@ -392,6 +392,50 @@ TEST(ExcelWrappers, XlsCarriesNamesMergedCellsAndLinksAndRefusesTheRest) {
     }
 }
 
+// Names on areas of sheets whose names need quotes keep the '$' mark of each
+// part in the .xls written, as our reader, xlrd and LibreOffice read them.
+TEST(ExcelWrappers, XlsNamesKeepTheMarksOfEachPart) {
+    QTemporaryDir dir;
+    TXLSComponent5 book;
+    book.SetVersion(xvExcel97);
+    book.GetItems(0).SetName(QStringLiteral("My sheet"));
+    book.Add().SetName(QStringLiteral("Bob's list"));
+    book.GetItems(0).SetAsFloat(0, 0, 1);
+    struct TCase {
+        const char* Name;
+        const char* Text;
+        const char* Read;  // as it reads back: the letters in upper case
+        const char* Xlrd;  // xlrd's form of the area, when it differs
+    };
+    const TCase cases[] = {
+        {"Mixed", "'My sheet'!$B$2:D$9", "'My sheet'!$B$2:D$9", nullptr},
+        {"Crossed", "'Bob''s list'!B$2:$D9", "'Bob''s list'!B$2:$D9", nullptr},
+        {"Relative", "'My sheet'!B2:C3", "'My sheet'!B2:C3", nullptr},
+        {"Lower", "'My sheet'!$b$2:$d$4", "'My sheet'!$B$2:$D$4", nullptr},
+        {"Columns", "'My sheet'!$A:$C", "'My sheet'!$A:$C", "'My sheet'!$A$1:$C$65536"},
+        {"Rows", "'Bob''s list'!$2:$5", "'Bob''s list'!$2:$5", "'Bob''s list'!$A$2:$IV$5"},
+        {"Cell", "'Bob''s list'!$C$3", "'Bob''s list'!$C$3", "'Bob''s list'!$C$3:$C$3"},
+    };
+    for (const TCase& c : cases)
+        book.Names().Add(QString::fromUtf8(c.Name), QString::fromUtf8(c.Text));
+    const QString path = dir.filePath(QStringLiteral("marks.xls"));
+    book.SaveToFile(path);
+
+    TXLSComponent5 again;
+    again.LoadFromFile(path);
+    const QJsonObject xlrd = Obj(Check(path), "areas");
+    const QJsonObject lo = Obj(Check(path, true), "names");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString name = QString::fromUtf8(c.Name);
+        const TXLSName* read = again.Names().Find(name);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Definition().toStdString(), c.Read);
+        EXPECT_EQ(Json(xlrd[name]), c.Xlrd ? c.Xlrd : c.Read) << Json(xlrd);
+        EXPECT_EQ(Json(lo[name]), c.Read) << Json(lo);
+    }
+}
+
 // Workbooks that already hold such items, from openpyxl and from LibreOffice:
 // one of each is deleted and one added; everything else reads back unchanged.
 TEST(ExcelWrappers, ChangedWorkbooksKeepTheOtherItems) {

@@ -7,6 +7,10 @@ LibreOffice has opened the workbook and saved it again as .xlsx.
                                         and a picture on the second, saved by LibreOffice
   companion_check.py comment-runs FILE  the text runs of each comment of an .xlsx file as openpyxl
                                         parses its comments parts: [text, bold, font, size] each
+  companion_check.py filters-unnamed OUTDIR SHEET...  an .xlsx workbook of openpyxl with a filter
+                                        on A1:C4 of each sheet, its defined names taken out
+  companion_check.py names FILE         the defined names of an .xlsx file's workbook part, each
+                                        under "name@localSheetId": [hidden, text]
 """
 import os
 import sys
@@ -113,12 +117,56 @@ def comment_runs(path):
     json.dump(out, sys.stdout, default=str)
 
 
+def filters_unnamed(outdir, sheets):
+    import re
+    import zipfile
+    import openpyxl
+    wb = openpyxl.Workbook()
+    for i, name in enumerate(sheets):
+        ws = wb.active if i == 0 else wb.create_sheet()
+        ws.title = name
+        for r in range(4):
+            ws.append([r * 3 + c for c in range(3)])
+        ws.auto_filter.ref = 'A1:C4'
+    source = os.path.join(outdir, 'named.xlsx')
+    wb.save(source)
+    target = os.path.join(outdir, 'unnamed.xlsx')
+    with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as zout:
+        for item in zin.infolist():
+            data = zin.read(item.filename)
+            if item.filename == 'xl/workbook.xml':
+                data, count = re.subn(rb'<definedNames>.*?</definedNames>', b'', data, flags=re.S)
+                if count != 1:
+                    raise SystemExit('openpyxl wrote no defined names')
+            zout.writestr(item, data)
+    return target
+
+
+def defined_names(path):
+    import json
+    import zipfile
+    import xml.etree.ElementTree as ET
+    ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+    with zipfile.ZipFile(path) as z:
+        root = ET.fromstring(z.read('xl/workbook.xml'))
+    out = {}
+    for d in root.iter(ns + 'definedName'):
+        out['%s@%s' % (d.get('name'), d.get('localSheetId'))] = [d.get('hidden') in ('1', 'true'), d.text]
+    json.dump(out, sys.stdout)
+
+
 def main(argv):
     if argv[1] == 'notes-xls':
         sys.stdout.write(notes_xls(argv[2]))
         return
     if argv[1] == 'comment-runs':
         comment_runs(argv[2])
+        return
+    if argv[1] == 'filters-unnamed':
+        sys.stdout.write(filters_unnamed(argv[2], argv[3:]))
+        return
+    if argv[1] == 'names':
+        defined_names(argv[2])
         return
     if not peers.print_read(argv, read):
         raise SystemExit(__doc__)

@@ -2,7 +2,8 @@
 formats and filters of a workbook as JSON, read by openpyxl (or xlrd for
 .xls), optionally after LibreOffice opened the workbook and saved it again.
 
-  wrapper_check.py read FILE            openpyxl (.xlsx) or xlrd (.xls)
+  wrapper_check.py read FILE            openpyxl (.xlsx) or xlrd (.xls; with each name on one area
+                                        under "areas", its text as xlrd forms it)
   wrapper_check.py lo FILE OUTDIR       LibreOffice converts FILE to .xlsx in OUTDIR first
   wrapper_check.py lo-all OUTDIR FILE...
                                         the same for each FILE, converted by one LibreOffice run
@@ -124,6 +125,7 @@ def read_xls(path):
     import xlrd
     book = xlrd.open_workbook(path, formatting_info=True)
     names = {}
+    areas = {}
     for n in book.name_obj_list:
         key = n.name if n.scope < 0 else book.sheet_by_index(n.scope).name + '!' + n.name
         try:
@@ -131,6 +133,13 @@ def read_xls(path):
         except Exception:
             text = None
         names[key] = text
+        # One area of this workbook: its text with the '$' marks the file holds.
+        result = n.result
+        if result is not None and isinstance(result.value, list) and len(result.value) == 1:
+            try:
+                areas[key] = xlrd.formula.rangename3drel(book, result.value[0], browx=0, bcolx=0)
+            except Exception:
+                areas[key] = None
     sheets = {}
     for sh in book.sheets():
         merged = []
@@ -145,7 +154,7 @@ def read_xls(path):
                            'cells': {xlrd.formula.cellname(r, c): sh.cell_value(r, c)
                                      for r in range(sh.nrows) for c in range(sh.ncols)
                                      if sh.cell_value(r, c) != ''}}
-    return {'names': names, 'sheets': sheets}
+    return {'names': names, 'areas': areas, 'sheets': sheets}
 
 
 def make(outdir):
