@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         book.LoadFromBytes(bytes);
         std::printf("load: %d shared strings, %d fonts in %.3f s\n", book.Manager().SST().Count(),
                     book.Manager().StyleSheet().Fonts().Count(), Seconds(t));
+        std::fflush(stdout);
     }
     const int fontCount = argc > 2 ? std::atoi(argv[2]) : 5000;
     const int lookups = argc > 3 ? std::atoi(argv[3]) : 200000;
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < fontCount; ++k)
         MakeFont(*fonts.Add(), k);
     std::mt19937 random(1);
-    std::vector<int> wanted(size_t(lookups));
+    std::vector<int> wanted(static_cast<size_t>(lookups));
     for (int& w : wanted)
         w = int(random() % uint32_t(fontCount + fontCount / 10));  // a tenth is missing
     for (const bool indexed : {false, true}) {
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
         }
         std::printf("%s: %d lookups in %d fonts, %ld found, in %.3f s\n", indexed ? "index" : "scan", lookups,
                     fontCount, found, Seconds(t));
+        std::fflush(stdout);
     }
     return 0;
 }
