@@ -1,4 +1,5 @@
 #include "spreadsheet/model/Xc12StyleRecords.h"
+#include "spreadsheet/model/Xc12StyleIndex.h"
 
 #include <QLocale>
 #include <array>
@@ -103,6 +104,8 @@ TXc12Font* TXc12Fonts::AddFont(std::unique_ptr<TXc12Font> font) {
 }
 
 TXc12Font* TXc12Fonts::Find(const TXc12Font& font) const {
+    if (FLookupIndex)
+        return FLookupIndex->Find(font);
     for (int i = 0; i < Count(); ++i)
         if (FItems[static_cast<size_t>(i)]->Equal(font))
             return FItems[static_cast<size_t>(i)].get();

@@ -100,6 +100,8 @@ enum TXc12Underline : uint8_t { xulNone, xulSingle, xulDouble, xulSingleAccount,
 enum TXc12SubSuperscript : uint8_t { xssNone, xssSuperscript, xssSubscript };
 
 class TXc12Fonts;
+template <class T>
+class TXc12StyleIndex;
 
 class TXc12Font : public TXLSStyleObject {
 public:
@@ -172,7 +174,11 @@ public:
     TXc12Fonts() { TXc12Fonts::AddDefaults(); }
     TXc12Font* Add() { return AddNew(); }
     TXc12Font* AddFont(std::unique_ptr<TXc12Font> font);
+    // The first font equal to the given one, or none.
     TXc12Font* Find(const TXc12Font& font) const;
+    // An index Find goes through instead of scanning (see TXc12FontLookupPass).
+    TXc12StyleIndex<TXc12Font>* LookupIndex() const { return FLookupIndex; }
+    void SetLookupIndex(TXc12StyleIndex<TXc12Font>* index) { FLookupIndex = index; }
     TXc12Font* GetCommentFont(bool bold);
     // Measures the digits "0" to "9" of the default font (font 0) on the screen.
     void CalcMaxDigitWidth();
@@ -189,6 +195,7 @@ protected:
 private:
     int FMaxDigitWidth = 0;
     int FPixelHeight = 0;
+    TXc12StyleIndex<TXc12Font>* FLookupIndex = nullptr;
 };
 
 enum TXc12FillPattern : uint8_t {

@@ -2,6 +2,7 @@
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
 
 #include "spreadsheet/xlsx/XLSReadXLSXData.h"
+#include "spreadsheet/model/Xc12StyleIndex.h"
 
 TXc12Color TXLSReadXLSX::ReadColor(const TXLSXReadColor& c) {
     TXc12Color r;
@@ -304,6 +305,8 @@ TXc12Font* TXLSReadXLSX::FindRunFont(const TXLSXReadFont& s) {
 }
 
 void TXLSReadXLSX::ReadSharedStrings() {
+    // Each run of a rich string looks its font up; meanwhile fonts are only appended.
+    TXc12FontLookupPass fontLookup(FManager.StyleSheet().Fonts());
     FPackage->ReadSharedStrings([this](const TXLSXReadString& s) { ReadSharedString(s); });
 }
 

@@ -1,6 +1,7 @@
 // A sheet's comments: the comments part and the note shapes of its VML drawing.
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
 #include "spreadsheet/xlsx/XLSReadXLSXData.h"
+#include "spreadsheet/model/Xc12StyleIndex.h"
 #include "spreadsheet/xlsx/XLSWriteSheetData5.h"
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
@@ -272,6 +273,7 @@ QByteArray TXLSWriteSheetData::WriteComments(const TXc12Comments& comments, bool
 // rest plain. A comment read with its element keeps its text as it was.
 void TXLSWriteXLSX::SetCommentFonts() {
     TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
+    const TXc12FontLookupPass fontLookup(fonts);
     TXc12DataWorksheets& sheets = FManager.Worksheets();
     for (int s = 0; s < sheets.Count(); ++s) {
         TXc12Comments& comments = sheets.GetItems(s)->Comments();
@@ -340,6 +342,8 @@ void TXLSReadXLSX::ReadComments(std::vector<TXLSKeptRel>& rels, const QString& v
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     try {
+        // The runs' fonts are looked up while fonts are only appended.
+        TXc12FontLookupPass fontLookup(FManager.StyleSheet().Fonts());
         doc.LoadFromStream(buffer);
         if (doc.Root()->Read != TSmlPart::Comments)
             throw Exception(QStringLiteral("no comments"));

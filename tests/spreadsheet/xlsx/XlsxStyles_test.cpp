@@ -228,3 +228,66 @@ TEST(XlsxStylesUnused, GoAtAWriteWhileUsedOnesStay) {
 }
 
 }  // namespace xlsx_styles_test
+
+namespace xlsx_styles_test {
+
+QString ColorText(const TXc12Color& c) {
+    switch (c.Kind) {
+    case 1: return QStringLiteral("indexed:%1").arg(c.Index);
+    case 2: return QStringLiteral("rgb:") + QStringLiteral("%1").arg(c.ARGB, 8, 16, QLatin1Char('0')).toUpper();
+    case 3: return QStringLiteral("theme:%1:%2").arg(c.Index).arg(c.Tint, 0, 'g', 6);
+    default: return QStringLiteral("-");
+    }
+}
+
+QString RunFontText(const TXc12Font& f) {
+    return QStringLiteral("%1 %2 %3%4 %5")
+        .arg(f.GetName().toLower())
+        .arg(f.GetSize(), 0, 'g', 6)
+        .arg(QLatin1String(f.GetStyle() & xfsBold ? "b" : ""), QLatin1String(f.GetStyle() & xfsItalic ? "i" : ""),
+             ColorText(f.GetColor()));
+}
+
+// Rich strings of xlsxwriter whose runs take many fonts, some of them held
+// twice by the style sheet and some differing only in the case of the name:
+// each run has the font xlsxwriter wrote, and it is the first font of the
+// list equal to it, the one a scan of the fonts finds.
+TEST(XlsxRichRuns, EachRunHasTheFontThePeerWroteAndTheFirstEqualOne) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("runs.xlsx"));
+    RunScript({QStringLiteral("runs-make"), source});
+    const QString expected = RunScript({QStringLiteral("runs"), source});
+    ASSERT_TRUE(expected.contains(QStringLiteral(" arial "))) << expected.toStdString();
+
+    TXLSComponent5 book;
+    book.LoadFromBytes(ReadFile(source));
+    const TXc12Fonts& fonts = book.Manager().StyleSheet().Fonts();
+    int doubles = 0;
+    for (int i = 0; i < fonts.Count(); ++i)
+        doubles += fonts.Find(*fonts.GetItems(i)) != fonts.GetItems(i) ? 1 : 0;
+    EXPECT_GE(doubles, 5) << "the style sheet should hold fonts twice";
+
+    const TXc12DataSST& sst = book.Manager().SST();
+    QString got;
+    for (int i = 0; i < sst.Count(); ++i) {
+        const TXLSString* entry = sst.GetItems(i);
+        const int count = TXc12DataSST::GetFormatRunCount(entry);
+        if (count == 0)
+            continue;
+        const TXc12FontRun* runs = TXc12DataSST::GetFormatRuns(entry);
+        QStringList parts;
+        for (int r = 0; r < count; ++r) {
+            const TXc12Font* font = runs[r].Font;
+            parts << QString::number(runs[r].Index) + QLatin1Char(' ') +
+                         (font ? RunFontText(*font) : QStringLiteral("-"));
+            if (font) {
+                EXPECT_EQ(fonts.Find(*font), font) << i << ' ' << r;
+            }
+        }
+        got += QStringLiteral("rich ") + parts.join(QStringLiteral(" | ")) + QLatin1Char('\n');
+    }
+    EXPECT_EQ(got.toStdString(), expected.toStdString());
+}
+
+}  // namespace xlsx_styles_test

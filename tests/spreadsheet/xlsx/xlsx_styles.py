@@ -13,6 +13,10 @@ openpyxl reads of their style sheets.
   looks FILE     print how each cell looks (font, fill, border, number format)
                  and the fonts of the rich strings' runs
   styles FILE    print the fonts, fills and borders of the style sheet
+  runs-make FILE write FILE with xlsxwriter: rich strings whose runs take many
+                 fonts (names differing only in case among them), cells in
+                 some of those fonts, and the style sheet's fonts twice over
+  runs FILE      print the offset and font of each run of the rich strings
 """
 import os
 import shutil
@@ -305,6 +309,83 @@ def styles(path):
         print('border', left.get('style', '-') if left is not None else '-')
 
 
+RUN_NAMES = ('Arial', 'ARIAL', 'Georgia', 'Courier New', 'Verdana', 'Tahoma', 'arial')
+RUN_COLORS = ('#FF0000', '#0000FF', None, '#00B050')
+
+
+def run_font(k):
+    """The font of run k: a spread of names, sizes, styles and colours that repeats."""
+    f = {'font_name': RUN_NAMES[k % 7], 'font_size': (10, 11, 11.5)[k % 3], 'bold': k % 2 == 0, 'italic': k % 5 == 0}
+    if RUN_COLORS[k % 4]:
+        f['font_color'] = RUN_COLORS[k % 4]
+    return f
+
+
+def make_runs(path):
+    import re
+    import xlsxwriter
+    wb = xlsxwriter.Workbook(path)
+    ws = wb.add_worksheet('Runs')
+    formats = [wb.add_format(run_font(k)) for k in range(84)]
+    for row in range(60):
+        parts = ['lead '] if row % 3 == 0 else []
+        for j in range(3):
+            k = (row * 5 + j * 11) % 84
+            parts += [formats[k], 'r%d.%d ' % (row, j)]
+        ws.write_rich_string(row, 0, *parts)
+    # Cells put some of the run fonts into the style sheet before the strings come.
+    for k in range(0, 84, 9):
+        ws.write(k, 2, 'cell %d' % k, formats[k])
+    wb.close()
+    tmp = path + '.tmp'
+    with zipfile.ZipFile(path) as src, zipfile.ZipFile(tmp, 'w', zipfile.ZIP_DEFLATED) as dst:
+        for n in src.namelist():
+            d = src.read(n)
+            if n == 'xl/styles.xml':
+                fonts = re.search(rb'<fonts count="(\d+)"[^>]*>(.*?)</fonts>', d, re.S)
+                d, _ = append_records(d, b'fonts', fonts.group(2), int(fonts.group(1)))
+            dst.writestr(n, d)
+    os.replace(tmp, path)
+
+
+def run_color_text(c):
+    if c is None:
+        return '-'
+    if c.get('rgb'):
+        return 'rgb:' + c.get('rgb').upper()
+    if c.get('theme'):
+        return 'theme:%s:%g' % (c.get('theme'), float(c.get('tint', 0)))
+    if c.get('indexed'):
+        return 'indexed:' + c.get('indexed')
+    return '-'
+
+
+def runs(path):
+    with zipfile.ZipFile(path) as z:
+        root = ET.fromstring(z.read('xl/sharedStrings.xml'))
+    ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+
+    def on(p, tag):
+        e = p.find(ns + tag)
+        return e is not None and e.get('val', '1') not in ('0', 'false')
+    for si in root.iter(ns + 'si'):
+        if not si.findall(ns + 'r'):
+            continue
+        parts, offset = [], 0
+        for r in si.findall(ns + 'r'):
+            p = r.find(ns + 'rPr')
+            if p is not None:
+                name = p.find(ns + 'rFont')
+                parts.append('%d %s %g %s%s %s' % (
+                    offset, name.get('val').lower() if name is not None else '-',
+                    float(p.find(ns + 'sz').get('val')), 'b' if on(p, 'b') else '', 'i' if on(p, 'i') else '',
+                    run_color_text(p.find(ns + 'color'))))
+            elif parts:
+                parts.append('%d -' % offset)
+            offset += len(r.findtext(ns + 't') or '')
+        print('rich', ' | '.join(parts))
+
+
 if __name__ == '__main__':
     if len(sys.argv) == 3 and sys.argv[1] == 'make':
         make_openpyxl(os.path.join(sys.argv[2], 'openpyxl.xlsx'))
@@ -318,6 +399,10 @@ if __name__ == '__main__':
         looks(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == 'styles':
         styles(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == 'runs-make':
+        make_runs(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == 'runs':
+        runs(sys.argv[2])
     elif len(sys.argv) >= 4 and sys.argv[1] == 'lo':
         libreoffice(sys.argv[2], sys.argv[3:])
     else:
