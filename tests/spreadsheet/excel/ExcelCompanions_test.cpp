@@ -788,4 +788,15 @@ TEST(ExcelCompanions, FilterWithoutItsNameGetsItOnLoad) {
         for (const QString& name : sheets)
             EXPECT_EQ(Str(all[name].toObject()[QStringLiteral("filter")]), "A1:C4") << name.toStdString();
     }
+    // The workbook as openpyxl wrote it, names included, keeps one name per filter.
+    TXLSComponent5 named;
+    named.LoadFromFile(dir.filePath(QStringLiteral("named.xlsx")));
+    for (int s = 0; s < 3; ++s) {
+        int count = 0;
+        for (int i = 0; i < named.Names().Count(); ++i) {
+            const TXLSName* n = named.Names().Items(i);
+            count += n->Name() == QLatin1String("_xlnm._FilterDatabase") && n->Scope() == s ? 1 : 0;
+        }
+        EXPECT_EQ(count, 1) << expected[s];
+    }
 }
