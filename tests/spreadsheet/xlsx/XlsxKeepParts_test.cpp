@@ -277,10 +277,12 @@ TEST(XlsxKeepParts, EntriesNoRelationshipNamesSurviveWrites) {
         "    d=src.read(i.filename)\n"
         "    if i.filename=='[Content_Types].xml':\n"
         "        d=d.replace(b'</Types>',b'<Override PartName=\"/xl/extra/notes.bin\" '\n"
-        "            b'ContentType=\"application/x-quorlane-notes\"/></Types>')\n"
+        "            b'ContentType=\"application/x-quorlane-notes\"/><Override PartName=\"/xl/vbaProject.bin\" '\n"
+        "            b'ContentType=\"application/vnd.ms-office.vbaProject\"/></Types>')\n"
         "    dst.writestr(i,d)\n"
         "dst.writestr('customXml/item9.xml','<?xml version=\"1.0\"?><data>nine \\u00e9</data>'.encode())\n"
-        "dst.writestr('xl/extra/notes.bin',bytes(range(256))*3)\n";
+        "dst.writestr('xl/extra/notes.bin',bytes(range(256))*3)\n"
+        "dst.writestr('xl/vbaProject.bin',b'VBA')\n";
     const QString source = dir.File(QStringLiteral("extra.xlsx"));
     RunPeer(QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-c"), QString::fromUtf8(add), dir.File(QStringLiteral("openpyxl_comments.xlsx")), source});
@@ -294,18 +296,27 @@ TEST(XlsxKeepParts, EntriesNoRelationshipNamesSurviveWrites) {
         "dflt={e.get('Extension').lower():e.get('ContentType') for e in ct.iter(T+'Default')}\n"
         "for n in ['customXml/item9.xml','xl/extra/notes.bin']:\n"
         "    t=over.get('/'+n, dflt.get(posixpath.splitext(n)[1][1:].lower()))\n"
-        "    print(n, n in b.namelist() and a.read(n)==b.read(n), t)\n";
+        "    print(n, n in b.namelist() and a.read(n)==b.read(n), t)\n"
+        "print('macros', 'xl/vbaProject.bin' in b.namelist(), '/xl/vbaProject.bin' in over)\n";
     const QString expected = QStringLiteral(
-        "customXml/item9.xml True application/xml\nxl/extra/notes.bin True application/x-quorlane-notes");
+        "customXml/item9.xml True application/xml\nxl/extra/notes.bin True application/x-quorlane-notes\n"
+        "macros False False");
+    // The macro part stays out of a workbook without macros, and the write says so.
+    const QString macroDropped =
+        QStringLiteral("The macro part \"xl/vbaProject.bin\" is not written into a workbook without macros");
 
     const QString appended = dir.File(QStringLiteral("appended.xlsx"));
     ASSERT_TRUE(QFile::copy(source, appended));
     ASSERT_EQ(Append(dir.Path(), appended, FirstSheet(source), QStringLiteral("Append")).ExitCode, 0);
+    EXPECT_TRUE(Text(dir.File(QStringLiteral("job.log"))).contains(macroDropped));
     const QString saved = dir.File(QStringLiteral("saved.xlsx"));
     {
         TXLSComponent5 book;
         book.LoadFromFile(source);
+        QStringList warnings;
+        book.OnWarning = [&warnings](int, const QString& text) { warnings << text; };
         book.SaveToFile(saved);
+        EXPECT_EQ(warnings, QStringList{macroDropped});
     }
     for (const QString& written : {appended, saved}) {
         SCOPED_TRACE(written.toStdString());
