@@ -2,6 +2,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/model/Xc12ClassFactory.h"
+#include "spreadsheet/package/XLSUtils5.h"
 #include "spreadsheet/package/xpgPXML.h"
 
 #include <QBuffer>
@@ -106,8 +107,9 @@ public:
                 const bool pos = NameIs("pos");
                 const QString* x = Attributes().Find(pos ? QStringLiteral("x") : QStringLiteral("cx"));
                 const QString* y = Attributes().Find(pos ? QStringLiteral("y") : QStringLiteral("cy"));
-                (pos ? a.X : a.Cx) = Number(x, at);
-                (pos ? a.Y : a.Cy) = Number(y, at);
+                // A position may be given as a measure; an extent is EMUs only.
+                (pos ? a.X : a.Cx) = pos ? Coordinate(x, at) : Number(x, at);
+                (pos ? a.Y : a.Cy) = pos ? Coordinate(y, at) : Number(y, at);
             } else {
                 if (FContent < 0)
                     FContent = at;
@@ -124,9 +126,9 @@ public:
             else if (NameIs("row"))
                 FMarker->Row = int(std::min<qint64>(Number(&text, at), 1 << 24));
             else if (NameIs("colOff"))
-                FMarker->ColOff = Number(&text, at);
+                FMarker->ColOff = Coordinate(&text, at);
             else if (NameIs("rowOff"))
-                FMarker->RowOff = Number(&text, at);
+                FMarker->RowOff = Coordinate(&text, at);
             return;
         }
         if (FInGroup) {
@@ -180,6 +182,14 @@ private:
             throw Exception(
                 QStringLiteral("The drawing part \"%1\" has a bad position value at byte %2").arg(Part).arg(at));
         return v;
+    }
+
+    // EMUs, or a universal measure ("0.5cm", "3mm", "0.1in", "2pt") turned into EMUs.
+    qint64 Coordinate(const QString* text, qsizetype at) const {
+        int64_t emu = 0;
+        if (text && UniversalMeasureToEmu(text->trimmed(), emu))
+            return emu;
+        return Number(text, at);
     }
 
     int FDepth = 0;

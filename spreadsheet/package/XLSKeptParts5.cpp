@@ -5,10 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-namespace {
-
-// Names the writer gives its own parts; a kept part never takes one.
-bool WriterName(const QString& name) {
+bool TXLSKeptParts::MadeByWriter(const QString& name) {
     static const QRegularExpression made(
         QStringLiteral(
             "^(\\[content_types\\]\\.xml|.*\\.rels|docprops/(core|app)\\.xml|"
@@ -16,8 +13,6 @@ bool WriterName(const QString& name) {
         QRegularExpression::CaseInsensitiveOption);
     return made.match(name).hasMatch();
 }
-
-}  // namespace
 
 std::vector<TXLSKeptRel> TXLSKeptParts::Keep(TOPCContainer& container, const TOPCItem& from,
                                              const TXLSKeptRelFilter& accept, const TXLSKeptItemFilter& leave) {
@@ -131,7 +126,7 @@ void TXLSKeptParts::Write(TOPCContainer& container, TOPCItem* parent, const std:
             continue;
         }
         const QString name = rel.Part->PartName;
-        if (!written.contains(name) && (WriterName(name) || container.Archive()->IndexOf(name) >= 0)) {
+        if (!written.contains(name) && (MadeByWriter(name) || container.Archive()->IndexOf(name) >= 0)) {
             // A part the writer made itself under the same name wins.
             container.Warn(QStringLiteral("Kept part \"%1\" clashes with a written part: dropped").arg(name));
             continue;

@@ -61,6 +61,8 @@ public:
     static constexpr int MaxDepth = 64;
     // The relative target of a part name seen from a folder ("" is the package root).
     static QString RelativeTarget(const QString& fromFolder, const QString& partName);
+    // True for a name the writer gives its own parts; a kept part never takes one.
+    static bool MadeByWriter(const QString& name);
 
     int Count() const { return int(FParts.size()); }
     bool Contains(const QString& partName) const { return FParts.count(partName) > 0; }

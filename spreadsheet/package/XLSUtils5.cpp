@@ -1,6 +1,8 @@
 #include "spreadsheet/package/XLSUtils5.h"
 #include "spreadsheet/package/XLSErrorSink.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 #include "common/src/base/UException.h"
@@ -164,6 +166,30 @@ int64_t CmToEmu(double value) {
     if (!(v > -9.2e18 && v < 9.2e18))
         return 0;
     return int64_t(v);
+}
+
+bool UniversalMeasureToEmu(const QString& text, int64_t& emu) {
+    static const QRegularExpression measure(QStringLiteral("^(-?[0-9]+(?:\\.[0-9]+)?)(mm|cm|in|pt|pc|pi)$"));
+    const QRegularExpressionMatch m = measure.match(text);
+    if (!m.hasMatch())
+        return false;
+    const double value = m.captured(1).toDouble();
+    const QStringView unit = m.capturedView(2);
+    // Beyond this no EMU count fits in 64 bits.
+    constexpr double Limit = 9.2e18;
+    if (unit == u"cm" || unit == u"mm") {
+        const double cm = unit == u"cm" ? value : value / 10.0;
+        if (!(std::fabs(cm) * 360000.0 < Limit))
+            return false;
+        emu = CmToEmu(cm);
+        return true;
+    }
+    const double perUnit = unit == u"in" ? 914400.0 : unit == u"pt" ? 12700.0 : 152400.0;  // pc and pi: 12 points
+    const double v = std::nearbyint(value * perUnit);
+    if (!(std::fabs(v) < Limit))
+        return false;
+    emu = int64_t(v);
+    return true;
 }
 
 bool IsLatin1Text(const QString& text) {

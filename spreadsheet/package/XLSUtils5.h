@@ -177,6 +177,10 @@ QString SplitAtChar(QChar c, QString& text);
 uint32_t CalcCRC32(const void* buffer, size_t length);
 double EmuToCm(int64_t value);
 int64_t CmToEmu(double value);
+// A universal measure ("-?[0-9]+(.[0-9]+)?" and one of mm, cm, in, pt, pc, pi)
+// in EMUs, rounded to the nearest integer (halves to even); false for other
+// text and for a measure no 64-bit EMU count holds.
+bool UniversalMeasureToEmu(const QString& text, int64_t& emu);
 bool IsLatin1Text(const QString& text);
 int ClampInt(int value, int min, int max);
 QString IndentBlanks(int n);

@@ -1,10 +1,13 @@
 #include "spreadsheet/package/Xc12FileData5.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/package/XLSPackageZip5.h"
 #include "spreadsheet/package/xpgPUtils.h"
 
 const QString TXc12FileData::CorePropertiesTemplate = QStringLiteral(
@@ -60,6 +63,7 @@ void TXc12FileData::Clear() {
     CoreProperties.Clear();
     RootParts.Clear();
     WorkbookParts.Clear();
+    UnreachedParts.Clear();
     FreeSheetEntries();
     SheetEntries.clear();
     Warnings.clear();
@@ -128,6 +132,7 @@ void CopyList(const TXLSSavedFileDataList& from, TXLSSavedFileDataList& to) {
 void TXc12FileData::AssignRetained(const TXc12FileData& from) {
     CopyList(from.RootParts, RootParts);
     CopyList(from.WorkbookParts, WorkbookParts);
+    CopyList(from.UnreachedParts, UnreachedParts);
     FreeSheetEntries();
     SheetEntries.clear();
     for (const auto& [id, holder] : from.SheetEntries) {
@@ -205,6 +210,76 @@ void TXc12FileData::CollectSavedParts() {
             RootParts.Add(part->RelType, target, part->ContentType, std::move(part->Data));
         }
     }
+    CollectUnreachedParts();
+}
+
+namespace {
+
+// The part a relationships part belongs to ("xl/_rels/workbook.xml.rels" gives
+// "xl/workbook.xml", "_rels/.rels" the empty package root); a null string for
+// any other name.
+QString RelsSourceOf(const QString& entry) {
+    static const QRegularExpression rels(QStringLiteral("^(.*/)?_rels/([^/]*)\\.rels$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = rels.match(entry);
+    return m.hasMatch() ? m.captured(1) + m.captured(2) : QString();
+}
+
+}  // namespace
+
+void TXc12FileData::CollectUnreachedParts() {
+    TXLSZipArchiveIntf* zip = Container.Archive();
+    if (!zip)
+        return;
+    const int count = zip->GetCount();
+    std::vector<bool> reached(size_t(count), false);
+    auto reach = [&](const QString& partName) {
+        const int i = Container.EntryIndexOf(partName);
+        if (i >= 0 && i < count)
+            reached[size_t(i)] = true;
+    };
+    reach(QStringLiteral("[Content_Types].xml"));
+    std::vector<const TOPCItem*> walk{Container.Root()};
+    while (!walk.empty()) {
+        const TOPCItem* item = walk.back();
+        walk.pop_back();
+        reach(item->GetPartName());
+        reach(item->GetRelsPartName());
+        for (const auto& child : item->Children())
+            if (!child.second->IsExternal())
+                walk.push_back(child.second.get());
+    }
+    for (int i = 0; i < count; ++i) {
+        if (reached[size_t(i)])
+            continue;
+        const QString name = zip->EntryName(i);
+        // A folder entry holds nothing.
+        if (name.isEmpty() || name.endsWith(QLatin1Char('/')))
+            continue;
+        if (zip->IndexOf(name) != i) {
+            Warnings.append(
+                QStringLiteral("The entry \"%1\" is in the archive twice: the second is not written back").arg(name));
+            continue;
+        }
+        // The writer makes no calculation chain; the application rebuilds it.
+        if (name.compare(QLatin1String("xl/calcChain.xml"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (RelsSourceOf(name).isNull() && TXLSKeptParts::MadeByWriter(name)) {
+            Warnings.append(QStringLiteral("The part \"%1\" is named by no relationship and has the name of a part "
+                                           "the writer makes: it is not written back")
+                                .arg(name));
+            continue;
+        }
+        std::unique_ptr<QByteArray> data;
+        try {
+            data = std::make_unique<QByteArray>(zip->ReadEntry(name));
+        } catch (const Exception& e) {
+            Warnings.append(
+                QStringLiteral("Part \"%1\" can not be read and is not written back: %2").arg(name, e.Message()));
+            continue;
+        }
+        UnreachedParts.Add(QString(), name, Container.ContentTypes().ContentTypeOf(name), std::move(data));
+    }
 }
 
 void TXc12FileData::WritePackage(QIODevice& stream) {
@@ -252,11 +327,46 @@ void TXc12FileData::WriteRetainedParts() {
         WriteList(WorkbookParts, Container.Workbook);
 }
 
-void TXc12FileData::FinishWrite() {
+void TXc12FileData::WriteUnreachedParts(bool macros) {
+    TXLSZipArchiveIntf* zip = Container.Archive();
+    QSet<QString> written;  // names in lower case
+    // Parts first, so that a relationships part follows the part it belongs to.
+    for (const bool rels : {false, true})
+        for (int i = 0; i < UnreachedParts.Count(); ++i) {
+            const TXLSSavedFileData& d = *UnreachedParts.GetItems(i);
+            const QString source = RelsSourceOf(d.Target);
+            if (!d.Data || source.isNull() == rels)
+                continue;
+            if (rels && !written.contains(source.toLower())) {
+                Warnings.append(QStringLiteral("The relationships part \"%1\" belongs to no part written back and is "
+                                               "dropped")
+                                    .arg(d.Target));
+                continue;
+            }
+            if (!macros && d.ContentType.contains(QLatin1String("vbaProject"), Qt::CaseInsensitive)) {
+                Warnings.append(QStringLiteral("The macro part \"%1\" is not written into a workbook without macros")
+                                    .arg(d.Target));
+                continue;
+            }
+            if (zip->IndexOf(d.Target) >= 0) {
+                Warnings.append(QStringLiteral("The part \"%1\" named by no relationship clashes with a written part "
+                                               "and is dropped")
+                                    .arg(d.Target));
+                continue;
+            }
+            zip->AddEntry(d.Target, *d.Data);
+            written.insert(d.Target.toLower());
+            if (!rels && !d.ContentType.isEmpty())
+                Container.ContentTypes().AddOverride(d.Target, d.ContentType);
+        }
+}
+
+void TXc12FileData::FinishWrite(bool macros) {
     if (!ThemeKept && !WorkbookParts.FindByType(OPCTypes::Office("theme")) && Container.Workbook &&
         Container.Archive()->IndexOf(QStringLiteral("xl/theme/theme1.xml")) < 0)
         WriteDefaultTheme();
     WriteRetainedParts();
+    WriteUnreachedParts(macros);
     Container.Close();
 }
 

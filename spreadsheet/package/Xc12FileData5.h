@@ -89,12 +89,18 @@ public:
     void ReadCoreProps();
     void AddSheetId(const QString& relationshipId);
     void CollectSavedParts();
+    // The archive entries the relationship walk did not reach, kept whole
+    // under their names with their content types.
+    void CollectUnreachedParts();
     void WritePackage(QIODevice& stream);
     void WriteCoreProps();
     void WriteSavedParts(int sheetIndex, TOPCItem* sheetPart);
-    void FinishWrite();
+    void FinishWrite(bool macros = true);
     void WriteDefaultTheme();
     void WriteRetainedParts();
+    // The unreached entries, each under its name where the write left it free
+    // (with its relationships part); macro parts only when macros is set.
+    void WriteUnreachedParts(bool macros);
     // Stamps docProps/core.xml: modified always, created when missing, unreadable or not after 2000.
     void StampCoreTimes(const QDateTime& nowUtc);
     // The sheet entry of a sheet's relationship id, its holder made when it
@@ -109,6 +115,8 @@ public:
     TXpgSimpleDOM CoreProperties;
     TXLSSavedFileDataList RootParts;
     TXLSSavedFileDataList WorkbookParts;
+    // Entries no relationship reaches: Target holds the entry name, RelType is empty.
+    TXLSSavedFileDataList UnreachedParts;
     std::vector<std::pair<QString, std::unique_ptr<TXLSSavedFileDataSheet>>> SheetEntries;
     QStringList Warnings;
     // A theme kept elsewhere is written; no default theme is needed.

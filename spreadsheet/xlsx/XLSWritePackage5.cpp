@@ -29,6 +29,7 @@ void TXlsxWriterPackage::Open(QIODevice& stream, const QDateTime& nowUtc, bool s
     if (stamp)
         FData->StampCoreTimes(nowUtc);
     FData->WritePackage(stream);
+    FWarningsBefore = FData->Warnings.size();
 }
 
 TOPC_XLSX& TXlsxWriterPackage::Container() { return FData->Container; }
@@ -43,11 +44,21 @@ void TXlsxWriterPackage::WriteSavedParts(int sheetIndex, TOPCItem* sheetPart) {
     FData->WriteSavedParts(sheetIndex, sheetPart);
 }
 
-void TXlsxWriterPackage::Finish() { FData->FinishWrite(); }
+QStringList TXlsxWriterPackage::Finish(bool macros) {
+    FData->FinishWrite(macros);
+    return FData->Container.Warnings + FData->Warnings.mid(FWarningsBefore);
+}
 
 void TXlsxWriterPackage::WriteKept(TOPCItem* parent, const std::vector<TXLSKeptRel>& rels,
                                    const TXLSKeptRelFilter& accept) {
     TXLSKeptParts::Write(FData->Container, parent, rels, FWrittenKept, accept);
+}
+
+QSet<QString> TXlsxWriterPackage::UnreachedNames() const {
+    QSet<QString> names;
+    for (int i = 0; i < FData->UnreachedParts.Count(); ++i)
+        names.insert(FData->UnreachedParts.GetItems(i)->Target.toLower());
+    return names;
 }
 
 void TXlsxWriterPackage::SetThemeKept() { FData->ThemeKept = true; }
@@ -56,14 +67,14 @@ namespace {
 
 // The number of the part name stem n extension for one written part: the one
 // its read name has, else preferred, else the first free one. A name is free
-// when nothing was written under it and no kept part has it but this part.
-int FreePartNumber(TOPC_XLSX& c, const QSet<QString>& written, const TXLSKeptParts* kept, const QString& own,
-                   const QString& stem, int preferred) {
+// when nothing was written under it and no kept or unreached part has it but this part.
+int FreePartNumber(TOPC_XLSX& c, const QSet<QString>& written, const TXLSKeptParts* kept,
+                   const QSet<QString>& unreached, const QString& own, const QString& stem, int preferred) {
     const QString extension = QStringLiteral(".xml");
     auto name = [&](int n) { return stem + QString::number(n) + extension; };
     auto taken = [&](int n) {
         const QString part = name(n);
-        return written.contains(part) || c.Archive()->IndexOf(part) >= 0 ||
+        return written.contains(part) || c.Archive()->IndexOf(part) >= 0 || unreached.contains(part.toLower()) ||
                (part != own && kept && kept->Contains(part));
     };
     if (own.startsWith(stem) && own.endsWith(extension)) {
@@ -108,12 +119,13 @@ QHash<uint32_t, QString> TXlsxWriterPackage::WritePivotCaches(TXLSPivotCacheDefi
             list.emplace_back(d, QString());
     }
     const QString recordsType = OPCTypes::Office("pivotCacheRecords");
+    const QSet<QString> unreached = UnreachedNames();
     for (const auto& [d, relId] : list) {
         if (ids.contains(d->CacheId))
             continue;
         // The definition keeps the number of its part as read where that is
         // free; the records part takes the same number where it can.
-        const int n = FreePartNumber(c, FWrittenKept, kept, d->PartName,
+        const int n = FreePartNumber(c, FWrittenKept, kept, unreached, d->PartName,
                                      QStringLiteral("xl/pivotCache/pivotCacheDefinition"), d->Index + 1);
         TOPCItem* part = c.AddPivotCacheDefinition(nullptr, n, relId);
         const QString name = part->GetPartName();
@@ -124,7 +136,7 @@ QHash<uint32_t, QString> TXlsxWriterPackage::WritePivotCaches(TXLSPivotCacheDefi
         ids.insert(d->CacheId, part->GetId());
         const QString recordsId = RecordsRelId(d->Xml);
         if (!recordsId.isEmpty()) {
-            const int r = FreePartNumber(c, FWrittenKept, kept, d->RecordsPartName,
+            const int r = FreePartNumber(c, FWrittenKept, kept, unreached, d->RecordsPartName,
                                          QStringLiteral("xl/pivotCache/pivotCacheRecords"), n);
             TOPCItem* item = c.AddPivotCacheRecords(part, r, recordsId);
             FWrittenKept.insert(item->GetPartName());

@@ -35,6 +35,8 @@ public:
     void WriteKept(TOPCItem* parent, const std::vector<TXLSKeptRel>& rels, const TXLSKeptRelFilter& accept = {});
     // The names of the kept and image parts written so far.
     QSet<QString>& Written() { return FWrittenKept; }
+    // The names (in lower case) of the parts a read reached by no relationship.
+    QSet<QString> UnreachedNames() const;
     // The pivot caches' definitions and records under the workbook part: each
     // definition under its part name and relationship id as read where they
     // are free (kept parts such as pivot tables name it), with its records
@@ -49,11 +51,14 @@ public:
     void WriteConnections(const QByteArray& data, const QString& relId);
     // A kept theme stands in for the default one.
     void SetThemeKept();
-    // The default theme when none was kept, the kept parts, then the package closed.
-    void Finish();
+    // The default theme when none was kept, the kept parts (macro parts
+    // named by no relationship only when macros is set), then the package
+    // closed. Gives what the write left out or could not place.
+    QStringList Finish(bool macros);
 
 private:
     std::unique_ptr<TXc12FileData> FOwn;
     TXc12FileData* FData;
     QSet<QString> FWrittenKept;
+    qsizetype FWarningsBefore = 0;
 };

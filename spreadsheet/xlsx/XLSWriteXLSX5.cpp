@@ -44,6 +44,7 @@ void TXLSWriteXLSX::Write(QIODevice& stream) {
     TOPC_XLSX& container = FPackage.Container();
     FNewParts.Package = &container;
     FNewParts.Written = &FPackage.Written();
+    FNewParts.Unreached = FPackage.UnreachedNames();
     // The counted parts made pass over the names of kept parts still to be written.
     container.NameTaken = [this](const QString& name) { return FNewParts.IsTaken(name); };
     struct Unhook {
@@ -75,7 +76,10 @@ void TXLSWriteXLSX::Write(QIODevice& stream) {
             WriteWorksheet(*sheets.GetItems(i));
     WriteSharedStrings();
     WriteWorkbook();
-    FPackage.Finish();
+    const QStringList dropped = FPackage.Finish(MacroEnabled);
+    if (OnWarning)
+        for (const QString& w : dropped)
+            OnWarning(w);
     FManager.EndProgress();
 }
 

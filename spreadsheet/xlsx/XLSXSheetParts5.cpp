@@ -103,7 +103,7 @@ TOPCItem* TXLSXNewPartNames::AddAnew(const QString& readName, const std::functio
 
 bool TXLSXNewPartNames::IsTaken(const QString& name) const {
     return Used.contains(name) || (Kept && Kept->Contains(name) && !Released.contains(name)) ||
-           (Written && Written->contains(name));
+           (Written && Written->contains(name)) || Unreached.contains(name.toLower());
 }
 
 void XLSXSheetParts::Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {

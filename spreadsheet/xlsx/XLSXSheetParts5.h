@@ -32,6 +32,8 @@ public:
     // The package the parts are added to, and the names written into it.
     TOPC_XLSX* Package = nullptr;
     const QSet<QString>* Written = nullptr;
+    // The names (in lower case) of the parts no relationship reached, written back under them.
+    QSet<QString> Unreached;
     QSet<QString> Used;
     // Kept parts written anew under names of their kind: their names as read
     // are free for them, and stay so only where they took them again.

@@ -11,6 +11,7 @@
 #include "spreadsheet/model/Xc12Drawing.h"
 #include "spreadsheet/xls/BIFF_RecordStorage5.h"
 #include "support/Peers.h"
+#include "support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -100,6 +101,70 @@ TEST(ExcelDrawing, PartReadWithEveryAnchorKindAndWrittenBack) {
     EXPECT_EQ(moved.Items(1).Cy, 1);
     EXPECT_EQ(moved.Items(1).Content, FrameContent);
     EXPECT_EQ(moved.Items(0).Content, PicContent);
+}
+
+// Offsets and positions given as universal measures are read as EMUs (cm and
+// mm halves round to even) and written back as EMUs; an extent, a cell number
+// or any other text is no measure and raises naming the part and the place.
+TEST(ExcelDrawing, PositionsGivenAsMeasuresReadAsEmus) {
+    const auto part = [](const QByteArray& offset, const QByteArray& pos, const QByteArray& extent,
+                         const QByteArray& row) {
+        return Head + XdrRoot + "<xdr:oneCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>" + offset +
+               "</xdr:colOff><xdr:row>" + row + "</xdr:row><xdr:rowOff>" + offset +
+               "</xdr:rowOff></xdr:from><xdr:ext cx=\"5\" cy=\"6\"/>" + FrameContent +
+               "</xdr:oneCellAnchor><xdr:absoluteAnchor><xdr:pos x=\"" + pos + "\" y=\"" + pos + "\"/><xdr:ext cx=\"" +
+               extent + "\" cy=\"8\"/>" + FrameContent + "</xdr:absoluteAnchor></xdr:wsDr>";
+    };
+    const struct {
+        const char* Text;
+        qint64 Emu;
+    } measures[] = {
+        {"0.5cm", 180000},   {"3mm", 108000},    {"0.1in", 91440},    {"2pt", 25400},
+        {"1.5pc", 228600},   {"1pi", 152400},    {"-0.25cm", -90000}, {"0.0000125cm", 4},
+        {"0.0000875cm", 32}, {"0.000625mm", 22}, {"12700", 12700},    {" 7 ", 7},
+    };
+    for (const auto& m : measures) {
+        SCOPED_TRACE(m.Text);
+        TXPGDocXLSXDrawing d;
+        d.LoadFromBytes(part(m.Text, m.Text, "7", "2"), QStringLiteral("xl/drawings/drawing1.xml"));
+        ASSERT_EQ(d.Count(), 2);
+        EXPECT_EQ(d.Items(0).From.ColOff, m.Emu);
+        EXPECT_EQ(d.Items(0).From.RowOff, m.Emu);
+        EXPECT_EQ(d.Items(1).X, m.Emu);
+        EXPECT_EQ(d.Items(1).Y, m.Emu);
+        TXPGDocXLSXDrawing again;
+        again.LoadFromBytes(d.SaveToBytes([](const TXc12Picture&, int) { return QString(); }), QStringLiteral("again"));
+        EXPECT_EQ(again.Items(0).From.ColOff, m.Emu);
+        EXPECT_EQ(again.Items(1).Y, m.Emu);
+        EXPECT_TRUE(again.SaveToBytes([](const TXc12Picture&, int) { return QString(); })
+                        .contains("<xdr:colOff>" + QByteArray::number(m.Emu) + "</xdr:colOff>"));
+    }
+    const struct {
+        const char* What;
+        QByteArray Xml;
+    } bad[] = {
+        {"no digit before the point", part(".5cm", "0", "7", "2")},
+        {"a point without digits", part("1.cm", "0", "7", "2")},
+        {"a blank before the unit", part("0", "1 cm", "7", "2")},
+        {"a unit in capitals", part("1CM", "0", "7", "2")},
+        {"an exponent", part("0", "1e3mm", "7", "2")},
+        {"a fraction without unit", part("1.5", "0", "7", "2")},
+        {"no number", part("cm", "0", "7", "2")},
+        {"no unit of the list", part("0", "1km", "7", "2")},
+        {"too large", part("99999999999999999999cm", "0", "7", "2")},
+        {"an extent as a measure", part("0", "0", "1cm", "2")},
+        {"a row as a measure", part("0", "0", "7", "1cm")},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.What);
+        TXPGDocXLSXDrawing d;
+        const QString message =
+            testsupport::ExceptionMessage([&] { d.LoadFromBytes(c.Xml, QStringLiteral("xl/drawings/drawing1.xml")); });
+        EXPECT_TRUE(message.contains(
+            QStringLiteral("The drawing part \"xl/drawings/drawing1.xml\" has a bad position value at byte ")))
+            << message.toStdString();
+        EXPECT_FALSE(d.Loaded);
+    }
 }
 
 // A picture placed beside anchors of a part whose root binds other prefixes
@@ -491,6 +556,37 @@ TEST_F(ExcelDrawingPeers, DamagedDrawingPartKeptAsRead) {
     EXPECT_EQ(RunScript({QStringLiteral("drawing"), out}), RunScript({QStringLiteral("drawing"), damaged}));
     const QJsonArray plain = Json({QStringLiteral("media"), out})[QStringLiteral("Plain")].toArray();
     EXPECT_EQ(plain.size(), 2);
+}
+
+// Picture offsets of an openpyxl workbook given as universal measures: the
+// read anchors hold EMUs, written as EMUs that openpyxl reads, and LibreOffice
+// finds both pictures at their cells.
+TEST_F(ExcelDrawingPeers, PictureOffsetsGivenAsMeasures) {
+    const QString measured = Dir->filePath(QStringLiteral("measured.xlsx"));
+    RunScript({QStringLiteral("measures"), File("openpyxl.xlsx"), measured});
+    TXLSComponent5 book;
+    book.LoadFromFile(measured);
+    const TXPGDocXLSXDrawing& drawing = book.GetItems(0).ModelSheet().Drawing();
+    ASSERT_TRUE(drawing.Loaded);
+    QList<QList<qint64>> offsets;
+    for (int i = 0; i < drawing.Count(); ++i)
+        if (drawing.Items(i).IsPicture)
+            offsets.append({drawing.Items(i).From.ColOff, drawing.Items(i).From.RowOff});
+    EXPECT_EQ(offsets, (QList<QList<qint64>>{{180000, 108000}, {91440, 25400}}));
+    const QString out = Dir->filePath(QStringLiteral("measured-out.xlsx"));
+    book.SaveToFile(out);
+    const QJsonArray read = Json({QStringLiteral("anchors"), out})[QStringLiteral("Chart")].toArray();
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].toObject()[QStringLiteral("from")], (QJsonArray{2, 2, 180000, 108000}));
+    EXPECT_EQ(read[1].toObject()[QStringLiteral("from")], (QJsonArray{7, 11, 91440, 25400}));
+    const QJsonArray lo = Json({QStringLiteral("lo-anchors"), out, Dir->path()})[QStringLiteral("Chart")].toArray();
+    ASSERT_EQ(lo.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QJsonArray from = lo[i].toObject()[QStringLiteral("from")].toArray();
+        EXPECT_EQ(from[0], read[i].toObject()[QStringLiteral("from")].toArray()[0]);
+        EXPECT_EQ(from[1], read[i].toObject()[QStringLiteral("from")].toArray()[1]);
+        EXPECT_EQ(lo[i].toObject()[QStringLiteral("digest")], read[i].toObject()[QStringLiteral("digest")]);
+    }
 }
 
 // An .xls picture of a WMF or an EMF image, as LibreOffice stores it, becomes

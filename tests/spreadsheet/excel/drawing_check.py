@@ -14,6 +14,8 @@ package itself show of a workbook's pictures and charts.
   drawing_check.py lo-media FILE DIR   the same, of FILE saved again as .xlsx by LibreOffice
   drawing_check.py damage FILE OUT     FILE with the first sheet's drawing part cut in half
   drawing_check.py drawing FILE        the digest of the first sheet's drawing part
+  drawing_check.py measures FILE OUT   FILE with the first sheet's picture offsets given as
+                                 universal measures (0.5cm, 3mm, then 0.1in, 2pt)
   drawing_check.py make-sheets DIR     DIR/xlsxwriter-cs.xlsx and DIR/openpyxl-cs.xlsx (chart
                                  sheets beside worksheets), DIR/shared-cs.xlsx (a chart sheet
                                  showing the drawing of a worksheet) and DIR/group.xlsx
@@ -269,6 +271,24 @@ def damage(path, out):
             dst.writestr(n, data[:len(data) // 2] if n == name else data)
 
 
+def measures(path, out):
+    """The first drawing's picture offsets given as universal measures."""
+    src = zipfile.ZipFile(path)
+    name = first_drawing(src)
+    given = iter(['0.5cm', '3mm', '0.1in', '2pt'])
+    with zipfile.ZipFile(out, 'w') as dst:
+        for n in src.namelist():
+            data = src.read(n)
+            if n == name:
+                anchors = data.decode().split('</oneCellAnchor>')
+                for i, a in enumerate(anchors):
+                    if '<pic>' in a:
+                        a = a.replace('<colOff>0</colOff>', '<colOff>%s</colOff>' % next(given), 1)
+                        anchors[i] = a.replace('<rowOff>0</rowOff>', '<rowOff>%s</rowOff>' % next(given), 1)
+                data = '</oneCellAnchor>'.join(anchors).encode()
+            dst.writestr(n, data)
+
+
 def make_xlsxwriter_sheets(path):
     import xlsxwriter
     wb = xlsxwriter.Workbook(path)
@@ -462,6 +482,8 @@ if __name__ == '__main__':
         print(json.dumps(media(resaved(sys.argv[2], sys.argv[3])), sort_keys=True))
     elif cmd == 'damage':
         damage(sys.argv[2], sys.argv[3])
+    elif cmd == 'measures':
+        measures(sys.argv[2], sys.argv[3])
     elif cmd == 'drawing':
         z = zipfile.ZipFile(sys.argv[2])
         print(digest(z.read(first_drawing(z))))

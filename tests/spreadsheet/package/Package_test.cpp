@@ -251,6 +251,91 @@ TEST(Package, FileDataKeepsUnreadPartsWithTheirContentTypes) {
     EXPECT_EQ(r.Root()->GetIdOf(0), "rId1");
 }
 
+// Entries no relationship reaches survive a read and a write byte for byte
+// with their content types, a relationships part with the part it belongs to;
+// the calculation chain, names the writer makes, a macro part written without
+// macros, a name the write took and a relationships part without its part
+// are left out, each but the chain with a warning.
+TEST(Package, FileDataKeepsEntriesNoRelationshipReaches) {
+    const QByteArray notes("\x00\x01notes\xff", 9);
+    const QByteArray itemRels = Rels({{"rId1", "http://example.com/props", "itemProps9.xml"}});
+    QByteArray bytes = Package({
+        {"[Content_Types].xml",
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"wb\"/>"
+         "<Override PartName=\"/xl/extra/notes.bin\" ContentType=\"application/x-notes\"/>"
+         "<Override PartName=\"/customXml/itemProps9.xml\" ContentType=\"custom/props\"/>"
+         "<Override PartName=\"/xl/macros.bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/></Types>"},
+        {"_rels/.rels", Rels({{"rId1", Office("officeDocument"), "xl/workbook.xml"}})},
+        {"xl/workbook.xml", "<workbook/>"},
+        {"xl/_rels/workbook.xml.rels", Rels({{"rId1", Office("worksheet"), "worksheets/sheet1.xml"}})},
+        {"xl/worksheets/sheet1.xml", "<worksheet/>"},
+        {"customXml/item9.xml", "<item/>"},
+        {"customXml/_rels/item9.xml.rels", itemRels},
+        {"customXml/itemProps9.xml", "<props/>"},
+        {"xl/extra/notes.bin", notes},
+        {"xl/calcChain.xml", "<calcChain/>"},
+        {"xl/worksheets/sheet7.xml", "<worksheet/>"},
+        {"xl/theme/theme1.xml", "<theme/>"},
+        {"xl/macros.bin", "VBA"},
+        {"xl/gone/_rels/gone.xml.rels", itemRels},
+    });
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TXc12FileData fd;
+    fd.ReadPackage(in);
+    fd.AddSheetId("rId1");
+    fd.Container.OpenWorkbook();
+    fd.Container.OpenWorksheet("rId1");
+    fd.Container.CloseSheet();
+    fd.CollectSavedParts();
+    EXPECT_EQ(fd.Warnings, QStringList{"The part \"xl/worksheets/sheet7.xml\" is named by no relationship and has the "
+                                       "name of a part the writer makes: it is not written back"});
+    QStringList kept;
+    for (int i = 0; i < fd.UnreachedParts.Count(); ++i)
+        kept << fd.UnreachedParts.GetItems(i)->Target + " " + fd.UnreachedParts.GetItems(i)->ContentType;
+    EXPECT_EQ(kept,
+              (QStringList{"customXml/item9.xml application/xml",
+                           "customXml/_rels/item9.xml.rels application/vnd.openxmlformats-package.relationships+xml",
+                           "customXml/itemProps9.xml custom/props", "xl/extra/notes.bin application/x-notes",
+                           "xl/theme/theme1.xml application/xml", "xl/macros.bin application/vnd.ms-office.vbaProject",
+                           "xl/gone/_rels/gone.xml.rels application/vnd.openxmlformats-package.relationships+xml"}));
+
+    // Written through a copy, as a write beside an open read is: the default
+    // theme takes its name first.
+    TXc12FileData copy;
+    copy.AssignRetained(fd);
+    QByteArray out;
+    QBuffer ob(&out);
+    ob.open(QIODevice::ReadWrite);
+    copy.WritePackage(ob);
+    copy.Container.AddWorkbook();
+    copy.Container.WriteItem(copy.Container.Workbook, "<workbook/>");
+    copy.FinishWrite(false);
+    EXPECT_EQ(copy.Warnings,
+              (QStringList{"The part \"xl/theme/theme1.xml\" named by no relationship clashes with a written part and "
+                           "is dropped",
+                           "The macro part \"xl/macros.bin\" is not written into a workbook without macros",
+                           "The relationships part \"xl/gone/_rels/gone.xml.rels\" belongs to no part written back and "
+                           "is dropped"}));
+    ob.seek(0);
+    TOPC_XLSX r;
+    r.OpenRead(ob);
+    EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join('\n').toStdString();
+    EXPECT_EQ(r.Archive()->ReadEntry("xl/extra/notes.bin"), notes);
+    EXPECT_EQ(r.Archive()->ReadEntry("customXml/item9.xml"), "<item/>");
+    EXPECT_EQ(r.Archive()->ReadEntry("customXml/_rels/item9.xml.rels"), itemRels);
+    EXPECT_EQ(r.Archive()->ReadEntry("customXml/itemProps9.xml"), "<props/>");
+    EXPECT_EQ(r.ContentTypes().ContentTypeOf("xl/extra/notes.bin"), "application/x-notes");
+    EXPECT_EQ(r.ContentTypes().ContentTypeOf("customXml/itemProps9.xml"), "custom/props");
+    EXPECT_EQ(r.ContentTypes().ContentTypeOf("customXml/item9.xml"), "application/xml");
+    for (const char* gone :
+         {"xl/calcChain.xml", "xl/worksheets/sheet7.xml", "xl/macros.bin", "xl/gone/_rels/gone.xml.rels"})
+        EXPECT_LT(r.Archive()->IndexOf(gone), 0) << gone;
+    EXPECT_NE(r.Archive()->ReadEntry("xl/theme/theme1.xml"), "<theme/>");
+}
+
 // The counted Add operations pass over a part name the archive holds or the
 // hook calls taken; an id asked for is taken where it is free.
 TEST(Package, CountedPartsPassOverTakenNames) {

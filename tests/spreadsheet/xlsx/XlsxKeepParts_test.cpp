@@ -13,6 +13,7 @@
 #include "spreadsheet/package/Xc12FileData5.h"
 #include "support/E2ESupport.h"
 #include "support/Peers.h"
+#include "support/QtPrinters.h"
 
 using namespace e2e;
 
@@ -259,6 +260,79 @@ TEST(XlsxKeepParts, RetainedPartsGoThroughTheFileData) {
         RunPeer(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(parts), source, again}),
         QStringLiteral("docProps/custom.xml True\nxl/theme/theme1.xml True\ncustomXml/item1.xml True\n"
                        "customXml/itemProps1.xml True\norphan []"));
+}
+
+// Entries no relationship names, added to an openpyxl workbook: a custom XML
+// item typed by the Default of its extension and a binary part typed by an
+// Override come back byte for byte and typed alike, whether records are
+// appended to the workbook by a session or the workbook component loads and
+// saves it; LibreOffice opens both results.
+TEST(XlsxKeepParts, EntriesNoRelationshipNamesSurviveWrites) {
+    testsupport::TempDir dir;
+    ASSERT_FALSE(Workbooks(QStringLiteral("fast"), dir.Path()).isEmpty());
+    const char* add =
+        "import sys,zipfile\n"
+        "src=zipfile.ZipFile(sys.argv[1]); dst=zipfile.ZipFile(sys.argv[2],'w',zipfile.ZIP_DEFLATED)\n"
+        "for i in src.infolist():\n"
+        "    d=src.read(i.filename)\n"
+        "    if i.filename=='[Content_Types].xml':\n"
+        "        d=d.replace(b'</Types>',b'<Override PartName=\"/xl/extra/notes.bin\" '\n"
+        "            b'ContentType=\"application/x-quorlane-notes\"/><Override PartName=\"/xl/vbaProject.bin\" '\n"
+        "            b'ContentType=\"application/vnd.ms-office.vbaProject\"/></Types>')\n"
+        "    dst.writestr(i,d)\n"
+        "dst.writestr('customXml/item9.xml','<?xml version=\"1.0\"?><data>nine \\u00e9</data>'.encode())\n"
+        "dst.writestr('xl/extra/notes.bin',bytes(range(256))*3)\n"
+        "dst.writestr('xl/vbaProject.bin',b'VBA')\n";
+    const QString source = dir.File(QStringLiteral("extra.xlsx"));
+    RunPeer(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromUtf8(add), dir.File(QStringLiteral("openpyxl_comments.xlsx")), source});
+    // Each entry: found with the bytes of the source, and its content type (Override, else Default).
+    const char* entries =
+        "import sys,zipfile,posixpath\nimport xml.etree.ElementTree as ET\n"
+        "a=zipfile.ZipFile(sys.argv[1]); b=zipfile.ZipFile(sys.argv[2])\n"
+        "T='{http://schemas.openxmlformats.org/package/2006/content-types}'\n"
+        "ct=ET.fromstring(b.read('[Content_Types].xml'))\n"
+        "over={e.get('PartName'):e.get('ContentType') for e in ct.iter(T+'Override')}\n"
+        "dflt={e.get('Extension').lower():e.get('ContentType') for e in ct.iter(T+'Default')}\n"
+        "for n in ['customXml/item9.xml','xl/extra/notes.bin']:\n"
+        "    t=over.get('/'+n, dflt.get(posixpath.splitext(n)[1][1:].lower()))\n"
+        "    print(n, n in b.namelist() and a.read(n)==b.read(n), t)\n"
+        "print('macros', 'xl/vbaProject.bin' in b.namelist(), '/xl/vbaProject.bin' in over)\n";
+    const QString expected = QStringLiteral(
+        "customXml/item9.xml True application/xml\nxl/extra/notes.bin True application/x-quorlane-notes\n"
+        "macros False False");
+    // The macro part stays out of a workbook without macros, and the write says so.
+    const QString macroDropped =
+        QStringLiteral("The macro part \"xl/vbaProject.bin\" is not written into a workbook without macros");
+
+    const QString appended = dir.File(QStringLiteral("appended.xlsx"));
+    ASSERT_TRUE(QFile::copy(source, appended));
+    ASSERT_EQ(Append(dir.Path(), appended, FirstSheet(source), QStringLiteral("Append")).ExitCode, 0);
+    EXPECT_TRUE(Text(dir.File(QStringLiteral("job.log"))).contains(macroDropped));
+    const QString saved = dir.File(QStringLiteral("saved.xlsx"));
+    {
+        TXLSComponent5 book;
+        book.LoadFromFile(source);
+        QStringList warnings;
+        book.OnWarning = [&warnings](int, const QString& text) { warnings << text; };
+        book.SaveToFile(saved);
+        EXPECT_EQ(warnings, QStringList{macroDropped});
+    }
+    for (const QString& written : {appended, saved}) {
+        SCOPED_TRACE(written.toStdString());
+        EXPECT_EQ(RunPeer(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"), QString::fromUtf8(entries), source, written}),
+                  expected);
+        EXPECT_EQ(Keep({QStringLiteral("check"), written}), QStringLiteral("ok"));
+    }
+    EXPECT_EQ(Keep({QStringLiteral("compare"), source, appended, FirstSheet(source)}), QStringLiteral("ok"));
+    const QString out = dir.File(QStringLiteral("csv"));
+    RunPeer(testsupport::PeersProgram(),
+            testsupport::SofficeArgs({QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("lo")),
+                                      QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"),
+                                      out, appended, saved}));
+    for (const char* csv : {"/appended.csv", "/saved.csv"})
+        EXPECT_TRUE(QFileInfo(out + QLatin1String(csv)).size() > 0) << "LibreOffice could not open " << csv;
 }
 
 #else
