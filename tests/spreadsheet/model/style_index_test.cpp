@@ -36,12 +36,32 @@ void SetFont(TXc12Font& f, const char* name, double size, const TXc12Color& colo
     f.SetStyle(style);
 }
 
-struct FontCase {
+// A list filled past its defaults, a probe, and the position of the first
+// record equal to the probe (-1 for none).
+template <class List, class Record>
+struct LookupCase {
     const char* Name;
-    std::function<void(TXc12Fonts&)> Fill;  // records after the default font
-    std::function<void(TXc12Font&)> Probe;
-    int Expected;  // position of the first equal font, -1 for none
+    std::function<void(List&)> Fill;
+    std::function<void(Record&)> Probe;
+    int Expected;
 };
+
+template <class List, class Record>
+void ExpectIndexFindsTheScansRecord(const std::vector<LookupCase<List, Record>>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        List list;
+        c.Fill(list);
+        Record probe;
+        c.Probe(probe);
+        TXc12StyleIndex<Record> index(list);
+        Record* found = index.Find(probe);
+        EXPECT_EQ(found, ScanFind<Record>(list, probe));
+        EXPECT_EQ(found ? found->Index : -1, c.Expected);
+    }
+}
+
+using FontCase = LookupCase<TXc12Fonts, TXc12Font>;  // filled after the default font
 
 TEST(StyleIndex, FontLookupGivesTheScansFont) {
     const std::vector<FontCase> cases = {
@@ -94,17 +114,7 @@ TEST(StyleIndex, FontLookupGivesTheScansFont) {
          [](TXc12Font& p) { SetFont(p, "Arial", 10, Rgb(0), xfsItalic); }, -1},
         {"the default font", [](TXc12Fonts&) {}, [](TXc12Font& p) { p.Assign(*TXc12Fonts().GetDefault()); }, 0},
     };
-    for (const FontCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TXc12Fonts fonts;
-        c.Fill(fonts);
-        TXc12Font probe;
-        c.Probe(probe);
-        TXc12StyleIndex<TXc12Font> index(fonts);
-        TXc12Font* found = index.Find(probe);
-        EXPECT_EQ(found, ScanFind<TXc12Font>(fonts, probe));
-        EXPECT_EQ(found ? found->Index : -1, c.Expected);
-    }
+    ExpectIndexFindsTheScansRecord(cases);
 }
 
 // Random lists over few values, so that many records are equal or nearly:
@@ -139,12 +149,7 @@ TEST(StyleIndex, RandomFontListsMatchTheScan) {
     }
 }
 
-struct FillCase {
-    const char* Name;
-    std::function<void(TXc12Fills&)> Fill;  // records after the two defaults
-    std::function<void(TXc12Fill&)> Probe;
-    int Expected;
-};
+using FillCase = LookupCase<TXc12Fills, TXc12Fill>;  // filled after the two defaults
 
 void Gradient(TXc12Fill& f, double degree, double position, const TXc12Color& color) {
     f.SetIsGradient(true);
@@ -187,17 +192,7 @@ TEST(StyleIndex, FillLookupGivesTheScansFill) {
          },
          -1},
     };
-    for (const FillCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TXc12Fills fills;
-        c.Fill(fills);
-        TXc12Fill probe;
-        c.Probe(probe);
-        TXc12StyleIndex<TXc12Fill> index(fills);
-        TXc12Fill* found = index.Find(probe);
-        EXPECT_EQ(found, ScanFind<TXc12Fill>(fills, probe));
-        EXPECT_EQ(found ? found->Index : -1, c.Expected);
-    }
+    ExpectIndexFindsTheScansRecord(cases);
 }
 
 // Cell formats compare their parts by value and a style format only when
