@@ -416,12 +416,8 @@ bool Doper(const QByteArray& body, int at, int& textAt, uint8_t& sign, uint8_t& 
 
 bool TXLSReadII::FilterDatabaseArea(TXLSCellArea& area) {
     TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
-    for (int i = 0; i < names.Count(); ++i) {
-        const TXc12DefinedName* n = names.GetItems(i);
-        if (n && !n->Free && n->BuiltIn == bnFilterDatabase && n->LocalSheetId == FWorksheet->Index)
-            return HeldArea(n->Compiled, area);
-    }
-    return false;
+    const int at = names.FindBuiltIn(bnFilterDatabase, FWorksheet->Index);
+    return at >= 0 && HeldArea(names.GetItems(at)->Compiled, area);
 }
 
 bool TXLSReadII::ReadAutoFilterInfo(const QByteArray& body) {
