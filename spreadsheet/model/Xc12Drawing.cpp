@@ -104,12 +104,14 @@ public:
             } else if (position && NameIs("to")) {
                 FMarker = &a.To;
             } else if (position && (NameIs("pos") || NameIs("ext"))) {
-                const bool pos = NameIs("pos");
-                const QString* x = Attributes().Find(pos ? QStringLiteral("x") : QStringLiteral("cx"));
-                const QString* y = Attributes().Find(pos ? QStringLiteral("y") : QStringLiteral("cy"));
                 // A position may be given as a measure; an extent is EMUs only.
-                (pos ? a.X : a.Cx) = pos ? Coordinate(x, at) : Number(x, at);
-                (pos ? a.Y : a.Cy) = pos ? Coordinate(y, at) : Number(y, at);
+                if (NameIs("pos")) {
+                    a.X = Coordinate(Attributes().Find(QStringLiteral("x")), at);
+                    a.Y = Coordinate(Attributes().Find(QStringLiteral("y")), at);
+                } else {
+                    a.Cx = Number(Attributes().Find(QStringLiteral("cx")), at);
+                    a.Cy = Number(Attributes().Find(QStringLiteral("cy")), at);
+                }
             } else {
                 if (FContent < 0)
                     FContent = at;
