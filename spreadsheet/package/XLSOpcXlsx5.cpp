@@ -296,6 +296,10 @@ std::unique_ptr<QIODevice> TOPC_XLSX::OpenCoreProperties() {
     return StreamAndClose(OpenChildOfType(Root(), OPCTypes::CoreProperties));
 }
 
+std::unique_ptr<QIODevice> TOPC_XLSX::OpenExtendedProperties() {
+    return StreamAndClose(OpenChildOfType(Root(), OPCTypes::ExtendedProperties));
+}
+
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenWorksheet(const QString& id) {
     TOPCItem* item = OpenChildById(Workbook, T("worksheet"), id);
     if (!item)

@@ -51,6 +51,7 @@ public:
     std::unique_ptr<QIODevice> OpenSharedStrings();
     std::unique_ptr<QIODevice> OpenConnections();
     std::unique_ptr<QIODevice> OpenCoreProperties();
+    std::unique_ptr<QIODevice> OpenExtendedProperties();
     std::unique_ptr<QIODevice> OpenWorksheet(const QString& id);
     std::unique_ptr<QIODevice> OpenChartsheet(const QString& id);
     std::unique_ptr<QIODevice> OpenSheetComments(const QString& id);

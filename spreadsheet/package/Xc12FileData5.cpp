@@ -52,14 +52,14 @@ TXLSPivotCacheDefinition* TXLSPivotCacheDefinitions::FindByCacheId(int64_t id) c
 TXc12FileData::TXc12FileData() { SetDefaults(); }
 
 void TXc12FileData::SetDefaults() {
-    AppProperties.Root.RootAttributes.Set(QStringLiteral("xmlns"), xpgParseDocPropsApp::PropertiesNamespace);
-    AppProperties.Root.RootAttributes.Set(QStringLiteral("xmlns:vt"), xpgParseDocPropsApp::VTypesNamespace);
+    SetAppNamespaces();
     static const TXpgFixedDOM core(CorePropertiesTemplate);
     XpgCopyDOM(core.Dom, CoreProperties);
 }
 
 void TXc12FileData::Clear() {
     AppProperties.Root.Clear();
+    AppPropertiesRead.clear();
     CoreProperties.Clear();
     RootParts.Clear();
     WorkbookParts.Clear();
@@ -75,6 +75,49 @@ void TXc12FileData::Clear() {
 void TXc12FileData::ReadPackage(QIODevice& stream) {
     Container.OpenRead(stream);
     ReadCoreProps();
+    ReadAppProps();
+}
+
+// The source's extended properties (company, manager and the rest) go back as
+// read; a save sets the application and the sheet names.
+void TXc12FileData::ReadAppProps() {
+    QByteArray bytes;
+    try {
+        std::unique_ptr<QIODevice> s = Container.OpenExtendedProperties();
+        if (!s)
+            return;
+        bytes = s->readAll();
+    } catch (const Exception& e) {
+        Warnings.append(QStringLiteral("docProps/app.xml can not be read: %1").arg(e.Message()));
+        return;
+    }
+    if (LoadAppProps(bytes))
+        AppPropertiesRead = bytes;
+}
+
+// The properties of a read docProps/app.xml, declared in the namespaces the
+// written elements are in; false, with a warning and the properties empty,
+// when the part does not parse.
+bool TXc12FileData::LoadAppProps(const QByteArray& bytes) {
+    AppProperties.Root.Clear();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    bool read = true;
+    try {
+        AppProperties.LoadFromStream(buffer);
+    } catch (const Exception& e) {
+        Warnings.append(QStringLiteral("docProps/app.xml can not be read: %1").arg(e.Message()));
+        AppProperties.Root.Clear();
+        read = false;
+    }
+    SetAppNamespaces();
+    return read;
+}
+
+void TXc12FileData::SetAppNamespaces() {
+    AppProperties.Root.RootAttributes.Set(QStringLiteral("xmlns"), xpgParseDocPropsApp::PropertiesNamespace);
+    AppProperties.Root.RootAttributes.Set(QStringLiteral("xmlns:vt"), xpgParseDocPropsApp::VTypesNamespace);
 }
 
 void TXc12FileData::ReadCoreProps() {
@@ -145,6 +188,8 @@ void TXc12FileData::AssignRetained(const TXc12FileData& from) {
         SheetEntries.back().second = std::move(copy);
     }
     XpgCopyDOM(from.CoreProperties, CoreProperties);
+    if (!from.AppPropertiesRead.isEmpty() && LoadAppProps(from.AppPropertiesRead))
+        AppPropertiesRead = from.AppPropertiesRead;
 }
 
 namespace {

@@ -87,6 +87,9 @@ public:
     void FreeSheetEntries();
     void ReadPackage(QIODevice& stream);
     void ReadCoreProps();
+    void ReadAppProps();
+    bool LoadAppProps(const QByteArray& bytes);
+    void SetAppNamespaces();
     void AddSheetId(const QString& relationshipId);
     void CollectSavedParts();
     // The archive entries the relationship walk did not reach, kept whole
@@ -112,6 +115,8 @@ public:
 
     TOPC_XLSX Container;
     xpgParseDocPropsApp::TXPGDocDocPropsApp AppProperties;
+    // docProps/app.xml as read, for a write beside the read; empty when none was read.
+    QByteArray AppPropertiesRead;
     TXpgSimpleDOM CoreProperties;
     TXLSSavedFileDataList RootParts;
     TXLSSavedFileDataList WorkbookParts;

@@ -137,30 +137,50 @@ void TXPGReader::EndElement() {
     Current->AfterElement();
 }
 
-void TXPGRootAttributes::Add(const QString& name, const QString& value) {
-    FNames.append(name);
-    FValues.append(value);
+TXPGRootAttributes& TXPGRootAttributes::operator=(const TXPGRootAttributes& other) {
+    if (this != &other) {
+        FItems.Clear();
+        for (const QString& item : other.FItems.Items())
+            FItems.Add(item);
+    }
+    return *this;
+}
+
+// An item is name="value" followed by a blank, as AddNameValue makes it: the
+// name ends at the first '=', the value lies between the quotes.
+QString TXPGRootAttributes::Name(int i) const {
+    const QString item = FItems.GetItems(i);
+    return item.left(item.indexOf(QLatin1Char('=')));
+}
+
+QString TXPGRootAttributes::ValueAt(int i) const {
+    const QString item = FItems.GetItems(i);
+    const qsizetype from = item.indexOf(QLatin1Char('=')) + 2;
+    return item.mid(from, item.size() - from - 2);
+}
+
+int TXPGRootAttributes::IndexOfName(const QString& name) const {
+    for (int i = 0; i < Count(); ++i)
+        if (Name(i) == name)
+            return i;
+    return -1;
 }
 
 void TXPGRootAttributes::Write(TXpgWriteXML& writer) const {
-    // Each declaration becomes a name="value" item, its value escaped, and
-    // reaches the document element as it stands.
-    TStringXpgList items;
-    for (int i = 0; i < FNames.size(); ++i)
-        items.AddNameValue(FNames[i], QString::fromUtf8(TXpgWriteXML::EscapeAttribute(FValues[i])));
-    for (int i = 0; i < items.GetCount(); ++i)
-        writer.AddRawAttributes(items.GetItems(i));
+    for (int i = 0; i < Count(); ++i)
+        writer.AddRawAttributes(
+            TStringXpgList::NameValueText(Name(i), QString::fromUtf8(TXpgWriteXML::EscapeAttribute(ValueAt(i)))));
 }
 
 QString TXPGRootAttributes::Value(const QString& name) const {
-    const int i = int(FNames.indexOf(name));
-    return i < 0 ? QString() : FValues[i];
+    const int i = IndexOfName(name);
+    return i < 0 ? QString() : ValueAt(i);
 }
 
 void TXPGRootAttributes::Set(const QString& name, const QString& value) {
-    const int i = int(FNames.indexOf(name));
+    const int i = IndexOfName(name);
     if (i < 0)
         Add(name, value);
     else
-        FValues[i] = value;
+        FItems.SetAsString(i, TStringXpgList::NameValueText(name, value));
 }

@@ -9,6 +9,7 @@
 #include "spreadsheet/package/xpgPSmlEnums.h"
 #include "spreadsheet/package/xpgPXML.h"
 #include "spreadsheet/package/xpgPErrors.h"
+#include "spreadsheet/package/xpgPLists.h"
 #include "spreadsheet/package/xpgPWriteXML.h"
 
 class TXPGReader;
@@ -166,20 +167,23 @@ private:
 };
 
 // The root attributes of a document element (namespace declarations and
-// others), kept as name/value pairs and written back unchanged.
+// others): one name="value" item each, in document order, written back as
+// read; values are escaped as they are written.
 class TXPGRootAttributes {
 public:
-    void Add(const QString& name, const QString& value);
-    void Clear() {
-        FNames.clear();
-        FValues.clear();
-    }
-    int Count() const { return int(FNames.size()); }
-    const QString& Name(int i) const { return FNames.at(i); }
-    const QString& ValueAt(int i) const { return FValues.at(i); }
+    TXPGRootAttributes() = default;
+    TXPGRootAttributes(const TXPGRootAttributes& other) { *this = other; }
+    TXPGRootAttributes& operator=(const TXPGRootAttributes& other);
+    void Add(const QString& name, const QString& value) { FItems.AddNameValue(name, value); }
+    void Clear() { FItems.Clear(); }
+    int Count() const { return FItems.GetCount(); }
+    QString Name(int i) const;
+    QString ValueAt(int i) const;
     void Write(TXpgWriteXML& writer) const;
     QString Value(const QString& name) const;
+    // Replaces the value of the first attribute of that name, else adds one.
     void Set(const QString& name, const QString& value);
 private:
-    QStringList FNames, FValues;
+    int IndexOfName(const QString& name) const;
+    TStringXpgList FItems;
 };

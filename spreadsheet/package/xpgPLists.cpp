@@ -106,8 +106,12 @@ void TStringXpgList::SetDelimitedText(const QString& text) {
     }
 }
 
+QString TStringXpgList::NameValueText(const QString& name, const QString& value) {
+    return name + QStringLiteral("=\"") + value + QStringLiteral("\" ");
+}
+
 void TStringXpgList::AddNameValue(const QString& name, const QString& value) {
-    FItems.append(name + QStringLiteral("=\"") + value + QStringLiteral("\" "));
+    FItems.append(NameValueText(name, value));
 }
 
 int TStringXpgList::IndexOf(const QString& text) const {

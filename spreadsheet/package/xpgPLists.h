@@ -101,6 +101,8 @@ public:
     QString GetItems(int i) const { return FItems.at(i); }
     void Add(const QString& text) { FItems.append(text); }
     void AddNameValue(const QString& name, const QString& value);
+    // The item AddNameValue appends: name="value" and a blank.
+    static QString NameValueText(const QString& name, const QString& value);
     int IndexOf(const QString& text) const;
     // Every item followed by CR LF.
     QString GetText() const;

@@ -33,7 +33,17 @@ bool In(const char* const (&set)[N], const QString& name) {
 
 QString Vt(const char* local) { return QStringLiteral("vt:") + QLatin1String(local); }
 
-bool IsVt(const TXPGReader& r) { return r.GetNamespaceURI() == VTypesNamespace; }
+// The namespaces of the transitional schema, or of the strict one that a
+// workbook saved as Strict Open XML declares.
+bool IsVt(const TXPGReader& r) {
+    const QString& ns = r.GetNamespaceURI();
+    return ns == VTypesNamespace || ns == QLatin1String("http://purl.oclc.org/ooxml/officeDocument/docPropsVTypes");
+}
+
+bool IsProperties(const QString& ns) {
+    return ns.isEmpty() || ns == PropertiesNamespace ||
+           ns == QLatin1String("http://purl.oclc.org/ooxml/officeDocument/extendedProperties");
+}
 
 struct TMember {
     const char* Name;
@@ -501,7 +511,7 @@ int TCT_Properties::CountAssigned() {
 }
 
 TXPGBase* TCT_Properties::HandleElement(TXPGReader& r) {
-    if (r.GetNamespaceURI() != PropertiesNamespace && !r.GetNamespaceURI().isEmpty())
+    if (!IsProperties(r.GetNamespaceURI()))
         return nullptr;
     const QString n = r.GetName();
     for (const TMember& m : kMembers) {
@@ -614,12 +624,14 @@ void TXPGDocDocPropsApp::FillForSheets(const QStringList& sheetNames) {
     p.SetText(QStringLiteral("Application"), QStringLiteral("Microsoft Excel"));
     p.SetText(QStringLiteral("AppVersion"), QStringLiteral("12.000"));
     TCT_Vector& hp = p.HeadingPairs.Vector;
+    hp.Clear();
     hp.Size = 2;
     hp.BaseType = stvbtVariant;
     hp.CreateVariants();
     hp.Variant->Add()->Texts.insert(QStringLiteral("lpstr"), QStringLiteral("Worksheets"));
     hp.Variant->Add()->Numbers.insert(QStringLiteral("i4"), sheetNames.size());
     TCT_Vector& tp = p.TitlesOfParts.Vector;
+    tp.Clear();
     tp.Size = uint32_t(sheetNames.size());
     tp.BaseType = stvbtLpstr;
     tp.Lpstr.Clear();

@@ -34,6 +34,7 @@ void TXLSXPackageReader::Open(std::unique_ptr<QIODevice> device, const QString& 
     FImpl->DisplayName = displayName;
     FImpl->Stream = std::move(device);
     FImpl->Data.Container.DisplayName = displayName;
+    const qsizetype before = FImpl->Data.Warnings.size();
     try {
         FImpl->Data.ReadPackage(*FImpl->Stream);
     } catch (const Exception& e) {
@@ -42,6 +43,9 @@ void TXLSXPackageReader::Open(std::unique_ptr<QIODevice> device, const QString& 
     }
     for (const QString& w : FImpl->Data.Container.Warnings)
         FImpl->Warn(w);
+    // The document properties that could not be read.
+    for (qsizetype i = before; i < FImpl->Data.Warnings.size(); ++i)
+        FImpl->Warn(FImpl->Data.Warnings[i]);
     FImpl->CountProgressTotal();
 }
 

@@ -335,6 +335,115 @@ TEST(XlsxKeepParts, EntriesNoRelationshipNamesSurviveWrites) {
         EXPECT_TRUE(QFileInfo(out + QLatin1String(csv)).size() > 0) << "LibreOffice could not open " << csv;
 }
 
+// The extended properties of the source (company, manager, hyperlink base and
+// the rest) come back as read when records are appended by a session or the
+// workbook component loads and saves the workbook; the application and the
+// sheet names are those of the write, declared in the transitional namespaces
+// whatever the source declared. A part that does not parse is replaced, and the
+// write says so.
+TEST(XlsxKeepParts, ExtendedPropertiesSurviveWrites) {
+    testsupport::TempDir dir;
+    ASSERT_FALSE(Workbooks(QStringLiteral("fast"), dir.Path()).isEmpty());
+    const QString plain = dir.File(QStringLiteral("openpyxl_comments.xlsx"));
+    // The app.xml Excel writes, its namespaces as given, into a copy of the workbook.
+    const char* put =
+        "import sys,zipfile\n"
+        "ns,vt=sys.argv[3].split(',')\n"
+        "app=('<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\\n<Properties xmlns:vt=\"%s\" "
+        "xmlns=\"%s\">'\n"
+        " '<Application>Microsoft Excel</Application><DocSecurity>2</DocSecurity><ScaleCrop>false</ScaleCrop>'\n"
+        " '<HeadingPairs><vt:vector size=\"4\" baseType=\"variant\"><vt:variant><vt:lpstr>Worksheets</vt:lpstr>'\n"
+        " '</vt:variant><vt:variant><vt:i4>1</vt:i4></vt:variant><vt:variant><vt:lpstr>Named Ranges</vt:lpstr>'\n"
+        " '</vt:variant><vt:variant><vt:i4>1</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts>'\n"
+        " '<vt:vector size=\"2\" baseType=\"lpstr\"><vt:lpstr>Old</vt:lpstr><vt:lpstr>Old!Print_Area</vt:lpstr>'\n"
+        " '</vt:vector></TitlesOfParts><Manager>Jane &lt;J&gt; Doe</Manager><Company>Acme &amp; "
+        "S\\u00f6hne</Company>'\n"
+        " '<LinksUpToDate>false</LinksUpToDate><SharedDoc>true</SharedDoc>'\n"
+        " '<HyperlinkBase>https://example.com/base/</HyperlinkBase><HyperlinksChanged>false</HyperlinksChanged>'\n"
+        " '<AppVersion>16.0300</AppVersion></Properties>') % (vt, ns)\n"
+        "if sys.argv[4]=='broken': app=app.replace('</Company>','</Manager>')\n"
+        "src=zipfile.ZipFile(sys.argv[1]); dst=zipfile.ZipFile(sys.argv[2],'w',zipfile.ZIP_DEFLATED)\n"
+        "for i in src.infolist():\n"
+        "    dst.writestr(i, app.encode() if i.filename=='docProps/app.xml' else src.read(i.filename))\n";
+    // The written properties: the root's declarations, then each element's text
+    // (a vector as its items).
+    const char* props =
+        "import sys,zipfile,re\nimport xml.etree.ElementTree as ET\n"
+        "d=zipfile.ZipFile(sys.argv[1]).read('docProps/app.xml').decode()\n"
+        "print(' '.join(re.findall(r'xmlns(?::\\w+)?=\"[^\"]*\"', re.search(r'<Properties[^>]*>', d).group(0))))\n"
+        "for e in ET.fromstring(d):\n"
+        "    t=e.tag.split('}')[1]\n"
+        "    v=[x.text for x in e.iter() if len(x)==0 and x is not e] if len(e) else [e.text]\n"
+        "    print(t, '|'.join(v))\n";
+    const QString transitional = QStringLiteral(
+        "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties,"
+        "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes");
+    const QString strict = QStringLiteral(
+        "http://purl.oclc.org/ooxml/officeDocument/extendedProperties,"
+        "http://purl.oclc.org/ooxml/officeDocument/docPropsVTypes");
+    const QString sheets =
+        RunPeer(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys,openpyxl\nprint('|'.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))"),
+                 plain});
+    const QString declared = QStringLiteral(
+        "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+        "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"");
+    const QString written = QStringLiteral("HeadingPairs Worksheets|%1\nTitlesOfParts %2\n")
+                                .arg(sheets.count(QLatin1Char('|')) + 1)
+                                .arg(sheets);
+    // The declarations in the source's order; false booleans are not written.
+    const QString kept = QStringLiteral(
+                             "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\" "
+                             "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\"\n"
+                             "Manager Jane <J> Doe\nCompany Acme & S\u00f6hne\n") +
+                         written +
+                         QStringLiteral(
+                             "SharedDoc true\nHyperlinkBase https://example.com/base/\n"
+                             "Application Microsoft Excel\nAppVersion 12.000\nDocSecurity 2");
+    const QString fresh =
+        declared + QLatin1Char('\n') + written + QStringLiteral("Application Microsoft Excel\nAppVersion 12.000");
+    struct TCase {
+        const char* Name;
+        QString Namespaces;
+        const char* Form;
+        QString Expected;
+    } cases[] = {{"transitional", transitional, "whole", kept},
+                 {"strict", strict, "whole", kept},
+                 {"broken", transitional, "broken", fresh}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString source = dir.File(QLatin1String(c.Name) + QStringLiteral(".xlsx"));
+        RunPeer(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QString::fromUtf8(put), plain, source, c.Namespaces, QLatin1String(c.Form)});
+        const QString appended = dir.File(QLatin1String(c.Name) + QStringLiteral("-appended.xlsx"));
+        ASSERT_TRUE(QFile::copy(source, appended));
+        ASSERT_EQ(Append(dir.Path(), appended, FirstSheet(source), QStringLiteral("Append")).ExitCode, 0);
+        const QString saved = dir.File(QLatin1String(c.Name) + QStringLiteral("-saved.xlsx"));
+        QStringList warnings;
+        {
+            TXLSComponent5 book;
+            book.OnWarning = [&warnings](int, const QString& text) { warnings << text; };
+            book.LoadFromFile(source);
+            book.SaveToFile(saved);
+        }
+        const bool broken = QLatin1String(c.Form) == QLatin1String("broken");
+        EXPECT_EQ(warnings.size(), broken ? 1 : 0) << warnings.join(QLatin1Char('\n')).toStdString();
+        if (broken)
+            EXPECT_TRUE(warnings.value(0).contains(QStringLiteral("docProps/app.xml can not be read: Syntax error")))
+                << warnings.value(0).toStdString();
+        EXPECT_EQ(
+            Text(dir.File(QStringLiteral("job.log"))).contains(QStringLiteral("docProps/app.xml can not be read")),
+            broken);
+        for (const QString& w : {appended, saved}) {
+            SCOPED_TRACE(w.toStdString());
+            EXPECT_EQ(RunPeer(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(props), w}),
+                      c.Expected);
+            EXPECT_EQ(Keep({QStringLiteral("check"), w}), QStringLiteral("ok"));
+        }
+    }
+}
+
 #else
 
 TEST(XlsxKeepParts, AppendKeepsEveryFeatureOfLibreOfficeAndExceljsWorkbooks) { AppendToEach(QStringLiteral("slow")); }
