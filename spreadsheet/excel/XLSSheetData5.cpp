@@ -87,8 +87,12 @@ TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet) 
     FCell = std::make_unique<TXLSCell>(context, FSheet.Cells());
     FFormattedCell = std::make_unique<TXLSFormattedCell>(*this);
     FRange = std::make_unique<TXLSRange>(*this);
-    if (FPrintSettings->GetPaperSize() == 0)
-        FPrintSettings->SetPaperSize(workbook.Manager().DefaultPaperSize);
+    // A page setup without a paper code: the paper its measures name, else the default.
+    if (FPrintSettings->GetPaperSize() == 0) {
+        const TXc12PageSetup& setup = FSheet.PageSetup();
+        const int measured = Xc12PaperSizeFromMeasures(setup.PaperHeight, setup.PaperWidth);
+        FPrintSettings->SetPaperSize(measured != 0 ? measured : workbook.Manager().DefaultPaperSize);
+    }
 }
 
 TXLSWorksheet::~TXLSWorksheet() = default;

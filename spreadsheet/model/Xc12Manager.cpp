@@ -1,8 +1,10 @@
 #include "spreadsheet/model/Xc12Manager.h"
 
 #include "spreadsheet/package/XLSErrorSink.h"
+#include "spreadsheet/package/XLSUtils5.h"
 #include "spreadsheet/package/Xc12FileData5.h"
 
+#include <cmath>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -67,6 +69,63 @@ int Xc12PaperSizeFromCode(const QString& code) {
     case u'8': return 8;
     default: return 9;
     }
+}
+
+namespace {
+
+// A paper size code of the page setup with its width and height as the file
+// format gives them: in millimetres, or in inches (Inch set).
+struct TPaperMeasures {
+    int Code;
+    double Width, Height;
+    bool Inch;
+};
+
+// clang-format off
+const TPaperMeasures PaperMeasures[] = {
+    {1, 8.5, 11, true},       {2, 8.5, 11, true},        {3, 11, 17, true},          {4, 17, 11, true},
+    {5, 8.5, 14, true},       {6, 5.5, 8.5, true},       {7, 7.25, 10.5, true},      {8, 297, 420, false},
+    {9, 210, 297, false},     {10, 210, 297, false},     {11, 148, 210, false},      {12, 250, 353, false},
+    {13, 176, 250, false},    {14, 8.5, 13, true},       {15, 215, 275, false},      {16, 10, 14, true},
+    {17, 11, 17, true},       {18, 8.5, 11, true},       {19, 3.875, 8.875, true},   {20, 4.125, 9.5, true},
+    {21, 4.5, 10.375, true},  {22, 4.75, 11, true},      {23, 5, 11.5, true},        {24, 17, 22, true},
+    {25, 22, 34, true},       {26, 34, 44, true},        {27, 110, 220, false},      {28, 162, 229, false},
+    {29, 324, 458, false},    {30, 229, 324, false},     {31, 114, 162, false},      {32, 114, 229, false},
+    {33, 250, 353, false},    {34, 176, 250, false},     {35, 176, 125, false},      {36, 110, 230, false},
+    {37, 3.875, 7.5, true},   {38, 3.625, 6.5, true},    {39, 14.875, 11, true},     {40, 8.5, 12, true},
+    {41, 8.5, 13, true},      {42, 250, 353, false},     {43, 200, 148, false},      {44, 9, 11, true},
+    {45, 10, 11, true},       {46, 15, 11, true},        {47, 220, 220, false},      {50, 9.275, 12, true},
+    {51, 9.275, 15, true},    {52, 11.69, 18, true},     {53, 236, 322, false},      {54, 8.275, 11, true},
+    {55, 210, 297, false},    {56, 9.275, 12, true},     {57, 227, 356, false},      {58, 305, 487, false},
+    {59, 8.5, 12.69, true},   {60, 210, 330, false},     {61, 148, 210, false},      {62, 182, 257, false},
+    {63, 322, 445, false},    {64, 174, 235, false},     {65, 201, 276, false},      {66, 420, 594, false},
+    {67, 297, 420, false},    {68, 322, 445, false},
+};
+// clang-format on
+
+// A paper measure in centimetres; false when it is no universal measure.
+bool PaperMeasureCm(const QString& text, double& cm) {
+    int64_t emu = 0;
+    if (!UniversalMeasureToEmu(text.trimmed(), emu))
+        return false;
+    cm = EmuToCm(emu);
+    return true;
+}
+
+}  // namespace
+
+int Xc12PaperSizeFromMeasures(const QString& height, const QString& width) {
+    double h = 0, w = 0;
+    if (!PaperMeasureCm(height, h) || !PaperMeasureCm(width, w))
+        return 0;
+    // Half a millimetre, and what the decimal conversions leave over.
+    constexpr double Tolerance = 0.05 + 1e-9;
+    for (const TPaperMeasures& p : PaperMeasures) {
+        const double perUnit = p.Inch ? 2.54 : 0.1;
+        if (std::fabs(p.Width * perUnit - w) <= Tolerance && std::fabs(p.Height * perUnit - h) <= Tolerance)
+            return p.Code;
+    }
+    return 0;
 }
 
 QString Xc12LocalePaperCode() {

@@ -66,6 +66,11 @@ class TXc12FileData;
 // The paper size a paper-size code of the locale gives: its first character
 // decides ('1' letter, '5' legal, '8' A3, anything else A4); 0 for no code.
 int Xc12PaperSizeFromCode(const QString& code);
+// The paper-size code of a page setup's paper height and width (universal
+// measures such as "297mm" or "11in"): the first standard paper of that width
+// and height within half a millimetre; 0 when a measure does not parse or no
+// paper has those measures.
+int Xc12PaperSizeFromMeasures(const QString& height, const QString& width);
 // The paper-size code of the user's locale (LC_PAPER), empty when it can not be told.
 QString Xc12LocalePaperCode();
 

@@ -279,6 +279,44 @@ TEST(Manager, DefaultPaperSizeFromTheLocaleCode) {
     EXPECT_EQ(fromLocale, Xc12PaperSizeFromCode(Xc12LocalePaperCode()));
 }
 
+// Paper measures name the first standard paper of that width and height;
+// anything else names none.
+TEST(Manager, PaperSizeFromMeasures) {
+    struct TCase {
+        const char* Height;
+        const char* Width;
+        int Code;
+    };
+    const TCase cases[] = {
+        {"297mm", "210mm", 9},                   // A4
+        {"29.7cm", "21cm", 9},                   // the same in centimetres
+        {"11in", "8.5in", 1},                    // letter, not the letter small or note paper of the same size
+        {"792pt", "612pt", 1},                   // letter in points
+        {"66pc", "51pi", 1},                     // and in picas
+        {"14in", "8.5in", 5},                    // legal
+        {"11in", "17in", 4},                     // ledger: wide
+        {"17in", "11in", 3},                     // tabloid: tall
+        {"420mm", "297mm", 8},                   // A3
+        {"125mm", "176mm", 35},                  // B6 envelope, wider than tall as the list gives it
+        {"297.4mm", "209.6mm", 9},               // within half a millimetre
+        {"297mm", "209.4mm", 0},                 // beyond it
+        {"210mm", "297mm", 0},                   // A4 on its side: no paper of the list
+        {"150mm", "100mm", 0},                   // a size of its own
+        {"297", "210mm", 0},                     // no unit
+        {"297 mm", "210mm", 0},                  // a blank before the unit
+        {"297MM", "210mm", 0},                   // units are lower case
+        {"abc", "210mm", 0},                     // no measure
+        {"", "210mm", 0},                        // one measure missing
+        {"297mm", "", 0},                        // the other
+        {"", "", 0},                             // neither
+        {"-297mm", "-210mm", 0},                 // no paper is negative
+        {"99999999999999999999in", "210mm", 0},  // beyond any count of EMUs
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Xc12PaperSizeFromMeasures(QString::fromLatin1(c.Height), QString::fromLatin1(c.Width)), c.Code)
+            << c.Height << " x " << c.Width;
+}
+
 // The workbook's record lists through their own operations; a clear empties
 // them all and leaves one default book view.
 TEST(DataWorkbook, RecordListsAddDeleteAndClear) {

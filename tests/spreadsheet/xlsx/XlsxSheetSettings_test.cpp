@@ -242,6 +242,33 @@ TEST(XlsxSheetSettingsFixture, EveryHeldElementComesBack) {
     EXPECT_EQ(RunScript({QStringLiteral("same"), made, again}), "ok");
 }
 
+// Sheets that give their paper by height and width only (A4, then a size of
+// its own), read and written back under a workbook whose default paper is
+// letter: the A4 sheet is A4 in the model and in the written file, beside the
+// measures as read; the other keeps the default and writes no code, as before.
+TEST(XlsxSheetSettingsPaper, MeasuresNameThePaper) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString made = dir.filePath(QStringLiteral("paper.xlsx"));
+    RunScript({QStringLiteral("paper"), made});
+    TXLSComponent5 book;
+    book.Manager().DefaultPaperSize = 1;
+    book.SetFilename(made);
+    book.LoadFromBytes(ReadFile(made));
+    EXPECT_EQ(book.GetItems(0).PrintSettings().GetPaperSize(), 9);
+    EXPECT_EQ(book.GetItems(1).PrintSettings().GetPaperSize(), 1);
+
+    const QString again = dir.filePath(QStringLiteral("again.xlsx"));
+    WriteFile(again, book.SaveToBytes());
+    EXPECT_EQ(RunScript({QStringLiteral("paper-read"), again}).toStdString(),
+              "A4: 9 297mm 210mm\nCustom: None 150mm 100mm");
+    // LibreOffice reads the same paper from the written file as from the
+    // source (it goes by the measures, and saves a code of its own).
+    const std::string fromSource = RunScript({QStringLiteral("paper-lo"), made, dir.path()}).toStdString();
+    EXPECT_EQ(fromSource, "A4: 9 None None\nCustom: 0 None None");
+    EXPECT_EQ(RunScript({QStringLiteral("paper-lo"), again, dir.path()}).toStdString(), fromSource);
+}
+
 // The holders a new sheet starts with.
 TEST(XlsxSheetSettingsModel, NewHoldersHoldTheSchemaDefaults) {
     TXLSComponent5 book;

@@ -5,7 +5,11 @@
   fixture FILE       the workbook with a first sheet of every settings element the model holds, written by hand
   read FILE          print the sheets' settings as openpyxl reads them
   same BEFORE AFTER  'ok' when every sheet of BEFORE has the same settings elements in AFTER, else the differences
+  paper FILE         a workbook whose sheets give their paper by its height and width only: A4, then 100mm x 150mm
+  paper-read FILE    each sheet's paper code, height and width as openpyxl reads them, one line a sheet
+  paper-lo FILE DIR  the same of the .xlsx LibreOffice saves of FILE into DIR
 """
+import os
 import re
 import shutil
 import sys
@@ -14,6 +18,9 @@ import xml.etree.ElementTree as ET
 import zipfile
 
 import openpyxl
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+import peers  # noqa: E402
 
 MAIN = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
 SETTINGS = ('sheetPr', 'sheetViews', 'sheetFormatPr', 'sheetCalcPr', 'sheetProtection', 'protectedRanges', 'scenarios',
@@ -186,6 +193,28 @@ def same(before, after):
     print('\n'.join(faults) or 'ok')
 
 
+def paper(path):
+    wb = openpyxl.Workbook()
+    sizes = (('A4', '297mm', '210mm'), ('Custom', '150mm', '100mm'))
+    for i, (title, height, width) in enumerate(sizes):
+        ws = wb.active if i == 0 else wb.create_sheet()
+        ws.title = title
+        ws['A1'] = title
+        ws.page_setup.paperHeight = height
+        ws.page_setup.paperWidth = width
+    wb.save(path)
+    with zipfile.ZipFile(path) as z:
+        for n in z.namelist():
+            if n.startswith('xl/worksheets/sheet') and b'paperSize' in z.read(n):
+                sys.exit('openpyxl wrote a paper code into ' + n)
+
+
+def paper_read(path):
+    for ws in openpyxl.load_workbook(path).worksheets:
+        ps = ws.page_setup
+        print('%s: %s %s %s' % (ws.title, ps.paperSize, ps.paperHeight, ps.paperWidth))
+
+
 ORDER = ['sheetPr', 'dimension', 'sheetViews', 'sheetFormatPr', 'cols', 'sheetData', 'sheetCalcPr', 'sheetProtection',
          'protectedRanges', 'scenarios', 'autoFilter', 'sortState', 'dataConsolidate', 'customSheetViews', 'mergeCells',
          'phoneticPr', 'conditionalFormatting', 'dataValidations', 'hyperlinks', 'printOptions', 'pageMargins',
@@ -203,5 +232,11 @@ if __name__ == '__main__':
         read(sys.argv[2])
     elif cmd == 'same':
         same(sys.argv[2], sys.argv[3])
+    elif cmd == 'paper':
+        paper(sys.argv[2])
+    elif cmd == 'paper-read':
+        paper_read(sys.argv[2])
+    elif cmd == 'paper-lo':
+        paper_read(peers.libreoffice_xlsx(sys.argv[2], sys.argv[3]))
     else:
         sys.exit('unknown command ' + cmd)
