@@ -41,11 +41,8 @@ void TXLSXPackageReader::Open(std::unique_ptr<QIODevice> device, const QString& 
         throw Exception(
             QStringLiteral("Can not open \"%1\" as an Excel 2007 workbook: %2").arg(displayName, e.Message()));
     }
-    for (const QString& w : FImpl->Data.Container.Warnings)
-        FImpl->Warn(w);
-    // The document properties that could not be read.
-    for (qsizetype i = before; i < FImpl->Data.Warnings.size(); ++i)
-        FImpl->Warn(FImpl->Data.Warnings[i]);
+    FImpl->WarnFromContainer(0);
+    FImpl->WarnFromFileData(before);
     FImpl->CountProgressTotal();
 }
 
@@ -60,10 +57,9 @@ void TXLSXPackageReader::ForEachImage(
 void TXLSXPackageReader::AddSheetId(const QString& relId) { FImpl->Data.AddSheetId(relId); }
 
 void TXLSXPackageReader::CollectSavedParts() {
-    const int before = FImpl->Data.Warnings.size();
+    const qsizetype before = FImpl->Data.Warnings.size();
     FImpl->Data.CollectSavedParts();
-    for (int i = before; i < FImpl->Data.Warnings.size(); ++i)
-        FImpl->Warn(FImpl->Data.Warnings[i]);
+    FImpl->WarnFromFileData(before);
 }
 
 void TXLSXPackageReader::Close() {

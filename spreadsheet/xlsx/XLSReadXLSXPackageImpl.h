@@ -69,6 +69,12 @@ struct TXLSXPackageReader::TImpl {
         for (qsizetype i = from; i < warnings.size(); ++i)
             Warn(warnings[i]);
     }
+    // The file data's warnings (document properties, unreached entries) from
+    // the one at position from on.
+    void WarnFromFileData(qsizetype from) {
+        for (qsizetype i = from; i < Data.Warnings.size(); ++i)
+            Warn(Data.Warnings[i]);
+    }
 
     qint64 PartBytes(const QString& partName) const {
         const TXLSZipArchiveIntf* zip = Data.Container.Archive();
