@@ -411,6 +411,7 @@ TEST(XlsxKeepParts, ExtendedPropertiesSurviveWrites) {
     } cases[] = {{"transitional", transitional, "whole", kept},
                  {"strict", strict, "whole", kept},
                  {"broken", transitional, "broken", fresh}};
+    QStringList results;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const QString source = dir.File(QLatin1String(c.Name) + QStringLiteral(".xlsx"));
@@ -440,8 +441,22 @@ TEST(XlsxKeepParts, ExtendedPropertiesSurviveWrites) {
             EXPECT_EQ(RunPeer(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(props), w}),
                       c.Expected);
             EXPECT_EQ(Keep({QStringLiteral("check"), w}), QStringLiteral("ok"));
+            results << w;
         }
+        EXPECT_EQ(Keep({QStringLiteral("compare"), source, appended, FirstSheet(source)}), QStringLiteral("ok"));
     }
+    // LibreOffice opens every result.
+    const QString out = dir.File(QStringLiteral("csv"));
+    QDir().mkpath(out);
+    RunPeer(testsupport::PeersProgram(),
+            testsupport::SofficeArgs(
+                QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("lo")),
+                            QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), out} +
+                results));
+    for (const QString& w : results)
+        EXPECT_TRUE(
+            QFileInfo(out + QLatin1Char('/') + QFileInfo(w).completeBaseName() + QStringLiteral(".csv")).size() > 0)
+            << "LibreOffice could not open " << w.toStdString();
 }
 
 #else
