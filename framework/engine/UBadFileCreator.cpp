@@ -9,6 +9,7 @@
 #include "framework/core/ULog.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UFlatFileWriter.h"
+#include "platform/USafeFile.h"
 #include "platform/USpecialFolders.h"
 
 TBadFileCreator::TBadFileCreator() : FWriter(std::make_unique<TFlatFileWriter>()) {
@@ -129,4 +130,22 @@ void TBadFileCreator::DeleteIfNoRows() {
         return;
     QFile::remove(FBadFileName);
     FCreatedThisRun = false;
+}
+
+void TBadFileCreator::SetAsideEarlierFile() {
+    if (FRowWritten || FOpened || FBadFileName.isEmpty())
+        return;
+    const QFileInfo info(FBadFileName);
+    if (!info.isFile())
+        return;
+    const QString backup = FBadFileName + QStringLiteral(".bak");
+    try {
+        ReplaceFile(FBadFileName, backup);
+    } catch (const Exception& e) {
+        TLog::Global()->Error(QStringLiteral("The Bad File \"") + FBadFileName +
+                              QStringLiteral("\" of an earlier run could not be set aside: ") + e.Message());
+        return;
+    }
+    TLog::Global()->Info(QStringLiteral("No record was rejected: the Bad File \"") + FBadFileName +
+                         QStringLiteral("\" of an earlier run was set aside as \"") + backup + QStringLiteral("\"."));
 }
