@@ -139,13 +139,18 @@ void TBadFileCreator::SetAsideEarlierFile() {
     if (!info.isFile())
         return;
     const QString backup = FBadFileName + QStringLiteral(".bak");
+    // Told in the program's log and in the run's log.
+    const auto tell = [](int level, const QString& message) {
+        TLog::Global()->Log(level, message);
+        TLog::GetLogger(QStringLiteral("cmdline"))->Log(level, message);
+    };
     try {
         ReplaceFile(FBadFileName, backup);
     } catch (const Exception& e) {
-        TLog::Global()->Error(QStringLiteral("The Bad File \"") + FBadFileName +
-                              QStringLiteral("\" of an earlier run could not be set aside: ") + e.Message());
+        tell(llWarn, QStringLiteral("The Bad File \"") + FBadFileName +
+                         QStringLiteral("\" of an earlier run could not be set aside: ") + e.Message());
         return;
     }
-    TLog::Global()->Info(QStringLiteral("No record was rejected: the Bad File \"") + FBadFileName +
-                         QStringLiteral("\" of an earlier run was set aside as \"") + backup + QStringLiteral("\"."));
+    tell(llInfo, QStringLiteral("No record was rejected: the Bad File \"") + FBadFileName +
+                     QStringLiteral("\" of an earlier run was set aside as \"") + backup + QStringLiteral("\"."));
 }

@@ -306,8 +306,12 @@ int TSourceOptions::ResolveSelectedColumn(qsizetype i, QString* problem) const {
 }
 
 void TSourceOptions::CheckSelectedColumns() const {
+    // Numbers alone are checked when the sample is read (DropColumnsOutOfRange)
+    // and by the column wrapper.
+    if (ColumnNames.isEmpty())
+        return;
     QStringList problems;
-    for (qsizetype i = 0; i < SelectionSize(); ++i) {
+    for (qsizetype i = 0; i < SelectedColumnNames.size(); ++i) {
         QString problem;
         if (ResolveSelectedColumn(i, &problem) < 0)
             problems.append(problem);
