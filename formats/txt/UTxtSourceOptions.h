@@ -37,6 +37,9 @@ public:
     QString DownloadedData() const override { return QStringLiteral("text"); }
     // Whether the file's first record holds the column names.
     bool GetHeader() const { return FParse->Header; }
+    // Without a header the "names" are the first record's values: columns are
+    // chosen by their place.
+    bool UseColumnNames() const override { return GetHeader(); }
 
 private:
     bool IsOneToOne() const { return SetType == QStringLiteral("SetType1To1"); }

@@ -5,6 +5,7 @@
 #include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/core/UStringUtil.h"
 #include "framework/engine/UBadFileCreator.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UDataWriter.h"
@@ -90,6 +91,15 @@ void TConvertItem::NoteRunFile(const QString& fileName) {
         FRunFiles.insert(FilePathKey(fileName));
 }
 
+void TConvertItem::SetAsideEarlierBadFile() {
+    const QString bad = FBadFileCreator->BadFileName();
+    const QString sessionLog = FMiscOptions ? FMiscOptions->LogFile : QString();
+    if (bad.isEmpty() || FRunFiles.contains(FilePathKey(bad)) || SameFilePath(bad, DestFileName()) ||
+        SameFilePath(bad, FRunLogFile) || SameFilePath(bad, sessionLog))
+        return;
+    FBadFileCreator->SetAsideEarlierFile();
+}
+
 QString TConvertItem::DestFileName() const {
     const auto* writer = dynamic_cast<const TFileWriter*>(FDataWriter);
     return writer ? writer->ExpandedFileName() : QString();
@@ -144,17 +154,25 @@ void TConvertItem::Prepare() {
 
     LogStep(QStringLiteral("SourceOptions.PrepareConvert"));
     FSourceOptions->PrepareConvert();
+    const bool startsWriter = StartsWriterWork();
+    // A later item of a many-to-one run into a destination that takes every
+    // file's own columns reads all of them.
+    const bool refreshWriter = !startsWriter && FDestOptions->NeedRefreshAfterNTo1First();
+    if (refreshWriter) {
+        LogStep(QStringLiteral("SourceOptions.SelectAllColumns"));
+        FSourceOptions->SelectAllColumns();
+    }
     LogStep(QStringLiteral("SourceOptions.DataReader"));
     FDataReader = FSourceOptions->DataReader();
+    FKeptWriter = !startsWriter && !refreshWriter;
 
-    if (StartsWriterWork()) {
+    if (startsWriter) {
         LogStep(QStringLiteral("DestOptions.PrepareConvert"));
         FDestOptions->PrepareConvert();
         LogStep(QStringLiteral("DestOptions.DataWriter"));
         FDataWriter = FDestOptions->DataWriter;
-    } else if (FDestOptions->NeedRefreshAfterNTo1First()) {
-        LogStep(QStringLiteral("SourceOptions.SelectAllColumns"));
-        FSourceOptions->SelectAllColumns();
+        FWriterSourceColumns = FSourceOptions->ColumnNames;
+    } else if (refreshWriter) {
         LogStep(QStringLiteral("DestOptions.RefreshAfterNTo1First"));
         FDestOptions->RefreshAfterNTo1First(FSourceOptions->ColumnNames);
         LogStep(QStringLiteral("DestOptions.DataWriter"));
@@ -214,6 +232,39 @@ void TConvertItem::CheckColumnCounts() {
             QString::number(readCount) +
             QStringLiteral(" source columns: set Fields to one destination field for each column that "
                            "Columns selects, or leave Columns and Fields empty to convert every column."));
+    if (FKeptWriter)
+        CheckLaterFileColumns();
+}
+
+void TConvertItem::CheckLaterFileColumns() const {
+    // The columns of this file that the kept destination takes, and those the
+    // first file had but were not chosen: every other one has no place.
+    const TSourceOptions& source = *FSourceOptions;
+    QSet<int> taken;
+    for (qsizetype i = 0; i < source.SelectionSize(); ++i)
+        taken.insert(source.ResolveSelectedColumn(i));
+    QSet<QString> leftOut;
+    for (const QString& name : FWriterSourceColumns)
+        leftOut.insert(name.toCaseFolded());
+    for (const QString& name : source.SelectedColumnNames)
+        leftOut.remove(name.toCaseFolded());
+    QStringList homeless;
+    for (int k = 0; k < source.ColumnNames.size(); ++k) {
+        if (taken.contains(k))
+            continue;
+        const bool chosenOut = source.UseColumnNames() ? leftOut.contains(source.ColumnNames[k].toCaseFolded())
+                                                       : k < FWriterSourceColumns.size();
+        if (!chosenOut)
+            homeless.append(QLatin1Char('"') + LogSafeText(source.ColumnNames[k]) + QLatin1Char('"'));
+    }
+    if (homeless.isEmpty())
+        return;
+    throw Exception(QStringLiteral("The source \"") + LogSafeText(UrlForLog(source.GetSourceText())) +
+                    QStringLiteral("\" holds ") +
+                    (homeless.size() == 1 ? QStringLiteral("the column ") : QStringLiteral("the columns ")) +
+                    homeless.join(QStringLiteral(", ")) +
+                    QStringLiteral(", which the destination written from the first file has no place for; "
+                                   "convert this file on its own, or give the first file these columns too."));
 }
 
 bool TConvertItem::NeedConvert() const { return FDestOptions->NeedConvert(); }

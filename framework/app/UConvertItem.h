@@ -1,6 +1,7 @@
 #pragma once
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "common/src/base/UObject.h"
@@ -76,12 +77,18 @@ public:
     // A file this run has written (an output or a bad-row file); no later item
     // may replace it.
     void NoteRunFile(const QString& fileName);
+    // The item ran to its end and rejected nothing: a bad-row file of an
+    // earlier run under its name is set aside (never a file of this run).
+    void SetAsideEarlierBadFile();
 
 protected:
     void CheckLogFileIsNotSource() const;
     // The output file of the item: not the log, not the bad-row file, not a
     // file written before in this run; the bad-row file gets a name of its own.
     void CheckRunFiles();
+    // A later file of a many-to-one run into a kept destination: raises, naming
+    // them, when it holds columns that destination has no place for.
+    void CheckLaterFileColumns() const;
 
     bool FIsMultiItem = false;
     TConvertTypeOptions* FConvertTypeOptions = nullptr;
@@ -95,5 +102,7 @@ protected:
     std::unique_ptr<TPartRowDataReader> FRowWindow;  // over the source options' reader
     std::unique_ptr<TBadFileCreator> FBadFileCreator;
     bool FWriterWorkStarted = false;
-    QSet<QString> FRunFiles;  // FilePathKey of each file written in this run
+    bool FKeptWriter = false;          // this item writes into the writer of an earlier item
+    QStringList FWriterSourceColumns;  // the columns of the file the writer was made for
+    QSet<QString> FRunFiles;           // FilePathKey of each file written in this run
 };

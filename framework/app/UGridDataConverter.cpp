@@ -326,6 +326,8 @@ void TGridDataConverter::EndConvert() {
     if (FBadFileCreator->RowWritten())
         ReportException(QStringLiteral("Please see the Bad File: ") + FBadFileCreator->BadFileName() +
                         QStringLiteral("."));
+    else if (!IsStopped() && !FBadFileCreator->Failed())
+        FConvertItem->SetAsideEarlierBadFile();
     TIterativeConverter::EndConvert();
     FKeptCount = FOutputDropped ? 0 : Status()->Converted;
 }

@@ -9,6 +9,7 @@
 #include "framework/core/ULog.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UFlatFileWriter.h"
+#include "platform/USafeFile.h"
 #include "platform/USpecialFolders.h"
 
 TBadFileCreator::TBadFileCreator() : FWriter(std::make_unique<TFlatFileWriter>()) {
@@ -129,4 +130,27 @@ void TBadFileCreator::DeleteIfNoRows() {
         return;
     QFile::remove(FBadFileName);
     FCreatedThisRun = false;
+}
+
+void TBadFileCreator::SetAsideEarlierFile() {
+    if (FRowWritten || FOpened || FBadFileName.isEmpty())
+        return;
+    const QFileInfo info(FBadFileName);
+    if (!info.isFile())
+        return;
+    const QString backup = FBadFileName + QStringLiteral(".bak");
+    // Told in the program's log and in the run's log.
+    const auto tell = [](int level, const QString& message) {
+        TLog::Global()->Log(level, message);
+        TLog::GetLogger(QStringLiteral("cmdline"))->Log(level, message);
+    };
+    try {
+        ReplaceFile(FBadFileName, backup);
+    } catch (const Exception& e) {
+        tell(llWarn, QStringLiteral("The Bad File \"") + FBadFileName +
+                         QStringLiteral("\" of an earlier run could not be set aside: ") + e.Message());
+        return;
+    }
+    tell(llInfo, QStringLiteral("No record was rejected: the Bad File \"") + FBadFileName +
+                     QStringLiteral("\" of an earlier run was set aside as \"") + backup + QStringLiteral("\"."));
 }

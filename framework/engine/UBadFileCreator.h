@@ -39,6 +39,11 @@ public:
     void Finish();
     void Close();
     void DeleteIfNoRows();
+    // After a run that ended and rejected nothing: a file of BadFileName left by
+    // an earlier run would pass for this run's, so it becomes
+    // "<BadFileName>.bak" (an older backup giving way), logged at info level.
+    // A failure is logged as a warning; the conversion stands.
+    void SetAsideEarlierFile();
 
     const QString& BadFileName() const { return FBadFileName; }
     // Another name than the reader's, given after Prepare (one run never

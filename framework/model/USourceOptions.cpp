@@ -1,5 +1,6 @@
 #include "framework/model/USourceOptions.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "framework/engine/UDataReader.h"
@@ -119,6 +120,7 @@ QString TSourceOptions::ToString() const {
 TDataReader* TSourceOptions::DataReader() {
     if (UsesAllColumns())
         return Reader();
+    CheckSelectedColumns();
     SyncColumnsFromNames();
     TPartColumnDataReader* wrapper = FColumnReaderAdapter->Wrap(Reader(), &Columns);
     if (FSessionFile.isEmpty())
@@ -133,19 +135,8 @@ TDataReader* TSourceOptions::DataReader() {
 void TSourceOptions::BuildTableStruct() {
     QList<int> columns;
     for (qsizetype i = 0; i < SelectedColumnNames.size(); ++i)
-        columns.append(SelectedSourceColumn(i));
+        columns.append(ResolveSelectedColumn(i));
     FillTableStruct(SelectedColumnNames, columns);
-}
-
-int TSourceOptions::SelectedSourceColumn(qsizetype i) const {
-    // The number stored for the position when it still names that column;
-    // else the column of that name (as the column wrapper finds it).
-    bool ok = false;
-    const int n = Columns.value(i).toInt(&ok);
-    const QString name = SelectedColumnNames.value(i);
-    if (ok && n >= 0 && n < ColumnNames.size() && ColumnNames[n].compare(name, Qt::CaseInsensitive) == 0)
-        return n;
-    return IndexOfColumn(name);
 }
 
 void TSourceOptions::FillTableStruct(const QStringList& names, const QList<int>& columns) {
@@ -214,7 +205,8 @@ TDataReader* TSourceOptions::PrepareConvert() {
     // A selection by names is rebuilt from the names when the reader is taken.
     if (!(UseColumnNames() && !SelectedColumnNames.isEmpty()))
         DropColumnsOutOfRange();
-    if (Columns.isEmpty())
+    // Names without numbers (a hand-written file) are found by name.
+    if (Columns.isEmpty() && SelectedColumnNames.isEmpty())
         SelectAllColumns();
     BuildTableStruct();
     return ApplyToReader();
@@ -256,22 +248,101 @@ int TSourceOptions::SelectedIndexOf(int number) const {
 }
 
 bool TSourceOptions::UsesAllColumns() const {
-    if (UseColumnNames() && !SelectedColumnNames.isEmpty())
-        return SelectedColumnNames.join(QStringLiteral("\r\n")).trimmed() ==
-               ColumnNames.join(QStringLiteral("\r\n")).trimmed();
     // Every column, and each in its own place: a reordering needs the wrapper.
-    if (Columns.size() != ColumnNames.size())
+    if (SelectionSize() != ColumnNames.size())
         return false;
-    for (qsizetype i = 0; i < Columns.size(); ++i)
-        if (Columns[i].trimmed() != QString::number(i))
+    for (qsizetype i = 0; i < ColumnNames.size(); ++i)
+        if (ResolveSelectedColumn(i) != i)
             return false;
     return true;
+}
+
+qsizetype TSourceOptions::SelectionSize() const { return std::max(Columns.size(), SelectedColumnNames.size()); }
+
+int TSourceOptions::ResolveSelectedColumn(qsizetype i, QString* problem) const {
+    bool ok = false;
+    const int n = Columns.value(i).trimmed().toInt(&ok);
+    const bool stored = ok && n >= 0 && n < ColumnNames.size();
+    // A position without a name (a file of an older version), or a source
+    // whose names are its first record's values, is read by its number.
+    if (i >= SelectedColumnNames.size() || (stored && !UseColumnNames())) {
+        if (stored)
+            return n;
+        if (problem)
+            *problem = QStringLiteral("column ") +
+                       (ok ? QString::number(qint64(n) + 1) : LogSafeText(Columns.value(i))) +
+                       QStringLiteral(" is not one of its ") + QString::number(ColumnNames.size()) +
+                       QStringLiteral(" columns");
+        return -1;
+    }
+    const QString& name = SelectedColumnNames[i];
+    if (stored && ColumnNames[n].compare(name, Qt::CaseInsensitive) == 0)
+        return n;
+    QList<int> found;
+    for (qsizetype k = 0; k < ColumnNames.size(); ++k)
+        if (ColumnNames[k].compare(name, Qt::CaseInsensitive) == 0)
+            found.append(int(k));
+    if (found.size() == 1)
+        return found.first();
+    const QString chosen = QStringLiteral("the chosen column \"") + LogSafeText(name) + QLatin1Char('"');
+    if (found.isEmpty()) {
+        // A format may know the name in another spelling.
+        const int other = IndexOfColumn(name);
+        if (other < 0 && problem)
+            *problem = chosen + QStringLiteral(" is not one of its columns");
+        return other;
+    }
+    if (problem) {
+        QStringList places;
+        for (int k : found)
+            places.append(QString::number(k + 1));
+        *problem = chosen + QStringLiteral(" stands ") + QString::number(found.size()) +
+                   QStringLiteral(" times in it (columns ") + places.join(QStringLiteral(", ")) + QLatin1Char(')') +
+                   (ok ? QStringLiteral(", not at column ") + QString::number(qint64(n) + 1) +
+                             QStringLiteral(" where it was chosen")
+                       : QString());
+    }
+    return -1;
+}
+
+void TSourceOptions::CheckSelectedColumns() const {
+    // Numbers alone are checked when the sample is read (DropColumnsOutOfRange)
+    // and by the column wrapper.
+    if (ColumnNames.isEmpty())
+        return;
+    QStringList problems;
+    for (qsizetype i = 0; i < SelectedColumnNames.size(); ++i) {
+        QString problem;
+        if (ResolveSelectedColumn(i, &problem) < 0)
+            problems.append(problem);
+    }
+    if (problems.isEmpty())
+        return;
+    constexpr qsizetype Shown = 30;
+    QStringList names;
+    for (const QString& name : ColumnNames.mid(0, Shown))
+        names.append(QLatin1Char('"') + LogSafeText(name) + QLatin1Char('"'));
+    if (ColumnNames.size() > Shown)
+        names.append(QStringLiteral("..."));
+    throw Exception(
+        QStringLiteral("The source \"") + LogSafeText(UrlForLog(GetSourceText())) +
+        QStringLiteral("\" does not hold the columns chosen") +
+        (FSessionFile.isEmpty() ? QString() : QStringLiteral(" in session file \"") + FSessionFile + QLatin1Char('"')) +
+        QStringLiteral(": ") + problems.join(QStringLiteral("; ")) + QStringLiteral(". Its columns: ") +
+        names.join(QStringLiteral(", ")) +
+        QStringLiteral(". Choose the columns again, or leave Columns and SelectedColumnNames empty to "
+                       "convert every column."));
 }
 
 void TSourceOptions::SyncColumnsFromNames() {
     if (SelectedColumnNames.isEmpty())
         return;
-    Columns.clear();
-    for (const QString& name : SelectedColumnNames)
-        Columns.append(QString::number(IndexOfColumn(name)));
+    QStringList columns;
+    for (qsizetype i = 0; i < SelectionSize(); ++i) {
+        int column = ResolveSelectedColumn(i);
+        if (column < 0 && i < SelectedColumnNames.size())
+            column = IndexOfColumn(SelectedColumnNames[i]);
+        columns.append(QString::number(column));
+    }
+    Columns = columns;
 }

@@ -81,15 +81,27 @@ public:
     int SelectedCount() const { return static_cast<int>(Columns.size()); }
     int ColumnCount() const { return static_cast<int>(ColumnNames.size()); }
     bool UsesAllColumns() const;
+    // Columns rebuilt from the chosen names (each as ResolveSelectedColumn
+    // finds it; one it cannot find gives the first column of that name, or -1).
     void SyncColumnsFromNames();
+    // The source column that selected position i reads: the stored number
+    // when that column bears the chosen name; else the one column of that name
+    // (the columns moved). A source without column names (no header) is read
+    // by the stored number. -1 when no column answers, problem (when given)
+    // then saying why.
+    int ResolveSelectedColumn(qsizetype i, QString* problem = nullptr) const;
+    // The number of selected positions (Columns, or the names where a
+    // hand-written file gives more of them).
+    qsizetype SelectionSize() const;
+    // Raises, naming the chosen column, the source and its columns, when a
+    // selected position has no column to read.
+    void CheckSelectedColumns() const;
 
 protected:
     // The table structure gets the names, and the field types and date formats
     // that the sample gives the source columns at those positions (0-based; a
     // position outside the source reads as empty values).
     void FillTableStruct(const QStringList& names, const QList<int>& columns);
-    // The source column that selected position i reads.
-    int SelectedSourceColumn(qsizetype i) const;
 
     // The format's reader; subclasses create it in CreateDataReader.
     std::unique_ptr<TDataReader> FReader;

@@ -5,7 +5,6 @@
 #include "framework/model/UDestOptions.h"
 #include "framework/model/UFileDestOptions.h"
 #include "framework/model/UFileSourceOptions.h"
-#include "formats/txt/UTxtSourceOptions.h"
 #include "framework/ui/UFieldMapUIPackage.h"
 #include "framework/ui/UUIUtil.h"
 #include "framework/ui/UUiServices.h"
@@ -50,18 +49,6 @@ QString TFileColumnMapController::MatchDateFormat(const QString& columnName, int
     return format;
 }
 
-namespace {
-
-// Whether the source's own column names are taken: a delimited text source
-// answers with its header setting.
-bool UsesSourceNames(TSourceOptions& source) {
-    if (auto* text = dynamic_cast<TTxtSourceOptions*>(&source))
-        return text->GetHeader();
-    return source.UseColumnNames();
-}
-
-}  // namespace
-
 TFileColumnMapController::TRowState TFileColumnMapController::RowState(int row) const {
     TRowState state;
     state.Source = FFieldMapView->GetSourceName(row);
@@ -97,7 +84,7 @@ void TFileColumnMapController::FillRows() {
     // A source without names of its own (no header) names its columns by place
     // on both sides; its first record is data, not names.
     const QStringList names = FSourceOptions->ColumnNames;
-    const bool sourceNames = UsesSourceNames(*FSourceOptions);
+    const bool sourceNames = FSourceOptions->UseColumnNames();
     QStringList shown;
     for (int i = 0; i < names.size(); ++i)
         shown << (sourceNames ? names[i] : QStringLiteral("Column_") + QString::number(i + 1));

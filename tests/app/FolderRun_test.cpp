@@ -273,7 +273,10 @@ TEST(FolderRun, ExactlyTheSourceFilesAreConvertedAlsoANameThatIsNotUtf8) {
         EXPECT_TRUE(text.contains(QStringLiteral("] From File: ") + in + QStringLiteral("/\\xe9t\\xe9.csv\r\n")))
             << text.toStdString();
         EXPECT_TRUE(testsupport::NativeFileNames(in).contains("\xe9t\xe9.csv"));
-        EXPECT_EQ(testsupport::ReadBytes(in + QStringLiteral("/a_bad.txt")),
+        // a.csv converted without a rejected record: the earlier bad-row file
+        // is set aside, whole.
+        EXPECT_FALSE(QFileInfo::exists(in + QStringLiteral("/a_bad.txt")));
+        EXPECT_EQ(testsupport::ReadBytes(in + QStringLiteral("/a_bad.txt.bak")),
                   QByteArray("\"Id\",\"Name\"\r\n\"7\",\"Bad\"\r\n"));
     }
 }

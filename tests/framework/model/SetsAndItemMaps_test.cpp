@@ -93,7 +93,12 @@ TEST(SourceOptions, ColumnSelection) {
     EXPECT_TRUE(byName->UsesAllColumns());
     byName->SelectedColumnNames = QStringList({"c3", "x"});
     EXPECT_FALSE(byName->UsesAllColumns());
-    byName->DataReader();
+    // A chosen name the source does not hold fails the reader, naming it; the
+    // field map's sync still shows it as no column.
+    EXPECT_TRUE(testsupport::ExceptionMessage([&] {
+                    byName->DataReader();
+                }).contains(QStringLiteral("the chosen column \"x\" is not one of its columns")));
+    byName->SyncColumnsFromNames();
     EXPECT_EQ(byName->Columns, QStringList({"3", "-1"}));
 
     // A number outside the source's columns fails the run, naming the key.
