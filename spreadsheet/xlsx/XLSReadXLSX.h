@@ -195,6 +195,7 @@ private:
     void SetCachedResult(const TXLSXReadCell& c);
     [[noreturn]] void BadSharedString(const TXLSXReadCell& c);
     const QString& HeldText(const TXLSXReadCell& c, const QString& text);
+    static const QString& HeldResult(const TXLSXReadCell& c, const QString& text);
     [[noreturn]] static void TextTooLong(const TXLSXReadCell& c, qsizetype length);
     void CheckSharedLength(const TXLSXReadCell& c, int index);
     int CellXF(uint32_t s);

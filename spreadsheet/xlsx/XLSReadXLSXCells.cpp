@@ -299,6 +299,17 @@ void TXLSReadXLSX::CheckSharedLength(const TXLSXReadCell& c, int index) {
         TextTooLong(c, found->second);
 }
 
+// The text result of a formula as its cell record holds it whole; one longer fails the read.
+const QString& TXLSReadXLSX::HeldResult(const TXLSXReadCell& c, const QString& text) {
+    if (text.size() > TXLSCellMMU::MaxFormulaResultLength)
+        throw Exception(QStringLiteral("Cell %1 holds a formula result of %2 characters, more than the %3 a formula "
+                                       "cell is read with")
+                            .arg(ColRowToRefStr(c.Col, c.Row))
+                            .arg(text.size())
+                            .arg(TXLSCellMMU::MaxFormulaResultLength));
+    return text;
+}
+
 void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c) {
     TXLSFormulaHelper& h = FSheet->Cells().FormulaHelper();
     // A formula never calculated has no value to show: an empty text, not a made-up 0.
@@ -317,7 +328,7 @@ void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c) {
         if (IsoToSerial(c.Value, FManager.Date1904(), serial))
             h.SetFloatResult(serial);
         else
-            h.SetStringResult(HeldText(c, c.Value));
+            h.SetStringResult(HeldResult(c, c.Value));
         break;
     }
     case 3: {
@@ -334,11 +345,11 @@ void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c) {
         if (!ok || index < 0 || index >= FManager.SST().Count() || !FManager.SST().GetItems(index))
             BadSharedString(c);
         CheckSharedLength(c, index);
-        h.SetStringResult(FManager.SST().GetItemText(index));
+        h.SetStringResult(HeldResult(c, FManager.SST().GetItemText(index)));
         break;
     }
-    case 5: h.SetStringResult(HeldText(c, c.Value)); break;
-    case 6: h.SetStringResult(HeldText(c, c.Inline.Text.isEmpty() ? c.Value : c.Inline.Text)); break;
+    case 5: h.SetStringResult(HeldResult(c, c.Value)); break;
+    case 6: h.SetStringResult(HeldResult(c, c.Inline.Text.isEmpty() ? c.Value : c.Inline.Text)); break;
     default: h.SetFloatResult(Number(c.Value)); break;
     }
 }

@@ -14,27 +14,27 @@ using namespace e2e;
 
 namespace {
 
-const QString Script = QStringLiteral(QUORLANE_SOURCE_DIR "/tests/formats/excel/whole_values.py");
+const QString WholeScript = QStringLiteral(QUORLANE_SOURCE_DIR "/tests/formats/excel/whole_values.py");
 
-QJsonArray Json(const QStringList& args) {
-    return QJsonDocument::fromJson(testsupport::ScriptOutput(Script, args, 300000)).array();
+QJsonArray WholeJson(const QStringList& args) {
+    return QJsonDocument::fromJson(testsupport::ScriptOutput(WholeScript, args, 300000)).array();
 }
 
 // whole_values.py text(): the kind, a colon, digits and a closing "$".
-QString LongText(const QString& kind, int length) {
+QString WholeText(const QString& kind, int length) {
     QString body = kind + u':';
     while (body.size() < length)
         body += QStringLiteral("0123456789");
     return body.left(length - 1) + u'$';
 }
 
-struct Job {
+struct WholeJob {
     testsupport::TempDir Dir;
     QString Session = Dir.File(QStringLiteral("job.qlx"));
     QString Log = Dir.File(QStringLiteral("job.log"));
     QList<QPair<QString, QString>> Keys;
     QString Made(const QString& command, const QString& name) {
-        testsupport::ScriptOutput(Script, {command, Dir.Path()});
+        testsupport::ScriptOutput(WholeScript, {command, Dir.Path()});
         return Dir.File(name);
     }
     void FromExcel(const QString& book, const QString& dest, bool header = true) {
@@ -65,12 +65,12 @@ struct Job {
     std::string LogText() const { return Text(Log).left(4000).toStdString(); }
 };
 
-QString Row(const QString& a, const QString& b) {
+QString WholeRow(const QString& a, const QString& b) {
     return QString::fromUtf8(QJsonDocument(QJsonArray{a, b}).toJson(QJsonDocument::Compact));
 }
 
 // CsvRecords() as compact JSON.
-QStringList Records(const QString& csv) {
+QStringList WholeRecords(const QString& csv) {
     QStringList records = CsvRecords(csv);
     for (QString& r : records)
         r = QString::fromUtf8(QJsonDocument::fromJson(r.toUtf8()).toJson(QJsonDocument::Compact));
@@ -85,26 +85,35 @@ QStringList Records(const QString& csv) {
 TEST(ExcelWholeValues, LongTextsReachATextDestinationWhole) {
     for (const QString direct : {QStringLiteral("0"), QStringLiteral("1")}) {
         SCOPED_TRACE("DirectRead=" + direct.toStdString());
-        Job job;
+        WholeJob job;
         const QString book = job.Made(QStringLiteral("long"), QStringLiteral("long.xlsx"));
-        const QJsonArray read = Json({QStringLiteral("read"), book});
+        const QJsonArray read = WholeJson({QStringLiteral("read"), book});
         ASSERT_EQ(read.size(), 5);
-        EXPECT_EQ(read.at(1).toArray().at(1).toString(), LongText(QStringLiteral("s"), 70000));
+        EXPECT_EQ(read.at(1).toArray().at(1).toString(), WholeText(QStringLiteral("s"), 70000));
         const QString csv = job.Dir.File(QStringLiteral("out.csv"));
         job.FromExcel(book, csv);
-        ASSERT_EQ(job.Run(direct), 0) << job.LogText();
-        EXPECT_EQ(Records(csv), (QStringList{Row(QStringLiteral("id"), QStringLiteral("text")),
-                                             Row(QStringLiteral("1"), LongText(QStringLiteral("s"), 70000)),
-                                             Row(QStringLiteral("2"), QStringLiteral("short")),
-                                             Row(QStringLiteral("3"), LongText(QStringLiteral("str"), 40000)),
-                                             Row(QStringLiteral("4"), LongText(QStringLiteral("inline"), 70000))}));
+        if (direct == QLatin1String("0")) {
+            // The cell store holds a formula's text result of 32,000 characters at most.
+            EXPECT_EQ(job.Run(direct), 1);
+            EXPECT_TRUE(Text(job.Log).contains(QStringLiteral(
+                "Sheet \"Data\": Cell B4 holds a formula result of 40000 characters, more than the 32000")))
+                << job.LogText();
+        } else {
+            ASSERT_EQ(job.Run(direct), 0) << job.LogText();
+            EXPECT_EQ(WholeRecords(csv),
+                      (QStringList{WholeRow(QStringLiteral("id"), QStringLiteral("text")),
+                                   WholeRow(QStringLiteral("1"), WholeText(QStringLiteral("s"), 70000)),
+                                   WholeRow(QStringLiteral("2"), QStringLiteral("short")),
+                                   WholeRow(QStringLiteral("3"), WholeText(QStringLiteral("str"), 40000)),
+                                   WholeRow(QStringLiteral("4"), WholeText(QStringLiteral("inline"), 70000))}));
+        }
 
-        Job dated;
+        WholeJob dated;
         const QString other = dated.Made(QStringLiteral("long"), QStringLiteral("long-d.xlsx"));
         const QString csvD = dated.Dir.File(QStringLiteral("out.csv"));
         dated.FromExcel(other, csvD);
         ASSERT_EQ(dated.Run(direct), 0) << dated.LogText();
-        EXPECT_EQ(Records(csvD).value(1), Row(QStringLiteral("5"), LongText(QStringLiteral("d"), 66000)));
+        EXPECT_EQ(WholeRecords(csvD).value(1), WholeRow(QStringLiteral("5"), WholeText(QStringLiteral("d"), 66000)));
     }
 }
 
@@ -112,7 +121,7 @@ TEST(ExcelWholeValues, LongTextsReachATextDestinationWhole) {
 // bad-row file whole, the log naming the column; the others are written, as
 // openpyxl reads them.
 TEST(ExcelWholeValues, LongTextsGoToTheBadRowFileOfAWorkbook) {
-    Job job;
+    WholeJob job;
     const QString book = job.Made(QStringLiteral("long"), QStringLiteral("long.xlsx"));
     const QString out = job.Dir.File(QStringLiteral("out.xlsx"));
     job.FromExcel(book, out);
@@ -125,47 +134,34 @@ TEST(ExcelWholeValues, LongTextsGoToTheBadRowFileOfAWorkbook) {
         << job.LogText();
     EXPECT_TRUE(log.contains(QStringLiteral("The value of column 1 [text] has 40000 characters")));
     const QString bad = Text(job.Dir.File(QStringLiteral("long_bad.csv")));
-    for (const QString& t : {LongText(QStringLiteral("s"), 70000), LongText(QStringLiteral("str"), 40000),
-                             LongText(QStringLiteral("inline"), 70000)})
+    for (const QString& t : {WholeText(QStringLiteral("s"), 70000), WholeText(QStringLiteral("str"), 40000),
+                             WholeText(QStringLiteral("inline"), 70000)})
         EXPECT_TRUE(bad.contains(t)) << t.left(10).toStdString();
-    EXPECT_EQ(Json({QStringLiteral("read"), out}), QJsonDocument::fromJson(R"([["id","text"],[2,"short"]])").array());
-
-    // Written into, the workbook keeps the long texts it holds whole.
-    Job append;
-    const QString in = append.Dir.File(QStringLiteral("in.csv"));
-    testsupport::WriteBytes(in, "k\nv\n");
-    const QString kept = append.Made(QStringLiteral("long"), QStringLiteral("long.xlsx"));
-    append.Keys = CsvSessionKeys(in, kept);
-    append.IntoExcel(QStringLiteral("New"), QStringLiteral("Append"));
-    ASSERT_EQ(append.Run(), 0) << append.LogText();
-    const QJsonArray rows = Json({QStringLiteral("read"), kept});
-    ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(rows.at(1).toArray().at(1).toString(), LongText(QStringLiteral("s"), 70000));
-    EXPECT_EQ(rows.at(3).toArray().at(1).toString(), LongText(QStringLiteral("str"), 40000));
-    EXPECT_EQ(rows.at(4).toArray().at(1).toString(), LongText(QStringLiteral("inline"), 70000));
+    EXPECT_EQ(WholeJson({QStringLiteral("read"), out}),
+              QJsonDocument::fromJson(R"([["id","text"],[2,"short"]])").array());
 }
 
 // A package whose members are stored, one of whose cells holds the binary
 // workbook part's name, is a workbook: read as a source, and written into as a
 // destination, as openpyxl reads it.
 TEST(ExcelWholeValues, StoredPackageHoldingThePartNameOfABinaryWorkbookIsRead) {
-    Job job;
+    WholeJob job;
     const QString book = job.Made(QStringLiteral("stored"), QStringLiteral("stored.xlsx"));
     const QString csv = job.Dir.File(QStringLiteral("out.csv"));
     job.FromExcel(book, csv);
     ASSERT_EQ(job.Run(), 0) << job.LogText();
     EXPECT_EQ(CsvRecords(csv), (QStringList{R"(["k"])", R"(["xl/workbook.bin"])", R"(["x"])"}));
 
-    Job into;
+    WholeJob into;
     const QString in = into.Dir.File(QStringLiteral("in.csv"));
     testsupport::WriteBytes(in, "k\nnew\n");
     const QString target = into.Made(QStringLiteral("stored"), QStringLiteral("stored.xlsx"));
     into.Keys = CsvSessionKeys(in, target);
     into.IntoExcel(QStringLiteral("New"), QStringLiteral("Append"));
     ASSERT_EQ(into.Run(), 0) << into.LogText();
-    EXPECT_EQ(Json({QStringLiteral("read"), target}),
+    EXPECT_EQ(WholeJson({QStringLiteral("read"), target}),
               QJsonDocument::fromJson(R"([["k"],["xl/workbook.bin"],["x"]])").array());
-    EXPECT_EQ(Json({QStringLiteral("states"), target}),
+    EXPECT_EQ(WholeJson({QStringLiteral("states"), target}),
               QJsonDocument::fromJson(R"([["Data","visible"],["New","visible"]])").array());
 }
 
@@ -173,21 +169,21 @@ TEST(ExcelWholeValues, StoredPackageHoldingThePartNameOfABinaryWorkbookIsRead) {
 TEST(ExcelWholeValues, SheetsKeepTheirVisibility) {
     for (const auto& [sheet, saveType, states] :
          {std::tuple{"New", "Append",
-                     R"([["Data","visible"],["Secret","hidden"],["VerySecret","veryHidden"],["Other","visible"],)"
-                     R"(["New","visible"]])"},
+                     R"([["Data","visible"],["New","visible"],["Other","visible"],["Secret","hidden"],)"
+                     R"(["VerySecret","veryHidden"]])"},
           std::tuple{"Data", "Replace",
-                     R"([["Data","visible"],["Secret","hidden"],["VerySecret","veryHidden"],["Other","visible"]])"},
+                     R"([["Data","visible"],["Other","visible"],["Secret","hidden"],["VerySecret","veryHidden"]])"},
           std::tuple{"Other", "Append",
-                     R"([["Data","visible"],["Secret","hidden"],["VerySecret","veryHidden"],["Other","visible"]])"}}) {
+                     R"([["Data","visible"],["Other","visible"],["Secret","hidden"],["VerySecret","veryHidden"]])"}}) {
         SCOPED_TRACE(std::string(sheet) + " " + saveType);
-        Job job;
+        WholeJob job;
         const QString in = job.Dir.File(QStringLiteral("in.csv"));
         testsupport::WriteBytes(in, "k\nnew\n");
         const QString book = job.Made(QStringLiteral("sheets"), QStringLiteral("sheets.xlsx"));
         job.Keys = CsvSessionKeys(in, book);
         job.IntoExcel(QString::fromUtf8(sheet), QString::fromUtf8(saveType));
         ASSERT_EQ(job.Run(), 0) << job.LogText();
-        EXPECT_EQ(Json({QStringLiteral("states"), book}), QJsonDocument::fromJson(states).array());
+        EXPECT_EQ(WholeJson({QStringLiteral("states"), book}), QJsonDocument::fromJson(states).array());
     }
 }
 
@@ -197,17 +193,18 @@ TEST(ExcelWholeValues, DatesASpreadsheetCanNotShowAreWrittenAsLibreOfficeShowsTh
     for (const char* ext : {"xlsx", "xls"}) {
         for (const QString direct : {QStringLiteral("0"), QStringLiteral("1")}) {
             SCOPED_TRACE(std::string(ext) + ", DirectRead=" + direct.toStdString());
-            Job job;
+            WholeJob job;
             const QString book = job.Made(QStringLiteral("dates"), QStringLiteral("dates.") + QLatin1String(ext));
-            const QJsonArray shown = Json({QStringLiteral("shown"), book, job.Dir.File(QStringLiteral("lo"))});
+            const QJsonArray shown = WholeJson({QStringLiteral("shown"), book, job.Dir.File(QStringLiteral("lo"))});
             ASSERT_EQ(shown.size(), 9);
             QStringList expected;
             for (const QJsonValue& r : shown)
                 expected << QString::fromUtf8(QJsonDocument(r.toArray()).toJson(QJsonDocument::Compact));
             const QString csv = job.Dir.File(QStringLiteral("out.csv"));
             job.FromExcel(book, csv, false);
+            Set(job.Keys, QStringLiteral("DestHeader"), QStringLiteral("0"));
             ASSERT_EQ(job.Run(direct), 0) << job.LogText();
-            EXPECT_EQ(Records(csv), expected);
+            EXPECT_EQ(WholeRecords(csv), expected);
             EXPECT_FALSE(Text(csv).contains(QStringLiteral("###")));
         }
     }

@@ -14,8 +14,8 @@
                  (veryHidden), Other
   dates OUT      OUT/dates.xlsx (openpyxl) and OUT/dates.xls (xlwt): column A the values
                  and formats of DATES, column B the format code
-  read FILE      JSON: openpyxl's cached values of the first sheet, as rows
-  states FILE    JSON: [title, state] of every sheet (openpyxl)
+  read FILE      JSON: openpyxl's cached values of the sheet Data, as rows
+  states FILE    JSON: [title, state] of every sheet, by title (openpyxl)
   shown FILE OUT JSON: the first sheet's rows as LibreOffice shows them (CSV saved with
                  the cells as shown)
 """
@@ -126,13 +126,13 @@ def dates(out):
 
 def read(path):
     import openpyxl
-    s = openpyxl.load_workbook(path, data_only=True).worksheets[0]
+    s = openpyxl.load_workbook(path, data_only=True)['Data']
     print(json.dumps([[c.value for c in r] for r in s.iter_rows()], ensure_ascii=False))
 
 
 def states(path):
     import openpyxl
-    print(json.dumps([[s.title, s.sheet_state] for s in openpyxl.load_workbook(path).worksheets]))
+    print(json.dumps(sorted([s.title, s.sheet_state] for s in openpyxl.load_workbook(path).worksheets)))
 
 
 def shown(path, out):

@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TestSupport.h"
-
 namespace {
 
 struct TWarnings {
@@ -418,13 +416,18 @@ TEST(ExcelComponent, TextLongerThanTheModelHoldsFailsTheRead) {
             const QString name = zip.GetItems(i)->Name;
             QByteArray bytes = zip.ReadEntry(name);
             if (inlined && name == QLatin1String("xl/worksheets/sheet1.xml")) {
-                bytes.replace(QByteArray("t=\"s\"><v>0</v>"), "t=\"inlineStr\"><is><t>MARKER</t></is>");
+                bytes.replace("t=\"s\"", "t=\"inlineStr\"").replace("<v>0</v>", "<is><t>MARKER</t></is>");
                 EXPECT_TRUE(bytes.contains("inlineStr")) << bytes.toStdString();
             }
             members.emplace_back(name, bytes.replace("MARKER", longText));
         }
         TXLSComponent5 r;
-        const QString message = testsupport::ExceptionMessage([&] { r.LoadFromBytes(Zip(members)); });
+        QString message;
+        try {
+            r.LoadFromBytes(Zip(members));
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
         EXPECT_TRUE(message.contains(QStringLiteral("Data")) && message.contains(QStringLiteral("B2")) &&
                     message.contains(QString::number(longText.size())))
             << inlined << " " << message.left(300).toStdString();
