@@ -23,31 +23,55 @@ namespace {
 
 constexpr qint64 MaxWorkbookBytes = qint64(2) * 1024 * 1024 * 1024 - 1;
 
-}  // namespace
-
-TWorkbookFileKind SniffWorkbookBytes(const QByteArray& bytes) {
-    static const char cfb[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-    if (bytes.startsWith(QByteArray::fromRawData(cfb, 8)))
-        return TWorkbookFileKind::wfkXls;
-    if (bytes.startsWith("PK\x03\x04")) {
-        // The binary workbook part's name stands in the zip's local and central headers.
-        if (bytes.contains("xl/workbook.bin"))
-            return TWorkbookFileKind::wfkXlsb;
-        return TWorkbookFileKind::wfkXlsx;
+// A zip package is a binary workbook when it holds the binary workbook part or
+// declares a part of its content type. Its other members' content is never
+// looked at; an archive that can not be read is left to the package reader,
+// which says what is wrong with it.
+bool IsBinaryWorkbookPackage(QIODevice& device) {
+    constexpr qint64 MaxContentTypesBytes = 16 * 1024 * 1024;
+    const qint64 position = device.pos();
+    bool binary = false;
+    try {
+        TXLSZipArchive zip;
+        zip.LoadFromStream(device);
+        binary = zip.IndexOf(QStringLiteral("xl/workbook.bin")) >= 0;
+        const int types = zip.IndexOf(QStringLiteral("[Content_Types].xml"));
+        if (!binary && types >= 0 && qint64(zip.GetItems(types)->UncompressedSize) <= MaxContentTypesBytes)
+            binary = zip.ReadEntry(QStringLiteral("[Content_Types].xml"))
+                         .contains("application/vnd.ms-excel.sheet.binary.macroEnabled.main");
+    } catch (const std::exception&) {
+        binary = false;
     }
+    device.seek(position);
+    return binary;
+}
+
+// What the first bytes say: a compound file, a zip package or neither.
+TWorkbookFileKind HeadKind(const QByteArray& head) {
+    static const char cfb[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (head.startsWith(QByteArray::fromRawData(cfb, 8)))
+        return TWorkbookFileKind::wfkXls;
+    if (head.startsWith("PK\x03\x04"))
+        return TWorkbookFileKind::wfkXlsx;
     return TWorkbookFileKind::wfkUnknown;
 }
 
+}  // namespace
+
+TWorkbookFileKind SniffWorkbookBytes(const QByteArray& bytes) {
+    if (HeadKind(bytes) != TWorkbookFileKind::wfkXlsx)
+        return HeadKind(bytes);
+    QByteArray data = QByteArray::fromRawData(bytes.constData(), bytes.size());
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return IsBinaryWorkbookPackage(buffer) ? TWorkbookFileKind::wfkXlsb : TWorkbookFileKind::wfkXlsx;
+}
+
 TWorkbookFileKind SniffWorkbookFile(QIODevice& file) {
-    constexpr qint64 part = 64 * 1024;
-    const bool zip = IsZipStream(file);
-    QByteArray bytes = file.read(part);
-    if (!zip || bytes.contains("xl/workbook.bin"))
-        return SniffWorkbookBytes(bytes);
-    const qint64 size = file.size();
-    if (size > part && file.seek(std::max(part, size - part)))
-        bytes += file.read(part);
-    return SniffWorkbookBytes(bytes);
+    const TWorkbookFileKind kind = HeadKind(file.peek(8));
+    if (kind == TWorkbookFileKind::wfkXlsx && !file.isSequential() && IsBinaryWorkbookPackage(file))
+        return TWorkbookFileKind::wfkXlsb;
+    return kind;
 }
 
 TXLSModelHolder::TXLSModelHolder()

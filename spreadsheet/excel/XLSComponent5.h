@@ -16,11 +16,11 @@
 
 enum class TWorkbookFileKind { wfkUnknown, wfkXls, wfkXlsx, wfkXlsb };
 
-// What the first bytes of a file say it holds: a compound file (.xls), an OPC
-// package with a binary workbook part (.xlsb) or another zip package (.xlsx).
+// What a file holds, by its first bytes and, for a zip package, by its member
+// names and content types: a compound file (.xls), an OPC package with a
+// binary workbook part (.xlsb) or another zip package (.xlsx).
 TWorkbookFileKind SniffWorkbookBytes(const QByteArray& bytes);
-// The same of a file, from its first and last 64 KiB: the zip's central
-// directory at its end names every part when the local headers do not.
+// The same of an open file; its position is kept.
 TWorkbookFileKind SniffWorkbookFile(QIODevice& file);
 
 // Owns the model; a base of its own so that it exists before the workbook base.

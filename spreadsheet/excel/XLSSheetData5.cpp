@@ -471,6 +471,7 @@ int TXLSWorkbook::ReplaceKeptSheet(const QString& name) {
 }
 
 TXLSWorksheet& TXLSWorkbook::Add() {
+    InsertSheetEntry(GetCount());
     TXc12DataWorksheet* ws = FManager.Worksheets().Add(-1);
     const QString name = UniqueSheetName();
     ws->Name = name;
@@ -478,6 +479,17 @@ TXLSWorksheet& TXLSWorkbook::Add() {
     if (FBiff)
         FBiff->InsertSheet(GetCount() - 1).AssignName(name);
     return sheet;
+}
+
+// The workbook's list of sheets holds each worksheet's visibility, entry for
+// entry, when it was read from a file; new sheets get a visible entry.
+bool TXLSWorkbook::SheetEntriesInStep() const {
+    return FManager.Workbook().Sheets.Count() == FManager.Worksheets().Count();
+}
+
+void TXLSWorkbook::InsertSheetEntry(int index) {
+    if (SheetEntriesInStep() && FManager.Workbook().Sheets.Count() > 0)
+        FManager.Workbook().Sheets.Insert(index);
 }
 
 TXLSWorksheet& TXLSWorkbook::AddSheetObject(TXc12DataWorksheet& sheet) {
@@ -491,6 +503,7 @@ void TXLSWorkbook::Insert(int index, int count) {
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
     AdjustSheetRefs(index, count);
     for (int i = 0; i < count; ++i) {
+        InsertSheetEntry(index + i);
         TXc12DataWorksheet* ws = FManager.Worksheets().Insert(index + i);
         const QString name = UniqueSheetName();
         ws->Name = name;
@@ -509,6 +522,8 @@ void TXLSWorkbook::Delete(int index, int count) {
         oldNames << FSheets.GetItems(i)->GetName();
     const QStringList tables = TableNamesOf(index, count);
     for (int i = 0; i < count; ++i) {
+        if (SheetEntriesInStep())
+            FManager.Workbook().Sheets.Delete(index);
         FSheets.Delete(index);
         FManager.Worksheets().Delete(index);
         if (FBiff)
@@ -637,6 +652,9 @@ TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName) {
     FManager.Worksheets().Delete(index);
     TXc12DataWorksheet* ws = FManager.Worksheets().Insert(index);
     ws->Name = name;
+    // The sheet's entry in the workbook's list, with its visibility, stays.
+    if (SheetEntriesInStep())
+        FManager.Workbook().Sheets.GetItems(index)->Name = name;
     TXLSWorksheet* sheet = FSheets.InsertItem(index, std::make_unique<TXLSWorksheet>(*this, *ws));
     if (FBiff)
         FBiff->ReplaceSheet(index).AssignName(name);

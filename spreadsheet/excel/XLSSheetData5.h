@@ -257,6 +257,10 @@ protected:
 private:
     // A worksheet object over a model sheet, appended to the list.
     TXLSWorksheet& AddSheetObject(TXc12DataWorksheet& sheet);
+    // The workbook's sheet entries (each sheet's visibility) follow the sheets
+    // while there is one for each.
+    bool SheetEntriesInStep() const;
+    void InsertSheetEntry(int index);
     // What FormulaContext gives for a sheet reference, and for the names of
     // other workbooks (NameXText and NameXRef).
     QString ContextSheetName(int ref) const;

@@ -2,8 +2,11 @@
 #include "spreadsheet/model/ExcelMask.h"
 #include "spreadsheet/model/ExcelMaskNumbers.h"
 
+#include <QCalendar>
 #include <QDate>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 using namespace ExcelMaskNumbers;
 
@@ -168,33 +171,59 @@ QString ExponentText(const Tokens& toks, size_t expAt, long long expo) {
     return out;
 }
 
-// The calendar date of a serial day in the date system; the 1900 system has
-// its day 0 (January 0) and the 29 February 1900 that never was.
-void CalendarDate(long long days, bool date1904, int& year, int& month, int& day, int& weekday) {
-    if (date1904) {
-        const QDate dt = QDate(1904, 1, 1).addDays(days);
-        year = dt.year();
-        month = dt.month();
-        day = dt.day();
-        weekday = static_cast<int>((days + 5) % 7);
-        return;
-    }
-    if (days == 0) {
-        year = 1900;
-        month = 1;
-        day = 0;
-    } else if (days == 60) {
-        year = 1900;
-        month = 2;
-        day = 29;
-    } else {
-        const QDate dt = days < 60 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
-        year = dt.year();
-        month = dt.month();
-        day = dt.day();
-    }
-    weekday = static_cast<int>((days + 6) % 7);
+// The years a date format shows, as LibreOffice does, and the serials whose
+// days are counted at all; beyond either the number itself is shown.
+constexpr int MaxShownYear = 32767;
+constexpr double MaxSerial = 2147483648.0;
+
+// Whether a section shows a part of the date, not only the time.
+bool ShowsDate(const Tokens& toks) {
+    return std::any_of(toks.begin(), toks.end(), [](const TExcelMask::TMaskData& t) {
+        return t.Kind >= TExcelMask::tkYear2 && t.Kind <= TExcelMask::tkDayLong;
+    });
 }
+
+// The calendar date of a serial day in the date system; the 1900 system has
+// its day 0 (January 0) and the 29 February 1900 that never was. Days before
+// day 0 count back from 30 December 1899 (1 January 1904), and dates before
+// 15 October 1582 are Julian, as LibreOffice shows them. False when the year
+// lies beyond what a date format shows.
+bool CalendarDate(long long days, bool date1904, int& year, int& month, int& day, int& weekday) {
+    QDate dt;
+    if (date1904)
+        dt = QDate(1904, 1, 1).addDays(days);
+    else if (days == 0 || days == 60)
+        dt = QDate(1900, 2, 28);  // the weekday of a day that has no date of its own
+    else
+        dt = days > 0 && days < 60 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
+    if (!dt.isValid())
+        return false;
+    weekday = dt.dayOfWeek() % 7;
+    if (!date1904 && days >= 0 && days <= 60) {
+        // Excel's weekdays until March 1900 follow its leap day.
+        weekday = static_cast<int>((days + 6) % 7);
+        if (days == 0 || days == 60) {
+            year = 1900;
+            month = days == 0 ? 1 : 2;
+            day = days == 0 ? 0 : 29;
+            return true;
+        }
+    }
+    if (dt < QDate(1582, 10, 15)) {
+        const QCalendar::YearMonthDay julian = QCalendar(QCalendar::System::Julian).partsFromDate(dt);
+        year = julian.year;
+        month = julian.month;
+        day = julian.day;
+    } else {
+        year = dt.year();
+        month = dt.month();
+        day = dt.day();
+    }
+    return year >= -MaxShownYear && year <= MaxShownYear;
+}
+
+// A year of four digits or more, its sign ahead of the padding.
+QString YearText(int year) { return year < 0 ? u'-' + Pad(-year, 4) : Pad(year, 4); }
 
 }  // namespace
 
@@ -368,25 +397,31 @@ QString TExcelMask::FormatFraction(const Section& section, double value, bool sh
     return (minus ? QStringLiteral("-") : QString()) + out;
 }
 
+// A negative value under an elapsed-time format is a negative duration: its
+// magnitude, led by a minus sign. Any other serial is a point in time, its day
+// counted from the floor. A value whose date can not be shown is written as
+// the number itself.
 QString TExcelMask::FormatDateTime(const Section& section, double value) {
     const Tokens& toks = section.Tokens;
-    // Serials before day 0 or after 31 December 9999 have no date.
-    if (value < 0 || value >= 2958466.0)
-        return QString(10, u'#');
     int prec = 0;
-    bool twelve = false;
+    bool twelve = false, elapsed = false;
     for (const TExcelMask::TMaskData& t : toks) {
         if (t.Kind == tkSubSecond)
             prec = std::max(prec, std::min(t.Count, 3));
         twelve = twelve || t.Kind == tkAmPm;
+        elapsed = elapsed || t.Kind == tkElapsedHour || t.Kind == tkElapsedMinute || t.Kind == tkElapsedSecond;
     }
+    if (!(std::fabs(value) < MaxSerial))
+        return GeneralText(value, FSettings.DecimalSeparator);
+    const bool negative = elapsed && value < 0;
+    const double serial = negative ? -value : value;
     long long scale = 1;
     for (int i = 0; i < prec; ++i)
         scale *= 10;
     const long long perDay = 86400LL * scale;
-    double whole = std::floor(value);
+    double whole = std::floor(serial);
     long long days = static_cast<long long>(whole);
-    long long ticks = std::llround((value - whole) * static_cast<double>(perDay));
+    long long ticks = std::llround((serial - whole) * static_cast<double>(perDay));
     if (ticks >= perDay) {
         ++days;
         ticks -= perDay;
@@ -395,9 +430,11 @@ QString TExcelMask::FormatDateTime(const Section& section, double value) {
     const long long sub = ticks % scale;
     const int hour = static_cast<int>(secs / 3600), minute = static_cast<int>(secs / 60 % 60),
               second = static_cast<int>(secs % 60);
-    int year, month, day, weekday;
-    CalendarDate(days, FDate1904, year, month, day, weekday);
+    int year = 0, month = 1, day = 1, weekday = 0;
+    if (!CalendarDate(days, FDate1904, year, month, day, weekday) && ShowsDate(toks))
+        return GeneralText(value, FSettings.DecimalSeparator);
     const long long totalSecs = days * 86400 + secs;
+    QString sign = negative && (days != 0 || ticks != 0) ? QStringLiteral("-") : QString();
     QString out;
     for (size_t i = 0; i < toks.size(); ++i) {
         const TExcelMask::TMaskData& t = toks[i];
@@ -413,8 +450,8 @@ QString TExcelMask::FormatDateTime(const Section& section, double value) {
         case tkPercent: out += u'%'; break;
         case tkComma: out += u','; break;
         case tkDigit0: out += u'0'; break;
-        case tkYear2: out += Pad(year % 100, 2); break;
-        case tkYear4: out += Pad(year, 4); break;
+        case tkYear2: out += Pad(std::abs(year) % 100, 2); break;
+        case tkYear4: out += YearText(year); break;
         case tkMonth: out += QString::number(month); break;
         case tkMonth2: out += Pad(month, 2); break;
         case tkMonthShort: out += FSettings.ShortMonthNames.value(month - 1); break;
@@ -436,9 +473,9 @@ QString TExcelMask::FormatDateTime(const Section& section, double value) {
         case tkMinute2: out += Pad(minute, 2); break;
         case tkSecond: out += QString::number(second); break;
         case tkSecond2: out += Pad(second, 2); break;
-        case tkElapsedHour: out += Pad(totalSecs / 3600, t.Count); break;
-        case tkElapsedMinute: out += Pad(totalSecs / 60, t.Count); break;
-        case tkElapsedSecond: out += Pad(totalSecs, t.Count); break;
+        case tkElapsedHour: out += std::exchange(sign, QString()) + Pad(totalSecs / 3600, t.Count); break;
+        case tkElapsedMinute: out += std::exchange(sign, QString()) + Pad(totalSecs / 60, t.Count); break;
+        case tkElapsedSecond: out += std::exchange(sign, QString()) + Pad(totalSecs, t.Count); break;
         case tkAmPm: {
             const bool pm = hour >= 12;
             if (t.Text.size() == 5)

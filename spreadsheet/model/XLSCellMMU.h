@@ -49,6 +49,8 @@ void WriteRowRecord(uint8_t* record, const TXLSRowRecord& value);
 class TXLSCellMMU {
 public:
     static constexpr int RowRecordSize = 6;
+    // The longest text result a formula cell's record holds.
+    static constexpr int MaxFormulaResultLength = 32000;
 
     TXLSCellMMU(int sheetIndex, TXc12DataSST& sst, TXc12DataStyleSheet& styles);
     ~TXLSCellMMU();

@@ -59,7 +59,7 @@ void TXLSCellMMU::StoreFormula() {
     default: RaiseXc12(QStringLiteral("Invalid formula cell type"));
     }
     CheckPosition(h.Col, h.Row);
-    if (h.Formula.size() > 65535 || h.GetResultString().size() > 32000)
+    if (h.Formula.size() > 65535 || h.GetResultString().size() > MaxFormulaResultLength)
         RaiseXc12(QStringLiteral("Formula record too long"));
     TXc12XFs& xfs = FStyles.XFs();
     if (h.Style < 0 || h.Style > 0xFFFF || h.Style >= xfs.Count() || !xfs.GetItems(h.Style))

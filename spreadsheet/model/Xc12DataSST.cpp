@@ -12,16 +12,18 @@
 
 struct TXLSString {
     int32_t RefCount;
-    uint16_t Len;
+    uint32_t Len;
     uint8_t Kind;
 };
 
 using XLSBytes::ReadI32;
 using XLSBytes::ReadU16;
+using XLSBytes::ReadU32;
 
 namespace {
 
-constexpr size_t HeaderSize = 7;  // packed: int32, uint16, byte
+constexpr size_t HeaderSize = 9;  // packed: int32, uint32, byte
+constexpr size_t KindAt = 8;
 
 uint8_t* Bytes(const TXLSString* e) { return reinterpret_cast<uint8_t*>(const_cast<TXLSString*>(e)); }
 
@@ -153,10 +155,10 @@ TXLSString* TXc12DataSST::MakeEntry(const QString& text, const TXc12FontRun* run
     if (!p)
         throw std::bad_alloc();
     const int32_t zero = 0;
-    const uint16_t len = static_cast<uint16_t>(text.size());
+    const uint32_t len = static_cast<uint32_t>(text.size());
     std::memcpy(p, &zero, 4);
-    std::memcpy(p + 4, &len, 2);
-    p[6] = kind;
+    std::memcpy(p + 4, &len, 4);
+    p[KindAt] = kind;
     if (runCount > 0) {
         const uint16_t rc = static_cast<uint16_t>(runCount);
         std::memcpy(p + HeaderSize + 1, &rc, 2);
@@ -238,10 +240,10 @@ int TXc12DataSST::AddRawWide(int charCount, const char16_t* units) {
     auto* p = static_cast<uint8_t*>(std::calloc(1, size));
     if (!p)
         throw std::bad_alloc();
-    const uint16_t len = static_cast<uint16_t>(charCount);
-    std::memcpy(p + 4, &len, 2);
+    const uint32_t len = static_cast<uint32_t>(charCount);
+    std::memcpy(p + 4, &len, 4);
     if (charCount > 0) {
-        p[6] = 1;
+        p[KindAt] = 1;
         std::memcpy(p + HeaderSize, units, static_cast<size_t>(charCount) * 2);
     }
     return AppendEntry(reinterpret_cast<TXLSString*>(p));
@@ -294,9 +296,9 @@ QString TXc12DataSST::GetItemText(int position) const {
 
 QString TXc12DataSST::EntryText(const TXLSString* entry) {
     const uint8_t* p = Bytes(entry);
-    const uint8_t kind = p[6];
+    const uint8_t kind = p[KindAt];
     CheckKind(kind);
-    const int len = ReadU16(p + 4);
+    const int len = static_cast<int>(ReadU32(p + 4));
     const uint8_t* t = p + TextOffset(kind);
     if (kind & 1) {
         QString s(len, Qt::Uninitialized);
@@ -308,24 +310,24 @@ QString TXc12DataSST::EntryText(const TXLSString* entry) {
 
 int TXc12DataSST::EntryRefCount(const TXLSString* entry) { return ReadI32(Bytes(entry)); }
 
-int TXc12DataSST::EntryLength(const TXLSString* entry) { return ReadU16(Bytes(entry) + 4); }
+int TXc12DataSST::EntryLength(const TXLSString* entry) { return static_cast<int>(ReadU32(Bytes(entry) + 4)); }
 
-uint8_t TXc12DataSST::EntryKind(const TXLSString* entry) { return Bytes(entry)[6]; }
+uint8_t TXc12DataSST::EntryKind(const TXLSString* entry) { return Bytes(entry)[KindAt]; }
 
 int TXc12DataSST::GetFormatRunCount(const TXLSString* entry) {
     const uint8_t* p = Bytes(entry);
-    if (!(p[6] & 8))
+    if (!(p[KindAt] & 8))
         return 0;
     return ReadU16(p + HeaderSize + 1);
 }
 
 const TXc12FontRun* TXc12DataSST::GetFormatRuns(const TXLSString* entry) {
     const uint8_t* p = Bytes(entry);
-    const uint8_t kind = p[6];
+    const uint8_t kind = p[KindAt];
     if (!(kind & 8))
         return nullptr;
     CheckKind(kind);
-    return reinterpret_cast<const TXc12FontRun*>(p + RunOffset(kind, ReadU16(p + 4)));
+    return reinterpret_cast<const TXc12FontRun*>(p + RunOffset(kind, ReadU32(p + 4)));
 }
 
 void TXc12DataSST::BuildHash() {

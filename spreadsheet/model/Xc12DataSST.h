@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // One entry: a packed block the writers read directly.
-// Layout: int32 reference count, uint16 length, kind byte, then by kind
+// Layout: int32 reference count, uint32 length, kind byte, then by kind
 // (0/1: text; 8/9: spare byte, uint16 run count, text, runs; 4/5: five bytes,
 // text; 12/13: nine bytes, text, runs). Bit 0 of the kind: UTF-16 text.
 struct TXLSString;
@@ -37,7 +37,8 @@ private:
 
 class TXc12DataSST {
 public:
-    static constexpr int MaxTextLength = 65535;
+    // The longest text an entry holds; a workbook cell holds far fewer.
+    static constexpr int MaxTextLength = 16 * 1024 * 1024;
 
     explicit TXc12DataSST(TXc12DataStyleSheet& styleSheet);
     ~TXc12DataSST();

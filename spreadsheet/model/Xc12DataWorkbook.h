@@ -156,6 +156,11 @@ public:
         GetItems(index);
         FItems.erase(FItems.begin() + index);
     }
+    T* Insert(int index) {
+        if (index < 0 || index > Count())
+            RaiseXc12(QStringLiteral("Index out of range"));
+        return FItems.insert(FItems.begin() + index, std::make_unique<T>())->get();
+    }
     void Clear() { FItems.clear(); }
 
 private:

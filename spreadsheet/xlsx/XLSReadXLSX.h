@@ -194,6 +194,10 @@ private:
     void StoreFormula(const TXLSXReadCell& c, int xf);
     void SetCachedResult(const TXLSXReadCell& c);
     [[noreturn]] void BadSharedString(const TXLSXReadCell& c);
+    const QString& HeldText(const TXLSXReadCell& c, const QString& text);
+    static const QString& HeldResult(const TXLSXReadCell& c, const QString& text);
+    [[noreturn]] static void TextTooLong(const TXLSXReadCell& c, qsizetype length);
+    void CheckSharedLength(const TXLSXReadCell& c, int index);
     int CellXF(uint32_t s);
     double Number(const QString& text) const;
 
@@ -204,6 +208,8 @@ private:
     std::vector<TFormulaArea> FFormulaAreas;
     // Direct read: each shared string's text, decoded at its first use.
     std::vector<QString> FSharedTexts;
+    // The length of each shared string too long to keep, by its index.
+    std::map<int, qsizetype> FLongShared;
     int FBadStyles = 0;
     QString FPart;
 };

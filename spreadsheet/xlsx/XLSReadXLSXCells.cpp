@@ -133,9 +133,8 @@ void TXLSReadXLSX::ReadCell(const TXLSXReadCell& c) {
             return;
         }
     if (c.Type == 6) {  // inline string
-        cells.StoreString(
-            c.Col, c.Row, xf,
-            (c.Inline.Text.isEmpty() && c.HasValue ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength));
+        cells.StoreString(c.Col, c.Row, xf,
+                          HeldText(c, c.Inline.Text.isEmpty() && c.HasValue ? c.Value : c.Inline.Text));
         return;
     }
     if (!c.HasValue || c.Value.isEmpty()) {
@@ -157,7 +156,7 @@ void TXLSReadXLSX::ReadCell(const TXLSXReadCell& c) {
         if (IsoToSerial(c.Value, FManager.Date1904(), serial))
             cells.StoreFloat(c.Col, c.Row, xf, serial);
         else
-            cells.StoreString(c.Col, c.Row, xf, c.Value.left(TXc12DataSST::MaxTextLength));
+            cells.StoreString(c.Col, c.Row, xf, HeldText(c, c.Value));
         break;
     }
     case 3: cells.SetError(c.Col, c.Row, xf, ErrorTextToCellError(c.Value.trimmed())); break;
@@ -166,10 +165,11 @@ void TXLSReadXLSX::ReadCell(const TXLSXReadCell& c) {
         const int index = c.Value.trimmed().toInt(&ok);
         if (!ok || index < 0 || index >= FManager.SST().Count() || !FManager.SST().GetItems(index))
             BadSharedString(c);
+        CheckSharedLength(c, index);
         cells.StoreSSTIndex(c.Col, c.Row, xf, index);
         break;
     }
-    case 5: cells.StoreString(c.Col, c.Row, xf, c.Value.left(TXc12DataSST::MaxTextLength)); break;
+    case 5: cells.StoreString(c.Col, c.Row, xf, HeldText(c, c.Value)); break;
     default: cells.StoreFloat(c.Col, c.Row, xf, Number(c.Value)); break;
     }
 }
@@ -195,8 +195,7 @@ void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c) {
             return;
         }
     } else if (c.Type == 6) {
-        e.SetString(
-            (c.Inline.Text.isEmpty() && c.HasValue ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength));
+        e.SetString(HeldText(c, c.Inline.Text.isEmpty() && c.HasValue ? c.Value : c.Inline.Text));
         FManager.DoReadCellEvent();
         return;
     } else if (empty) {
@@ -222,7 +221,7 @@ void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c) {
         if (IsoToSerial(c.Value, FManager.Date1904(), serial))
             e.SetFloat(serial);
         else
-            e.SetString(c.Value.left(TXc12DataSST::MaxTextLength));
+            e.SetString(HeldText(c, c.Value));
         break;
     }
     case 3: {
@@ -238,6 +237,7 @@ void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c) {
         const int index = QStringView(c.Value).trimmed().toInt(&ok);
         if (!ok || index < 0 || index >= FManager.SST().Count() || !FManager.SST().GetItems(index))
             BadSharedString(c);
+        CheckSharedLength(c, index);
         if (FSharedTexts.size() <= size_t(index))
             FSharedTexts.resize(size_t(FManager.SST().Count()));
         QString& text = FSharedTexts[size_t(index)];
@@ -246,8 +246,8 @@ void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c) {
         e.SetString(text);
         break;
     }
-    case 5: e.SetString(c.Value.left(TXc12DataSST::MaxTextLength)); break;
-    case 6: e.SetString((c.Inline.Text.isEmpty() ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength)); break;
+    case 5: e.SetString(HeldText(c, c.Value)); break;
+    case 6: e.SetString(HeldText(c, c.Inline.Text.isEmpty() ? c.Value : c.Inline.Text)); break;
     default: e.SetFloat(Number(c.Value)); break;
     }
     FManager.DoReadCellEvent();
@@ -278,6 +278,38 @@ void TXLSReadXLSX::BadSharedString(const TXLSXReadCell& c) {
                         .arg(FManager.SST().Count()));
 }
 
+// A cell's text as the model holds it whole; one longer fails the read.
+const QString& TXLSReadXLSX::HeldText(const TXLSXReadCell& c, const QString& text) {
+    if (text.size() > TXc12DataSST::MaxTextLength)
+        TextTooLong(c, text.size());
+    return text;
+}
+
+void TXLSReadXLSX::TextTooLong(const TXLSXReadCell& c, qsizetype length) {
+    throw Exception(QStringLiteral("Cell %1 holds a text of %2 characters, more than the %3 a workbook is read with")
+                        .arg(ColRowToRefStr(c.Col, c.Row))
+                        .arg(length)
+                        .arg(TXc12DataSST::MaxTextLength));
+}
+
+// A cell naming a shared string whose text was too long to keep.
+void TXLSReadXLSX::CheckSharedLength(const TXLSXReadCell& c, int index) {
+    const auto found = FLongShared.find(index);
+    if (found != FLongShared.end())
+        TextTooLong(c, found->second);
+}
+
+// The text result of a formula as its cell record holds it whole; one longer fails the read.
+const QString& TXLSReadXLSX::HeldResult(const TXLSXReadCell& c, const QString& text) {
+    if (text.size() > TXLSCellMMU::MaxFormulaResultLength)
+        throw Exception(QStringLiteral("Cell %1 holds a formula result of %2 characters, more than the %3 a formula "
+                                       "cell is read with")
+                            .arg(ColRowToRefStr(c.Col, c.Row))
+                            .arg(text.size())
+                            .arg(TXLSCellMMU::MaxFormulaResultLength));
+    return text;
+}
+
 void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c) {
     TXLSFormulaHelper& h = FSheet->Cells().FormulaHelper();
     // A formula never calculated has no value to show: an empty text, not a made-up 0.
@@ -296,7 +328,7 @@ void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c) {
         if (IsoToSerial(c.Value, FManager.Date1904(), serial))
             h.SetFloatResult(serial);
         else
-            h.SetStringResult(c.Value.left(TXc12DataSST::MaxTextLength));
+            h.SetStringResult(HeldResult(c, c.Value));
         break;
     }
     case 3: {
@@ -312,13 +344,12 @@ void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c) {
         const int index = c.Value.trimmed().toInt(&ok);
         if (!ok || index < 0 || index >= FManager.SST().Count() || !FManager.SST().GetItems(index))
             BadSharedString(c);
-        h.SetStringResult(FManager.SST().GetItemText(index));
+        CheckSharedLength(c, index);
+        h.SetStringResult(HeldResult(c, FManager.SST().GetItemText(index)));
         break;
     }
-    case 5: h.SetStringResult(c.Value.left(TXc12DataSST::MaxTextLength)); break;
-    case 6:
-        h.SetStringResult((c.Inline.Text.isEmpty() ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength));
-        break;
+    case 5: h.SetStringResult(HeldResult(c, c.Value)); break;
+    case 6: h.SetStringResult(HeldResult(c, c.Inline.Text.isEmpty() ? c.Value : c.Inline.Text)); break;
     default: h.SetFloatResult(Number(c.Value)); break;
     }
 }

@@ -311,7 +311,13 @@ void TXLSReadXLSX::ReadSharedStrings() {
 }
 
 void TXLSReadXLSX::ReadSharedString(const TXLSXReadString& s) {
-    const QString text = s.Text.left(TXc12DataSST::MaxTextLength);
+    if (s.Text.size() > TXc12DataSST::MaxTextLength) {
+        // Kept empty; a cell that shows it fails the read naming itself.
+        FLongShared[FManager.SST().Count()] = s.Text.size();
+        FManager.SST().AddString(QString());
+        return;
+    }
+    const QString& text = s.Text;
     const std::vector<TXc12FontRun> runs = ReadRichText(s, int(text.size()));
     if (runs.empty())
         FManager.SST().AddString(text);

@@ -38,14 +38,24 @@ void TXLSWriteXLSX::WriteWorkbook() {
     for (const QString& id : FXLinkRelIds)
         root.ExternalReferences->ExternalReference->Add()->SetR_id(id);
 
+    // The sheet list of the workbook model, when it matches, holds the visibility.
+    const bool states = wb.Sheets.Count() == sheets.Count();
+    int firstVisible = -1;
     for (int i = 0; i < sheets.Count(); ++i) {
         TCT_Sheet* e = root.Sheets->Sheet->Add();
         e->SetName(SheetNames.value(i));
         e->SetSheetId(uint32_t(i + 1));
-        // The sheet list of the workbook model, when it matches, holds the visibility.
-        if (wb.Sheets.Count() == sheets.Count() && wb.Sheets.GetItems(i)->State != 0)
+        if (states && wb.Sheets.GetItems(i)->State != 0)
             e->SetState(wb.Sheets.GetItems(i)->State);
+        else if (firstVisible < 0)
+            firstVisible = i;
         e->SetR_id(FSheetRelIds.value(i));
+    }
+    // A hidden sheet is never the one shown: sheets inserted before it may have moved the view onto one.
+    for (int i = 0; states && firstVisible >= 0 && i < root.BookViews->WorkbookView->Count(); ++i) {
+        TCT_BookView& view = *root.BookViews->WorkbookView->GetItems(i);
+        if (int(view.ActiveTab) < sheets.Count() && wb.Sheets.GetItems(int(view.ActiveTab))->State != 0)
+            view.ActiveTab = uint32_t(firstVisible);
     }
 
     TXc12DefinedNames& names = wb.DefinedNames();

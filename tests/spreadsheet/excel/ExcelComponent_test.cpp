@@ -3,6 +3,8 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/excel/XLSCompanion5.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/model/Xc12DataSST.h"
+#include "spreadsheet/package/XLSZip5.h"
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
@@ -73,6 +75,23 @@ for s in xlrd.open_workbook(sys.argv[1]).sheets():
 )",
                   path);
 }
+
+// A zip of the given members, in their order.
+QByteArray Zip(const std::vector<std::pair<QString, QByteArray>>& members) {
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::ReadWrite);
+    TXLSZipArchive a;
+    a.BeginWrite(b);
+    for (const auto& [name, bytes] : members)
+        a.AddBytes(name, bytes);
+    a.Close();
+    return out;
+}
+
+const QByteArray XlsbTypes =
+    "<Types><Override PartName=\"/xl/workbook.bin\" "
+    "ContentType=\"application/vnd.ms-excel.sheet.binary.macroEnabled.main\"/></Types>";
 
 }  // namespace
 
@@ -208,7 +227,7 @@ TEST(ExcelComponent, FormatIsSniffedNotTakenFromTheName) {
         const char* Error;  // empty: reads as .xls
     };
     const QByteArray zip = QByteArray("PK\x03\x04", 4) + QByteArray(40, '\0') + "xl/workbook.xml";
-    const QByteArray xlsb = QByteArray("PK\x03\x04", 4) + QByteArray(40, '\0') + "xl/workbook.bin";
+    const QByteArray xlsb = Zip({{"[Content_Types].xml", XlsbTypes}, {"xl/workbook.bin", QByteArray(40, '\0')}});
     const std::vector<Case> cases = {
         {"book.xlsx", xls, ""},
         {"book.dat", xls, ""},
@@ -302,24 +321,29 @@ TEST(ExcelComponent, StreamsSaveInTheStatesFormatAndReadFromTheirPosition) {
     EXPECT_EQ(biff.GetItems(0).GetAsString(0, 0), QStringLiteral("inside"));
 }
 
-// A file is told by its first and last bytes: a binary workbook part named
-// only in the central directory at the zip's end still makes it an .xlsb.
-TEST(ExcelComponent, FileKindIsSniffedFromHeadAndEnd) {
-    const QByteArray pk("PK\x03\x04", 4);
+// A zip package is told by its member names and content types, wherever they
+// stand in the file; the text its members hold does not count.
+TEST(ExcelComponent, FileKindIsSniffedFromMembersAndContentTypes) {
     const QByteArray cfb("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    const QByteArray big(200 * 1024, 'x');
+    const QByteArray xlsxTypes =
+        "<Types><Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
     struct Case {
         const char* Name;
         QByteArray Bytes;
         TWorkbookFileKind Kind;
     };
     const std::vector<Case> cases = {
-        {"xlsb named at the end", pk + QByteArray(200 * 1024, 'x') + "xl/workbook.bin" + QByteArray(100, 'y'),
+        {"xlsb part named after a large member", Zip({{"a.txt", big}, {"xl/workbook.bin", "b"}}),
          TWorkbookFileKind::wfkXlsb},
-        {"xlsb named just past the head", pk + QByteArray(70 * 1024, 'x') + "xl/workbook.bin",
+        {"xlsb part first", Zip({{"xl/workbook.bin", "b"}, {"a.txt", big}}), TWorkbookFileKind::wfkXlsb},
+        {"xlsb by content type", Zip({{"[Content_Types].xml", XlsbTypes}, {"xl/book.bin", "b"}}),
          TWorkbookFileKind::wfkXlsb},
-        {"xlsb named at the start", pk + QByteArray(26, '\0') + "xl/workbook.bin" + QByteArray(300 * 1024, 'x'),
-         TWorkbookFileKind::wfkXlsb},
-        {"xlsx", pk + QByteArray(200 * 1024, 'x') + "xl/workbook.xml", TWorkbookFileKind::wfkXlsx},
+        {"xlsx", Zip({{"[Content_Types].xml", xlsxTypes}, {"xl/workbook.xml", big}}), TWorkbookFileKind::wfkXlsx},
+        {"xlsx holding the binary part's name as text",
+         Zip({{"[Content_Types].xml", xlsxTypes}, {"xl/sharedStrings.xml", big + "xl/workbook.bin"}}),
+         TWorkbookFileKind::wfkXlsx},
         {"xls", cfb + QByteArray(100 * 1024, '\0') + "xl/workbook.bin", TWorkbookFileKind::wfkXls},
         {"text", QByteArray("a,b\n"), TWorkbookFileKind::wfkUnknown},
         {"empty", QByteArray(), TWorkbookFileKind::wfkUnknown},
@@ -329,6 +353,84 @@ TEST(ExcelComponent, FileKindIsSniffedFromHeadAndEnd) {
         QBuffer buffer(&bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
         EXPECT_EQ(SniffWorkbookFile(buffer), c.Kind) << c.Name;
+        EXPECT_EQ(buffer.pos(), 0) << c.Name;
+        EXPECT_EQ(SniffWorkbookBytes(bytes), c.Kind) << c.Name;
+    }
+}
+
+// Each sheet of an openpyxl workbook keeps its visibility through sheets
+// inserted, added, deleted and replaced around it; a replaced sheet keeps its
+// own, new sheets are visible. openpyxl reads the states back.
+TEST(ExcelComponent, SheetsKeepTheirVisibilityThroughSheetChanges) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.xlsx"));
+    const QString out = dir.filePath(QStringLiteral("out.xlsx"));
+    Python(R"(
+import sys, openpyxl
+b = openpyxl.Workbook()
+b.active.title = 'Data'
+b.active['A1'] = 'data'
+for name, state in (('Secret', 'hidden'), ('Gone', 'visible'), ('VerySecret', 'veryHidden'),
+                    ('Other', 'visible'), ('Last', 'hidden')):
+    s = b.create_sheet(name)
+    s['A1'] = name
+    s.sheet_state = state
+b.save(sys.argv[1])
+)",
+           in);
+    TXLSComponent5 c;
+    c.LoadFromFile(in);
+    c.Insert(1, 1);
+    c.GetItems(1).SetName(QStringLiteral("Inserted"));
+    c.Delete(3, 1);
+    c.Replace(3, QStringLiteral("VerySecret")).SetAsString(0, 0, QStringLiteral("new"));
+    c.Add().SetName(QStringLiteral("Added"));
+    c.SaveToFile(out);
+    EXPECT_EQ(Python(R"(
+import sys, openpyxl
+b = openpyxl.load_workbook(sys.argv[1])
+print(' '.join('%s:%s' % (s.title, s.sheet_state) for s in b.worksheets))
+)",
+                     out)
+                  .trimmed(),
+              QStringLiteral("Data:visible Inserted:visible Secret:hidden VerySecret:veryHidden Other:visible "
+                             "Last:hidden Added:visible"));
+}
+
+// A text longer than the workbook model holds fails the read, naming the
+// sheet, the cell and the length, as a shared string and as an inline one.
+TEST(ExcelComponent, TextLongerThanTheModelHoldsFailsTheRead) {
+    TXLSComponent5 made;
+    made.SetVersion(xvExcel2007);
+    made.GetItems(0).SetName(QStringLiteral("Data"));
+    made.GetItems(0).SetAsString(1, 1, QStringLiteral("MARKER"));
+    QByteArray saved = made.SaveToBytes();
+    QBuffer in(&saved);
+    in.open(QIODevice::ReadOnly);
+    TXLSZipArchive zip;
+    zip.LoadFromStream(in);
+    const QByteArray longText(TXc12DataSST::MaxTextLength + 1, 'x');
+    for (const bool inlined : {false, true}) {
+        std::vector<std::pair<QString, QByteArray>> members;
+        for (int i = 0; i < zip.Count(); ++i) {
+            const QString name = zip.GetItems(i)->Name;
+            QByteArray bytes = zip.ReadEntry(name);
+            if (inlined && name == QLatin1String("xl/worksheets/sheet1.xml")) {
+                bytes.replace("t=\"s\"", "t=\"inlineStr\"").replace("<v>0</v>", "<is><t>MARKER</t></is>");
+                EXPECT_TRUE(bytes.contains("inlineStr")) << bytes.toStdString();
+            }
+            members.emplace_back(name, bytes.replace("MARKER", longText));
+        }
+        TXLSComponent5 r;
+        QString message;
+        try {
+            r.LoadFromBytes(Zip(members));
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_TRUE(message.contains(QStringLiteral("Data")) && message.contains(QStringLiteral("B2")) &&
+                    message.contains(QString::number(longText.size())))
+            << inlined << " " << message.left(300).toStdString();
     }
 }
 

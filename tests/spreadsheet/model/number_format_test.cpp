@@ -137,7 +137,41 @@ TEST(NumberFormat, OddCodesAndValues) {
             m.SetMask(QString::fromUtf8(code));
             EXPECT_NO_THROW(m.FormatNumber(v)) << code << " " << v;
         }
-    EXPECT_EQ(Fmt(QStringLiteral("yyyy-mm-dd"), 3e6), QStringLiteral("##########"));
+    EXPECT_EQ(Fmt(QStringLiteral("yyyy-mm-dd"), 3e6), QStringLiteral("10113-09-19"));
+}
+
+// Serials a spreadsheet program shows no date for are shown as LibreOffice
+// shows them (the texts below are its own): days before 30 December 1899
+// count back from it, years past 9999 have five digits, a negative duration
+// leads with its sign, and the time of a negative point in time is that of
+// the day it falls on. Beyond what a date can show, the number itself.
+TEST(NumberFormat, DatesOutsideTheSpreadsheetRangeAreShown) {
+    const struct {
+        const char* Code;
+        double Value;
+        const char* Expected;
+    } cases[] = {
+        {"yyyy-mm-dd", -1, "1899-12-29"},
+        {"yyyy-mm-dd", 2958466, "10000-01-01"},
+        {"yyyy-mm-dd hh:mm:ss", 2958466.5, "10000-01-01 12:00:00"},
+        {"[h]:mm", -0.5, "-12:00"},
+        {"[h]:mm:ss", -1.25, "-30:00:00"},
+        {"[mm]:ss", -0.75, "-1080:00"},
+        {"[ss]", -1.5, "-129600"},
+        {"[h]:mm", -1e-9, "0:00"},
+        {"hh:mm", -0.5, "12:00"},
+        {"yyyy-mm-dd hh:mm", -1.25, "1899-12-28 18:00"},
+        {"yy-m-d", -1, "99-12-29"},
+        {"dddd d mmmm yyyy", -1, "Friday 29 December 1899"},
+        {"d h", -1.5, "28 12"},
+        {"yyyy-mm-dd", -700000, "-0018-06-20"},
+        {"yyyy-mm-dd", 1e12, "1000000000000"},
+        {"yyyy-mm-dd", -1e12, "-1000000000000"},
+        {"[h]:mm", 1e300, "1E+300"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Fmt(QString::fromUtf8(c.Code), c.Value), QString::fromUtf8(c.Expected)) << c.Code << " " << c.Value;
+    EXPECT_EQ(Fmt(QStringLiteral("yyyy-mm-dd"), -1, true), QStringLiteral("1903-12-31"));
 }
 
 }  // namespace

@@ -49,7 +49,28 @@ TEST(SharedStrings, OneByteOrWideStorage) {
     const int raw = t.SST.AddRawWide(2, units);
     EXPECT_EQ(TXc12DataSST::EntryKind(t.SST.GetItems(raw)), 1);
     EXPECT_EQ(t.SST.GetItemText(raw), QStringLiteral("ab"));
-    EXPECT_THROW(t.SST.Add(QString(70000, u'x')), Exception);
+}
+
+// Texts longer than 16 bits count are held whole, plain or with runs; only
+// one past the table's limit is refused.
+TEST(SharedStrings, LongTextsAreHeldWhole) {
+    Table t;
+    QString latin(70000, u'x');
+    latin[69999] = u'$';
+    const QString wide = QString(70001, u'\u65e5') + u'!';
+    const int a = t.SST.Add(latin);
+    const int b = t.SST.Add(wide);
+    TXc12FontRun run;
+    run.Index = 69000;
+    const int c = t.SST.AddRichString(wide, &run, 1);
+    EXPECT_EQ(t.SST.GetItemText(a), latin);
+    EXPECT_EQ(t.SST.GetItemText(b), wide);
+    EXPECT_EQ(t.SST.GetItemText(c), wide);
+    EXPECT_EQ(TXc12DataSST::EntryLength(t.SST.GetItems(b)), 70002);
+    ASSERT_EQ(TXc12DataSST::GetFormatRunCount(t.SST.GetItems(c)), 1);
+    EXPECT_EQ(TXc12DataSST::GetFormatRuns(t.SST.GetItems(c))[0].Index, 69000);
+    EXPECT_EQ(t.SST.Add(latin), a);
+    EXPECT_THROW(t.SST.Add(QString(TXc12DataSST::MaxTextLength + 1, u'x')), Exception);
 }
 
 TEST(SharedStrings, FileStringsAreFoundAfterRead) {
