@@ -648,6 +648,11 @@ void TXLSWorkbook::CompileFormulas() {
 TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName) {
     const QString name = newName.isEmpty() ? GetItems(index).GetName() : newName.left(MaxSheetName);
     const QStringList tables = TableNamesOf(index, 1);
+    // The new sheet has no filter: the hidden name of the old one's goes. The
+    // sheet's other names (print area, print titles) are settings of its name and stay.
+    TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
+    for (int at = names.FindBuiltIn(bnFilterDatabase, index); at >= 0; at = names.FindBuiltIn(bnFilterDatabase, index))
+        names.Delete(at);
     FSheets.Delete(index);
     FManager.Worksheets().Delete(index);
     TXc12DataWorksheet* ws = FManager.Worksheets().Insert(index);

@@ -8,6 +8,8 @@
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
 
+#include <algorithm>
+
 namespace {
 QString Hex(uint32_t v, int width) { return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper(); }
 
@@ -31,6 +33,16 @@ bool ReadInPlace(uint16_t id) {
 
 // Records whose text goes on in CONTINUE records (BIFF8: each with its option byte).
 bool HoldsLongText(uint16_t id) { return id == ridLABEL || id == ridRSTRING || id == ridSTRING; }
+
+// Where the text of such a record starts: after the cell's row, column and format.
+int TextAt(uint16_t id) { return id == ridSTRING ? 0 : 6; }
+
+void PutUtf16(QByteArray& out, const char* p, int count, bool wide) {
+    for (int i = 0; i < count; ++i) {
+        out.append(wide ? p[2 * i] : p[i]);
+        out.append(wide ? p[2 * i + 1] : '\0');
+    }
+}
 }  // namespace
 
 TXLSReadII::TXLSReadII(TBIFF5& root) : FRoot(root), FManager(root.Manager()) {}
@@ -76,8 +88,8 @@ void TXLSReadII::Read(const QByteArray& bytes) {
         if (FRoot.Aborted)
             return;
         try {
-            if (id & 0x8000)
-                throw Exception(QStringLiteral("Bad record in file"));
+            // A record of any id passes (an unknown one is kept as read); only
+            // a length past the stream's end is a fault of the file.
             if (FPassNest >= 0 && PassOver(id, length)) {
                 ++FCount;
                 continue;
@@ -147,7 +159,7 @@ void TXLSReadII::ReadRecord(uint16_t id, uint16_t length, qint64 headerPos) {
         if ((id == ridEXTERNSHEET || id == ridNAME || id == ridNAME3) && FInGlobals && !FSkipDepth)
             AppendContinues(body, false);
         if (HoldsLongText(id) && !FSkipDepth)
-            AppendContinues(body, true);
+            AppendContinuedText(body, TextAt(id));
         Record(id, body, headerPos);
     }
     if (FWorksheet && FManager.DirectRead && FManager.EventCell().SkipSheet) {
@@ -164,6 +176,48 @@ void TXLSReadII::AppendContinues(QByteArray& body, bool text) {
         const QByteArray more = FStream.Read(clen, cid);
         body.append(text && FVersion >= 6 ? more.mid(1) : more);
     }
+}
+
+// A BIFF8 text (16-bit count and option byte at offset at) whose characters
+// go on in CONTINUE records, each piece with an option byte of its own that
+// says whether its characters are 8 or 16 bits wide: the body becomes one
+// text of 16-bit characters, followed by what the record holds after it.
+void TXLSReadII::AppendContinuedText(QByteArray& body, int at) {
+    if (FVersion < 6 || FStream.PeekRecordId() != ridCONTINUE || body.size() < at + 3) {
+        AppendContinues(body, FVersion >= 6);
+        return;
+    }
+    const int count = int(BodyU16(body, at));
+    const uint8_t opt = uint8_t(body[at + 2]);
+    const int head = at + 3 + ((opt & 8) ? 2 : 0) + ((opt & 4) ? 4 : 0);
+    if (body.size() < head) {
+        AppendContinues(body, true);
+        return;
+    }
+    QByteArray out = body.left(head);
+    out[at + 2] = char(opt | 1);
+    QByteArray piece = body.mid(head);
+    bool wide = opt & 1;
+    int left = count;
+    for (;;) {
+        const int fits = std::min<int>(left, int(piece.size()) / (wide ? 2 : 1));
+        PutUtf16(out, piece.constData(), fits, wide);
+        left -= fits;
+        piece.remove(0, fits * (wide ? 2 : 1));
+        if (left == 0 || FStream.PeekRecordId() != ridCONTINUE || out.size() >= 1024 * 1024)
+            break;
+        uint16_t cid, clen;
+        FStream.ReadHeader(cid, clen);
+        piece = FStream.Read(clen, cid);
+        if (piece.isEmpty())
+            continue;
+        wide = uint8_t(piece[0]) & 1;
+        piece.remove(0, 1);
+    }
+    // Runs and phonetic data after the characters have no option bytes.
+    out.append(piece);
+    AppendContinues(out, false);
+    body = out;
 }
 
 // One record of ReadSheetCells at its nesting depth; false at the sheet's EOF.
@@ -190,7 +244,7 @@ inline bool TXLSReadII::ReadSheetCellRecord(uint16_t id, uint16_t length, int& d
     case ridRSTRING:
     case ridSTRING: {
         QByteArray body = FStream.Read(length, id);
-        AppendContinues(body, true);
+        AppendContinuedText(body, TextAt(id));
         Sheet(id, body);
         return true;
     }
@@ -250,8 +304,6 @@ void TXLSReadII::ReadSheetCells(int worksheet) {
         if (!FStream.ReadHeader(id, length) || FRoot.Aborted)
             return;
         try {
-            if (id & 0x8000)
-                throw Exception(QStringLiteral("Bad record in file"));
             if (!ReadSheetCellRecord(id, length, depth))
                 return;
             if (e.SkipSheet) {

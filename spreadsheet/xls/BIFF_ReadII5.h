@@ -63,6 +63,8 @@ private:
     // The CONTINUE records after a record, appended to its body (a text's
     // without the option byte each starts with in BIFF8).
     void AppendContinues(QByteArray& body, bool text);
+    void AppendContinuedText(QByteArray& body, int at);
+    void CheckTextLength(int col, int row, const QString& text, int most) const;
     // One record of ReadSheetCells at its nesting depth; false at the sheet's EOF.
     bool ReadSheetCellRecord(uint16_t id, uint16_t length, int& depth);
     void EndRead();

@@ -126,7 +126,7 @@ void TXLSReadII::StoreFormulaWithResult() {
     const uint8_t* r = p.Result;
     if (r[6] == 0xFF && r[7] == 0xFF) {
         switch (r[0]) {
-        case 0: h.SetStringResult(p.Text.left(TXc12DataSST::MaxTextLength)); break;
+        case 0: h.SetStringResult(p.Text); break;
         case 1: h.SetBooleanResult(r[2] != 0); break;
         case 2: h.SetErrorResult(ErrorCodeToCellError(r[2])); break;
         case 3: h.SetStringResult(QString()); break;

@@ -50,8 +50,20 @@ bool TXLSReadII::ToReadEvent(int col, int row, int xf, Set set) {
 }
 
 void TXLSReadII::StoreString(int col, int row, int xf, const QString& text) {
-    if (!ToReadEvent(col, row, xf, [&](TXLSEventCell& e) { e.SetString(text.left(TXc12DataSST::MaxTextLength)); }))
-        FWorksheet->Cells().StoreString(col, row, xf, text.left(TXc12DataSST::MaxTextLength));
+    if (ToReadEvent(col, row, xf, [&](TXLSEventCell& e) { e.SetString(text); }))
+        return;
+    CheckTextLength(col, row, text, TXc12DataSST::MaxTextLength);
+    FWorksheet->Cells().StoreString(col, row, xf, text);
+}
+
+// A text longer than the cell store holds is never cut: the read fails, naming it.
+void TXLSReadII::CheckTextLength(int col, int row, const QString& text, int most) const {
+    if (text.size() > most)
+        throw Exception(QStringLiteral("The text of cell %1 of sheet \"%2\" holds %3 characters, more than the %4 "
+                                       "the workbook reader can hold")
+                            .arg(ColRowToRefStr(col, row), FWorksheet ? FWorksheet->Name : QString())
+                            .arg(text.size())
+                            .arg(most));
 }
 
 void TXLSReadII::PutFloat(int col, int row, int xf, double v) {
@@ -286,16 +298,17 @@ TXLSReadII::TDisposition TXLSReadII::Row(uint16_t id, const QByteArray& body) {
     if (row > BiffMaxRow)
         return dDrop;
     Placeholder(phCells);
-    const bool custom = opt & 0x40;
-    const bool formatted = opt & 0x80;
-    if (custom || formatted || (opt & 0x20)) {
-        uint8_t* rec = FWorksheet->Cells().SetRow(row, formatted ? ModelXF(int((opt >> 16) & 0x0FFF)) : 0);
-        TXLSRowRecord rr = ReadRowRecord(rec);
-        rr.Flags = uint8_t(((opt & 0x20) ? 1 : 0) | (custom ? 2 : 0) | ((opt & 0x10) ? 4 : 0));
-        rr.OutlineLevel = uint8_t(opt & 7);
-        rr.Height = custom || (opt & 0x20) ? uint16_t(height & 0x7FFF) : uint16_t(0xFFFF);
-        WriteRowRecord(rec, rr);
-    }
+    // Every row keeps its record as read, one without cells too.
+    const bool formatted = opt & RowFormattedBit;
+    uint8_t* rec = FWorksheet->Cells().SetRow(row, formatted ? ModelXF(int((opt >> 16) & 0x0FFF)) : 0);
+    TXLSRowRecord rr = ReadRowRecord(rec);
+    rr.Flags = RowFlagHeightRead;
+    for (const TBiffRowFlag& f : BiffRowFlags)
+        if (opt & f.Option)
+            rr.Flags |= f.StoreFlag;
+    rr.OutlineLevel = uint8_t(opt & RowOutlineLevelBits);
+    rr.Height = height;
+    WriteRowRecord(rec, rr);
     return dDrop;
 }
 

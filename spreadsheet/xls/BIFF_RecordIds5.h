@@ -210,8 +210,31 @@ enum TBiffRecordId : uint16_t {
     ridAI = 0x1051,  // a series' link: its formula references sheets and names
 };
 
-// Any version's BOF: the low byte is the same.
-constexpr bool IsBofId(uint16_t id) { return (id & 0xFF) == (ridBOF & 0xFF); }
+// The BOF of each version (BIFF2, 3, 4, 5 and 8); no other record opens a
+// substream, whatever its low byte (a chart's 0x1009 is a marker format).
+constexpr bool IsBofId(uint16_t id) { return id == ridBOF2 || id == ridBOF3 || id == ridBOF4 || id == ridBOF; }
+
+// The ROW record's option bits (32 bits from offset 12) and the cell store's
+// row flags they stand for; the reader and the writer both walk the table.
+constexpr uint32_t RowOutlineLevelBits = 0x00000007;
+constexpr uint32_t RowFormattedBit = 0x00000080;
+constexpr uint32_t RowReservedBit = 0x00000100;  // always set
+struct TBiffRowFlag {
+    uint32_t Option;
+    uint8_t StoreFlag;
+};
+inline constexpr TBiffRowFlag BiffRowFlags[] = {
+    {0x00000020, 0x01},  // zero height (hidden)
+    {0x00000040, 0x02},  // custom height
+    {0x00000010, 0x04},  // collapsed
+    {0x10000000, 0x08},  // thick top border
+    {0x20000000, 0x10},  // thick bottom border
+    {0x40000000, 0x20},  // phonetic guide shown
+};
+// The cell store's row flag of a height taken from a ROW record as it stands,
+// not set by the user: written back as read (a row without it, and without a
+// custom height, gets the sheet's default height).
+constexpr uint8_t RowFlagHeightRead = 0x40;
 
 // The version and substream type of a BOF record.
 enum TBiffBof : uint16_t {

@@ -33,6 +33,12 @@ TBiffRecord* TBaseRecordStorage::AddRecord(uint16_t id, const QByteArray& body) 
     return FItems.back().get();
 }
 
+TBiffRecord* TBaseRecordStorage::AddPlaceholder(uint16_t id) {
+    TBiffRecord* r = AddRecord(id, QByteArray());
+    r->Placeholder = true;
+    return r;
+}
+
 int TBaseRecordStorage::IndexOfId(uint16_t id) const {
     for (size_t i = 0; i < FItems.size(); ++i)
         if (FItems[i]->Id == id)
@@ -59,7 +65,7 @@ qint64 TBaseRecordStorage::TotalSize() const {
 
 void TBaseRecordStorage::CopyTo(TBaseRecordStorage& other) const {
     for (const auto& r : FItems)
-        other.AddRecord(r->Id, r->Body);
+        other.AddRecord(r->Id, r->Body)->Placeholder = r->Placeholder;
 }
 
 void TRecordStorageDefault::Clear() {
@@ -72,8 +78,15 @@ void TRecordStorageDefault::AddDefault(uint16_t id, const QByteArray& body) {
     d.Record = std::make_unique<TBiffRecord>();
     d.Record->Id = id;
     d.Record->Body = body;
+    d.Record->Placeholder = IsPlaceholderId(id) && body.isEmpty();
     d.Bound = d.Record.get();
     FDefaults.push_back(std::move(d));
+}
+
+TBiffRecord* TRecordStorageDefault::AddCopy(const TBiffRecord& record) {
+    TBiffRecord* r = AddRecord(record.Id, record.Body);
+    r->Placeholder = record.Placeholder;
+    return r;
 }
 
 bool TRecordStorageDefault::IsDefaultId(uint16_t id) const {
@@ -139,9 +152,9 @@ void TRecordStorageDefault::MoveDefaults(uint16_t id, const QByteArray* body) {
         if (FDefaults[i].Moved)
             continue;
         if (i == match)
-            BindRecord(AddRecord(id, body ? *body : QByteArray()));
+            BindRecord(body ? AddRecord(id, *body) : AddPlaceholder(id));
         else
-            BindRecord(AddRecord(FDefaults[i].Record->Id, FDefaults[i].Record->Body));
+            BindRecord(AddCopy(*FDefaults[i].Record));
         FDefaults[i].Moved = true;
     }
 }
@@ -149,7 +162,7 @@ void TRecordStorageDefault::MoveDefaults(uint16_t id, const QByteArray* body) {
 void TRecordStorageDefault::CopyDefaults() {
     TBaseRecordStorage::Clear();
     for (auto& d : FDefaults) {
-        BindRecord(AddRecord(d.Record->Id, d.Record->Body));
+        BindRecord(AddCopy(*d.Record));
         d.Moved = true;
     }
 }

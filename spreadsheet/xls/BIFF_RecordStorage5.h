@@ -25,16 +25,24 @@ enum : uint16_t {
     phSheetObjects = 0x8106
 };
 
+constexpr bool IsPlaceholderId(uint16_t id) {
+    return (id >= phFormatting && id <= phSST) || (id >= phPageBreaks && id <= phSheetObjects);
+}
+
+// A record as read (any id, unknown ones too), or a placeholder: only a
+// placeholder made by the lists themselves stands for a generated group.
 struct TBiffRecord {
     uint16_t Id = 0;
     QByteArray Body;
-    bool IsPlaceholder() const { return Id >= phFormatting && Body.isEmpty() && (Id & 0xFF00) != 0x0800; }
+    bool Placeholder = false;
+    bool IsPlaceholder() const { return Placeholder; }
 };
 
 class TBaseRecordStorage {
 public:
     virtual ~TBaseRecordStorage() = default;
     TBiffRecord* AddRecord(uint16_t id, const QByteArray& body);
+    TBiffRecord* AddPlaceholder(uint16_t id);
     int IndexOfId(uint16_t id) const;
     int Count() const { return int(FItems.size()); }
     TBiffRecord* GetItems(int index) const { return FItems.at(size_t(index)).get(); }
@@ -84,6 +92,7 @@ protected:
     // together with the defaults before it that the file did not have.
     void MoveDefaults(uint16_t id, const QByteArray* body);
     void AddDefault(uint16_t id, const QByteArray& body);
+    TBiffRecord* AddCopy(const TBiffRecord& record);
     bool IsDefaultId(uint16_t id) const;
 
     struct TDefault {

@@ -577,10 +577,13 @@ void TSheets::DeleteSheet(int index, bool keepOne) {
         AddSheet(0);
 }
 
+// The new sheet takes the old one's place and state (hidden stays hidden).
 TSheet& TSheets::ReplaceSheet(int index) {
     const int tab = GetSheet(index).TabIndex;
+    const THiddenState hidden = GetSheet(index).Hidden;
     FItems.at(size_t(index)) = std::make_unique<TSheet>(this);
     FItems[size_t(index)]->TabIndex = tab;
+    FItems[size_t(index)]->Hidden = hidden;
     FItems[size_t(index)]->AssignName(QStringLiteral("Sheet%1").arg(index + 1));
     return *FItems[size_t(index)];
 }

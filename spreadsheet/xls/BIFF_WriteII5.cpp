@@ -29,6 +29,11 @@ void TXLSWriteII::WriteStored(const TBiffRecord& r) {
 
 void TXLSWriteII::WriteListed(const TBiffRecord& r, THandler own, const THandlerEntry* begin,
                               const THandlerEntry* end) {
+    // A record of the file whose id a placeholder also has is written as read.
+    if (IsPlaceholderId(r.Id) && !r.IsPlaceholder()) {
+        WriteStored(r);
+        return;
+    }
     const THandler handler = own ? own : Find(begin, end, r.Id);
     if (handler)
         handler(*this, r);
@@ -174,13 +179,27 @@ void TXLSWriteII::BuildBoundsheets() {
         while (ChartGoesBefore(chart, s))
             addChart();
         int hidden = FRoot.GetSheet(s).Hidden;
-        if (hidden == hsVisible && s < FManager.Workbook().Sheets.Count())
-            hidden = FManager.Workbook().Sheets.GetItems(s)->State;  // a workbook read from .xlsx
+        if (hidden == hsVisible)
+            hidden = ListedSheetState(FManager.Worksheets().GetItems(s)->Name);  // a workbook read from .xlsx
         FFileTab[size_t(s)] = FBoundsheets.Count();
         FBoundsheets.AddSheet(s, names[s], uint8_t(hidden), FRoot.GetSheet(s).Kind);
     }
     while (chart < charts.Count())
         addChart();
+}
+
+// The state the workbook's sheet list gives the sheet of that name: found by
+// name, as sheets added, deleted or replaced since the read move the others.
+// A sheet the list does not name is visible.
+int TXLSWriteII::ListedSheetState(const QString& name) const {
+    const TXc12Sheets& list = FManager.Workbook().Sheets;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.GetItems(i)->Name == name)
+            return list.GetItems(i)->State;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.GetItems(i)->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return list.GetItems(i)->State;
+    return hsVisible;
 }
 
 bool TXLSWriteII::ChartGoesBefore(int chart, int sheet) {

@@ -50,6 +50,7 @@ private:
     void BuildBoundsheets();
     // Whether the chart sheet (index of the kept chart sheets) stands before the sheet.
     bool ChartGoesBefore(int chart, int sheet);
+    int ListedSheetState(const QString& name) const;
     void WriteSubstreams();
     // One BOUNDSHEET per entry of the sheet list, in the form of the version written.
     void WriteBoundsheet();
@@ -204,6 +205,7 @@ private:
     // The sheet's INDEX: where it stands, and what it points at.
     qint64 FIndexAt = -1;
     qint64 FDefColWidthAt = 0;
+    uint16_t FDefaultRowHeight = 255;  // of the sheet being written, in twips
     int FFirstRow = 0, FRowEnd = 0;
     std::vector<uint32_t> FDbCells;
     void WriteIndex(TXc12DataWorksheet& ws);

@@ -109,24 +109,24 @@ void TXLSWriteII::WriteCellValue(TXLSCellMMU& cells, const TXLSCellItem& item, T
     }
 }
 
-// ROW: the columns written, the height, outline and hidden state and style of the store's row record.
+// ROW: the columns written, and the height, flags and style of the store's
+// row record; a row whose height was neither read nor set gets the sheet's default.
 void TXLSWriteII::PutRowRecord(QByteArray& rows, const TRowOut& r) const {
     PutWords(rows, ridROW, 16, r.Row, r.First < 0 ? 0 : r.First, r.Last < 0 ? 0 : r.Last + 1);
-    uint32_t flags = 0x100;
-    uint16_t height = 255;
+    uint32_t flags = RowReservedBit;
+    uint16_t height = FDefaultRowHeight;
     if (r.HasRecord) {
         const TXLSRowRecord& rr = r.Record;
-        if (rr.Height != 0xFFFF && (rr.Flags & 2)) {
+        if (rr.Height != 0xFFFF && (rr.Flags & RowFlagHeightRead))
+            height = rr.Height;
+        else if (rr.Height != 0xFFFF && (rr.Flags & 2))
             height = rr.Height & 0x7FFF;
-            flags |= 0x40;
-        }
-        if (rr.Flags & 1)
-            flags |= 0x20;
-        if (rr.Flags & 4)
-            flags |= 0x10;
-        flags |= rr.OutlineLevel & 7;
+        for (const TBiffRowFlag& f : BiffRowFlags)
+            if (rr.Flags & f.StoreFlag)
+                flags |= f.Option;
+        flags |= rr.OutlineLevel & RowOutlineLevelBits;
         if (rr.Style) {
-            flags |= 0x80;
+            flags |= RowFormattedBit;
             flags |= uint32_t(FileXF(rr.Style) & 0xFFF) << 16;
         } else {
             flags |= uint32_t(FirstCellXF) << 16;
@@ -277,7 +277,7 @@ void TXLSWriteII::WriteDirectCells() {
         for (size_t i = at; i < end; ++i) {
             const TBiffCellRow& r = all[i];
             for (const uint32_t w : {uint32_t(ridROW), 16u, uint32_t(r.Row), uint32_t(r.First), uint32_t(r.Last + 1),
-                                     255u, 0u, 0u, 0x100u, uint32_t(FirstCellXF)})
+                                     uint32_t(FDefaultRowHeight), 0u, 0u, RowReservedBit, uint32_t(FirstCellXF)})
                 put16(p, w);
         }
         // DBCELL: back to the first ROW, then each row's first cell from the

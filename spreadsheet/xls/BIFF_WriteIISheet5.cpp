@@ -83,6 +83,9 @@ void TXLSWriteII::WriteSheet(int index) {
         rs.CopyDefaults();
         FSheet->Prepared = true;
     }
+    FDefaultRowHeight = 255;
+    if (const TBiffRecord* d = rs.Current(ridDEFAULTROWHEIGHT); d && d->Body.size() >= 4)
+        FDefaultRowHeight = uint16_t(BodyU16(d->Body, 2));
     // The validations follow the hyperlinks kept after the sheet objects.
     FValidationsDue = false;
     int nested = 0;  // the depth of a substream kept in the sheet (an embedded chart of Excel 5.0/95)

@@ -654,13 +654,14 @@ TEST(BiffWorkbook, HostileStreamsFailCleanly) {
              return b;
          },
          "too short"},
-        {"bad record id",
+        {"unknown record id running past the stream",
          [&] {
              QByteArray b = good;
              set16(b, at(0x0022).At, 0x8022);
-             return b;
+             set16(b, at(0x0022).At + 2, 0x2000);
+             return b.left(at(0x0022).At + 100);
          },
-         "Bad record"},
+         "ends early"},
         {"shared string count beyond the strings",
          [&] {
              QByteArray b = good;
