@@ -236,16 +236,23 @@ TEST(RdfXmlLoader, NestedNodesAndCollections) {
 
 namespace {
 
-// Rows as "subject|predicate|object", each blank node named by the order in
-// which it first appears, sorted.
+// Rows as "subject|predicate|object", sorted, each blank node named by the
+// statements around it (its properties, then the predicates that point to it).
 QStringList CanonicalRows(const QList<QStringList>& rows) {
-    QHash<QString, QString> blanks;
+    const auto blank = [](const QString& term) { return term.startsWith(QLatin1String("_:")); };
+    QHash<QString, QStringList> around;
+    for (const QStringList& r : rows) {
+        if (blank(r[0]))
+            around[r[0]] << r[1] + QLatin1Char('=') + (blank(r[2]) ? QStringLiteral("_") : r[2]);
+        if (blank(r[2]))
+            around[r[2]] << QLatin1Char('<') + r[1];
+    }
     const auto name = [&](const QString& term) {
-        if (!term.startsWith(QLatin1String("_:")))
+        if (!blank(term))
             return term;
-        if (!blanks.contains(term))
-            blanks.insert(term, QStringLiteral("_:%1").arg(blanks.size()));
-        return blanks.value(term);
+        QStringList signature = around.value(term);
+        signature.sort();
+        return QStringLiteral("_[") + signature.join(QLatin1Char(' ')) + QLatin1Char(']');
     };
     QStringList out;
     for (const QStringList& r : rows)
