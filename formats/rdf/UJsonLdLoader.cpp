@@ -132,11 +132,13 @@ void TJsonLdLoader::WalkObject(const TqlJSONValue& object, const QString& subjec
     const auto& members = Members(object);
     const bool allObjects =
         std::all_of(members.begin(), members.end(), [](const auto& m) { return m.Value->IsObject(); });
-    if (allObjects && !IsList(object) && !Member(object, QStringLiteral("@value"))) {
-        // a map of nested nodes (or an empty object)
+    // A top-level object, and one with a context of its own, is a node: it
+    // links to each object member. Inside a node, an object of objects is a
+    // map of nested nodes (or empty), flattened into the keys.
+    const bool node = subject.isEmpty() || Member(object, QStringLiteral("@context"));
+    if (!node && allObjects && !IsList(object) && !Member(object, QStringLiteral("@value"))) {
         for (const auto& m : members) {
-            if (m.Name.startsWith(QLatin1Char('@')) && m.Name != QLatin1String("@graph") &&
-                m.Name != QLatin1String("@context"))
+            if (m.Name.startsWith(QLatin1Char('@')) && m.Name != QLatin1String("@graph"))
                 Unsupported(*m.Value, m.Name);
             const QString nested =
                 m.Name == QLatin1String("@graph") ? m.Name : key + QLatin1Char('_') + GetRdfLocalName(m.Name);
@@ -153,24 +155,12 @@ void TJsonLdLoader::WalkObject(const TqlJSONValue& object, const QString& subjec
         QString Saved;
         ~TRestore() { Slot = std::move(Saved); }
     } restore{FBase, FBase};
-    if (const TqlJSONValue* context = Member(object, QStringLiteral("@context")); context && context->IsObject()) {
-        for (const auto& entry : Members(*context)) {
-            if (!IsScalar(*entry.Value))
-                continue;
-            if (entry.Name == QLatin1String("@base")) {
-                FBase = entry.Value->Kind() == TqlJSONKind::Null
-                            ? QString()
-                            : ResolveIri(FBase, TqlJSONValue::ValueText(entry.Value));
-                continue;
-            }
-            const QString text = TqlJSONValue::ValueText(entry.Value);
-            FPrefixes->Set(entry.Name, text);
-            if (text == QLatin1String("@id"))
-                FIdAlias = entry.Name;
-            else if (text == QLatin1String("@value"))
-                FValueAlias = entry.Name;
-            else if (text == QLatin1String("@type"))
-                FTypeAlias = entry.Name;
+    if (const TqlJSONValue* context = Member(object, QStringLiteral("@context"))) {
+        if (context->IsArray()) {
+            for (int i = 0; i < context->ElementCount(); ++i)
+                ReadContext(*context->ElementAt(i));
+        } else {
+            ReadContext(*context);
         }
     }
     if (IsList(object)) {
@@ -200,6 +190,29 @@ void TJsonLdLoader::WalkObject(const TqlJSONValue& object, const QString& subjec
     }
     if (!subject.isEmpty() && !key.isEmpty())
         Store(subject, key, id);
+}
+
+void TJsonLdLoader::ReadContext(const TqlJSONValue& context) {
+    // a context by reference (an IRI) names no term here
+    if (!context.IsObject())
+        return;
+    for (const auto& entry : Members(context)) {
+        if (!IsScalar(*entry.Value))
+            continue;
+        if (entry.Name == QLatin1String("@base")) {
+            FBase = entry.Value->Kind() == TqlJSONKind::Null ? QString()
+                                                             : ResolveIri(FBase, TqlJSONValue::ValueText(entry.Value));
+            continue;
+        }
+        const QString text = TqlJSONValue::ValueText(entry.Value);
+        FPrefixes->Set(entry.Name, text);
+        if (text == QLatin1String("@id"))
+            FIdAlias = entry.Name;
+        else if (text == QLatin1String("@value"))
+            FValueAlias = entry.Name;
+        else if (text == QLatin1String("@type"))
+            FTypeAlias = entry.Name;
+    }
 }
 
 QString TJsonLdLoader::NodeId(const TqlJSONValue& object) {

@@ -8,8 +8,10 @@ class TqlJSONValue;
 // Reads JSON-LD in a simplified way, the whole document as one page: every
 // object is a node (its "@id", "id", "@value" or "value", else a blank node
 // _:b0, _:b1, ...), every scalar member a statement of its node, and a nested
-// node is linked from its parent after its own statements. "@context" entries
-// are prefixes; terms that stand for "@id", "@value" or "@type" are obeyed;
+// node is linked from its parent after its own statements (the top-level
+// node, and a node with a context, to each object member; inside a node an
+// object of objects is flattened into the keys). "@context" is never data: its
+// entries are prefixes, terms that stand for "@id", "@value" or "@type" are obeyed;
 // its "@base" resolves the relative node IRIs of the object and those nested
 // in it (RFC 3986); without one they stay as written.
 // A value object ("@value" with "@language" or "@type") is a literal: a
@@ -41,6 +43,8 @@ private:
     void WalkObject(const TqlJSONValue& object, const QString& subject, const QString& key, int depth);
     void WalkList(const TqlJSONValue& object, const QString& subject, const QString& key, int depth);
     void StoreValue(const TqlJSONValue& object, const QString& subject, const QString& key);
+    // The terms of one context (an object; of an array, each item in turn).
+    void ReadContext(const TqlJSONValue& context);
     QString NodeId(const TqlJSONValue& object);
     // A node's IRI resolved against the base; a blank node label as written.
     QString NodeIri(const QString& id) const;

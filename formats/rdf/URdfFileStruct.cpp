@@ -82,7 +82,7 @@ qint64 TRdfFileStruct::FirstInvalidUtf8Offset() const {
     return paged;
 }
 
-bool TRdfFileStruct::IsRelational() const { return FDataMode != QLatin1String("S-P-O"); }
+bool TRdfFileStruct::IsRelational() const { return !IsRdfSpoMode(FDataMode); }
 
 void TRdfFileStruct::EnsureFullTable() {
     if (FLoadWhole || FFullTable)

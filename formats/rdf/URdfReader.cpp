@@ -5,6 +5,21 @@
 #include "common/src/base/UException.h"
 #include "formats/rdf/URdfFileStruct.h"
 #include "formats/rdf/URdfFileStructCache.h"
+#include "formats/rdf/URdfTerms.h"
+#include "framework/core/ULog.h"
+
+namespace {
+
+// A mode the page does not offer (an empty one from a session without the
+// key, a misspelt one) reads as Relational; the run log says so.
+void WarnUnknownMode(const QString& mode) {
+    const QString message = QStringLiteral("RdfDataMode \"") + mode +
+                            QStringLiteral("\" is not \"S-P-O\": the records are read in the Relational mode");
+    TLog::Global()->Log(llWarn, message);
+    TLog::GetLogger(QStringLiteral("cmdline"))->Log(llWarn, message);
+}
+
+}  // namespace
 
 TRdfReader::~TRdfReader() = default;
 
@@ -13,9 +28,12 @@ void TRdfReader::Open() {
     FFaultsTaken = false;
     LogFileInfo();
     FFileStruct = TRdfFileStructCache::GetFileStruct(FFileName);
-    // any mode but "Relational" (an empty one from an old session, say) reads as S-P-O
-    const bool relational = FDataMode == QLatin1String("Relational");
-    FFileStruct->SetDataMode(relational ? FDataMode : QStringLiteral("S-P-O"));
+    const bool relational = !IsRdfSpoMode(FDataMode);
+    if (relational && FDataMode != QLatin1String("Relational") && FWarnedMode != FDataMode) {
+        FWarnedMode = FDataMode;
+        WarnUnknownMode(FDataMode);
+    }
+    FFileStruct->SetDataMode(FDataMode);
     if (relational) {
         FFileStruct->SetClassType(FClassType);
         FColumnNames = FFileStruct->DisplayNames();

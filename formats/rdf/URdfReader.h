@@ -1,13 +1,14 @@
 #pragma once
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "framework/engine/UFileReader.h"
 
 class TRdfFileStruct;
 
-// Reads the records of one data mode ("S-P-O" or "Relational") of an RDF
-// file, through the loaded-file cache.
+// Reads the records of one data mode of an RDF file, through the
+// loaded-file cache: "S-P-O", or Relational for any other name.
 class TRdfReader : public TFileReader {
     QUORLANE_CLASS(TRdfReader)
 public:
@@ -41,4 +42,5 @@ private:
     std::shared_ptr<TRdfFileStruct> FFileStruct;
     QStringList FRowValues;
     bool FFaultsTaken = false;
+    std::optional<QString> FWarnedMode;  // the unknown mode the log named last
 };

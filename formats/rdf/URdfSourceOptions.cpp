@@ -20,10 +20,12 @@ const TOptionKeys<TRdfSourceOptions>& TRdfSourceOptions::KeyTable() {
             [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyClassType, o.RdfClassType()); },
             [](T& o, const TSessionReader& r, const QString& s) { o.SetClassType(r.ReadString(s, KeyClassType)); },
             [](const T& a, const T& b) { return a.RdfClassType() == b.RdfClassType(); })
-            .ComparedWhen([](const T& o) { return o.RdfDataMode == QLatin1String("Relational"); }),
+            .ComparedWhen([](const T& o) { return o.IsRelational(); }),
     };
     return keys;
 }
+
+bool TRdfSourceOptions::IsRelational() const { return !IsRdfSpoMode(RdfDataMode); }
 
 void TRdfSourceOptions::SetClassType(const QString& classType) {
     FRdfClassType = classType;

@@ -4,9 +4,9 @@
 class TRdfReader;
 
 // The source options of an RDF file: the file, the data mode ("S-P-O" or
-// "Relational"; key RdfDataMode) and the class type that filters the
-// subjects in Relational mode (key RdfClassType), whose short name then
-// names the source item.
+// "Relational"; key RdfDataMode; any name but "S-P-O" reads as Relational)
+// and the class type that filters the subjects in Relational mode (key
+// RdfClassType), whose short name then names the source item.
 //
 // Two-phase: AfterConstruction() creates the RDF reader.
 class TRdfSourceOptions : public TKeyedOptions<TRdfSourceOptions, TFileSourceOptions, TKeyChain::BaseFirst> {
@@ -25,7 +25,7 @@ public:
     QString GetSourceText() const override;
 
 private:
-    bool IsRelational() const { return RdfDataMode == QLatin1String("Relational"); }
+    bool IsRelational() const;
 
     QString FRdfClassType;
 };

@@ -10,6 +10,9 @@
 // "ntriples", "nquads", "jsonld", "trix", "rdfa" or "trig"; any other
 // extension, and none, gives "xml".
 QString GetRdfSyntaxName(const QString& fileName);
+// The data mode a name selects: exactly "S-P-O" is the mode of one record per
+// statement; any other name (an empty or misspelt one included) the Relational mode.
+inline bool IsRdfSpoMode(const QString& dataMode) { return dataMode == QLatin1String("S-P-O"); }
 // The short name of a term: foaf:name gives foaf_name, "@type" gives type, an
 // IRI ending in #name or /name gives name.
 QString GetRdfLocalName(QStringView term);

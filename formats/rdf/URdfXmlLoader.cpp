@@ -27,11 +27,6 @@ QString OwnText(const TXmlNode& element) {
     return text;
 }
 
-QString FirstAttributeValue(const TXmlNode& element) {
-    const TXmlNode* first = element.GetAttributes(0);
-    return first ? Text(first->GetValue()) : QString();
-}
-
 // The attribute rdf:name, else the unqualified name older files write.
 const TXmlNode* SyntaxAttribute(const TXmlNode& element, const char* name) {
     if (const TXmlNode* a = element.GetAttributeByName(std::string("rdf:") + name))
@@ -71,6 +66,87 @@ QString NameIri(const TXmlNode& element, const QString& name) {
 }
 
 const QString RdfNamespace = QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#");
+const QString RdfType = RdfNamespace + QLatin1String("type");
+
+// xml:lang, xml:base, xmlns and the like: XML's own attributes, never data.
+bool IsXmlAttribute(const QString& name) { return name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive); }
+
+// The value of the first attribute that is neither XML's own nor of the RDF
+// namespace: what a file that names resources and links by attributes of its
+// own gives; empty when there is none.
+QString FirstPlainAttributeValue(const TXmlNode& element) {
+    for (int i = 0; i < element.GetTagNodeCount(); ++i) {
+        const TXmlNode* a = element.GetNodes(i);
+        if (a->GetKind() != nkAttribute)
+            continue;
+        const QString name = Text(a->GetName());
+        if (!IsXmlAttribute(name) && !NameIri(element, name).startsWith(RdfNamespace))
+            return Text(a->GetValue());
+    }
+    return {};
+}
+
+// The predicate of a property named at an element: its IRI where the prefix
+// (or the default namespace) is declared in scope, else the name as written.
+QString PropertyName(const TXmlNode& element, const QString& name) {
+    const QString iri = NameIri(element, name);
+    return iri.isEmpty() ? name : iri;
+}
+
+void AppendMarkup(const TXmlNode& node, std::string& out);
+
+// The content of an element as written: text with its references, elements
+// with their attributes, comments, CDATA sections and instructions.
+void AppendContent(const TXmlNode& element, std::string& out) {
+    for (int i = element.GetTagNodeCount(); i < element.GetNodeCount(); ++i)
+        AppendMarkup(*element.GetNodes(i), out);
+}
+
+void AppendElement(const TXmlNode& element, std::string& out) {
+    out += '<';
+    out += element.GetName();
+    bool afterBlank = false;
+    for (int i = 0; i < element.GetTagNodeCount(); ++i) {
+        const TXmlNode* n = element.GetNodes(i);
+        if (const auto* a = dynamic_cast<const TxdAttribute*>(n)) {
+            const std::string quote(1, a->Value()->QuoteChar ? a->Value()->QuoteChar : '"');
+            out += (afterBlank ? "" : " ") + a->GetName() + '=' + quote + *a->EscapedValueRef() + quote;
+            afterBlank = false;
+        } else if (n->GetKind() == nkWhiteSpace) {
+            out += *n->EscapedValueRef();
+            afterBlank = true;
+        }
+    }
+    const auto* e = dynamic_cast<const TxdElement*>(&element);
+    if (element.GetNodeCount() == element.GetTagNodeCount() && e && e->GetClosingStyle() == 2) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    AppendContent(element, out);
+    out += "</" + element.GetName() + '>';
+}
+
+void AppendMarkup(const TXmlNode& node, std::string& out) {
+    const std::string* raw = node.EscapedValueRef();
+    switch (node.GetKind()) {
+    case nkElement: AppendElement(node, out); break;
+    case nkCharData:
+    case nkWhiteSpace: out += *raw; break;
+    case nkCData: out += "<![CDATA[" + *raw + "]]>"; break;
+    case nkComment: out += "<!--" + *raw + "-->"; break;
+    case nkInstruction: out += "<?" + *raw + "?>"; break;
+    case nkStylesheet: out += "<?xml-stylesheet" + *raw + "?>"; break;
+    default: break;
+    }
+}
+
+// The value of a property of rdf:parseType="Literal": its content as written, markup included.
+QString XmlLiteral(const TXmlNode& property) {
+    std::string text;
+    AppendContent(property, text);
+    return Text(text);
+}
 
 // An attribute of a node element that states a property: one in a declared
 // namespace that is neither xml: nor RDF/XML syntax.
@@ -80,7 +156,7 @@ bool IsPropertyAttribute(const TXmlNode& element, const QString& name) {
                                        QStringLiteral("aboutEach"), QStringLiteral("aboutEachPrefix"),
                                        QStringLiteral("parseType"), QStringLiteral("resource"),
                                        QStringLiteral("datatype"),  QStringLiteral("li")};
-    if (!name.contains(QLatin1Char(':')) || name.startsWith(QLatin1String("xml")))
+    if (!name.contains(QLatin1Char(':')) || IsXmlAttribute(name))
         return false;
     const QString iri = NameIri(element, name);
     return !iri.isEmpty() && !(iri.startsWith(RdfNamespace) && syntax.contains(iri.mid(RdfNamespace.size())));
@@ -115,9 +191,10 @@ private:
         return {};
     }
 
-    // The subject of a node element: its name; else a blank node when it has
-    // no attributes or states properties by them; else, for files that name
-    // resources by an attribute of their own, its first attribute.
+    // The subject of a node element: its name; else, for files that name
+    // resources by an attribute of their own (one without a namespace, say),
+    // that attribute's value when no attribute states a property; else a
+    // blank node of its own. XML's attributes (xml:lang, xmlns) name nothing.
     QString Subject(const TXmlNode& element, const QString& base) {
         QString name = NodeName(element, base);
         if (!name.isEmpty())
@@ -126,9 +203,9 @@ private:
         for (int i = 0; i < element.GetTagNodeCount() && !properties; ++i)
             if (const TXmlNode* a = element.GetNodes(i); a->GetKind() == nkAttribute)
                 properties = IsPropertyAttribute(element, Text(a->GetName()));
-        if (element.GetAttributeCount() > 0 && !properties)
-            return FirstAttributeValue(element);
-        return QStringLiteral("_:genid") + QString::number(++FBlanks);
+        if (!properties)
+            name = FirstPlainAttributeValue(element);
+        return name.isEmpty() ? QStringLiteral("_:genid") + QString::number(++FBlanks) : name;
     }
 
     static void Add(TRdfXmlLoader::TResource& resource, const QString& name, const QString& value) {
@@ -149,39 +226,44 @@ private:
         const QString name = Text(element.GetName());
         if (const QString type = NameIri(element, name);
             !type.isEmpty() && type != RdfNamespace + QLatin1String("Description"))
-            Add(resource, QStringLiteral("rdf:type"), type);
+            Add(resource, RdfType, type);
         for (int i = 0; i < element.GetTagNodeCount(); ++i) {
             const TXmlNode* a = element.GetNodes(i);
             const QString property = a->GetKind() == nkAttribute ? Text(a->GetName()) : QString();
             if (property.isEmpty() || !IsPropertyAttribute(element, property))
                 continue;
             const QString value = Text(a->GetValue());
-            const bool isType = NameIri(element, property) == RdfNamespace + QLatin1String("type");
-            Add(resource, property, isType ? ResolveIri(base, value) : value);
+            const QString predicate = NameIri(element, property);
+            Add(resource, predicate, predicate == RdfType ? ResolveIri(base, value) : value);
         }
         std::vector<std::pair<const TXmlNode*, QString>> nested;
         for (int i = element.GetTagNodeCount(); i < element.GetNodeCount(); ++i) {
             const TXmlNode* child = element.GetNodes(i);
             if (child->GetKind() == nkElement)
-                Add(resource, Text(child->GetName()), PropertyValue(*child, resource.Subject, base, nested));
+                Add(resource, PropertyName(*child, Text(child->GetName())),
+                    PropertyValue(*child, resource.Subject, base, nested));
         }
         FOut.push_back(std::move(resource));
         for (const auto& [node, nodeBase] : nested)
             Read(*node, nodeBase);
     }
 
-    // The value of a property element: its text, else the names of the node
-    // elements it holds, else its rdf:resource or first attribute.
+    // The value of a property element: the content of an XML literal as
+    // written; else its text, else the names of the node elements it holds,
+    // else its rdf:resource, rdf:nodeID or first attribute of its own.
     QString PropertyValue(const TXmlNode& property, const QString& subject, const QString& outer,
                           std::vector<std::pair<const TXmlNode*, QString>>& nested) {
         const QString name = Text(property.GetName());
         const QString base = BaseInside(property, outer);
+        const TXmlNode* parseType = SyntaxAttribute(property, "parseType");
+        const QString kind = parseType ? Text(parseType->GetValue()) : QString();
+        // any parse type but these two is "Literal"
+        if (parseType && kind != QLatin1String("Resource") && kind != QLatin1String("Collection"))
+            return XmlLiteral(property);
         const QString own = OwnText(property);
         if (!own.trimmed().isEmpty())
             return own;
         if (HasChildElements(property)) {
-            const TXmlNode* parseType = SyntaxAttribute(property, "parseType");
-            const QString kind = parseType ? Text(parseType->GetValue()) : QString();
             if (parseType && kind != QLatin1String("Collection"))
                 FFail(QStringLiteral("the property %1 of %2 holds rdf:parseType=\"%3\" content, which can not be read "
                                      "as one value")
@@ -207,7 +289,9 @@ private:
         }
         if (const TXmlNode* resource = SyntaxAttribute(property, "resource"))
             return ResolveIri(base, Text(resource->GetValue()));
-        return property.GetAttributeCount() > 0 ? FirstAttributeValue(property) : QString();
+        if (const TXmlNode* node = SyntaxAttribute(property, "nodeID"))
+            return QStringLiteral("_:") + Text(node->GetValue());
+        return FirstPlainAttributeValue(property);
     }
 
     std::vector<TRdfXmlLoader::TResource>& FOut;
@@ -261,6 +345,7 @@ void TRdfXmlLoader::ReadDocument() {
     TXmlDocument doc(nullptr, false, false);
     doc.KeepWhitespace = true;  // a value keeps the blanks around its text
     doc.KeepLineEnds = true;
+    doc.ElementCloseStyle = 0;  // an XML literal keeps <a/> and <a></a> as written
     doc.MaxDepth = MaxDepth + 1;
     auto fail = [&](qint64 line, qint64 column, const QString& what) {
         throw ESyntax(QStringLiteral("RDF/XML syntax error at line %1, column %2 of %3: %4")
@@ -324,10 +409,10 @@ void TRdfXmlLoader::ProcessPage(int limit) {
 }
 
 void TRdfXmlLoader::ProcessResource(const TResource& resource) {
-    for (const auto& [name, value] : resource.Properties) {
-        if (name == QLatin1String("rdf:type"))
+    for (const auto& [predicate, value] : resource.Properties) {
+        if (predicate == RdfType || predicate == QLatin1String("rdf:type"))
             FClassTypes->Add(value);
-        AddTriple(resource.Subject, ExpandPrefix(name), value, QString(), QString());
+        AddTriple(resource.Subject, predicate, value, QString(), QString());
         ++FTripleCount;
     }
 }

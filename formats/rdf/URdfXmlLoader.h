@@ -9,15 +9,21 @@
 // Reads RDF/XML in a simplified way, 200 resources (children of the root
 // element) a page. A resource's subject is its rdf:about (rdf:ID joined to the
 // base as a fragment, rdf:nodeID as a blank node), else a blank node
-// "_:genidN"; a typed node (any element but rdf:Description) has its class as
-// an rdf:type value; its property attributes and each child element are
-// properties named as written, with the text (or the rdf:resource, else the
-// first attribute) as the value; values of a repeated property are joined with
-// ",". A property holding node elements (a nested description, the items of a
-// collection) takes their names, and each becomes a resource of its own;
-// nested content that names no node (a blank node, a literal of XML) fails the
-// load. Relative IRIs resolve against the xml:base in scope (RFC 3986); with
-// none they stay as written. The root's namespace attributes are the prefixes.
+// "_:genidN" of its own (a file that names resources by an attribute without
+// a namespace gives that attribute's value); xml:* and xmlns attributes are
+// never subject, property or value. A typed node (any element but
+// rdf:Description) has its class as an rdf:type value; its property
+// attributes and each child element are properties, named by the IRI of the
+// namespace declared in scope (on the element itself or around it; as written
+// where none is), with the text (or the rdf:resource, else the first
+// attribute) as the value; values of a repeated property are joined with ",".
+// An XML literal (rdf:parseType="Literal") is its content as written, markup
+// included. A property holding node elements (a nested description, the
+// items of a collection) takes their names, and each becomes a resource of
+// its own; nested content that names no node (a blank node, rdf:parseType=
+// "Resource") fails the load. Relative IRIs resolve against the xml:base in
+// scope (RFC 3986); with none they stay as written. The root's namespace
+// attributes are the prefixes.
 //
 // The document is read once by the XML library; each resource is kept in
 // that reduced form as soon as it is read and its elements are let go. A
@@ -41,7 +47,7 @@ public:
     // A resource as the loader keeps it.
     struct TResource {
         QString Subject;
-        QList<QPair<QString, QString>> Properties;  // names as written
+        QList<QPair<QString, QString>> Properties;  // predicate, value
     };
 
 private:

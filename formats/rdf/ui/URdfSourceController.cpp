@@ -18,7 +18,6 @@ using namespace UIUtil;
 
 namespace {
 
-const QString kSpo = QStringLiteral("S-P-O");
 const QString kRelational = QStringLiteral("Relational");
 
 }  // namespace
@@ -147,11 +146,13 @@ void TRdfSourceView::FillPreview() {
 }
 
 void TRdfSourceView::SelectDataMode(const QString& name) {
-    // Sessions without a mode read as S-P-O; they show the first view silently.
-    const int index = FPackage.rgDataViewAs->IndexOf(name.isEmpty() ? kSpo : name);
+    const int index = FPackage.rgDataViewAs->IndexOf(name);
     if (index < 0) {
+        // An empty or unknown mode (the command line reads it as Relational):
+        // the page keeps its selection and shows it.
         Message(QStringLiteral("DataMode: \"") + name + QStringLiteral("\" not exists."));
         SetFocusSafely(FPackage.rgDataViewAs);
+        DataViewChanged();
         return;
     }
     FPackage.rgDataViewAs->SetItemIndex(index);

@@ -171,3 +171,40 @@ TEST(RdfCommandLine, LiteralsKeepAngleBrackets) {
             << c.Name << " " << run.Records[2].toStdString();
     }
 }
+
+// Exactly "S-P-O" gives one record per statement; any other mode (an empty
+// one, a session without the key, another spelling) the Relational records,
+// with a warning naming the mode.
+TEST(RdfCommandLine, EveryModeButSpoReadsRelational) {
+    TempDir dir;
+    QFile::copy(DataPath(QStringLiteral("rdf/library.ttl")), dir.File(QStringLiteral("library.ttl")));
+    const auto keys = [](const QString& mode) {
+        return RdfSessionKeys(QStringLiteral("library.ttl"), QStringLiteral("out.csv"), mode,
+                              QStringLiteral("ex:Book"));
+    };
+    const TRun relational = Convert(dir, keys(QStringLiteral("Relational")));
+    ASSERT_EQ(relational.ExitCode, 0) << relational.Log.toStdString();
+    ASSERT_EQ(relational.Records.size(), 3);
+    EXPECT_FALSE(relational.Log.contains(QStringLiteral("RdfDataMode"))) << relational.Log.toStdString();
+    const TRun spo = Convert(dir, keys(QStringLiteral("S-P-O")));
+    ASSERT_EQ(spo.ExitCode, 0) << spo.Log.toStdString();
+    EXPECT_EQ(spo.Records.size(), 20);
+
+    auto withoutKey = keys(QString());
+    withoutKey.removeIf([](const auto& kv) { return kv.first == QLatin1String("RdfDataMode"); });
+    const QList<QPair<QString, QList<QPair<QString, QString>>>> others = {
+        {"relational", keys(QStringLiteral("relational"))},
+        {"", keys(QString())},
+        {"SPO", keys(QStringLiteral("SPO"))},
+        {"", withoutKey},
+    };
+    for (const auto& [mode, session] : others) {
+        const TRun run = Convert(dir, session);
+        ASSERT_EQ(run.ExitCode, 0) << run.Log.toStdString();
+        EXPECT_EQ(run.Records, relational.Records) << mode.toStdString();
+        EXPECT_TRUE(
+            run.Log.contains(QStringLiteral("[warn]\tRdfDataMode \"") + mode +
+                             QStringLiteral("\" is not \"S-P-O\": the records are read in the Relational mode")))
+            << run.Log.toStdString();
+    }
+}

@@ -79,3 +79,22 @@ TEST(RdfSourceOptions, SampleAndReader) {
     EXPECT_EQ(testsupport::ExceptionMessage([&] { o->ApplyToReader(); }),
               QStringLiteral("Can not find file: /no/such/file.ttl"));
 }
+
+// Any mode but "S-P-O" is the Relational one: the class type names the item,
+// shows in the source text and counts in equality.
+TEST(RdfSourceOptions, EveryModeButSpoIsRelational) {
+    for (const QString mode : {"Relational", "", "relational", "SPO"}) {
+        auto o = NewOptions();
+        o->SetFileName(QStringLiteral("a.ttl"));
+        o->RdfDataMode = mode;
+        o->SetClassType(QStringLiteral("http://xmlns.com/foaf/0.1/Person"));
+        EXPECT_EQ(o->ItemName, QStringLiteral("Person")) << mode.toStdString();
+        EXPECT_EQ(o->GetSourceText(), QStringLiteral("a.ttl DataMode: ") + mode +
+                                          QStringLiteral(" ClassType: http://xmlns.com/foaf/0.1/Person"));
+        auto other = NewOptions();
+        other->SetFileName(QStringLiteral("a.ttl"));
+        other->RdfDataMode = mode;
+        other->SetClassType(QStringLiteral("http://xmlns.com/foaf/0.1/Agent"));
+        EXPECT_FALSE(other->Equals(*o)) << mode.toStdString();
+    }
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QProcess>
+#include <QSet>
 
 #include "formats/rdf/URdfTripleTable.h"
 #include "tests/formats/rdf/RdfTestSupport.h"
@@ -215,8 +217,6 @@ TEST(RdfXmlLoader, NestedNodesAndCollections) {
     } cases[] = {
         {"resource.rdf", "  <ex:addr rdf:parseType=\"Resource\"><ex:city>X</ex:city></ex:addr>\n",
          "the property ex:addr of urn:a holds rdf:parseType=\"Resource\" content, which can not be read as one value"},
-        {"literal.rdf", "  <ex:doc rdf:parseType=\"Literal\"><b>bold</b></ex:doc>\n",
-         "the property ex:doc of urn:a holds rdf:parseType=\"Literal\" content, which can not be read as one value"},
         {"blank.rdf", "  <ex:knows><rdf:Description><ex:name>Q</ex:name></rdf:Description></ex:knows>\n",
          "the property ex:knows of urn:a holds a node without rdf:about, rdf:ID or rdf:nodeID, which can not be "
          "read as one value"},
@@ -232,6 +232,132 @@ TEST(RdfXmlLoader, NestedNodesAndCollections) {
         // rapper reads the nested statements from each: failing keeps them from being lost unsaid
         EXPECT_FALSE(PeerTriples(QStringLiteral("rdfxml"), bad).isEmpty()) << c.Name;
     }
+}
+
+namespace {
+
+// Rows as "subject|predicate|object", sorted, each blank node named by the
+// statements around it (its properties, then the predicates that point to it).
+QStringList CanonicalRows(const QList<QStringList>& rows) {
+    const auto blank = [](const QString& term) { return term.startsWith(QLatin1String("_:")); };
+    QHash<QString, QStringList> around;
+    for (const QStringList& r : rows) {
+        if (blank(r[0]))
+            around[r[0]] << r[1] + QLatin1Char('=') + (blank(r[2]) ? QStringLiteral("_") : r[2]);
+        if (blank(r[2]))
+            around[r[2]] << QLatin1Char('<') + r[1];
+    }
+    const auto name = [&](const QString& term) {
+        if (!blank(term))
+            return term;
+        QStringList signature = around.value(term);
+        signature.sort();
+        return QStringLiteral("_[") + signature.join(QLatin1Char(' ')) + QLatin1Char(']');
+    };
+    QStringList out;
+    for (const QStringList& r : rows)
+        out << name(r[0]) + QLatin1Char('|') + r[1] + QLatin1Char('|') + name(r[2]);
+    out.sort();
+    return out;
+}
+
+QList<QStringList> PeerRows(const QString& file) {
+    QList<QStringList> rows;
+    for (const TPeerTriple& t : PeerTriples(QStringLiteral("rdfxml"), file))
+        rows.append({t.Subject, t.Predicate, t.Object});
+    return rows;
+}
+
+}  // namespace
+
+// A node element without rdf:about, rdf:ID or rdf:nodeID is a blank node of
+// its own: xml:lang and namespace declarations name nothing and state
+// nothing; a prefix declared on the node element (or its property) names its
+// properties. The statements and subjects rapper reads.
+TEST(RdfXmlLoader, UnnamedNodesAndLocalPrefixesAgreeWithRapper) {
+    TempDir dir;
+    const QString file = dir.File(QStringLiteral("unnamed.rdf"));
+    WriteBytes(file,
+               "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"http://ex.org/ns#\">\n"
+               "  <rdf:Description xml:lang=\"en\"><ex:n>one</ex:n></rdf:Description>\n"
+               "  <rdf:Description xml:lang=\"en\"><ex:n>two</ex:n></rdf:Description>\n"
+               "  <rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>T1</dc:title>"
+               "</rdf:Description>\n"
+               "  <rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>T2</dc:title>"
+               "</rdf:Description>\n"
+               "  <ex:Doc xml:space=\"preserve\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:creator=\"me\">"
+               "<title xmlns=\"http://def.org/\">T3</title><q:r xmlns:q=\"urn:q#\">R</q:r></ex:Doc>\n"
+               "</rdf:RDF>\n");
+    auto s = Loaded(file);
+    const QList<QStringList> spo = ReadAll(*s, QStringLiteral("S-P-O"));
+    const QList<QStringList> peer = PeerRows(file);
+    ASSERT_EQ(peer.size(), 8);
+    EXPECT_EQ(CanonicalRows(spo), CanonicalRows(peer));
+    // one record per resource, none mixing two
+    QSet<QString> subjects;
+    for (const QStringList& r : peer)
+        subjects.insert(r[0]);
+    const QList<QStringList> records = ReadAll(*s, QStringLiteral("Relational"));
+    EXPECT_EQ(records.size(), subjects.size());
+    for (const QStringList& r : records)
+        EXPECT_TRUE(r[0].startsWith(QLatin1String("_:genid"))) << r.join(QLatin1Char('|')).toStdString();
+
+    // an empty property names its value by rdf:resource or rdf:nodeID, never by xml:lang
+    const QString empty = dir.File(QStringLiteral("empty.rdf"));
+    WriteBytes(empty,
+               "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"http://ex.org/ns#\">\n"
+               "  <rdf:Description rdf:about=\"urn:a\"><ex:p xml:lang=\"de\"/>"
+               "<ex:q xml:lang=\"de\" rdf:resource=\"urn:b\"/><ex:r rdf:nodeID=\"n1\"/></rdf:Description>\n"
+               "</rdf:RDF>\n");
+    EXPECT_EQ(ReadAll(*Loaded(empty), QStringLiteral("S-P-O")),
+              (QList<QStringList>{{"urn:a", "http://ex.org/ns#q", "urn:b"}, {"urn:a", "http://ex.org/ns#r", "_:n1"}}));
+}
+
+// An XML literal keeps its whole content as written, markup included, in
+// both data modes; where rapper writes it in the same form, the same text.
+TEST(RdfXmlLoader, XmlLiteralsKeepTheirContent) {
+    struct Case {
+        QString Name;
+        QByteArray Content;
+    };
+    const QList<Case> cases = {
+        {"p", "Hello <b>world</b>"},
+        {"q", "<b>world</b> and more"},
+        {"r", "\n  <span class=\"x\">a &amp; b &lt; c</span>\n  tail <i>i</i> "},
+        {"s", "x &amp; y"},
+    };
+    QByteArray xml =
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"urn:ex#\">\n"
+        "<rdf:Description rdf:about=\"urn:a\">\n";
+    for (const Case& c : cases)
+        xml +=
+            "  <ex:" + c.Name.toUtf8() + " rdf:parseType=\"Literal\">" + c.Content + "</ex:" + c.Name.toUtf8() + ">\n";
+    // as written where rapper writes another form: a namespace it declares, an empty element, a comment
+    const QByteArray written = "<ex:i  a='1'>t &#65;</ex:i><br/><!--c--><![CDATA[<raw>]]><?pi x?>";
+    xml += "  <ex:t rdf:parseType=\"Literal\">" + written + "</ex:t>\n</rdf:Description>\n</rdf:RDF>\n";
+    TempDir dir;
+    const QString file = dir.File(QStringLiteral("literals.rdf"));
+    WriteBytes(file, xml);
+
+    QHash<QString, QString> peer;
+    for (const TPeerTriple& t : PeerTriples(QStringLiteral("rdfxml"), file)) {
+        EXPECT_EQ(t.Datatype, QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#XMLLiteral"));
+        peer.insert(t.Predicate.mid(7), t.Object);
+    }
+    ASSERT_EQ(peer.size(), cases.size() + 1);
+    auto s = Loaded(file);
+    QList<QStringList> expected;
+    for (const Case& c : cases) {
+        EXPECT_EQ(peer.value(c.Name), QString::fromUtf8(c.Content)) << c.Name.toStdString();
+        expected.append({"urn:a", "urn:ex#" + c.Name, QString::fromUtf8(c.Content)});
+    }
+    expected.append({"urn:a", "urn:ex#t", QString::fromUtf8(written)});
+    EXPECT_EQ(ReadAll(*s, QStringLiteral("S-P-O")), expected);
+    const QList<QStringList> records = ReadAll(*s, QStringLiteral("Relational"));
+    EXPECT_EQ(s->DisplayNames(), (QStringList{"subject", "p", "q", "r", "s", "t"}));
+    ASSERT_EQ(records.size(), 1);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(records[0].value(i + 1), expected[i][2]);
 }
 
 TEST(JsonLdLoader, NodesLinksAndTypes) {
@@ -372,10 +498,12 @@ QStringList RdflibStatements(const QString& file) {
              QStringLiteral("import sys, rdflib\n"
                             "from rdflib.namespace import RDF\n"
                             "g = rdflib.Graph(); g.parse(sys.argv[1], format='json-ld')\n"
+                            "def term(t):\n"
+                            "    return '_:' + str(t) if isinstance(t, rdflib.BNode) else str(t)\n"
                             "def line(s, p, o):\n"
                             "    lang = getattr(o, 'language', None) or ''\n"
                             "    dt = getattr(o, 'datatype', None) or ''\n"
-                            "    print(f'{s}|{p}|{o}|{lang}|{dt}')\n"
+                            "    print(f'{term(s)}|{p}|{term(o)}|{lang}|{dt}')\n"
                             "for s, p, o in g:\n"
                             "    if (s, RDF.first, None) in g or s == RDF.nil:\n"
                             "        continue\n"
@@ -457,5 +585,64 @@ TEST(JsonLdLoader, KeywordsThatCannotBeConvertedRaiseClearErrors) {
             << c.Text << "\n"
             << message.toStdString();
         EXPECT_FALSE(RdflibStatements(file).isEmpty()) << c.Text;
+    }
+}
+
+// "@context" is never data, whatever stands beside it: a top-level node links
+// to each object member, and so does a nested node with a context of its own.
+// The statements rdflib reads, by the terms' local names; a term the context
+// does not define is kept, where rdflib drops it.
+TEST(JsonLdLoader, ContextsAndTopNodesAgreeWithRdflib) {
+    const QString terms = QStringLiteral(R"("name": "http://schema.org/name", "knows": "http://schema.org/knows",
+        "spouse": "http://schema.org/spouse")");
+    const struct {
+        const char* Shape;
+        QString Text;
+        QStringList Kept;  // beyond rdflib's
+    } cases[] = {
+        {"only an object beside the context",
+         R"({"@context": {)" + terms + R"(}, "knows": {"@id": "http://ex/b", "name": "Bob"}})",
+         {}},
+        {"two objects beside the context",
+         R"({"@context": {)" + terms + R"(}, "knows": {"@id": "http://ex/b", "name": "Bob"},
+             "spouse": {"name": "Carol"}})",
+         {}},
+        {"contexts in an array of nodes",
+         R"([{"@context": {)" + terms + R"(}, "knows": {"@id": "http://ex/b"}},
+             {"@context": {"name": "http://schema.org/name"}, "@id": "http://ex/c", "name": "C"}])",
+         {}},
+        {"a nested node with a context and only objects",
+         R"({"@context": {)" + terms + R"(}, "@id": "http://ex/a",
+             "knows": {"@context": {"spouse": "http://schema.org/spouse"},
+                       "spouse": {"@id": "http://ex/c", "name": "C"}}})",
+         {}},
+        {"a context of two parts",
+         R"({"@context": [{"knows": "http://schema.org/knows"}, {"name": "http://schema.org/name"}],
+             "knows": {"@id": "http://ex/b", "name": "Bob"}})",
+         {}},
+        {"graph nodes of objects only",
+         R"({"@context": {)" + terms + R"(}, "@graph": [{"knows": {"@id": "http://ex/b", "name": "B"}}]})",
+         {}},
+        {"a term the context does not define",
+         R"({"@context": {"knows": "http://schema.org/knows"}, "knows": {"@id": "http://ex/b", "nick": "B"}})",
+         {"http://ex/b|nick|B"}},
+    };
+    TempDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString file = dir.File(QStringLiteral("shape%1.jsonld").arg(n++));
+        WriteBytes(file, c.Text.toUtf8());
+        QList<QStringList> expected;
+        for (const QString& line : RdflibStatements(file)) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            expected.append({f[0], PeerLocalName(f[1]), f[2]});
+        }
+        for (const QString& kept : c.Kept)
+            expected.append(kept.split(QLatin1Char('|')));
+        TRdfFileStructCache::Clear();
+        auto s = Loaded(file);
+        EXPECT_EQ(CanonicalRows(ReadAll(*s, QStringLiteral("S-P-O"))), CanonicalRows(expected)) << c.Shape;
+        for (const QStringList& r : ReadAll(*s, QStringLiteral("S-P-O")))
+            EXPECT_FALSE(r[2].startsWith(QLatin1String("http://schema.org/"))) << c.Shape;
     }
 }

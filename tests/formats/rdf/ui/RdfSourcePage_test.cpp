@@ -222,6 +222,23 @@ TEST_F(RdfSourcePage, Messages) {
                                        QStringLiteral("DataMode: \"Tabular\" not exists.")}));
 }
 
+// A session whose mode the page does not offer (an empty one, another
+// spelling, which the conversion reads as Relational) names it; the page
+// keeps S-P-O selected and previews it.
+TEST_F(RdfSourcePage, ModesThePageDoesNotOfferAreNamed) {
+    for (const QString mode : {"", "relational"}) {
+        Build(QStringLiteral("SetType1To1"));
+        Ui->calls.clear();
+        Options->SetFileName(File);
+        Options->RdfDataMode = mode;
+        Controller->LoadSessionOptions();
+        EXPECT_EQ(Messages(), QStringList{QStringLiteral("DataMode: \"") + mode + QStringLiteral("\" not exists.")});
+        EXPECT_EQ(Package->rgDataViewAs->SelectedText(), QStringLiteral("S-P-O"));
+        EXPECT_TRUE(Package->cbbRdfClassType->isHidden());
+        EXPECT_EQ(sourcepage::GridRows(Package->grdData).size(), 1 + 20) << mode.toStdString();
+    }
+}
+
 // A file above the whole-load limit is shown as S-P-O only, with an estimated total.
 TEST_F(RdfSourcePage, BigFileIsShownAsSpoOnly) {
     TRdfFileStruct::SetLoadWholeLimit(200);
