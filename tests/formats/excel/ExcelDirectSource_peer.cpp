@@ -615,8 +615,9 @@ TEST(ExcelDirectSourcePassword, SessionFilesHoldNoPassword) {
     const struct {
         const char* Name;
         QString Keys;
-    } older[] = {{"encrypted", QStringLiteral("SourcePasswordEncrypted=1\r\nSourcePassword=") + EncryptPassword(password)},
-                 {"typed", QStringLiteral("SourcePassword=") + password}};
+    } older[] = {
+        {"encrypted", QStringLiteral("SourcePasswordEncrypted=1\r\nSourcePassword=") + EncryptPassword(password)},
+        {"typed", QStringLiteral("SourcePassword=") + password}};
     for (const auto& o : older) {
         SCOPED_TRACE(o.Name);
         const QString session = dir.filePath(QString::fromLatin1(o.Name) + QStringLiteral(".qlx"));

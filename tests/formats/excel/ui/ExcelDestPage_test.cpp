@@ -198,7 +198,7 @@ TEST_F(ExcelDestPage, ListingAWorkbookKeepsTheSourcesSheet) {
         const char* Source;
         const char* Chosen;
         bool UntickFirst;
-    } cases[] = {{"Orders", "Orders", true},   {"Refunds$", "Refunds", true},   {"Returns", "Returns", true},
+    } cases[] = {{"Orders", "Orders", true},   {"Refunds$", "Refunds", true}, {"Returns", "Returns", true},
                  {"Orders$", "Orders", false}, {"refunds", "Refunds", false}, {"Returns", "Returns", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Source) + (c.UntickFirst ? " unticked first" : " typed first"));
