@@ -12,7 +12,6 @@
 #include "formats/excel/ui/UExcelExportController.h"
 #include "framework/core/URttiUtil.h"
 #include "framework/ui/UInputBox.h"
-#include "framework/ui/UFileNameEdit.h"
 #include "framework/ui/UFormClasses.h"
 #include "support/DestPageSupport.h"
 #include "support/TestSupport.h"
@@ -210,7 +209,7 @@ TEST_F(ExcelDestPage, ListingAWorkbookKeepsTheSourcesSheet) {
         source->SetSheet(QString::fromUtf8(c.Source));
         page.Controller->SetSourceOptions(source.get());
         page.Controller->SourceChanged();
-        auto* file = page.Control<TFileNameEdit>("edtDataFile");
+        auto* file = page.Edit("edtDataFile");
         auto* replace = page.Control<QCheckBox>("chkNewFile");
         auto* box = page.Combo("cbbSheetName");
         TypeFileName(file, c.UntickFirst ? other : book);
