@@ -77,8 +77,6 @@ TExcelSourceView::TExcelSourceView(TExcelSourceUIPackage& package)
     });
     RegisterEvent(FHeader, QStringLiteral("OnClick"));
     if (FPassword) {
-        SetEvent(FPassword, QStringLiteral("OnChange"), [this](QObject* s) { DoChange(s); });
-        RegisterEvent(FPassword, QStringLiteral("OnChange"));
         QObject::connect(FPassword, &QLineEdit::editingFinished, FContext.get(), [this] { PasswordEdited(); });
     }
     if (FSavePassword) {
@@ -185,10 +183,13 @@ void TExcelSourceView::KeepPassword() {
         WorkbookPasswords::Save(file, GetPassword());
 }
 
-// A workbook that the password missing could not open is loaded again.
+// A workbook that the password missing could not open is loaded again; a
+// loaded one tells the change.
 void TExcelSourceView::PasswordEdited() {
     KeepPassword();
-    if (FSheet->count() == 0 && QFileInfo(GetFileName()).isFile())
+    if (FSheet->count() > 0)
+        DoChange(FPassword);
+    else if (QFileInfo(GetFileName()).isFile())
         LoadWorkbook();
 }
 
