@@ -1,9 +1,12 @@
 #include "formats/excel/UExcelSourceOptions.h"
 
 #include "formats/excel/UExcelReader.h"
+#include "formats/excel/UWorkbookPasswords.h"
 #include "framework/core/UCryptUtil.h"
+#include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/model/UOptionKeys.h"
+#include "platform/UIniFile.h"
 
 namespace {
 const QString KeySheet = QStringLiteral("Sheet");
@@ -16,6 +19,14 @@ QString SheetToWrite(const QString& name) {
     if (name.size() >= 2 && name.startsWith(QLatin1Char('\'')) && name.endsWith(QLatin1Char('\'')))
         return QLatin1Char('\'') + name + QLatin1Char('\'');
     return name;
+}
+
+// A session's password, as files of earlier versions hold it: encrypted
+// with the flag, or typed by hand without.
+QString LegacyPassword(const QString& fileName, const QString& section) {
+    const TSessionReader r(fileName);
+    const QString text = r.ReadString(section, KeyPassword, QString());
+    return !text.isEmpty() && r.ReadBool(section, KeyPasswordEncrypted, false) ? DecryptPassword(text) : text;
 }
 
 }  // namespace
@@ -35,27 +46,30 @@ const TOptionKeys<TExcelSourceOptions>& TExcelSourceOptions::KeyTable() {
             },
             [](const T& a, const T& b) { return a.Sheet() == b.Sheet(); }),
         BoolKey(KeyHeader, &T::Header, false, TKeyForm::BoolText),
-        // Written only in its stored (encrypted) form, empty when there is
-        // none; a hand-written file may hold it as typed, without the
-        // encrypted flag.
-        CustomKey<T>(
-            KeyPassword, TKeyForm::Text,
-            [](const T& o, TSessionWriter& w, const QString& s) {
-                if (o.Password.isEmpty()) {
-                    w.WriteString(s, KeyPassword, QString());
-                    return;
-                }
-                w.WriteBool(s, KeyPasswordEncrypted, true);
-                w.WriteString(s, KeyPassword, EncryptPassword(o.Password));
-            },
-            [](T& o, const TSessionReader& r, const QString& s) {
-                const QString text = r.ReadString(s, KeyPassword, QString());
-                o.Password =
-                    !text.isEmpty() && r.ReadBool(s, KeyPasswordEncrypted, false) ? DecryptPassword(text) : text;
-            },
-            [](const T& a, const T& b) { return a.Password == b.Password; }),
     };
     return keys;
+}
+
+// The password never goes into the session; one an older file holds is
+// taken out of it.
+void TExcelSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
+    TKeyedOptions::SaveToFile(fileName, section);
+    TIniFile ini(fileName);
+    for (const QString& key : {KeyPassword, KeyPasswordEncrypted})
+        ini.DeleteKey(section, key);
+}
+
+void TExcelSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
+    TKeyedOptions::LoadFromFile(fileName, section);
+    Password = LegacyPassword(fileName, section);
+    if (Password.isEmpty())
+        return;
+    const QString message = fileName + QStringLiteral(": the workbook password in \"") + KeyPassword +
+                            QStringLiteral("\" is used, but it is no longer written to session files: give it in ") +
+                            WorkbookPasswords::EnvironmentName() +
+                            QStringLiteral(" or save it in the window, and remove it from this file.");
+    TLog::Global()->Log(llWarn, message);
+    TLog::GetLogger(QStringLiteral("cmdline"))->Log(llWarn, message);
 }
 
 void TExcelSourceOptions::SetSheet(const QString& name) {
@@ -85,6 +99,8 @@ TDataReader* TExcelSourceOptions::ApplyToReader() {
     TFileSourceOptions::ApplyToReader();
     TExcelReader* reader = ExcelReader();
     reader->InitFile(GetFileName());
+    // Before HasSheet, which opens the workbook.
+    reader->SetPassword(Password.isEmpty() ? WorkbookPasswords::ForRun(GetFileName()) : Password);
     if (SetType == QLatin1String("SetTypeNToN") && !TExcelReader::IsAll(FSheet)) {
         if (reader->HasSheet(FSheet))
             reader->SetSheetName(FSheet);
@@ -94,7 +110,6 @@ TDataReader* TExcelSourceOptions::ApplyToReader() {
         reader->SetSheetName(FSheet);
     }
     reader->SetHeader(Header);
-    reader->SetPassword(Password);
     if (!TExcelReader::IsAll(reader->SheetName()))
         ItemName = reader->SheetName();
     return reader;

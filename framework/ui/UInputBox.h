@@ -8,4 +8,6 @@ struct TInputBox {
     using TQuery = std::function<bool(const QString&, const QString&, QString&)>;
     static void SetQuery(TQuery query);
     static bool AskText(const QString& caption, const QString& prompt, QString& value);
+    // As AskText, the typed characters hidden.
+    static bool AskPassword(const QString& caption, const QString& prompt, QString& value);
 };

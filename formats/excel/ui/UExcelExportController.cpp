@@ -57,6 +57,7 @@ bool TExcelExportView::GetReplaceExistFile() const { return FPackage.chkNewFile-
 void TExcelExportView::SetReplaceExistFile(bool replace) { FPackage.chkNewFile->setChecked(replace); }
 
 QString TExcelExportView::GetSheetName() const { return FPackage.cbbSheetName->currentText(); }
+bool TExcelExportView::ListsSheets() const { return FPackage.cbbSheetName->count() > 0; }
 
 void TExcelExportView::SetSheetName(const QString& name) {
     QComboBox* box = FPackage.cbbSheetName;
@@ -126,8 +127,12 @@ void TExcelExportView::SetFileName(const QString& name) {
         box->addItems(sheets);
         box->setCurrentIndex(-1);
     });
-    if (box->currentText().isEmpty())
+    if (!box->currentText().isEmpty())
+        return;
+    if (FSourceItemName.isEmpty())
         SetSheetName(QStringLiteral("Data"));
+    else
+        SetNewOrListedSheetName(FSourceItemName);
 }
 
 void TExcelExportView::btnNewSheetClick() {
@@ -182,7 +187,11 @@ void TExcelExportController::DoLoadSessionOptions() {
     FExportView->Quietly([this] {
         FExportView->SetFileName(FExcelOptions->FileName);
         FExportView->SetReplaceExistFile(FExcelOptions->ReplaceExistFile);
-        FExportView->SetSheetName(FExcelOptions->SheetName);
+        // The stored name is the user's choice: never a listed sheet of another name.
+        if (!FExcelOptions->SheetName.isEmpty())
+            FExportView->SetNewOrListedSheetName(FExcelOptions->SheetName);
+        else if (!FExportView->ListsSheets())
+            FExportView->SetSheetName(QString());
         FExportView->SetRecordLimit(FExcelOptions->RecordLimit);
         FExportView->SetSaveType(FExcelOptions->SaveType);
     });
@@ -201,6 +210,7 @@ void TExcelExportController::DestFileChanged(const QString& fileName) {
 void TExcelExportController::SourceChanged(TSourceOptions* source) {
     if (!FExportView || !source)
         return;
+    FExportView->SetSourceItemName(source->ItemName);
     const QString current = FExportView->GetSheetName();
     if (FProposedSheetName && !current.isEmpty() && current != *FProposedSheetName)
         return;

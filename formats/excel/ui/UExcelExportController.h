@@ -41,6 +41,7 @@ public:
     bool GetReplaceExistFile() const;
     void SetReplaceExistFile(bool replace);
     QString GetSheetName() const;
+    bool ListsSheets() const;
     // Selects the item of that name (any case) or else the first item; with
     // no items the name becomes the box's text.
     void SetSheetName(const QString& name);
@@ -52,8 +53,11 @@ public:
     QString GetSaveType() const;
     void SetSaveType(const QString& saveType);
     // Keeps the destination's name, sets the rows per sheet by its type and
-    // lists the sheets of an existing file that is not to be replaced.
+    // lists the sheets of an existing file that is not to be replaced; the
+    // source's item name then chooses among them as SetNewOrListedSheetName
+    // does, "Data" (or the first sheet) only when the source gives no name.
     void SetFileName(const QString& name);
+    void SetSourceItemName(const QString& name) { FSourceItemName = name; }
     const QString& FileName() const { return FFileName; }
 
     void btnNewSheetClick();
@@ -64,6 +68,7 @@ private:
 
     TExcelExportUIPackage& FPackage;
     QString FFileName;
+    QString FSourceItemName;
     std::unique_ptr<TNativeExcelObject> FExcel;
 };
 

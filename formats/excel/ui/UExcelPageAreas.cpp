@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -27,9 +28,15 @@ TExcelSourcePageArea::TExcelSourcePageArea(QWidget* parent) : QWidget(parent) {
     layout->addWidget(sheet, 1, 1);
     layout->addWidget(NewNamedControl<QLabel>(this, "lblRows"), 1, 2);
     layout->addWidget(NewNamedControl<QCheckBox>(this, "chkHeader", QStringLiteral("Fieldname in Header")), 2, 1);
-    layout->addWidget(NewPreviewGrid(this, "grdSheet", true), 3, 0, 1, 4);
+    // The password of an encrypted workbook; it never goes into the session.
+    layout->addWidget(NewNamedControl<QLabel>(this, "lblPassword", QStringLiteral("Password")), 3, 0);
+    auto* password = NewNamedControl<QLineEdit>(this, "edtPassword");
+    password->setEchoMode(QLineEdit::Password);
+    layout->addWidget(password, 3, 1);
+    layout->addWidget(NewNamedControl<QCheckBox>(this, "chkSavePassword", QStringLiteral("Save password")), 3, 2);
+    layout->addWidget(NewPreviewGrid(this, "grdSheet", true), 4, 0, 1, 4);
     layout->setColumnStretch(3, 1);
-    layout->setRowStretch(3, 1);
+    layout->setRowStretch(4, 1);
 }
 
 TExcelDestPageArea::TExcelDestPageArea(QWidget* parent) : QWidget(parent) {

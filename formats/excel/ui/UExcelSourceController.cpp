@@ -4,11 +4,14 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 
 #include "formats/excel/UExcelReader.h"
+#include "formats/excel/UWorkbookPasswords.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/ui/UFileNameEdit.h"
+#include "framework/ui/UInputBox.h"
 #include "framework/ui/UUIUtil.h"
 
 using namespace UIUtil;
@@ -25,6 +28,11 @@ int FindSheetItem(const QComboBox* box, const QString& name) {
         index = box->findText(other, Qt::MatchFixedString);
     }
     return index;
+}
+
+// The page's password, else the one a run would take.
+QString ReaderPassword(const QString& typed, const QString& fileName) {
+    return typed.isEmpty() ? WorkbookPasswords::ForRun(fileName) : typed;
 }
 
 QString NotAWorkbookText(const QString& name) {
@@ -44,6 +52,8 @@ void TExcelSourceUIPackage::Bind(QWidget* form) {
     lblRows = FindRequired<QLabel>(form, QStringLiteral("lblRows"));
     chkHeader = FindRequired<QCheckBox>(form, QStringLiteral("chkHeader"));
     grdSheet = FindRequired<QTableWidget>(form, QStringLiteral("grdSheet"));
+    edtPassword = FindOptional<QLineEdit>(form, QStringLiteral("edtPassword"));
+    chkSavePassword = FindOptional<QCheckBox>(form, QStringLiteral("chkSavePassword"));
 }
 
 TSourcePageControls TExcelSourceUIPackage::Controls() const {
@@ -55,8 +65,10 @@ TSourcePageControls TExcelSourceUIPackage::Controls() const {
 
 TExcelSourceView::TExcelSourceView(TExcelSourceUIPackage& package)
     : TSourcePageView(package.Controls(), QStringLiteral("Excel")), FFile(package.edtDataFile),
-      FSheet(package.cbbSheet), FRows(package.lblRows), FHeader(package.chkHeader),
-      FReader(std::make_unique<TAdaptiveExcelReader>()) {
+      FSheet(package.cbbSheet), FRows(package.lblRows), FHeader(package.chkHeader), FPassword(package.edtPassword),
+      FSavePassword(package.chkSavePassword), FReader(std::make_unique<TAdaptiveExcelReader>()),
+      FContext(std::make_unique<QObject>()) {
+    FReader->OnPassword = [this](const QString& file, QString& password) { return AskPassword(file, password); };
     SetEvent(FSheet, QStringLiteral("OnChange"), [this](QObject* s) { SheetChanged(s); });
     RegisterEvent(FSheet, QStringLiteral("OnChange"));
     SetEvent(FHeader, QStringLiteral("OnClick"), [this](QObject* s) {
@@ -64,6 +76,13 @@ TExcelSourceView::TExcelSourceView(TExcelSourceUIPackage& package)
         DoChange(s);
     });
     RegisterEvent(FHeader, QStringLiteral("OnClick"));
+    if (FPassword) {
+        QObject::connect(FPassword, &QLineEdit::editingFinished, FContext.get(), [this] { PasswordEdited(); });
+    }
+    if (FSavePassword) {
+        SetEvent(FSavePassword, QStringLiteral("OnClick"), [this](QObject*) { SavePasswordClicked(); });
+        RegisterEvent(FSavePassword, QStringLiteral("OnClick"));
+    }
     // The file edit is missing from a page that reads a set of files.
     if (!FFile)
         return;
@@ -100,6 +119,7 @@ bool TExcelSourceView::Validate() {
 void TExcelSourceView::SetFileName(const QString& name) {
     ClearView();
     PutFileName(name);
+    TakeSavedPassword();
     LoadWorkbook();
 }
 
@@ -126,7 +146,58 @@ void TExcelSourceView::FileNameChanged() {
     if (GetFileName().isEmpty())
         return;
     ClearView();
+    TakeSavedPassword();
     LoadWorkbook();
+}
+
+QString TExcelSourceView::GetPassword() const { return FPassword ? FPassword->text() : QString(); }
+
+void TExcelSourceView::SetPassword(const QString& password) {
+    if (FPassword)
+        Quietly([&] { FPassword->setText(password); });
+}
+
+bool TExcelSourceView::AskPassword(const QString& fileName, QString& password) {
+    QString answer;
+    if (!TInputBox::AskPassword(QStringLiteral("Workbook Password"),
+                                QStringLiteral("Password of \"") + fileName + QStringLiteral("\":"), answer))
+        return false;
+    password = answer;
+    SetPassword(answer);
+    return true;
+}
+
+void TExcelSourceView::TakeSavedPassword() {
+    const QString saved = WorkbookPasswords::Saved(GetFileName());
+    if (saved.isEmpty() || !FPassword)
+        return;
+    SetPassword(saved);
+    if (FSavePassword)
+        Quietly([this] { FSavePassword->setChecked(true); });
+}
+
+// Kept in the settings store only while the user asks for it.
+void TExcelSourceView::KeepPassword() {
+    const QString file = GetFileName();
+    if (FSavePassword && FSavePassword->isChecked() && QFileInfo(file).isFile())
+        WorkbookPasswords::Save(file, GetPassword());
+}
+
+// A workbook that the password missing could not open is loaded again; a
+// loaded one tells the change.
+void TExcelSourceView::PasswordEdited() {
+    KeepPassword();
+    if (FSheet->count() > 0)
+        DoChange(FPassword);
+    else if (QFileInfo(GetFileName()).isFile())
+        LoadWorkbook();
+}
+
+void TExcelSourceView::SavePasswordClicked() {
+    if (FSavePassword->isChecked())
+        KeepPassword();
+    else if (!GetFileName().isEmpty())
+        WorkbookPasswords::Forget(GetFileName());
 }
 
 void TExcelSourceView::ClearView() {
@@ -155,9 +226,11 @@ void TExcelSourceView::LoadWorkbook() {
     {
         TWaitCursor wait;
         FReader->InitFile(name);
+        FReader->SetPassword(ReaderPassword(GetPassword(), name));
         FReader->OpenWorkbook(name);
         sheets = FReader->GetSheetNames();
     }
+    KeepPassword();
     if (sheets.isEmpty())
         return;
     Quietly([&] {
@@ -202,6 +275,7 @@ void TExcelSourceView::RefreshPreview() {
         return;
     TWaitCursor wait;
     FReader->InitFile(GetFileName());
+    FReader->SetPassword(ReaderPassword(GetPassword(), GetFileName()));
     FReader->SetSheetName(GetSheetName());
     FReader->SetHeader(FHeader->isChecked());
     FReader->Open();
@@ -219,12 +293,14 @@ void TExcelSourceController::SaveToOptions(TExcelSourceView& view, TExcelSourceO
     options.SetFileName(view.GetFileName());
     options.SetSheet(view.GetSheetName());
     options.Header = view.GetHeader();
+    options.Password = view.GetPassword();
 }
 
 void TExcelSourceController::LoadFromOptions(TExcelSourceView& view, TExcelSourceOptions& options) {
     const QString file = options.GetFileName();
     const QString sheet = options.Sheet();
     const bool header = options.Header;
+    view.SetPassword(options.Password);
     view.SetFileName(file);
     if (!sheet.isEmpty())
         view.SetSheetName(sheet);

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QTableWidget;
 class TAdaptiveExcelReader;
 class TFileNameEdit;
@@ -27,6 +28,9 @@ public:
     QLabel* lblRows = nullptr;
     QCheckBox* chkHeader = nullptr;
     QTableWidget* grdSheet = nullptr;
+    // Optional: the password of an encrypted workbook and whether to keep it.
+    QLineEdit* edtPassword = nullptr;
+    QCheckBox* chkSavePassword = nullptr;
 };
 
 // Lists the workbook's sheets ("All" first), guesses the header of the chosen
@@ -47,6 +51,10 @@ public:
     bool GetHeader() const;
     // Sets the box and shows the preview again.
     void SetHeader(bool header);
+    // The workbook's password as typed, or as answered when the workbook
+    // asked; kept in the settings store only while "Save password" is ticked.
+    QString GetPassword() const;
+    void SetPassword(const QString& password);
 
     void FileNameChanged();
     void ClearView();
@@ -56,11 +64,21 @@ public:
     void RefreshPreview();
 
 private:
+    bool AskPassword(const QString& fileName, QString& password);
+    // The password saved for the workbook, when there is one, fills the edit.
+    void TakeSavedPassword();
+    void KeepPassword();
+    void PasswordEdited();
+    void SavePasswordClicked();
+
     TFileNameEdit* FFile;
     QComboBox* FSheet;
     QLabel* FRows;
     QCheckBox* FHeader;
+    QLineEdit* FPassword;
+    QCheckBox* FSavePassword;
     std::unique_ptr<TAdaptiveExcelReader> FReader;
+    std::unique_ptr<QObject> FContext;  // ends the view's own connections with it
 };
 
 // The page's bundle as a TExcelSourceUIPackage; any other class raises the

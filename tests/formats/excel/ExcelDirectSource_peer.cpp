@@ -8,14 +8,20 @@
 #include <gtest/gtest.h>
 
 #include "common/src/base/UException.h"
+#include "support/E2ESupport.h"
 #include "support/Peers.h"
 #include "support/TestSupport.h"
 #include "formats/excel/UDirectExcelObject.h"
 #include "formats/excel/UExcelReader.h"
 #include "formats/excel/UNativeExcelObject.h"
 #include "formats/excel/UExcelSourceOptions.h"
+#include "formats/excel/UWorkbookPasswords.h"
 #include "framework/core/UConfigIni.h"
+#include "framework/core/UCryptUtil.h"
+#include "framework/core/ULog.h"
+#include "framework/core/UMemoryLogAppender.h"
 #include "framework/core/URttiUtil.h"
+#include "platform/USettingsStore.h"
 
 namespace {
 
@@ -582,43 +588,107 @@ TEST(ExcelDirectSourcePassword, EncryptedXlsFromLibreOffice) {
     }
 }
 
-// The source options keep the password only encrypted in the session file,
-// and read it back; a password written by hand, without the encrypted flag,
-// is taken as it stands.
-TEST(ExcelDirectSourcePassword, SessionKeepsThePasswordEncrypted) {
+// The password never goes into a session file: saving writes none, and
+// saving over an older session that held one takes it out. Such a session
+// (the password encrypted, or typed by hand) is still read, with a warning.
+TEST(ExcelDirectSourcePassword, SessionFilesHoldNoPassword) {
     QTemporaryDir dir;
-    const QString session = dir.filePath(QStringLiteral("s.qlx"));
-    auto options =
-        TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+    const QString password = QStringLiteral("Secret 1");
+    const auto make = [] {
+        return TRttiUtil::CreateObjectAs<TExcelSourceOptions>(
+            QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+    };
+    auto options = make();
     options->SetFileName(Case("encrypted.xls"));
     options->SetSheet(QStringLiteral("Data"));
     options->Header = true;
-    options->Password = QStringLiteral("Secret 1");
-    options->SaveToFile(session, QStringLiteral("Convert"));
-    QFile f(session);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(f.readAll());
-    f.close();
-    EXPECT_FALSE(text.contains(QStringLiteral("Secret 1"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("SourcePasswordEncrypted=1"))) << text.toStdString();
-    auto back =
-        TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
-    back->LoadFromFile(session, QStringLiteral("Convert"));
-    EXPECT_EQ(back->Password, QStringLiteral("Secret 1"));
-    EXPECT_TRUE(back->Equals(*options));
+    options->Password = password;
+    const QString saved = dir.filePath(QStringLiteral("saved.qlx"));
+    options->SaveToFile(saved, QStringLiteral("Convert"));
+    const QString text = QString::fromUtf8(testsupport::ReadBytes(saved));
+    EXPECT_FALSE(text.contains(QStringLiteral("Password"), Qt::CaseInsensitive)) << text.toStdString();
+    auto back = make();
+    back->LoadFromFile(saved, QStringLiteral("Convert"));
+    EXPECT_TRUE(back->Password.isEmpty());
+    EXPECT_EQ(back->Sheet(), QStringLiteral("Data"));
 
-    QFile hand(dir.filePath(QStringLiteral("hand.qlx")));
-    ASSERT_TRUE(hand.open(QIODevice::WriteOnly));
-    hand.write(QString(text)
-                   .replace(QStringLiteral("SourcePasswordEncrypted=1"), QStringLiteral("X=1"))
-                   .replace(QRegularExpression(QStringLiteral("SourcePassword=[0-9a-f]+")),
-                            QStringLiteral("SourcePassword=Secret 1"))
-                   .toUtf8());
-    hand.close();
-    auto typed =
-        TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
-    typed->LoadFromFile(hand.fileName(), QStringLiteral("Convert"));
-    EXPECT_EQ(typed->Password, QStringLiteral("Secret 1"));
+    const struct {
+        const char* Name;
+        QString Keys;
+    } older[] = {
+        {"encrypted", QStringLiteral("SourcePasswordEncrypted=1\r\nSourcePassword=") + EncryptPassword(password)},
+        {"typed", QStringLiteral("SourcePassword=") + password}};
+    for (const auto& o : older) {
+        SCOPED_TRACE(o.Name);
+        const QString session = dir.filePath(QString::fromLatin1(o.Name) + QStringLiteral(".qlx"));
+        testsupport::WriteBytes(session, ("[Convert]\r\nSheet=Data\r\n" + o.Keys + "\r\nOther=1\r\n").toUtf8());
+        TMemoryLogAppender log;
+        log.SetLevel(llWarn);
+        TLog::GetLogger(QStringLiteral("cmdline"))->AddAppender(&log);
+        auto read = make();
+        read->LoadFromFile(session, QStringLiteral("Convert"));
+        TLog::GetLogger(QStringLiteral("cmdline"))->DetachAppender(&log);
+        EXPECT_EQ(read->Password, password);
+        const QString warning = log.GetText();
+        EXPECT_TRUE(warning.contains(session) && warning.contains(QStringLiteral("SourcePassword")) &&
+                    warning.contains(QStringLiteral("no longer written")))
+            << warning.toStdString();
+        read->SaveToFile(session, QStringLiteral("Convert"));
+        const QString after = QString::fromUtf8(testsupport::ReadBytes(session));
+        EXPECT_FALSE(after.contains(QStringLiteral("Password"), Qt::CaseInsensitive)) << after.toStdString();
+        EXPECT_TRUE(after.contains(QStringLiteral("Other=1"))) << after.toStdString();
+    }
+}
+
+// From the command line the workbook's password comes from the environment,
+// or from the settings store where the window saved it for that workbook;
+// without either the run fails naming the file.
+TEST(ExcelDirectSourcePassword, CommandLineTakesTheEnvironmentOrTheStore) {
+    testsupport::TempDir dir;
+    const QString book = dir.File(QStringLiteral("book.xls"));
+    ASSERT_TRUE(QFile::copy(Case("encrypted.xls"), book));
+    const QString out = dir.File(QStringLiteral("out.csv"));
+    const QString session = dir.File(QStringLiteral("s.qlx"));
+    const QString log = dir.File(QStringLiteral("s.log"));
+    auto keys = e2e::CsvSessionKeys(book, out);
+    e2e::Set(keys, QStringLiteral("SourceType"), QStringLiteral("Excel"));
+    e2e::Set(keys, QStringLiteral("Sheet"), QStringLiteral("Data"));
+    e2e::Set(keys, QStringLiteral("Header"), QStringLiteral("-1"));
+    e2e::WriteSession(session, keys);
+    testsupport::RunOptions run;
+    run.Home = dir.File(QStringLiteral("home"));
+    const QString store = QDir(run.Home).filePath(QStringLiteral("config/Velmorra/Quorlane.ini"));
+    const auto convert = [&](const QByteArray& environment) {
+        QFile::remove(out);
+        if (environment.isEmpty())
+            qunsetenv("QUORLANE_XLS_PASSWORD");
+        else
+            qputenv("QUORLANE_XLS_PASSWORD", environment);
+        const auto result =
+            testsupport::RunQuorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log}, run);
+        qunsetenv("QUORLANE_XLS_PASSWORD");
+        return result;
+    };
+    const auto missing = convert(QByteArray());
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_TRUE(e2e::Text(log).contains(book)) << e2e::Text(log).toStdString();
+    EXPECT_TRUE(e2e::Text(log).contains(QLatin1String("password missing"))) << e2e::Text(log).toStdString();
+
+    const auto given = convert("Secret 1");
+    ASSERT_EQ(given.ExitCode, 0) << e2e::Text(log).toStdString();
+    const QStringList records = e2e::CsvRecords(out);
+    ASSERT_GT(records.size(), 1);
+    const TRecords plain = ReadSheet(book, QStringLiteral("Data"), true, QStringLiteral("Secret 1"));
+    EXPECT_EQ(records.size(), plain.Rows.size() + 1);
+
+    SettingsStore::SetFileName(store);
+    WorkbookPasswords::Save(book, QStringLiteral("Secret 1"));
+    SettingsStore::SetFileName(QString());
+    const auto stored = convert(QByteArray());
+    EXPECT_EQ(stored.ExitCode, 0) << e2e::Text(log).toStdString();
+    EXPECT_EQ(e2e::CsvRecords(out), records);
+    EXPECT_EQ(convert("wrong").ExitCode, 1);
+    EXPECT_FALSE(QString::fromUtf8(testsupport::ReadBytes(session)).contains(QLatin1String("Secret")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include "ExcelWorkbooks.h"
 #include "formats/excel/UExcelExportOptions.h"
@@ -12,6 +13,7 @@
 #include "framework/core/URttiUtil.h"
 #include "framework/ui/UInputBox.h"
 #include "framework/ui/UFormClasses.h"
+#include "support/DestPageSupport.h"
 #include "support/TestSupport.h"
 #include "framework/ui/UiTestSupport.h"
 
@@ -52,6 +54,26 @@ protected:
     TExcelExportUIPackage Package;
     std::unique_ptr<TExcelExportController> Controller;
 };
+
+// An .xlsx that openpyxl writes with the sheets Summary, Orders and Refunds,
+// each holding one cell.
+void WriteSummaryOrdersRefunds(const QString& book) {
+    DebianPython(QStringLiteral("import sys,openpyxl\n"
+                                "b=openpyxl.Workbook()\n"
+                                "b.active.title='Summary'\n"
+                                "b.create_sheet('Orders'); b.create_sheet('Refunds')\n"
+                                "for s in b: s['A1']='x'\n"
+                                "b.save(sys.argv[1])\n"),
+                 {book});
+}
+
+// Types a file name into the edit as the user does: the old text selected
+// and replaced key by key.
+void TypeFileName(QLineEdit* edit, const QString& name) {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, name);
+}
 
 }  // namespace
 
@@ -137,13 +159,7 @@ TEST_F(ExcelDestPage, TheSourceItemNameChoosesTheSheet) {
 // lacks is a new sheet; no other sheet is put up for replacing.
 TEST_F(ExcelDestPage, AnUnlistedSourceNameIsANewSheet) {
     const QString book = Dir.File(QStringLiteral("report.xlsx"));
-    DebianPython(QStringLiteral("import sys,openpyxl\n"
-                                "b=openpyxl.Workbook()\n"
-                                "b.active.title='Summary'\n"
-                                "b.create_sheet('Orders'); b.create_sheet('Refunds')\n"
-                                "for s in b: s['A1']='x'\n"
-                                "b.save(sys.argv[1])\n"),
-                 {book});
+    WriteSummaryOrdersRefunds(book);
     auto source =
         TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
     View().SetReplaceExistFile(false);
@@ -162,6 +178,68 @@ TEST_F(ExcelDestPage, AnUnlistedSourceNameIsANewSheet) {
         EXPECT_EQ(Items(), sheets);
         EXPECT_TRUE(Controller->Validate());
         EXPECT_EQ(Options->SheetName, QString::fromUtf8(c.Chosen));
+    }
+}
+
+// An existing workbook entered as the destination with "Replace Existing
+// File" unticked, in either order (unticked, then the name typed; the name
+// typed, unticked, typed again): wherever its sheets are listed, the source's
+// sheet is chosen, a listed one or else a new one, never the first sheet.
+// A session's stored sheet name is kept in the same way.
+TEST_F(ExcelDestPage, ListingAWorkbookKeepsTheSourcesSheet) {
+    uitest::TProductFactory factory;
+    const QString book = Dir.File(QStringLiteral("report.xlsx"));
+    WriteSummaryOrdersRefunds(book);
+    const QString other = Dir.File(QStringLiteral("other.xls"));
+    WriteSheets(other, {"Other"});
+    const QStringList sheets = {QStringLiteral("Summary"), QStringLiteral("Orders"), QStringLiteral("Refunds")};
+    const struct {
+        const char* Source;
+        const char* Chosen;
+        bool UntickFirst;
+    } cases[] = {{"Orders", "Orders", true},   {"Refunds$", "Refunds", true}, {"Returns", "Returns", true},
+                 {"Orders$", "Orders", false}, {"refunds", "Refunds", false}, {"Returns", "Returns", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Source) + (c.UntickFirst ? " unticked first" : " typed first"));
+        destpage::TDestPage page(QStringLiteral("Excel"), QStringLiteral("TSaveExcelDlg"));
+        page.Host.show();
+        auto source =
+            TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+        source->SetFileName(Dir.File(QStringLiteral("orders.xlsx")));
+        source->SetSheet(QString::fromUtf8(c.Source));
+        page.Controller->SetSourceOptions(source.get());
+        page.Controller->SourceChanged();
+        auto* file = page.Edit("edtDataFile");
+        auto* replace = page.Control<QCheckBox>("chkNewFile");
+        auto* box = page.Combo("cbbSheetName");
+        TypeFileName(file, c.UntickFirst ? other : book);
+        ASSERT_TRUE(replace->isEnabled());
+        ASSERT_TRUE(replace->isChecked());
+        QTest::mouseClick(replace, Qt::LeftButton);
+        ASSERT_FALSE(replace->isChecked());
+        TypeFileName(file, book);
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        EXPECT_EQ(items, sheets);
+        EXPECT_EQ(box->currentText(), QString::fromUtf8(c.Chosen));
+        EXPECT_TRUE(page.Controller->Validate());
+        page.Controller->SaveSessionOptions();
+        auto* saved = page.ExportOptions<TExcelExportOptions>();
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->SheetName, QString::fromUtf8(c.Chosen));
+        EXPECT_FALSE(saved->ReplaceExistFile);
+    }
+
+    // A session loaded while the page lists sheets: its sheet, listed or new.
+    for (const char* stored : {"Refunds", "Returns"}) {
+        View().SetReplaceExistFile(false);
+        Options->FileName = book;
+        Options->ReplaceExistFile = false;
+        Options->SheetName = QString::fromUtf8(stored);
+        Controller->LoadSessionOptions();
+        EXPECT_EQ(Items(), sheets);
+        EXPECT_EQ(View().GetSheetName(), QString::fromUtf8(stored));
     }
 }
 
