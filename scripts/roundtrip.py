@@ -18,7 +18,7 @@ import openpyxl, xlrd, xlwt, rdflib
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(HERE, "build", "roundtrip")
-SHRINK_SECONDS = 120
+SHRINK_SECONDS = 60
 
 # ---------------------------------------------------------------- generator
 PLANES = "A\u00e9\u4e2d\ufffd\U0001F600\U00010400\U00020000\U00030000\U000E0041\U000F0000\U0010FFFD"
@@ -391,6 +391,9 @@ def read_sql(path):
     table, names = sql_columns(script)
     if table is None:
         return [], []
+    twice = [n for i, n in enumerate(names) if n in names[:i]]
+    if twice:  # SQLite would keep the first value, other engines refuse the statement
+        raise ReadError("the INSERT names the column %r twice" % twice[0])
     db = path + ".db"
     con = sqlite3.connect(db)
     con.execute("CREATE TABLE %s (%s)" % (table, ",".join('"%s"' % n.replace('"', '""') for n in names)))
