@@ -391,8 +391,9 @@ def read_sql(path):
     table, names = sql_columns(script)
     if table is None:
         return [], []
-    twice = [n for i, n in enumerate(names) if n in names[:i]]
-    if twice:  # SQLite would keep the first value, other engines refuse the statement
+    folded = [n.lower() for n in names]
+    twice = [n for i, n in enumerate(names) if n.lower() in folded[:i]]
+    if twice:  # SQLite, whose names ignore case, would keep the first value; other engines refuse the statement
         raise ReadError("the INSERT names the column %r twice" % twice[0])
     db = path + ".db"
     con = sqlite3.connect(db)
