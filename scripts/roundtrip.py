@@ -239,11 +239,15 @@ class Xlsx(Source):
         return all(xml_char_ok(c) for c in s) and len(s) <= self.max_len
 
     def fit(self, v):
-        if isinstance(v, int) and abs(v) >= 2**53:
-            return float(v)  # a workbook holds doubles
         if isinstance(v, float) and (abs(v) > 9.99e307 or 0 < abs(v) < 2.3e-308):
             return 1.0  # Excel's own limits
+        if is_number(v) and abs(v) >= 2**53 or isinstance(v, float):
+            return self.double(v)  # a workbook holds doubles
         return super().fit(v)
+
+    @staticmethod
+    def double(v):
+        return float("%.16g" % v)  # the number as openpyxl writes it
 
     def write(self, t, path):
         wb = openpyxl.Workbook()
@@ -261,6 +265,8 @@ class Xlsx(Source):
 
 
 class Xls(Xlsx):
+    double = float  # xlwt writes the double itself
+
     def __init__(self):
         Source.__init__(self, "xls", "xls", {"SourceType": "Excel", "Sheet": "Data", "Header": "-1"})
 
