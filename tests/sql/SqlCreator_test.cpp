@@ -407,3 +407,40 @@ TEST(SqlCreator, TheNumberFormatLineNamesTheColumn) {
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith("In TSqlCreator.ParseNumber, Unit Price => nfNormal")) << lines[0].toStdString();
 }
+
+// A value without a zone is read in the column's own format: a second of 60
+// or more, or digits beyond the seconds, are refused naming the column, never
+// read as a zone; a column of a zone's format reads a value without one by
+// the format without the zone.
+TEST(SqlCreator, ImpossibleSecondsAreRefusedNotReadAsAZone) {
+    struct Case {
+        const char* Dialect;
+        const char* Plain;  // the expression of 2024-01-02 10:30:00 in the column of the zone's format
+    };
+    const Case cases[] = {
+        {"PostgreSQL", "to_timestamp('2024-01-02 10:30:00','YYYY-MM-DD HH24:MI:SS')"},
+        {"MySQL", "str_to_date('2024-01-02 10:30:00','%Y-%m-%d %H:%i:%s')"},
+        {"SQLite", "'2024-01-02 10:30:00'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Dialect);
+        Builder b(QString::fromLatin1(c.Dialect), {QStringLiteral("at"), QStringLiteral("tz")});
+        TDateFormatParser* parser = b.ts.GetDateParser();
+        const QString format = parser->ToDBFormat(QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
+        b.ts.SetDateFormat(QStringLiteral("at"), format);
+        b.ts.SetDateFormat(QStringLiteral("tz"), parser->ToDBFormat(QStringLiteral("yyyy-mm-dd hh24:mi:ssTZR")));
+        b.Template();
+        for (const char* value : {"2024-06-30 23:59:60", "2024-01-02 10:30:61", "2024-01-02 10:30:007"})
+            EXPECT_EQ(ExceptionMessage([&] { b.creator.ValueExpr(0, QLatin1String(value)); }),
+                      QStringLiteral("The value \"%1\" of the date column \"at\" does not fit its date format \"%2\"")
+                          .arg(QLatin1String(value), format))
+                << value;
+        EXPECT_EQ(b.creator.ValueExpr(1, QStringLiteral("2024-01-02 10:30:00")), QLatin1String(c.Plain));
+        EXPECT_TRUE(ExceptionMessage([&] {
+                        b.creator.ValueExpr(1, QStringLiteral("2024-01-02 10:30:61"));
+                    }).contains(QStringLiteral("of the date column \"tz\" does not fit")));
+        EXPECT_EQ(ExceptionMessage([&] { b.creator.ValueExpr(0, QStringLiteral("2024-01-02 24:30:00")); }),
+                  "The value \"2024-01-02 24:30:00\" of the date column \"at\" is no date: Invalid argument to time "
+                  "encode");
+    }
+}
