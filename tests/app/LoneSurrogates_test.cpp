@@ -16,10 +16,10 @@ namespace {
 
 using TKeys = QList<QPair<QString, QString>>;
 
-const QString kLone = QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b");
+const QString kLoneText = QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b");
 
 // The text as UTF-16 with its byte-order mark, unit by unit (a lone surrogate kept).
-QByteArray Utf16(const QString& text, bool big) {
+QByteArray Utf16WithMark(const QString& text, bool big) {
     QByteArray bytes = big ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
     for (QChar c : text) {
         const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
@@ -29,7 +29,7 @@ QByteArray Utf16(const QString& text, bool big) {
     return bytes;
 }
 
-TKeys Keys(const QString& sourceType, const QString& source, const QString& destType, const QString& dest) {
+TKeys LoneKeys(const QString& sourceType, const QString& source, const QString& destType, const QString& dest) {
     TKeys keys = {{"ConvertType", "FileToFile"},
                   {"SourceType", sourceType},
                   {"DestType", destType},
@@ -53,7 +53,7 @@ TKeys Keys(const QString& sourceType, const QString& source, const QString& dest
 }
 
 // The rows of the destination: Python's csv module, or openpyxl for a workbook.
-QStringList DestRows(const QString& dest) {
+QStringList LoneDestRows(const QString& dest) {
     if (dest.endsWith(QLatin1String(".csv")))
         return CsvRecords(dest);
     const QString out =
@@ -77,9 +77,10 @@ TEST(LoneSurrogates, RecordsHoldingOneGoToTheBadRowFile) {
             SCOPED_TRACE(std::string(s.Name) + " to " + destName);
             TempDir dir;
             const QString source = dir.File(QLatin1String(s.Name)), dest = dir.File(QLatin1String(destName));
-            const QString csv = QStringLiteral("id,text\r\n1,fine\r\n2,") + kLone + QStringLiteral("\r\n3,also\r\n");
+            const QString csv =
+                QStringLiteral("id,text\r\n1,fine\r\n2,") + kLoneText + QStringLiteral("\r\n3,also\r\n");
             if (QLatin1String(s.Type) == QLatin1String("Csv"))
-                WriteBytes(source, Utf16(csv, QLatin1String(s.Name) == QLatin1String("be.csv")));
+                WriteBytes(source, Utf16WithMark(csv, QLatin1String(s.Name) == QLatin1String("be.csv")));
             else  // openpyxl writes the text as it is: "_xD83D_" is the escape of U+D83D
                 DebianPython(QStringLiteral("import openpyxl,sys\n"
                                             "b=openpyxl.Workbook(); s=b.active; s.title='Data'\n"
@@ -89,13 +90,13 @@ TEST(LoneSurrogates, RecordsHoldingOneGoToTheBadRowFile) {
                              {source});
             const QString session = dir.File(QStringLiteral("job.qlx")), log = dir.File(QStringLiteral("job.log"));
             WriteSession(session,
-                         Keys(QLatin1String(s.Type), source,
-                              QLatin1String(destName).endsWith(QLatin1String(".csv")) ? QStringLiteral("Csv")
-                                                                                      : QStringLiteral("Excel"),
-                              dest));
+                         LoneKeys(QLatin1String(s.Type), source,
+                                  QLatin1String(destName).endsWith(QLatin1String(".csv")) ? QStringLiteral("Csv")
+                                                                                          : QStringLiteral("Excel"),
+                                  dest));
             const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
             EXPECT_EQ(r.ExitCode, 1) << Text(log).toStdString();
-            EXPECT_EQ(DestRows(dest), (QStringList{R"(["id", "text"])", R"(["1", "fine"])", R"(["3", "also"])"}));
+            EXPECT_EQ(LoneDestRows(dest), (QStringList{R"(["id", "text"])", R"(["1", "fine"])", R"(["3", "also"])"}));
             const QString bad = dir.File(QFileInfo(source).completeBaseName() + QStringLiteral("_bad.txt"));
             EXPECT_EQ(testsupport::PythonCsvRecords(bad, QStringLiteral(","), QStringLiteral("\""),
                                                     QStringLiteral("utf-8-sig")),
@@ -113,10 +114,10 @@ TEST(LoneSurrogates, AUtf16FileEndingInHalfACodeUnitIsAFault) {
         SCOPED_TRACE(big ? "big endian" : "little endian");
         TempDir dir;
         const QString source = dir.File(QStringLiteral("in.csv")), dest = dir.File(QStringLiteral("out.csv"));
-        const QByteArray bytes = Utf16(QStringLiteral("id,text\r\n1,x\r\n2,y"), big) + "z";
+        const QByteArray bytes = Utf16WithMark(QStringLiteral("id,text\r\n1,x\r\n2,y"), big) + "z";
         WriteBytes(source, bytes);
         const QString session = dir.File(QStringLiteral("job.qlx")), log = dir.File(QStringLiteral("job.log"));
-        WriteSession(session, Keys(QStringLiteral("Csv"), source, QStringLiteral("Csv"), dest));
+        WriteSession(session, LoneKeys(QStringLiteral("Csv"), source, QStringLiteral("Csv"), dest));
         const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
         EXPECT_EQ(r.ExitCode, 1) << Text(log).toStdString();
         EXPECT_EQ(CsvRecords(dest), (QStringList{R"(["id", "text"])", R"(["1", "x"])", R"(["2", "y"])"}));

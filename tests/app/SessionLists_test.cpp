@@ -20,21 +20,21 @@ using testsupport::WriteBytes;
 
 namespace {
 
-struct TFactory {
+struct TListsFactory {
     TQuorlaneSessionObjectFactory Factory;
     TSessionObjectFactory* Saved = SessionObjectFactory;
-    TFactory() {
+    TListsFactory() {
         Factory.AfterConstruction();
         SessionObjectFactory = &Factory;
     }
-    ~TFactory() {
+    ~TListsFactory() {
         SessionObjectFactory = Saved;
         SetCurrentConvertTypeOptions(nullptr);
     }
 };
 
 // The session of the file, loaded as the window loads it.
-std::unique_ptr<TTaskSession> Load(TFactory& f, const QString& file) {
+std::unique_ptr<TTaskSession> LoadSaved(TListsFactory& f, const QString& file) {
     std::unique_ptr<TTaskSession> session = f.Factory.LoadSession(file);
     EXPECT_NE(dynamic_cast<TConvertSession*>(session.get()), nullptr);
     return session;
@@ -70,15 +70,15 @@ TEST(SessionLists, SelectedFilesOfEveryShapeRunFromTheSavedSession) {
                            {"DestQuotedBy", "\""},
                            {"SelectedFiles", "plain.csv"}});
     {
-        TFactory f;
-        std::unique_ptr<TTaskSession> loaded = Load(f, session);
+        TListsFactory f;
+        std::unique_ptr<TTaskSession> loaded = LoadSaved(f, session);
         auto* s = static_cast<TConvertSession*>(loaded.get());
         CheckedCast<TNToNItemMapOptions>(s->ItemMapOptions())->SourceColumnOptions()->SetSelectedItems(names);
         s->SaveToFile(session);
         EXPECT_EQ(TFileItemMapSourceColumnOptions::SplitNames(
                       TSessionReader(session).ReadString(QStringLiteral("Convert"), QStringLiteral("SelectedFiles"))),
                   names);
-        std::unique_ptr<TTaskSession> again = Load(f, session);
+        std::unique_ptr<TTaskSession> again = LoadSaved(f, session);
         EXPECT_EQ(CheckedCast<TNToNItemMapOptions>(static_cast<TConvertSession*>(again.get())->ItemMapOptions())
                       ->SourceColumnOptions()
                       ->GetSelectedItems(),
@@ -110,8 +110,8 @@ TEST(SessionLists, ColumnListsAndFieldsRunFromTheSavedSession) {
     WriteSession(session, CsvSessionKeys(csv, dest));
     QStringList selected, expectedHeader, expectedRow;
     {
-        TFactory f;
-        std::unique_ptr<TTaskSession> loaded = Load(f, session);
+        TListsFactory f;
+        std::unique_ptr<TTaskSession> loaded = LoadSaved(f, session);
         auto* s = static_cast<TConvertSession*>(loaded.get());
         TSourceOptions* src = s->SourceSetOptions()->SourceOptions();
         auto* dst = CheckedCast<TFileDestOptions>(s->DestSetOptions()->DestOptions());
@@ -129,7 +129,7 @@ TEST(SessionLists, ColumnListsAndFieldsRunFromTheSavedSession) {
             expectedRow << QStringLiteral("\"%1\"").arg(i + 1);
         }
         s->SaveToFile(session);
-        std::unique_ptr<TTaskSession> again = Load(f, session);
+        std::unique_ptr<TTaskSession> again = LoadSaved(f, session);
         auto* a = static_cast<TConvertSession*>(again.get());
         EXPECT_EQ(a->SourceSetOptions()->SourceOptions()->SelectedColumnNames, selected);
         auto* back = CheckedCast<TFileDestOptions>(a->DestSetOptions()->DestOptions());
