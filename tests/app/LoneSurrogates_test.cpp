@@ -97,7 +97,10 @@ TEST(LoneSurrogates, RecordsHoldingOneGoToTheBadRowFile) {
             const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
             EXPECT_EQ(r.ExitCode, 1) << Text(log).toStdString();
             EXPECT_EQ(LoneDestRows(dest), (QStringList{R"(["id", "text"])", R"(["1", "fine"])", R"(["3", "also"])"}));
-            const QString bad = dir.File(QFileInfo(source).completeBaseName() + QStringLiteral("_bad.txt"));
+            // The bad-row file of a .csv source ends in .txt, of a workbook in .csv.
+            const QString bad = dir.File(QFileInfo(source).completeBaseName() + (source.endsWith(QLatin1String(".csv"))
+                                                                                     ? QStringLiteral("_bad.txt")
+                                                                                     : QStringLiteral("_bad.csv")));
             EXPECT_EQ(testsupport::PythonCsvRecords(bad, QStringLiteral(","), QStringLiteral("\""),
                                                     QStringLiteral("utf-8-sig")),
                       (QList<QStringList>{{"id", "text"}, {"2", "a\\uD83Db"}}));
