@@ -183,8 +183,15 @@ TEST(SqlCreator, DatesAreConvertedThenEscaped) {
     EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("2021-03-15")), "str_to_date('2021-03-15','%Y-%m-%d')");
     EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("null")), "null");
     EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("1900-01-01")), "null");
-    EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("x'\\y")),
-              "str_to_date(CONCAT('x''',CHAR(92 USING utf8mb4),'y'),'%Y-%m-%d')");
+    // A value that does not fit a format of the table is refused; in a form
+    // of the database's own it reaches the engine, escaped.
+    EXPECT_EQ(ExceptionMessage([&] { my.creator.ValueExpr(0, QStringLiteral("x'\\y")); }),
+              "The value \"x'\\y\" of the date column \"d\" does not fit its date format \"%Y-%m-%d\"");
+    Builder own(QStringLiteral("MySQL"), {QStringLiteral("d")});
+    own.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("%Y/%j"));
+    own.Template();
+    EXPECT_EQ(own.creator.ValueExpr(0, QStringLiteral("x'\\y")),
+              "str_to_date(CONCAT('x''',CHAR(92 USING utf8mb4),'y'),'%Y/%j')");
 
     Builder ora(QStringLiteral("Oracle"), {QStringLiteral("d")});
     ora.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("YYYY-MM-DD"));
@@ -197,11 +204,13 @@ TEST(SqlCreator, DatesAreConvertedThenEscaped) {
     pg.Template();
     EXPECT_EQ(pg.creator.ValueExpr(0, QStringLiteral("2021")), "to_timestamp('2021','YYYY'') ; DROP TABLE X; --')");
 
-    // A rewrite that cuts by position never splits an escape.
+    // A rewrite that cuts by position never meets a quote: a value that does
+    // not fit the format is refused before it.
     Builder ms(QStringLiteral("SQL Server"), {QStringLiteral("d")});
     ms.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("dd/mm/yyyy"));
     ms.Template();
-    EXPECT_EQ(ms.creator.ValueExpr(0, QStringLiteral("1'/03/2021")), "'2021-03-1'''");
+    EXPECT_EQ(ExceptionMessage([&] { ms.creator.ValueExpr(0, QStringLiteral("1'/03/2021")); }),
+              "The value \"1'/03/2021\" of the date column \"d\" does not fit its date format \"dd/mm/yyyy\"");
 }
 
 TEST(SqlCreator, BooleansFromFieldTypes) {
