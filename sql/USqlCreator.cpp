@@ -383,8 +383,34 @@ QString TSqlCreator::DateExpr(const TColumn& c, const QString& value) const {
     if (const std::optional<TZonedTime> zoned = ZonedValue(c, v))
         return InstantExpr(c, v, *zoned);
     // Converted first, escaped last: the rewrite never cuts into an escape.
-    const QString converted = FTableStruct->GetDateParser()->ConvertValue(v, c.DateFormat);
+    TDateFormatParser* parser = FTableStruct->GetDateParser();
+    const QString mask = PlainValueMask(c, v);
+    // A column of a zone's format rewrites a value without one by the format without it.
+    const bool ownMask = mask.isEmpty() || mask == parser->MaskOfDBFormat(c.DateFormat);
+    const QString converted = parser->ConvertValue(v, ownMask ? c.DateFormat : mask);
     return c.Prefix + FDBHelper->StringLiteral(converted) + c.Suffix;
+}
+
+// A value without a zone is read with the column's own format: one that does
+// not fit (a second of 60 or more among them) is refused, naming the column,
+// never read in some other format. Empty when the format leaves the reading
+// to the value (Auto Detect, a form the table does not hold).
+QString TSqlCreator::PlainValueMask(const TColumn& c, const QString& value) const {
+    TDateFormatParser* parser = FTableStruct->GetDateParser();
+    const QString mask = parser->PlainMask(c.DateFormat);
+    if (mask.isEmpty())
+        return mask;
+    bool fits = false;
+    try {
+        fits = parser->ParseDateTime(value, mask).has_value();
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("The value \"%1\" of the date column \"%2\" is no date: %3")
+                            .arg(value, c.Name, e.Message()));
+    }
+    if (!fits)
+        throw Exception(QStringLiteral("The value \"%1\" of the date column \"%2\" does not fit its date format \"%3\"")
+                            .arg(value, c.Name, c.DateFormat));
+    return mask;
 }
 
 std::optional<TZonedTime> TSqlCreator::ZonedValue(const TColumn& c, const QString& value) const {

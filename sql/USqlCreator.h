@@ -80,6 +80,7 @@ private:
     QString MarkedTemplate() const;
     QString DateExpr(const TColumn& column, const QString& value) const;
     std::optional<TZonedTime> ZonedValue(const TColumn& column, const QString& value) const;
+    QString PlainValueMask(const TColumn& column, const QString& value) const;
     QString InstantExpr(const TColumn& column, const QString& value, const TZonedTime& time) const;
     QString NumberExpr(TColumn& column, const QString& value);
     QString BooleanExpr(TColumn& column, const QString& value);

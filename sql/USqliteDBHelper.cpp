@@ -7,13 +7,19 @@ QString TSqliteDBHelper::QuoteName(const QString& name) const {
 }
 
 QString TSqliteDBHelper::StringLiteral(const QString& text) const {
-    if (!text.contains(QLatin1Char('\r')))
+    if (!text.contains(QStringLiteral("\r\n")))
         return TDBHelper::StringLiteral(text);
-    const QStringList parts = text.split(QLatin1Char('\r'));
-    QStringList literals;
-    for (const QString& part : parts)
-        literals << TDBHelper::StringLiteral(part);
-    return QLatin1Char('(') + literals.join(QStringLiteral("||char(13)||")) + QLatin1Char(')');
+    // Each CR that ends a line stands as a mark that replace() turns back
+    // into a CR: one call whatever the count, where a chain of "||char(13)||"
+    // grows SQLite's expression tree past its depth limit. The mark is absent
+    // from the text and no end of it begins it, so no other place reads as one.
+    QString mark = QStringLiteral("{r}");
+    for (int n = 1; text.contains(mark); ++n)
+        mark = QStringLiteral("{r%1}").arg(n);
+    QString marked = text;
+    marked.replace(QStringLiteral("\r\n"), mark + QLatin1Char('\n'));
+    return QStringLiteral("replace(") + TDBHelper::StringLiteral(marked) + QLatin1Char(',') +
+           TDBHelper::StringLiteral(mark) + QStringLiteral(",char(13))");
 }
 
 QString TSqliteDBHelper::GetUpsertSql(const QString& schema, const QString& table, const QString& key,

@@ -7,8 +7,9 @@ class TSqliteDBHelper : public TDBHelper {
     QUORLANE_CLASS(TSqliteDBHelper)
 public:
     QString QuoteName(const QString& name) const override;
-    // A carriage return is written outside the quotes as char(13): the sqlite3
-    // shell drops a CR that ends a line of its input, even inside a literal.
+    // A carriage return stays inside the literal, but one before a line feed:
+    // the sqlite3 shell drops a CR that ends a line of its input, even inside
+    // a literal, so a text holding CR LF is written replace('…',mark,char(13)).
     QString StringLiteral(const QString& text) const override;
     QString GetUpsertSql(const QString& schema, const QString& table, const QString& key, const QStringList& columns,
                          const QStringList& values) const override;

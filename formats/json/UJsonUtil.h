@@ -2,6 +2,7 @@
 #include <QString>
 
 #include "common/src/json/qlUtils.h"
+#include "framework/core/UStringUtil.h"  // FirstLoneSurrogate, EscapeLoneSurrogates
 
 class TBlockTextReader;
 
@@ -31,10 +32,3 @@ void OpenJsonTextReader(TBlockTextReader& reader, const QString& fileName);
 // The encoding of the file's JSON text, by its first bytes (DetectJSONEncoding).
 TqlJSONTextEncoding JsonFileEncoding(const QString& fileName);
 inline bool IsUtf32(TqlJSONEncoding e) { return e == TqlJSONEncoding::Utf32LE || e == TqlJSONEncoding::Utf32BE; }
-
-// The index of the first UTF-16 unit that is half of a surrogate pair
-// without its other half (a "\ud800" escape alone, say); -1 when none. No
-// Unicode encoding can hold such a unit.
-qsizetype FirstLoneSurrogate(QStringView text);
-// The text with each lone surrogate written as the JSON escape that gave it ("\uD800").
-QString EscapeLoneSurrogates(QStringView text);

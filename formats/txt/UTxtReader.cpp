@@ -138,6 +138,7 @@ void TTxtReader::Open() {
     LogFileInfo();
     StopReadAhead();
     FLineReader.reset();
+    FFaultsTaken = false;
     auto lineReader = std::make_unique<TBlockTextReader>();
     // Streamed whatever the size: a whole file in memory costs a copy and
     // pages that a pass in blocks does without.
@@ -178,6 +179,15 @@ void TTxtReader::ReadColumnNames() {
     if (FColumnCount <= 1)
         FColumnCount = int(FColumnNames.size());
     FBuilder->SetColumnCount(FColumnCount);
+}
+
+QStringList TTxtReader::TakeSourceFaults() {
+    if (FFaultsTaken || !FLineReader || FLineReader->HalfUnitOffset() < 0)
+        return {};
+    FFaultsTaken = true;
+    return {QStringLiteral("The last byte of \"") + FFileName + QStringLiteral("\", at offset ") +
+            QString::number(FLineReader->HalfUnitOffset()) +
+            QStringLiteral(", is half a UTF-16 code unit: the file ends inside a character, which was not read.")};
 }
 
 void TTxtReader::Close() {

@@ -85,6 +85,8 @@ public:
     // The values as read, beyond the columns too (no file name column).
     QStringList GetSourceRecord() override { return Fields(); }
     QStringList GetSourceColumnNames() override { return FColumnNames; }
+    // A UTF-16 file whose last byte is half a code unit.
+    QStringList TakeSourceFaults() override;
 
     TLineTextParser& Parser() { return *FParser; }
     const TDateFormatDetector& DateDetector() const { return *FDateDetector; }
@@ -137,6 +139,7 @@ private:
     bool ReadAheadHasMore();
 
     std::unique_ptr<TBlockTextReader> FLineReader;
+    bool FFaultsTaken = false;
     int FRecordFirstLine = 0;  // the line the last record read starts on, 1-based; 0: none
     std::unique_ptr<TLineTextParser> FParser;
     std::unique_ptr<TTxtRecordBuilder> FBuilder;

@@ -3,8 +3,10 @@
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/engine/UBadFileCreator.h"
+#include "framework/engine/UColumnText.h"
 #include "framework/app/UConvertItem.h"
 #include "framework/core/UConvertStatus.h"
+#include "framework/core/UStringUtil.h"
 #include "framework/engine/UDBExportSettings.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UDataWriter.h"
@@ -131,8 +133,13 @@ void TGridDataConverter::Next() {
 QString TGridDataConverter::PositionText() const { return FDataReader->GetPositionText(); }
 
 void TGridDataConverter::WriteBadRecord() {
-    // The whole record as the source holds it, every value in source order.
-    FBadFileCreator->WriteBadRecord(FDataReader->GetSourceRecord());
+    // The whole record as the source holds it, every value in source order; a
+    // lone surrogate, which the file's UTF-8 cannot hold, as its escape.
+    QStringList record = FDataReader->GetSourceRecord();
+    for (QString& value : record)
+        if (FirstLoneSurrogate(value) >= 0)
+            value = EscapeLoneSurrogates(value);
+    FBadFileCreator->WriteBadRecord(record);
     ++FBadRowCount;
 }
 
@@ -157,6 +164,16 @@ void TGridDataConverter::SetValueError(int column, const QString& value, const Q
                          QStringLiteral("]") + QStringLiteral(", Value: ") + value;
     WriteBadRecord();
     ReportRecordError(text, message);
+}
+
+// Half of a surrogate pair (from UTF-16 text, or a workbook's "_xD83D_")
+// is no character: no destination holds it as the source does.
+void TGridDataConverter::LoneSurrogateError(int column, const QString& value, qsizetype at) {
+    SetValueError(column, EscapeLoneSurrogates(value),
+                  QStringLiteral("The value of ") + ColumnText(column, FDataReader->GetColumnName(column)) +
+                      QStringLiteral(" holds the lone surrogate ") +
+                      EscapeLoneSurrogates(QStringView(value).sliced(at, 1)) +
+                      QStringLiteral(", half of a pair, which no Unicode text can hold."));
 }
 
 void TGridDataConverter::WriteError(const QString& message) {
@@ -223,6 +240,10 @@ void TGridDataConverter::ConvertOneRecord() {
                     QString::number(i) + QStringLiteral(")"));
             ReadError(e.Message());
             WriteBadRecord();
+            return;
+        }
+        if (const qsizetype at = FirstLoneSurrogate(*value); at >= 0) {
+            LoneSurrogateError(i, *value, at);
             return;
         }
         try {

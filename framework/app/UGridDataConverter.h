@@ -68,6 +68,7 @@ private:
     void ReadError(const QString& message);
     void RecordTooWideError(const QStringList& extraValues);
     void SetValueError(int column, const QString& value, const QString& message);
+    void LoneSurrogateError(int column, const QString& value, qsizetype at);
     void WriteError(const QString& message);
     void CopyRestToBadFile();
 

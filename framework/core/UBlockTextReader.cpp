@@ -260,6 +260,12 @@ void TBlockTextReader::ComputeDataEnd() {
     const qint64 start = std::min(FReadStart, FSize);
     qint64 end = FSize;
     const qint64 unit = IsUtf16() ? 2 : 1;
+    // A last byte that is half a UTF-16 unit is never read; one but NUL
+    // padding is kept to be told.
+    FHalfUnitAt = -1;
+    char last = 0;
+    if (unit == 2 && (end - start) % 2 == 1 && ReadAt(end - 1, &last, 1) == 1 && last != 0)
+        FHalfUnitAt = end - 1;
     if (FEndCacheStart == start && FEndCacheUnit == unit) {
         FDataEnd = FEndCache;
         return;

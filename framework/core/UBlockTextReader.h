@@ -79,6 +79,9 @@ public:
     void SetReplaceInvalidUtf8(bool value) { FReplaceInvalidUtf8 = value; }
     // The lowest file offset of a byte read as U+FFFD so far; -1 when none.
     qint64 FirstInvalidUtf8Offset() const { return FFirstInvalidUtf8; }
+    // In UTF-16, the offset of a last byte that is half a code unit (the text
+    // ends before it; NUL padding aside); -1 when none.
+    qint64 HalfUnitOffset() const { return FHalfUnitAt; }
 
     const QString& Line() const { return FLine; }
     // The line break that ended the current line as the file holds it: CR LF,
@@ -156,6 +159,7 @@ private:
     qint64 FPeekedNext = -1;     // offset of the line after the peeked one, relative to FPos
     bool FReplaceInvalidUtf8 = false;
     qint64 FFirstInvalidUtf8 = -1;
+    qint64 FHalfUnitAt = -1;
     // The file's first bytes: the first block read, or bytes another reader
     // read before (the readers a run opens on one file share them).
     QByteArray FHeadBlock;

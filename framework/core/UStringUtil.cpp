@@ -179,3 +179,33 @@ QString UrlForLog(const QString& text) {
     }
     return url.toString(QUrl::FullyEncoded);
 }
+
+qsizetype FirstLoneSurrogate(QStringView text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if ((u & 0xF800) != 0xD800)
+            continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
+QString EscapeLoneSurrogates(QStringView text) {
+    qsizetype at = FirstLoneSurrogate(text);
+    if (at < 0)
+        return text.toString();
+    QString out;
+    while (at >= 0) {
+        out += text.first(at);
+        out += QStringLiteral("\\u") +
+               QStringLiteral("%1").arg(int(text[at].unicode()), 4, 16, QLatin1Char('0')).toUpper();
+        text = text.sliced(at + 1);
+        at = FirstLoneSurrogate(text);
+    }
+    return out.append(text);
+}

@@ -42,3 +42,9 @@ QString DropTrailingChar(const QString& text, QChar c);
 QString TrimControls(const QString& text);
 // True when an e-mail address occurs anywhere in the text.
 bool IsEmailAddress(const QString& text);
+// The index of the first UTF-16 unit that is half of a surrogate pair
+// without its other half (a "\ud800" escape alone, say); -1 when none. No
+// Unicode encoding can hold such a unit.
+qsizetype FirstLoneSurrogate(QStringView text);
+// The text with each lone surrogate written as the escape "\uD800".
+QString EscapeLoneSurrogates(QStringView text);

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/src/base/UException.h"
 
@@ -136,7 +137,30 @@ QString TDateFormatParser::DefaultDBFormat() { return ToDBFormat(QStringLiteral(
 QString TDateFormatParser::DetectGeneric(const QString& value) {
     MonthNameMasks.clear();
     AmPmMasks.clear();
-    return FDetector->Detect(value);
+    return ValueFormat(value);
+}
+
+QString TDateFormatParser::ValueFormat(const QString& value) const {
+    const QString format = FDetector->Detect(value);
+    if (!format.contains(QLatin1String("TZR")))
+        return format;
+    // A row whose zone is digits without a sign reads no zone: no format.
+    const TDetectionRow* row = FDetector->RowOfFormat(format);
+    return row && ReadParts(*row, TDateFormatDetector::PrepareValue(value)) ? format
+                                                                            : TDateFormatDetector::CannotDetect();
+}
+
+QString TDateFormatParser::PlainMask(const QString& format) {
+    const TDetectionRow* row = FDetector->RowOfFormat(MaskOfDBFormat(format));
+    if (!row || !NamesZone(*row))
+        return row ? row->Format : QString();
+    QString mask = row->Format;
+    for (const char* zone : {" TZR", "TZR", " UTC", "Z"})
+        if (mask.endsWith(QLatin1String(zone))) {
+            mask.chop(qsizetype(std::strlen(zone)));
+            break;
+        }
+    return FDetector->RowOfFormat(mask) ? mask : QString();
 }
 
 QString TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, int column) {
@@ -181,7 +205,7 @@ QString TDateFormatParser::ConvertValue(const QString& value, const QString& for
         return value;
     GivenFormat = formatName;
     if (formatName.toLower() == DetectPerRecord())
-        Mask = FDetector->Detect(value);
+        Mask = ValueFormat(value);
     else
         Mask = MaskOfDBFormat(formatName);
     if (NeedsRewrite(Mask))
@@ -444,9 +468,13 @@ std::optional<TDateFormatParser::TDateParts> TDateFormatParser::ReadParts(const 
             if (ok)
                 p.Second = number;
         } else if (label == QLatin1String("ZONE_HOUR")) {
-            // The sign, when there is one, stands just before the hours.
+            // The sign stands just before the hours. Digits without one are
+            // no zone: "10:30:61" is no 10:30:06 at +01:00.
             const qsizetype at = m.capturedStart(i + 1);
-            p.ZoneSign = at > 0 && prepared[at - 1] == QLatin1Char('-') ? -1 : 1;
+            const QChar sign = at > 0 ? prepared[at - 1] : QChar();
+            if (sign != QLatin1Char('-') && sign != QLatin1Char('+'))
+                return std::nullopt;
+            p.ZoneSign = sign == QLatin1Char('-') ? -1 : 1;
             p.ZoneMinutes = ok ? number * 60 : 0;
         } else if (label == QLatin1String("ZONE_MINUTE")) {
             if (ok && !haveZoneMinute)

@@ -75,6 +75,9 @@ public:
     // Detection.
     QString DefaultDBFormat();
     QString DetectGeneric(const QString& value);
+    // The format of a value's own row; "Cannot Detect" also for a row of a
+    // zone whose value gives the zone no sign or "Z".
+    QString ValueFormat(const QString& value) const;
     QString DetectColumnFormat(const TSampleRows& rows, int column);
     QString DetectColumnDBFormat(const TSampleRows& rows, int column);
     QString GetDBFormat(const QString& format);
@@ -118,6 +121,14 @@ public:
     // result for any other value. Parts out of range and offsets beyond 18
     // hours raise.
     std::optional<TZonedTime> ParseZoned(const QString& value);
+    // The format of the table (ParseDateTime's) that a value without a zone
+    // is read with in a column of this date format (or its database form):
+    // the format itself, or, for one that names a zone, the same format
+    // without it ("yyyy-mm-dd hh24:mi:ssTZR" reads "2024-01-02 10:30:00" as
+    // "yyyy-mm-dd hh24:mi:ss"). Empty for a format the table does not hold
+    // (Auto Detect, detect per record, a form of the database's own) and for
+    // a zone's format whose form without it the table does not hold.
+    QString PlainMask(const QString& format);
 
     const QStringList& FormatNames() const { return FFormatNames; }
     // Database form of each format (ToDBFormat) to the format, forms without

@@ -17,6 +17,15 @@ QString Expanded(const QString& fileName) {
 
 QString SessionValueText(const QString& text) { return LineBreaksToBlanks(text); }
 
+QString SessionStoredText(const QString& text) {
+    QString value = SessionValueText(text);
+    const bool enclosed =
+        value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front();
+    if (enclosed || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace())))
+        value = u'"' + value + u'"';
+    return value;
+}
+
 TSessionReader::TSessionReader(const QString& fileName)
     : FFileName(Expanded(fileName)), FIni(std::make_unique<TMyIniFile>(FFileName)) {}
 
@@ -71,12 +80,11 @@ bool TSessionReader::ReadBool(const QString& section, const QString& key, bool d
 }
 
 QStringList TSessionReader::ReadList(const QString& section, const QString& key) const {
+    // The value is trimmed already, unless quotes kept its blanks for the items.
     const QString v = ReadString(section, key);
     if (v.trimmed().isEmpty())
         return {};
-    QStringList items;
-    SplitText(v, QStringLiteral("|"), items);
-    return items;
+    return v.split(QLatin1Char('|'));
 }
 
 QStringList TSessionReader::SectionNames() const { return FIni->ReadSections(); }
@@ -87,7 +95,7 @@ TSessionWriter::~TSessionWriter() = default;
 
 void TSessionWriter::WriteString(const QString& section, const QString& key, const QString& value) {
     try {
-        FIni->WriteString(section, key, SessionValueText(value));
+        FIni->WriteString(section, key, SessionStoredText(value));
     } catch (const EFileError& e) {
         throw EFileError(
             FIni->FileName(), e.Error(),

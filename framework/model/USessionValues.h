@@ -25,8 +25,8 @@ public:
     // min..max, raises an Exception naming the key, the value and the file.
     int ReadInteger(const QString& section, const QString& key, int def, int min = INT_MIN, int max = INT_MAX) const;
     bool ReadBool(const QString& section, const QString& key, bool def) const;
-    // The list form: the trimmed value cut at every "|". An empty value gives
-    // an empty list (callers decide what they keep then).
+    // The list form: the value cut at every "|". An empty value gives an
+    // empty list (callers decide what they keep then).
     QStringList ReadList(const QString& section, const QString& key) const;
     QStringList SectionNames() const;
     const QString& FileName() const { return FFileName; }
@@ -58,6 +58,12 @@ private:
 
 // Every CR and every LF replaced by one blank.
 QString SessionValueText(const QString& text);
+// SessionValueText as the line holds it: inside one more pair of double quotes
+// when the reader would change it otherwise (blanks at either end, which it
+// trims, or a pair of enclosing quotes, which it removes), so that every value
+// reads back as written: "a b.csv",c.csv,"d e.csv" is written
+// ""a b.csv",c.csv,"d e.csv"".
+QString SessionStoredText(const QString& text);
 
 // A flag as session files of the older form hold it: "-1" or "0".
 QString BoolToStr(bool value);

@@ -276,8 +276,46 @@ void MariadbZonedTimes() {
     Mariadb(QString(), ("DROP DATABASE " + db + ";").toUtf8(), false);
 }
 
+void PgImpossibleSeconds() {
+    const QProcessEnvironment env = PgEnv(true);
+    if (qEnvironmentVariable("QUORLANE_TEST_PG_PORT").isEmpty())
+        return;
+    TempDir dir;
+    const ImpossibleSecondsCase c = ConvertImpossibleSecondsCsv(dir, QStringLiteral("PostgreSQL"));
+    const QString db = UniqueName("sec");
+    Psql(env, QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("CREATE DATABASE %1").arg(db)});
+    Psql(env, db,
+         {QStringLiteral("-c"), QStringLiteral("CREATE TABLE \"S\" (id integer, at timestamp, tz timestamp)")});
+    Psql(env, db, {QStringLiteral("-f"), c.Sql});
+    EXPECT_EQ(Lines(Psql(env, db,
+                         {QStringLiteral("-F"), QStringLiteral("|"), QStringLiteral("-c"),
+                          QStringLiteral("SELECT id, to_char(at, 'YYYY-MM-DD HH24:MI:SS'), "
+                                         "to_char(tz, 'YYYY-MM-DD HH24:MI:SS') FROM \"S\" ORDER BY id")})),
+              c.Kept);
+    Psql(env, QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("DROP DATABASE %1").arg(db)});
+}
+
+void MariadbImpossibleSeconds() {
+    if (EnvOrFail("QUORLANE_TEST_MARIADB_PORT").isEmpty())
+        return;
+    TempDir dir;
+    const ImpossibleSecondsCase c = ConvertImpossibleSecondsCsv(dir, QStringLiteral("MySQL"));
+    const QString db = UniqueName("sec");
+    Mariadb(QString(), ("CREATE DATABASE " + db + ";").toUtf8(), false);
+    Mariadb(db, "CREATE TABLE `S` (id INT, at DATETIME, tz DATETIME);", false);
+    Mariadb(db, testsupport::ReadBytes(c.Sql), false);
+    EXPECT_EQ(Lines(Mariadb(db,
+                            "SELECT CONCAT(id, '|', DATE_FORMAT(at, '%Y-%m-%d %H:%i:%s'), '|', "
+                            "DATE_FORMAT(tz, '%Y-%m-%d %H:%i:%s')) FROM `S` ORDER BY id;",
+                            false)),
+              c.Kept);
+    Mariadb(QString(), ("DROP DATABASE " + db + ";").toUtf8(), false);
+}
+
 }  // namespace
 
+TEST(PostgresRoundTrip, ImpossibleSecondsAreRefusedNotReadAsAZone) { PgImpossibleSeconds(); }
+TEST(MariaDbRoundTrip, ImpossibleSecondsAreRefusedNotReadAsAZone) { MariadbImpossibleSeconds(); }
 TEST(PostgresRoundTrip, NumbersOutsideTheColumnsGrammarAreRejected) { PgNumberGrammar(); }
 TEST(MariaDbRoundTrip, NumbersOutsideTheColumnsGrammarAreRejected) { MariadbNumberGrammar(); }
 TEST(PostgresRoundTrip, StandardConformingStringsOn) { PgRoundTrip(true); }

@@ -177,4 +177,49 @@ inline NumberGrammarCase ConvertNumberGrammarCsv(const TempDir& dir, const QStri
     return c;
 }
 
+// Times whose seconds no clock has (60, 61, three digits) in a column "at" of
+// the format yyyy-mm-dd hh24:mi:ss and one "tz" of the same with a zone: those
+// records go to the bad-row file, the log naming the column; the engine holds
+// the others with their values.
+struct ImpossibleSecondsCase {
+    QString Sql;
+    QStringList Kept;  // "id|at|tz" as the engine gives them back
+};
+
+inline ImpossibleSecondsCase ConvertImpossibleSecondsCsv(const TempDir& dir, const QString& dbType) {
+    ImpossibleSecondsCase c;
+    const QString csv = dir.File(QStringLiteral("sec.csv")), log = dir.File(QStringLiteral("sec.log"));
+    c.Sql = dir.File(QStringLiteral("sec.sql"));
+    const char* const values[] = {"2024-01-02 10:30:00", "2024-06-30 23:59:60", "2024-01-02 10:30:61",
+                                  "2024-01-02 10:30:007", "2024-01-02 10:30:59"};
+    QByteArray bytes = CsvLine({QStringLiteral("id"), QStringLiteral("at"), QStringLiteral("tz")});
+    QStringList rejected;
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        const QString id = QString::number(i + 1), v = QLatin1String(values[i]);
+        bytes += CsvLine({id, v, v});
+        (i == 0 || i == 4 ? c.Kept : rejected) << id + QLatin1Char('|') + v + QLatin1Char('|') + v;
+    }
+    testsupport::WriteBytes(csv, bytes);
+    WriteSession(dir.File(QStringLiteral("sec.qlx")),
+                 SqlSessionKeys(csv, c.Sql, dbType, QStringLiteral("S"), QStringLiteral("Insert"), QString(),
+                                QStringLiteral("id***|at**yyyy-mm-dd hh24:mi:ss*|tz**yyyy-mm-dd hh24:mi:ssTZR*")));
+    const auto r = testsupport::RunQuorlane(
+        {QStringLiteral("session=") + dir.File(QStringLiteral("sec.qlx")), QStringLiteral("logfile=") + log});
+    EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
+    QStringList badRows;
+    for (const QStringList& record :
+         testsupport::PythonCsvRecords(dir.File(QStringLiteral("sec_bad.txt")), QStringLiteral(","),
+                                       QStringLiteral("\""), QStringLiteral("utf-8-sig")))
+        badRows << record.join(QLatin1Char('|'));
+    EXPECT_EQ(badRows, QStringList{QStringLiteral("id|at|tz")} + rejected);
+    const QString said = QString::fromUtf8(testsupport::ReadBytes(log));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(said.contains(QStringLiteral("The value \"%1\" of the date column \"at\" does not fit its date "
+                                                 "format \"yyyy-mm-dd hh24:mi:ss\"")
+                                      .arg(QLatin1String(values[i]))))
+            << values[i] << "\n"
+            << said.toStdString();
+    return c;
+}
+
 }  // namespace roundtrip

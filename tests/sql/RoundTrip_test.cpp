@@ -169,3 +169,46 @@ TEST(SqliteRoundTrip, ScriptRunFromTheCommandLineGivesTheCsvBack) {
     ExpectSameRows(SqliteHexRows(ours), expected);
     EXPECT_EQ(SqliteHexRows(ours), SqliteHexRows(shell));
 }
+
+// Texts of thousands of line breaks, and one of a few megabytes, load through
+// "sqlite3 -bail" as they stand: each line break as the CSV holds it.
+TEST(SqliteRoundTrip, TextsOfManyLineBreaksLoadWhole) {
+    QString big;
+    for (int i = 0; big.size() < 3 * 1024 * 1024; ++i)
+        big += QStringLiteral("line %1 {r} it's\r\n").arg(i) + (i % 7 == 0 ? QStringLiteral("cr\ralone\n") : QString());
+    const QStringList texts = {QString(3000, QLatin1Char('\r')), QString(3000, QLatin1Char('\n')),
+                               QStringLiteral("\r\n").repeated(3000),
+                               QStringLiteral("a\r\r\nb\n\rc{r}\r\n{r1}\r").repeated(1000), big};
+    TempDir dir;
+    const QString csv = dir.File(QStringLiteral("in.csv")), out = dir.File(QStringLiteral("out.sql"));
+    QByteArray bytes = CsvLine({QStringLiteral("id"), QStringLiteral("t")});
+    for (int i = 0; i < texts.size(); ++i)
+        bytes += CsvLine({QString::number(i + 1), texts[i]});
+    testsupport::WriteBytes(csv, bytes);
+    WriteSession(dir.File(QStringLiteral("s.qlx")),
+                 SqlSessionKeys(csv, out, QStringLiteral("SQLite"), QStringLiteral("T"), QStringLiteral("Insert")));
+    const auto r = testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx"))});
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    const QString db = dir.File(QStringLiteral("t.db"));
+    const QByteArray got = RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db},
+                                   QByteArray("CREATE TABLE T (id INTEGER, t TEXT);\n.read '") + out.toUtf8() +
+                                       "'\nSELECT id || '|' || hex(t) FROM T ORDER BY id;\n");
+    const QStringList rows = QString::fromUtf8(got).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_TRUE(rows[i] == QString::number(i + 1) + QLatin1Char('|') + Hex(texts[i]))
+            << "text " << i + 1 << ": " << rows[i].left(200).toStdString();
+}
+
+// A second of 60 or more is no zone: its record goes to the bad-row file,
+// the others reach SQLite with their clock.
+TEST(SqliteRoundTrip, ImpossibleSecondsAreRefusedNotReadAsAZone) {
+    TempDir dir;
+    const ImpossibleSecondsCase c = ConvertImpossibleSecondsCsv(dir, QStringLiteral("SQLite"));
+    const QByteArray got = RunTool(QStringLiteral("sqlite3"),
+                                   {QStringLiteral("-bail"), QStringLiteral("-separator"), QStringLiteral("|"),
+                                    dir.File(QStringLiteral("sec.db"))},
+                                   QByteArray("CREATE TABLE S (id INTEGER, at TEXT, tz TEXT);\n.read '") +
+                                       c.Sql.toUtf8() + "'\nSELECT id, at, tz FROM S ORDER BY id;\n");
+    EXPECT_EQ(QString::fromUtf8(got).split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.Kept);
+}

@@ -183,8 +183,15 @@ TEST(SqlCreator, DatesAreConvertedThenEscaped) {
     EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("2021-03-15")), "str_to_date('2021-03-15','%Y-%m-%d')");
     EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("null")), "null");
     EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("1900-01-01")), "null");
-    EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("x'\\y")),
-              "str_to_date(CONCAT('x''',CHAR(92 USING utf8mb4),'y'),'%Y-%m-%d')");
+    // A value that does not fit a format of the table is refused; in a form
+    // of the database's own it reaches the engine, escaped.
+    EXPECT_EQ(ExceptionMessage([&] { my.creator.ValueExpr(0, QStringLiteral("x'\\y")); }),
+              "The value \"x'\\y\" of the date column \"d\" does not fit its date format \"%Y-%m-%d\"");
+    Builder own(QStringLiteral("MySQL"), {QStringLiteral("d")});
+    own.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("%Y/%j"));
+    own.Template();
+    EXPECT_EQ(own.creator.ValueExpr(0, QStringLiteral("x'\\y")),
+              "str_to_date(CONCAT('x''',CHAR(92 USING utf8mb4),'y'),'%Y/%j')");
 
     Builder ora(QStringLiteral("Oracle"), {QStringLiteral("d")});
     ora.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("YYYY-MM-DD"));
@@ -197,11 +204,13 @@ TEST(SqlCreator, DatesAreConvertedThenEscaped) {
     pg.Template();
     EXPECT_EQ(pg.creator.ValueExpr(0, QStringLiteral("2021")), "to_timestamp('2021','YYYY'') ; DROP TABLE X; --')");
 
-    // A rewrite that cuts by position never splits an escape.
+    // A rewrite that cuts by position never meets a quote: a value that does
+    // not fit the format is refused before it.
     Builder ms(QStringLiteral("SQL Server"), {QStringLiteral("d")});
     ms.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("dd/mm/yyyy"));
     ms.Template();
-    EXPECT_EQ(ms.creator.ValueExpr(0, QStringLiteral("1'/03/2021")), "'2021-03-1'''");
+    EXPECT_EQ(ExceptionMessage([&] { ms.creator.ValueExpr(0, QStringLiteral("1'/03/2021")); }),
+              "The value \"1'/03/2021\" of the date column \"d\" does not fit its date format \"dd/mm/yyyy\"");
 }
 
 TEST(SqlCreator, BooleansFromFieldTypes) {
@@ -406,4 +415,41 @@ TEST(SqlCreator, TheNumberFormatLineNamesTheColumn) {
     const QStringList lines = TDebugHelper::DebugLog()->Lines().mid(before);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith("In TSqlCreator.ParseNumber, Unit Price => nfNormal")) << lines[0].toStdString();
+}
+
+// A value without a zone is read in the column's own format: a second of 60
+// or more, or digits beyond the seconds, are refused naming the column, never
+// read as a zone; a column of a zone's format reads a value without one by
+// the format without the zone.
+TEST(SqlCreator, ImpossibleSecondsAreRefusedNotReadAsAZone) {
+    struct Case {
+        const char* Dialect;
+        const char* Plain;  // the expression of 2024-01-02 10:30:00 in the column of the zone's format
+    };
+    const Case cases[] = {
+        {"PostgreSQL", "to_timestamp('2024-01-02 10:30:00','YYYY-MM-DD HH24:MI:SS')"},
+        {"MySQL", "str_to_date('2024-01-02 10:30:00','%Y-%m-%d %H:%i:%s')"},
+        {"SQLite", "'2024-01-02 10:30:00'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Dialect);
+        Builder b(QString::fromLatin1(c.Dialect), {QStringLiteral("at"), QStringLiteral("tz")});
+        TDateFormatParser* parser = b.ts.GetDateParser();
+        const QString format = parser->ToDBFormat(QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
+        b.ts.SetDateFormat(QStringLiteral("at"), format);
+        b.ts.SetDateFormat(QStringLiteral("tz"), parser->ToDBFormat(QStringLiteral("yyyy-mm-dd hh24:mi:ssTZR")));
+        b.Template();
+        for (const char* value : {"2024-06-30 23:59:60", "2024-01-02 10:30:61", "2024-01-02 10:30:007"})
+            EXPECT_EQ(ExceptionMessage([&] { b.creator.ValueExpr(0, QLatin1String(value)); }),
+                      QStringLiteral("The value \"%1\" of the date column \"at\" does not fit its date format \"%2\"")
+                          .arg(QLatin1String(value), format))
+                << value;
+        EXPECT_EQ(b.creator.ValueExpr(1, QStringLiteral("2024-01-02 10:30:00")), QLatin1String(c.Plain));
+        EXPECT_TRUE(ExceptionMessage([&] {
+                        b.creator.ValueExpr(1, QStringLiteral("2024-01-02 10:30:61"));
+                    }).contains(QStringLiteral("of the date column \"tz\" does not fit")));
+        EXPECT_EQ(ExceptionMessage([&] { b.creator.ValueExpr(0, QStringLiteral("2024-01-02 24:30:00")); }),
+                  "The value \"2024-01-02 24:30:00\" of the date column \"at\" is no date: Invalid argument to time "
+                  "encode");
+    }
 }

@@ -190,6 +190,12 @@ TEST(DateFormatParser, ParseZoned) {
         {"ISODate(\"2024-05-01T08:00:00\")", nullptr, nullptr},
         {"no date", nullptr, nullptr},
         {"2024-05-01T08:00:00 Zulu", nullptr, nullptr},
+        // Digits after the seconds without a sign are no zone.
+        {"2024-01-02 10:30:61", nullptr, nullptr},
+        {"2024-06-30 23:59:60", nullptr, nullptr},
+        {"2024-01-02 10:30:007", nullptr, nullptr},
+        {"2024-01-02T10:30:61", nullptr, nullptr},
+        {"2020-01-02 10:11:12.1234567 8", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Value);
@@ -324,4 +330,39 @@ TEST(DateLocaleTranslator, MonthNamesAndMarkers) {
     EXPECT_TRUE(zh.HasAmPm(QStringLiteral("下午 3:04")));
     EXPECT_EQ(zh.TranslateAmPm(QStringLiteral("上午 1 下午")), QStringLiteral("AM 1 PM"));
     EXPECT_EQ(zh.MonthNamesToNumbers(QStringLiteral("11月 1月")), QStringLiteral("11 1"));
+}
+
+// A value is read in a column's own format: a zone's format reads a value
+// without one by its form without the zone; a second of 60 or more fits no
+// format, and digits after the seconds are no zone without a sign.
+TEST(DateFormatParser, ValuesReadInTheColumnsFormat) {
+    auto parser = MakeParser("en_US");
+    struct Case {
+        const char* Format;
+        const char* Plain;  // PlainMask
+    };
+    const Case masks[] = {
+        {"yyyy-mm-dd hh24:mi:ss", "yyyy-mm-dd hh24:mi:ss"},
+        {"yyyy-mm-dd hh24:mi:ssTZR", "yyyy-mm-dd hh24:mi:ss"},
+        {"yyyy-mm-dd hh24:mi:ss.fffffff TZR", "yyyy-mm-dd hh24:mi:ss.fffffff"},
+        {"yyyy-mm-ddThh24:mi:ss.fffZ", "yyyy-mm-ddThh24:mi:ss.fff"},
+        {"yyyy-mm-dd hh24:mi:ss UTC", "yyyy-mm-dd hh24:mi:ss"},
+        {"dd/mon/yyyy:hh24:mi:ss TZR", ""},
+        {"Auto Detect", ""},
+        {"detect per record", ""},
+        {"Excel Date", "Excel Date"},
+    };
+    for (const Case& c : masks)
+        EXPECT_EQ(parser->PlainMask(QLatin1String(c.Format)), QLatin1String(c.Plain)) << c.Format;
+    const QString plain = QStringLiteral("yyyy-mm-dd hh24:mi:ss");
+    for (const char* misfit : {"2024-06-30 23:59:60", "2024-01-02 10:30:61", "2024-01-02 10:30:007", "2024-01-02"})
+        EXPECT_FALSE(parser->ParseDateTime(QLatin1String(misfit), plain).has_value()) << misfit;
+    EXPECT_EQ(parser->ParseDateTime(QStringLiteral("2024-01-02 10:30:59"), plain)->toString(Qt::ISODate),
+              "2024-01-02T10:30:59Z");
+    // Detection, for a column's sample and per record, finds no zone there either.
+    EXPECT_EQ(parser->ValueFormat(QStringLiteral("2024-01-02 10:30:61")), "Cannot Detect");
+    EXPECT_EQ(parser->ValueFormat(QStringLiteral("2024-01-02 10:30:00+01")), "yyyy-mm-dd hh24:mi:ssTZR");
+    EXPECT_FALSE(parser->ParseDateTime(QStringLiteral("2024-01-02 10:30:61"), QStringLiteral("Auto Detect")));
+    EXPECT_EQ(parser->ConvertValue(QStringLiteral("2024-01-02 10:30:61"), TDateFormatParser::DetectPerRecord()),
+              "2024-01-02 10:30:61");
 }
