@@ -159,6 +159,14 @@ void TXmlWriter::BeginRow() {
 void TXmlWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0 || columnIndex >= FColumnTags.size())
         throw Exception(QStringLiteral("TXmlWriter.SetValue: no ") + ColumnText(columnIndex));
+    // Neither a reference nor a CDATA section can carry such a character.
+    if (const qsizetype bad = FirstNonXmlChar(value); bad >= 0) {
+        QString code = QString::number(value[bad].unicode(), 16).toUpper();
+        code = QString(4 - code.size(), QLatin1Char('0')) + code;
+        throw Exception(QStringLiteral("The value of ") + ColumnText(columnIndex, FColumnNames.value(columnIndex)) +
+                        QStringLiteral(" holds the character U+") + code +
+                        QStringLiteral(", which XML 1.0 cannot hold."));
+    }
     if (ChildElements())
         WriteChildElement(columnIndex, value);
     else
