@@ -3,6 +3,7 @@
 
 #include "common/src/base/UXmlEscape.h"
 #include "support/E2ESupport.h"
+#include "support/QtPrinters.h"
 #include "formats/xml/UXmlExportOptions.h"
 #include "formats/xml/UXmlWriter.h"
 #include "support/TestSupport.h"
@@ -265,7 +266,9 @@ TEST(XmlWriter, CharactersXmlCannotHoldFailTheirValue) {
     const struct {
         QString Value;
         const char* Code;
-    } values[] = {{QStringLiteral("a\x01b"), "0001"},
+    } values[] = {{QStringLiteral("a\x01"
+                                  "b"),
+                   "0001"},
                   {QStringLiteral("form\x0c feed"), "000C"},
                   {QString(QChar(0xFFFE)) + "x", "FFFE"},
                   {QStringLiteral("x") + QChar(0xFFFF), "FFFF"},
@@ -307,8 +310,10 @@ TEST(XmlWriter, CharactersXmlCannotHoldFailTheirValue) {
 TEST(XmlDestination, CharactersXmlCannotHoldSendTheirRecordToTheBadFile) {
     TempDir dir;
     const QString csv = dir.File("in.csv");
-    const QString rows = QString::fromUtf8("id,note\r\n1,ok\r\n2,a\x01b\r\n3,form\x0c feed\r\n4,") + QChar(0xFFFE) +
-                         QStringLiteral("x\r\n5,fine\r\n");
+    const QString rows = QString::fromUtf8(
+                             "id,note\r\n1,ok\r\n2,a\x01"
+                             "b\r\n3,form\x0c feed\r\n4,") +
+                         QChar(0xFFFE) + QStringLiteral("x\r\n5,fine\r\n");
     testsupport::WriteBytes(csv, rows.toUtf8());
     for (const QString& nodeType : {QStringLiteral("Child Element"), QStringLiteral("Attribute")}) {
         SCOPED_TRACE(nodeType.toStdString());
