@@ -75,9 +75,11 @@ void TJsonWriter::NameMembers() {
     FMemberNames = UniqueMemberNames(FColumnNames);
     for (qsizetype i = 0; i < FColumnNames.size(); ++i)
         if (FMemberNames[i] != FColumnNames[i])
-            TLog::Global()->Info(QStringLiteral("The ") + ColumnText(int(i), FColumnNames[i]) +
-                                 QStringLiteral(" is written as the member \"") + FMemberNames[i] +
-                                 QStringLiteral("\": an earlier column has its name."));
+            // The run's own log, where the user reads what the run did.
+            TLog::GetLogger(QStringLiteral("cmdline"))
+                ->Info(QStringLiteral("The ") + ColumnText(int(i), FColumnNames[i]) +
+                       QStringLiteral(" is written as the member \"") + FMemberNames[i] +
+                       QStringLiteral("\": an earlier column has its name."));
 }
 
 void TJsonWriter::BeforeWork() {

@@ -271,33 +271,36 @@ int CsvToJsonLines(TempDir& dir, const QByteArray& csv, QString& out, QString& l
 
 }  // namespace
 
-// A date column's times that name their offset from UTC are written as the
-// same instant in UTC, with every digit of their fraction; Python reads each
-// back as the instant the CSV held.
-TEST(JsonDestination, ZonedTimesKeepTheirInstant) {
+// A date column's times that name their offset from UTC (the column's format
+// found from the sample) are written as the same instant in UTC, with every
+// digit of their fraction; Python reads each back as the instant given.
+TEST(JsonWriter, ZonedTimesKeepTheirInstant) {
+    const QList<QStringList> rows = {{"1", "2024-01-02T10:30:00+05:00"},        {"2", "2024-01-02T10:30:00-08:00"},
+                                     {"3", "2024-01-02T10:30:00.123456+01:00"}, {"4", "2024-01-02T23:30:00.5-02:30"},
+                                     {"5", "2024-01-02T10:30:00.123456789Z"},   {"6", "2024-01-01T00:15:00+00:30"}};
     TempDir dir;
-    QString out, log;
-    ASSERT_EQ(CsvToJsonLines(dir,
-                             "id,at\r\n"
-                             "1,2024-01-02T10:30:00+05:00\r\n"
-                             "2,2024-01-02T10:30:00-08:00\r\n"
-                             "3,2024-01-02T10:30:00.123456+01:00\r\n"
-                             "4,2024-01-02T23:30:00.5-02:30\r\n"
-                             "5,2024-01-02T10:30:00.123456789Z\r\n"
-                             "6,2024-01-01T00:15:00+00:30\r\n",
-                             out, log),
-              0)
-        << log.toStdString();
+    TTableStruct dest;
+    dest.SetColumnNames({"id", "at"});
+    dest.ReadSourceSampleForToFile(rows);
+    WriterSetup s;
+    s.Format = "JSON Lines";
+    s.Columns = {"id", "at"};
+    s.Types = {};
+    s.Dest = &dest;
+    const QString out = dir.File("z.json");
+    WriteJson(out, s, rows);
+    QStringList given;
+    for (const QStringList& row : rows)
+        given << row[1];
     const QString checked = e2e::Python(
-        "import sys,json,csv\n"
+        "import sys,json\n"
         "from datetime import datetime\n"
-        "src=list(csv.DictReader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
-        "got=[json.loads(l) for l in open(sys.argv[2],encoding='utf-8-sig')]\n"
-        "for s,g in zip(src,got):\n"
-        "    a=g['at']; assert a.endswith('Z'), a\n"
-        "    if len(a.split('.')[-1])<=7: assert datetime.fromisoformat(a)==datetime.fromisoformat(s['at']),(a,s)\n"
-        "print(len(got),' '.join(g['at'] for g in got))\n",
-        {dir.File("in.csv"), out});
+        "got=[json.loads(l)['at'] for l in open(sys.argv[1],encoding='utf-8-sig')]\n"
+        "for a,s in zip(got,sys.argv[2:]):\n"
+        "    assert a.endswith('Z'), a\n"
+        "    if len(a.split('.')[-1])<=7: assert datetime.fromisoformat(a)==datetime.fromisoformat(s),(a,s)\n"
+        "print(len(got),' '.join(got))\n",
+        QStringList{out} + given);
     EXPECT_EQ(checked, QStringLiteral("6 2024-01-02T05:30:00.000Z 2024-01-02T18:30:00.000Z "
                                       "2024-01-02T09:30:00.123456Z 2024-01-03T02:00:00.500Z "
                                       "2024-01-02T10:30:00.123456789Z 2023-12-31T23:45:00.000Z"));

@@ -41,7 +41,11 @@ TEST(XmlCommandLine, IsoCodesCountriesMatchTheirJson) {
     const QString xml = QStringLiteral("/usr/share/xml/iso-codes/iso_3166-1.xml");
     const QString json = QStringLiteral("/usr/share/iso-codes/json/iso_3166-1.json");
     ASSERT_TRUE(QFile::exists(xml) && QFile::exists(json)) << "install the Debian package iso-codes";
-    XmlJob job(xml, QStringLiteral("<iso_3166_entries>|<iso_3166_entry>"));
+    // A copy: the bad-row file is written beside the source.
+    testsupport::TempDir copy;
+    const QString source = copy.File(QStringLiteral("iso_3166-1.xml"));
+    ASSERT_TRUE(QFile::copy(xml, source));
+    XmlJob job(source, QStringLiteral("<iso_3166_entries>|<iso_3166_entry>"));
     const auto r = job.Run();
     EXPECT_EQ(r.ExitCode, 1) << Text(job.Log).toStdString();
     EXPECT_TRUE(Text(job.Log).contains(QStringLiteral(
@@ -54,7 +58,7 @@ TEST(XmlCommandLine, IsoCodesCountriesMatchTheirJson) {
                               "assert all(len(b)==6 and b[5] for b in bad[1:]), bad\n"
                               "print(json.dumps(sorted(r[:5] for r in rows[1:]+bad[1:]),ensure_ascii=False))\n"
                               "print(len(rows)-1+len(bad)-1, len(bad)-1, ','.join(rows[0]))\n"),
-               {job.Dest, job.Dir.File(QStringLiteral("out_bad.txt"))});
+               {job.Dest, copy.File(QStringLiteral("iso_3166-1_bad.txt"))});
     const QString theirs = Python(
         QStringLiteral(
             "import json,sys\n"
@@ -469,12 +473,13 @@ TEST(XmlCommandLine, ValuesWithoutAColumnSendTheirRecordToTheBadFile) {
     for (const char* stream : {"off", "0"}) {
         SCOPED_TRACE(stream);
         qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream);
+        QFile::remove(dir.File(QStringLiteral("late_bad.txt")));
         XmlJob job(source, QStringLiteral("<rs>|<r>"));
         const auto r = job.Run();
         qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
         EXPECT_EQ(r.ExitCode, 1);
         EXPECT_EQ(CsvRecords(job.Dest), converted);
-        EXPECT_EQ(CsvRecords(job.Dir.File(QStringLiteral("out_bad.txt"))),
+        EXPECT_EQ(CsvRecords(dir.File(QStringLiteral("late_bad.txt"))),
                   (QStringList{R"(["id"])", R"(["10", "A", "important"])", R"(["11", "A11"])", R"(["twelve", "12"])"}));
         const QString log = Text(job.Log);
         for (const char* message :

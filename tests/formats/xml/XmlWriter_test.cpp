@@ -310,15 +310,16 @@ TEST(XmlWriter, CharactersXmlCannotHoldFailTheirValue) {
 TEST(XmlDestination, CharactersXmlCannotHoldSendTheirRecordToTheBadFile) {
     TempDir dir;
     const QString csv = dir.File("in.csv");
+    // Quoted: unquoted, the CSV reader splits a field at a control character.
     const QString rows = QString::fromUtf8(
-                             "id,note\r\n1,ok\r\n2,a\x01"
-                             "b\r\n3,form\x0c feed\r\n4,") +
+                             "id,note\r\n1,ok\r\n2,\"a\x01"
+                             "b\"\r\n3,\"form\x0c feed\"\r\n4,") +
                          QChar(0xFFFE) + QStringLiteral("x\r\n5,fine\r\n");
     testsupport::WriteBytes(csv, rows.toUtf8());
     for (const QString& nodeType : {QStringLiteral("Child Element"), QStringLiteral("Attribute")}) {
         SCOPED_TRACE(nodeType.toStdString());
         const QString out = dir.File("out.xml");
-        QFile::remove(dir.File("out_bad.txt"));
+        QFile::remove(dir.File("in_bad.txt"));
         auto keys = e2e::CsvSessionKeys(csv, out);
         e2e::Set(keys, "DestType", "Xml");
         e2e::Set(keys, "FieldNodeType", nodeType);
@@ -333,7 +334,7 @@ TEST(XmlDestination, CharactersXmlCannotHoldSendTheirRecordToTheBadFile) {
                 : "import sys,json,xml.etree.ElementTree as E\n"
                   "print(json.dumps([[c.text for c in r] for r in E.parse(sys.argv[1]).getroot()]))";
         EXPECT_EQ(e2e::Python(script, {out}), QStringLiteral(R"([["1", "ok"], ["5", "fine"]])"));
-        EXPECT_EQ(e2e::CsvRecords(dir.File("out_bad.txt")),
+        EXPECT_EQ(e2e::CsvRecords(dir.File("in_bad.txt")),
                   (QStringList{R"(["id", "note"])", R"(["2", "a\u0001b"])", R"(["3", "form\f feed"])",
                                QStringLiteral("[\"4\", \"") + QChar(0xFFFE) + QStringLiteral("x\"]")}));
         const QString log = e2e::Text(dir.File("run.log"));
