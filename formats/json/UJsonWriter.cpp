@@ -1,13 +1,12 @@
 #include "formats/json/UJsonWriter.h"
 
-#include <QSet>
-
 #include "common/src/base/UException.h"
 #include "formats/json/UJsonOutputText.h"
 #include "formats/json/UJsonUtil.h"
 #include "framework/core/UDBUtil.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/core/UStringUtil.h"
 #include "framework/core/USystemUtil.h"
 #include "framework/dates/UDateFormatParser.h"
 #include "framework/engine/UColumnText.h"
@@ -59,16 +58,7 @@ void TJsonWriter::DetectNoEscaping() {
 }
 
 QStringList TJsonWriter::UniqueMemberNames(const QStringList& names) {
-    QStringList out;
-    QSet<QString> taken;
-    for (const QString& name : names) {
-        QString member = name;
-        for (int n = 2; taken.contains(member); ++n)
-            member = name + QLatin1Char('_') + QString::number(n);
-        taken.insert(member);
-        out << member;
-    }
-    return out;
+    return UniqueNames(names, [](const QString& name) { return name; });
 }
 
 void TJsonWriter::NameMembers() {
