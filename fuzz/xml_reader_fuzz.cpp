@@ -47,7 +47,13 @@ QStringList ReadAll(const QString& path, const TSetup& setup, bool stream) {
         out << header.join(QChar(0x1F));
         r.GotoIndex(0);
         for (int n = 0; n < 20000 && r.HasMore(); ++n) {
-            r.Next();
+            try {
+                r.Next();
+            } catch (const Exception& e) {
+                // A refused record: its message and the values without a place.
+                out << (QStringList{QStringLiteral("refused ") + e.Message()} + r.GetExtraValues()).join(QChar(0x1F));
+                continue;
+            }
             QStringList row;
             for (int i = 0; i < r.GetColumnCount(); ++i)
                 row << r.GetColumnValue(i);

@@ -6,7 +6,9 @@
 #include "framework/core/UDBUtil.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/core/UStringUtil.h"
 #include "framework/core/USystemUtil.h"
+#include "framework/dates/UDateFormatParser.h"
 #include "framework/engine/UColumnText.h"
 #include "framework/engine/UTableStruct.h"
 #include "framework/model/UConvertTypeOptions.h"
@@ -14,6 +16,18 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kNotADate = QStringLiteral("Not A Date");
+
+// Whether the value may name an offset from UTC ("Z", "UTC", "GMT", "+hh",
+// "-hh" after the clock): only such values are tried as zoned times.
+bool MayNameZone(const QString& value) {
+    for (const QChar c : value)
+        if (c == QLatin1Char('Z') || c == QLatin1Char('z') || c == QLatin1Char('+'))
+            return true;
+    const qsizetype colon = value.indexOf(QLatin1Char(':'));
+    return (colon >= 0 && value.lastIndexOf(QLatin1Char('-')) > colon) ||
+           value.contains(QLatin1String("UTC"), Qt::CaseInsensitive) ||
+           value.contains(QLatin1String("GMT"), Qt::CaseInsensitive);
+}
 
 bool IsRealFieldType(TFieldType type) {
     return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd || type == ftExtended ||
@@ -43,10 +57,26 @@ void TJsonWriter::DetectNoEscaping() {
                               QStringLiteral("); its strings are escaped again"));
 }
 
+QStringList TJsonWriter::UniqueMemberNames(const QStringList& names) {
+    return UniqueNames(names, [](const QString& name) { return name; });
+}
+
+void TJsonWriter::NameMembers() {
+    FMemberNames = UniqueMemberNames(FColumnNames);
+    for (qsizetype i = 0; i < FColumnNames.size(); ++i)
+        if (FMemberNames[i] != FColumnNames[i])
+            // The run's own log, where the user reads what the run did.
+            TLog::GetLogger(QStringLiteral("cmdline"))
+                ->Info(QStringLiteral("The ") + ColumnText(int(i), FColumnNames[i]) +
+                       QStringLiteral(" is written as the member \"") + FMemberNames[i] +
+                       QStringLiteral("\": an earlier column has its name."));
+}
+
 void TJsonWriter::BeforeWork() {
     FPlans.clear();
     DetectNoEscaping();
     FColumnCount = int(FColumnNames.size());
+    NameMembers();
     if (FDecimalSeparator.isNull()) {
         const QString separator = SystemDecimalSeparator();
         FDecimalSeparator = separator.isEmpty() ? QLatin1Char('.') : separator.at(0);
@@ -84,7 +114,7 @@ void TJsonWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0 || columnIndex >= FColumnCount)
         throw Exception(QStringLiteral("TJsonWriter.SetValue: no ") + ColumnText(columnIndex));
     QString member = QStringLiteral("\"");
-    JsonOutput::AppendEscaped(member, FColumnNames[columnIndex]);
+    JsonOutput::AppendEscaped(member, FMemberNames[columnIndex]);
     member += QStringLiteral("\":");
     member += FormatJsonValue(columnIndex, value);
     FMembers[columnIndex] = member;
@@ -195,11 +225,9 @@ QString TJsonWriter::FormatJsonValue(int columnIndex, const QString& value) cons
     if (!plan.DateFormat.isEmpty()) {
         if (value.isEmpty())
             return QStringLiteral("null");
-        if (const auto moment = DestTableStruct()->GetDateParser()->ParseDateTime(value, plan.DateFormat))
-            return QLatin1Char('"') + moment->toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")) +
-                   QLatin1Char('"');
+        const QString instant = UtcDateText(plan, value);
         // A date that does not match keeps its text.
-        return QLatin1Char('"') + JsonOutput::Escaped(value) + QLatin1Char('"');
+        return QLatin1Char('"') + (instant.isEmpty() ? JsonOutput::Escaped(value) : instant) + QLatin1Char('"');
     }
     if (plan.MissingType)
         throw Exception(QStringLiteral("TJsonWriter.SetValue: no field type for column \"") + plan.SourceName +
@@ -211,6 +239,43 @@ QString TJsonWriter::FormatJsonValue(int columnIndex, const QString& value) cons
             text[at] = QLatin1Char('.');
     }
     return QuoteIfNeeded(plan, text);
+}
+
+QString TJsonWriter::UtcDateText(const TColumnPlan& plan, const QString& value) const {
+    TDateFormatParser* parser = DestTableStruct()->GetDateParser();
+    std::optional<TZonedTime> zoned;
+    if (MayNameZone(value)) {
+        try {
+            zoned = parser->ParseZoned(value);
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("The value \"%1\" of the date column \"%2\" is no date: %3")
+                                .arg(value, plan.SourceName, e.Message()));
+        }
+    }
+    QDate date;
+    QTime time;
+    QString fraction;
+    if (zoned) {
+        const TZonedTime utc = zoned->ToUtc();
+        date = utc.Date;
+        time = utc.Time;
+        fraction = utc.Fraction;
+    } else if (const auto moment = parser->ParseDateTime(value, plan.DateFormat, &fraction)) {
+        date = moment->date();
+        time = moment->time();
+        if (fraction.isEmpty())
+            fraction = QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
+    } else {
+        return QString();
+    }
+    // Milliseconds at least; finer digits as the value wrote them.
+    while (fraction.size() < 3)
+        fraction += QLatin1Char('0');
+    return QStringLiteral("%1-%2-%3T%4.%5Z")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(time.toString(QStringLiteral("HH:mm:ss")), fraction);
 }
 
 QString TJsonWriter::QuoteIfNeeded(const TColumnPlan& plan, const QString& text) const {

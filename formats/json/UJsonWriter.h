@@ -31,6 +31,9 @@ public:
     // The JSON text of one value of the column: a date in ISO form, a number,
     // true/false, an object or array that parses, or an escaped string.
     QString FormatJsonValue(int columnIndex, const QString& value) const;
+    // The member names of the columns: a name taken by an earlier column (JSON
+    // compares names exactly) gets the first free suffix "_2", "_3", ...
+    static QStringList UniqueMemberNames(const QStringList& names);
     // The number of destination columns when the work started.
     int ColumnCount() const { return FColumnCount; }
     // Whether the conversion's source is JSON (its type name holds "json" or
@@ -51,9 +54,16 @@ private:
     TColumnPlan MakePlan(int columnIndex) const;
     const TColumnPlan& Plan(int columnIndex) const;
     bool NeedsQuotes(const TColumnPlan& plan, const QString& text) const;
+    // A date column's value as "yyyy-mm-ddThh:nn:ss.fffZ": a value that names
+    // its offset from UTC is moved to UTC, any other is taken as UTC; the
+    // fraction keeps every digit written (at least three). Empty when the
+    // value is no date.
+    QString UtcDateText(const TColumnPlan& plan, const QString& value) const;
     // The text in double quotes, escaped, when NeedsQuotes; else the text
     // itself, or null when it is empty.
     QString QuoteIfNeeded(const TColumnPlan& plan, const QString& text) const;
+    // Sets the member names, logging each that differs from its column's.
+    void NameMembers();
     // Sets NoEscaping from the current conversion's source type.
     void DetectNoEscaping();
 
@@ -62,6 +72,7 @@ private:
     QChar FDecimalSeparator;
     TLayout FLayout = TLayout::ArrayWithName;
     mutable std::vector<TColumnPlan> FPlans;  // by column, made on first use
+    QStringList FMemberNames;                 // by column
     QList<QString> FMembers;                  // the record's members by column; null when not set
     qint64 FRecordCount = 0;
     int FColumnCount = 0;

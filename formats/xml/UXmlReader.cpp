@@ -186,7 +186,7 @@ void TXmlReader::FetchColumnNames() {
 // The first child of each name: long runs of one name are not walked one by
 // one, and no other name is ever skipped. Elements named alike share one
 // stored name, so each name as written is folded once.
-std::vector<TXmlNode*> TXmlReader::SampleChildGroups(const std::vector<TXmlNode*>& children) {
+std::vector<TXmlNode*> TXmlReader::SampleChildGroups(const std::vector<TXmlNode*>& children, bool foldCase) {
     std::vector<TXmlNode*> picked;
     QSet<const std::string*> written;
     QSet<QString> seen;
@@ -196,7 +196,7 @@ std::vector<TXmlNode*> TXmlReader::SampleChildGroups(const std::vector<TXmlNode*
             continue;
         if (name)
             written.insert(name);
-        const QString key = Name(c).toLower();
+        const QString key = foldCase ? Name(c).toLower() : Name(c);
         if (seen.contains(key))
             continue;
         seen.insert(key);
@@ -217,7 +217,7 @@ std::vector<TXmlNode*> TXmlReader::ChildrenToVisit(TXmlNode* node, bool atRecord
         SameTextUtf8(first->GetName(), (many ? children[1] : children.back())->GetName()))
         AddRepeated(Prefixed(prefix) + Name(first));
     if (many || atRecordLevel)
-        return SampleChildGroups(children);
+        return SampleChildGroups(children, false);
     return children;
 }
 
@@ -263,34 +263,68 @@ QString TXmlReader::ValueOf(const TXmlNode* node) {
 }
 
 void TXmlReader::FetchDataListOnNode(const QString& prefix, TXmlNode* node, int levels, TRow& values,
-                                     std::vector<char>* present, bool cached) {
+                                     std::vector<char>* present, TPlacing& placing, bool cached) {
     const QString p = Prefixed(prefix);
-    auto put = [&](const QString& path, const TXmlNode* n) {
+    // refuse: a name without a column loses a value the column walk would have named.
+    auto put = [&](const QString& path, const TXmlNode* n, bool refuse) {
         const auto it = FColumnIndex.constFind(path.toLower());
         if (it == FColumnIndex.constEnd()) {
-            if (cached)
-                ValueOf(n);  // keeps a long preview value paired as before
+            const QString value = cached ? ValueOf(n) : n->GetValueUnicode();
+            if (refuse) {
+                placing.Problems << NoColumnText(n->GetKind() == nkAttribute ? QLatin1Char('@') + path : path);
+                placing.Extras << value;
+            }
             return;
         }
-        values[size_t(it.value())] = cached ? ValueOf(n) : n->GetValueUnicode();
+        const int column = it.value();
+        QString value = cached ? ValueOf(n) : n->GetValueUnicode();
+        const QString by = n->GetKind() == nkAttribute ? QLatin1Char('@') + path : path;
+        QString& earlier = placing.By[size_t(column)];
+        // The same path again (a repeated element) takes the column over.
+        if (!earlier.isEmpty() && earlier != by) {
+            placing.Problems << SharedColumnText(earlier, by, column);
+            placing.Extras << std::exchange(values[size_t(column)], std::move(value));
+        } else {
+            values[size_t(column)] = std::move(value);
+        }
+        earlier = by;
         if (present)
-            (*present)[size_t(it.value())] = 1;
+            (*present)[size_t(column)] = 1;
     };
     const bool containers = !IsValueNode(node);
     if (!containers)
-        put(p + Name(node), node);
+        put(p + Name(node), node, node->GetAttributeCount() == 0);
     for (int i = 0; i < node->GetNodeCount(); ++i)
         if (TXmlNode* a = node->GetNodes(i); a->GetKind() == nkAttribute)
-            put(p + Name(a), a);
+            put(p + Name(a), a, true);
     if (!containers)
         return;
     for (TXmlNode* child : ChildrenToVisit(node, prefix.isEmpty(), prefix, false)) {
         const QString path = p + Name(child);
         if (IsValueNode(child))
-            put(path, child);
+            put(path, child, true);
         else if (levels > 1)
-            FetchDataListOnNode(path, child, levels - 1, values, present, cached);
+            FetchDataListOnNode(path, child, levels - 1, values, present, placing, cached);
     }
+}
+
+QString TXmlReader::NoColumnText(const QString& by) {
+    const bool attribute = by.startsWith(QLatin1Char('@'));
+    return (attribute ? QStringLiteral("The attribute \"") : QStringLiteral("The element \"")) +
+           by.mid(attribute ? 1 : 0) + QStringLiteral("\" has no column: the columns are named from the first ") +
+           QString::number(SampleRecords) + QStringLiteral(" records");
+}
+
+QString TXmlReader::SharedColumnText(const QString& earlier, const QString& later, int column) const {
+    const auto named = [](const QString& by) {
+        return by.startsWith(QLatin1Char('@')) ? QStringLiteral("attribute \"") + by.mid(1) + QLatin1Char('"')
+                                               : QStringLiteral("element \"") + by + QLatin1Char('"');
+    };
+    const bool sameKind = earlier.startsWith(QLatin1Char('@')) == later.startsWith(QLatin1Char('@'));
+    return QStringLiteral("The ") + named(earlier) + QStringLiteral(" and the ") + named(later) +
+           QStringLiteral(" fall on one column [") + FColumnNames.value(column) + QStringLiteral("]: ") +
+           (sameKind ? QStringLiteral("names are matched without case")
+                     : QStringLiteral("an attribute and an element of one name share it"));
 }
 
 void TXmlReader::FillRecordTagCandidates() {
@@ -300,14 +334,15 @@ void TXmlReader::FillRecordTagCandidates() {
         throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\" maybe not a valid XML file."));
     LocateDataItemContainer();
     FCandidates.clear();
-    for (TXmlNode* c : SampleChildGroups(ChildContainers(FContainer)))
+    for (TXmlNode* c : SampleChildGroups(ChildContainers(FContainer), true))
         FCandidates << Name(c);
 }
 
 void TXmlReader::SelectRecord(int index) {
     FRecord = FRecords.empty() ? FContainer : FRecords[size_t(index)];
     FRecordValues.assign(size_t(FColumnNames.size()), QString());
-    FetchDataListOnNode(QString(), FRecord, Sublevel, FRecordValues, nullptr, true);
+    FRecordPlacing.Reset(size_t(FColumnNames.size()));
+    FetchDataListOnNode(QString(), FRecord, Sublevel, FRecordValues, nullptr, FRecordPlacing, true);
     FItems = LocateRecordOnContainer(FRecord);
     FItemCount = RecordOn.isEmpty() ? 1 : std::max<int>(1, int(FItems.size()));
     FItemIndex = 0;
@@ -317,10 +352,13 @@ void TXmlReader::SelectRecord(int index) {
 void TXmlReader::FetchRecordOnValues() {
     FRecordOnValues.clear();
     FRecordOnPresent.clear();
+    FRecordOnPlacing.Reset(0);
     if (!RecordOn.isEmpty() && FItemIndex < int(FItems.size())) {
         FRecordOnValues.assign(size_t(FColumnNames.size()), QString());
         FRecordOnPresent.assign(size_t(FColumnNames.size()), 0);
-        FetchDataListOnNode(RecordOn, FItems[size_t(FItemIndex)], Sublevel, FRecordOnValues, &FRecordOnPresent, true);
+        FRecordOnPlacing.Reset(size_t(FColumnNames.size()));
+        FetchDataListOnNode(RecordOn, FItems[size_t(FItemIndex)], Sublevel, FRecordOnValues, &FRecordOnPresent,
+                            FRecordOnPlacing, true);
     }
 }
 
@@ -329,18 +367,20 @@ void TXmlReader::GotoIndex(int index) {
         if (index < RowIndex)
             Open();
         while (RowIndex < index && HasMore())
-            Next();
+            Advance();
         return;
     }
     FRecordValues.clear();
     FRecordOnValues.clear();
     FRecordOnPresent.clear();
+    FRecordPlacing.Reset(0);
+    FRecordOnPlacing.Reset(0);
     FRecordIndex = -1;
     FItemIndex = 0;
     FItemCount = 0;
     RowIndex = 0;
     while (RowIndex < index && HasMore())
-        Next();
+        Advance();
 }
 
 bool TXmlReader::HasMore() {
@@ -352,6 +392,37 @@ bool TXmlReader::HasMore() {
 }
 
 void TXmlReader::Next() {
+    Advance();
+    RefuseUnplaced();
+}
+
+void TXmlReader::RefuseUnplaced() const {
+    if (FPreview)
+        return;
+    if (FStream) {
+        if (const TRowFault* fault = FBatchPos >= 0 ? FBatch.Fault(size_t(FBatchPos)) : nullptr)
+            throw Exception(fault->Problem);
+        return;
+    }
+    QStringList problems = FRecordPlacing.Problems;
+    QStringList extras = FRecordPlacing.Extras;
+    AddUnplaced(problems, extras, FRecordOnPlacing.Problems, FRecordOnPlacing.Extras);
+    if (!problems.isEmpty())
+        throw Exception(problems.join(QStringLiteral(". ")) + QLatin1Char('.'));
+}
+
+QStringList TXmlReader::GetExtraValues() {
+    if (FStream) {
+        const TRowFault* fault = FBatchPos >= 0 ? FBatch.Fault(size_t(FBatchPos)) : nullptr;
+        return fault ? fault->Extras : QStringList();
+    }
+    QStringList problems = FRecordPlacing.Problems;
+    QStringList extras = FRecordPlacing.Extras;
+    AddUnplaced(problems, extras, FRecordOnPlacing.Problems, FRecordOnPlacing.Extras);
+    return extras;
+}
+
+void TXmlReader::Advance() {
     if (FStream) {
         StreamNext();
         return;

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ class TXmlNode;
 // parsed and frees it. Everything else (a preview, the record tag candidates,
 // a file with fewer records than the sample, a path the stream cannot follow)
 // loads the whole document.
+//
+// A value that finds no place refuses its record (Next raises, the values go
+// to GetExtraValues): an element or attribute whose path is no column (first
+// met after the records that name the columns), or a second name on one column
+// (an attribute and an element of one name, names differing only in case).
 class TXmlReader : public TFileReader {
     QUORLANE_CLASS(TXmlReader)
 public:
@@ -50,6 +56,8 @@ public:
     QString ColumnValueNoFileName(int index) override;
     bool Utf8ValueRef(int index, QByteArrayView& value) override;
     QStringList TakeSourceFaults() override;
+    // The values of the current record that found no place, in walk order.
+    QStringList GetExtraValues() override;
 
     QString DataItem;
     int Sublevel = 1;
@@ -71,6 +79,23 @@ private:
     class TStream;
     class TRowMaker;
     using TRow = std::vector<QString>;
+    // What a walk over a record (or a record-on item) could not place.
+    struct TPlacing {
+        std::vector<QString> By;  // per column: the path that set it, "@" before an attribute's
+        QStringList Problems;
+        QStringList Extras;
+        void Reset(size_t columns) {
+            By.assign(columns, QString());
+            Problems.clear();
+            Extras.clear();
+        }
+    };
+    // A refused row of a batch: its problems and its values without a place.
+    struct TRowFault {
+        size_t Row = 0;
+        QString Problem;
+        QStringList Extras;
+    };
     // Rows handed over by the stream: each value as the UTF-8 text that
     // GetValueUnicode decodes, row after row in one buffer.
     struct TRowBatch {
@@ -80,13 +105,20 @@ private:
         std::vector<size_t> Ends;  // the end of each value in Text
         std::vector<uint8_t> States;
         size_t Columns = 0;
-        size_t Count = 0;  // rows
+        size_t Count = 0;               // rows
+        std::vector<TRowFault> Faults;  // by row, in order
 
         void Clear() {
             Text.clear();
             Ends.clear();
             States.clear();
             Count = 0;
+            Faults.clear();
+        }
+        const TRowFault* Fault(size_t row) const {
+            const auto it = std::lower_bound(Faults.begin(), Faults.end(), row,
+                                             [](const TRowFault& f, size_t r) { return f.Row < r; });
+            return it != Faults.end() && it->Row == row ? &*it : nullptr;
         }
         std::string_view Value(size_t row, size_t column, TState& state) const {
             const size_t i = row * Columns + column;
@@ -102,15 +134,24 @@ private:
     void FetchColumnNamesOnNode(const QString& prefix, TXmlNode* node, int levels);
     // The values of a node's columns, by column; present marks those found.
     void FetchDataListOnNode(const QString& prefix, TXmlNode* node, int levels, TRow& values,
-                             std::vector<char>* present, bool cached);
+                             std::vector<char>* present, TPlacing& placing, bool cached);
+    // "has no column" and "fall on one column" of a refused record; a path
+    // marked by "@" is an attribute's.
+    static QString NoColumnText(const QString& by);
+    QString SharedColumnText(const QString& earlier, const QString& later, int column) const;
+    // Moves to the next row without refusing it: Next then refuses, GotoIndex does not.
+    void Advance();
+    // Raises with the problems of the current row, unless previewing.
+    void RefuseUnplaced() const;
     QString ValueOf(const TXmlNode* node);
     void IndexColumns();
     // The rows of one record, as the whole-document path reads them one by one.
     void AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker);
+    struct TRowValues;
     // FetchDataListOnNode for the stream: the same values as UTF-8, the columns
-    // found by the maker's paths; present marks those found.
-    void FetchRowByPaths(TRowMaker& maker, int path, TXmlNode* node, int levels, int depth,
-                         std::vector<std::string>& values, std::vector<char>& present);
+    // found by the maker's paths (exact: the path as written).
+    void FetchRowByPaths(TRowMaker& maker, int path, int exact, TXmlNode* node, int levels, int depth,
+                         TRowValues& into);
     bool CanStream() const;
     // Starts the stream; false when the whole document was loaded instead.
     bool OpenStream();
@@ -122,7 +163,8 @@ private:
     void AddDocumentFaults();
     // The children a walk visits of many child containers, or of a record: the
     // first of each name, in order.
-    static std::vector<TXmlNode*> SampleChildGroups(const std::vector<TXmlNode*>& children);
+    // Names differing only in case are one name when foldCase is set.
+    static std::vector<TXmlNode*> SampleChildGroups(const std::vector<TXmlNode*>& children, bool foldCase);
     // The child containers of a node that a walk visits.
     std::vector<TXmlNode*> ChildrenToVisit(TXmlNode* node, bool atRecordLevel, const QString& prefix, bool names);
     void AddColumn(const QString& name);
@@ -142,6 +184,8 @@ private:
     TRow FRecordValues;
     TRow FRecordOnValues;
     std::vector<char> FRecordOnPresent;
+    TPlacing FRecordPlacing;
+    TPlacing FRecordOnPlacing;
     std::unique_ptr<TStream> FStream;
     TRowBatch FBatch;  // rows handed over by the stream
     TRowBatch FNextBatch;

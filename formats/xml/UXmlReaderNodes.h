@@ -2,6 +2,7 @@
 // Helpers of the XML reader's walks over the document, shared by the
 // whole-document and the streamed reading.
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,23 @@ inline std::vector<TXmlNode*> ChildrenNamed(const TXmlNode* node, const std::str
 inline TXmlNode* FirstChildNamed(const TXmlNode* node, const std::string& name) {
     const std::vector<TXmlNode*> named = ChildrenNamed(node, name);
     return named.empty() ? nullptr : named.front();
+}
+
+// Adds an item's unplaced values (problem and value, pair by pair) to its
+// record's; the record's walk meets the first record-on item too, so a pair
+// it holds already is not added twice.
+inline void AddUnplaced(QStringList& problems, QStringList& extras, const QStringList& itemProblems,
+                        const QStringList& itemExtras) {
+    const qsizetype own = problems.size();
+    for (qsizetype i = 0; i < itemProblems.size(); ++i) {
+        bool held = false;
+        for (qsizetype k = 0; k < own && !held; ++k)
+            held = problems[k] == itemProblems[i] && extras.value(k) == itemExtras.value(i);
+        if (!held) {
+            problems << itemProblems[i];
+            extras << itemExtras.value(i);
+        }
+    }
 }
 
 inline QString Prefixed(const QString& prefix) { return prefix.isEmpty() ? QString() : prefix + QLatin1Char('/'); }

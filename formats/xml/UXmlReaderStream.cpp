@@ -63,6 +63,25 @@ bool IsNodeKindName(const std::string& name) {
 
 }  // namespace
 
+// The values of one record or record-on item as the stream walks it: by
+// column, with the exact path (times two, plus one for an attribute) that set
+// each, and what found no place.
+struct TXmlReader::TRowValues {
+    std::vector<std::string> Values;
+    std::vector<char> Present;
+    std::vector<int> By;
+    QStringList Problems;
+    QStringList Extras;
+
+    void Reset(size_t columns) {
+        Values.resize(columns);
+        Present.assign(columns, 0);
+        By.assign(columns, -1);
+        Problems.clear();
+        Extras.clear();
+    }
+};
+
 // Turns the stream's records into rows. The column of a path (the lower-case
 // text FetchDataListOnNode looks up) is found once from its parent path and the
 // child's name as written, so a record's values are placed without building
@@ -71,16 +90,20 @@ class TXmlReader::TRowMaker {
 public:
     explicit TRowMaker(const QHash<QString, int>& columns) : FColumns(columns) {}
 
-    // The values of the record and of one record-on item, by column, reused.
-    std::vector<std::string> Values;
-    std::vector<char> Present;
-    std::vector<std::string> ItemValues;
-    std::vector<char> ItemPresent;
+    // The values of the record and of one record-on item, reused.
+    TRowValues Record;
+    TRowValues Item;
     std::string Scratch;
 
     void Trim() {
-        if (FPaths.size() < kLimit && FKeyByName.size() < kLimit)
+        if (FPaths.size() < kLimit && FKeyByName.size() < kLimit && FExactPaths.size() < kLimit &&
+            FExactKeyByName.size() < kLimit)
             return;
+        FExactPaths.clear();
+        FExactChildren.clear();
+        FExactRoots.clear();
+        FExactKeyText.clear();
+        FExactKeyByName.clear();
         FPaths.clear();
         FChildren.clear();
         FRoots.clear();
@@ -110,6 +133,56 @@ public:
         return child;
     }
 
+    // The same paths as written, without folding case: what tells two names
+    // on one column apart.
+    int ExactRoot(const QString& prefix) {
+        if (const auto it = FExactRoots.constFind(prefix); it != FExactRoots.constEnd())
+            return it.value();
+        FExactPaths.push_back({-1, -1, prefix});
+        const int path = int(FExactPaths.size()) - 1;
+        FExactRoots.insert(prefix, path);
+        return path;
+    }
+
+    int ExactChild(int path, const TXmlNode* node) {
+        const int key = ExactKey(node);
+        const uint64_t k = uint64_t(uint32_t(path)) << 32 | uint32_t(key);
+        if (const auto it = FExactChildren.find(k); it != FExactChildren.end())
+            return it->second;
+        FExactPaths.push_back({path, key, QString()});
+        const int child = int(FExactPaths.size()) - 1;
+        FExactChildren.emplace(k, child);
+        return child;
+    }
+
+    QString ExactText(int path) const {
+        QStringList names;
+        for (; FExactPaths[size_t(path)].Parent >= 0; path = FExactPaths[size_t(path)].Parent)
+            names.prepend(FExactKeyText[size_t(FExactPaths[size_t(path)].Key)]);
+        const QString& root = FExactPaths[size_t(path)].Root;
+        if (!root.isEmpty())
+            names.prepend(root);
+        return names.join(QLatin1Char('/'));
+    }
+
+    // The name of the node as written, as a number.
+    int ExactKey(const TXmlNode* node) {
+        if (node->GetKind() == nkElement)
+            return ExactKeyOfName(static_cast<const TxdElement*>(node)->NameRef());
+        return ExactKeyOfName(node->GetName());
+    }
+
+private:
+    int ExactKeyOfName(const std::string& name) {
+        if (const auto it = FExactKeyByName.find(name); it != FExactKeyByName.end())
+            return it->second;
+        const int key = int(FExactKeyText.size());
+        FExactKeyText.push_back(Utf8ToWideString(name));
+        FExactKeyByName.emplace(name, key);
+        return key;
+    }
+
+public:
     int Column(int path) const { return FPaths[size_t(path)].Column; }
     bool IsEmpty(int path) const { return FPaths[size_t(path)].Text.isEmpty(); }
 
@@ -154,6 +227,11 @@ private:
         QString Text;
         int Column;
     };
+    struct TExactPath {
+        int Parent;
+        int Key;
+        QString Root;  // the prefix of a root path
+    };
 
     int AddPath(QString text) {
         const int column = FColumns.value(text, -1);
@@ -185,6 +263,11 @@ private:
     QHash<QString, int> FKeys;
     std::vector<QString> FKeyText;
     std::unordered_map<std::string, int> FKeyByName;
+    std::vector<TExactPath> FExactPaths;
+    std::unordered_map<uint64_t, int> FExactChildren;
+    QHash<QString, int> FExactRoots;
+    std::vector<QString> FExactKeyText;
+    std::unordered_map<std::string, int> FExactKeyByName;
     std::vector<uint32_t> FSeen;
     uint32_t FPass = 0;
     std::deque<std::vector<TXmlNode*>> FVisit;
@@ -551,10 +634,6 @@ void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& 
     maker.Trim();
     const size_t columns = size_t(FColumnNames.size());
     rows.Columns = columns;
-    auto reset = [columns](std::vector<std::string>& values, std::vector<char>& present) {
-        values.resize(columns);
-        present.assign(columns, 0);
-    };
     auto append = [&rows](const std::string& value, bool present) {
         if (present) {
             rows.Text += value;
@@ -566,45 +645,79 @@ void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& 
         }
         rows.Ends.push_back(rows.Text.size());
     };
-    reset(maker.Values, maker.Present);
-    FetchRowByPaths(maker, maker.Root(QString()), record, Sublevel, 0, maker.Values, maker.Present);
+    // A row with values that found no place is refused.
+    auto refuse = [&rows](const TRowValues& record, const TRowValues* item) {
+        QStringList problems = record.Problems;
+        QStringList extras = record.Extras;
+        if (item)
+            AddUnplaced(problems, extras, item->Problems, item->Extras);
+        if (!problems.isEmpty())
+            rows.Faults.push_back({rows.Count, problems.join(QStringLiteral(". ")) + QLatin1Char('.'), extras});
+    };
+    TRowValues& r = maker.Record;
+    r.Reset(columns);
+    FetchRowByPaths(maker, maker.Root(QString()), maker.ExactRoot(QString()), record, Sublevel, 0, r);
     const std::vector<TXmlNode*> items = LocateRecordOnContainer(record);
     if (RecordOn.isEmpty() || items.empty()) {
         for (size_t c = 0; c < columns; ++c)
-            append(maker.Values[c], maker.Present[c]);
+            append(r.Values[c], r.Present[c]);
+        refuse(r, nullptr);
         ++rows.Count;
         return;
     }
     const int root = maker.Root(RecordOn);
+    const int exactRoot = maker.ExactRoot(RecordOn);
     for (TXmlNode* item : items) {
-        reset(maker.ItemValues, maker.ItemPresent);
-        FetchRowByPaths(maker, root, item, Sublevel, 0, maker.ItemValues, maker.ItemPresent);
+        TRowValues& it = maker.Item;
+        it.Reset(columns);
+        FetchRowByPaths(maker, root, exactRoot, item, Sublevel, 0, it);
         for (size_t c = 0; c < columns; ++c) {
-            if (maker.ItemPresent[c])
-                append(maker.ItemValues[c], true);
+            if (it.Present[c])
+                append(it.Values[c], true);
             else
-                append(maker.Values[c], maker.Present[c]);
+                append(r.Values[c], r.Present[c]);
         }
+        refuse(r, &it);
         ++rows.Count;
     }
 }
 
-void TXmlReader::FetchRowByPaths(TRowMaker& maker, int path, TXmlNode* node, int levels, int depth,
-                                 std::vector<std::string>& values, std::vector<char>& present) {
-    auto put = [&](int at, const TXmlNode* n) {
+void TXmlReader::FetchRowByPaths(TRowMaker& maker, int path, int exact, TXmlNode* node, int levels, int depth,
+                                 TRowValues& into) {
+    // As FetchDataListOnNode: refuse when the column walk would have named a column.
+    auto put = [&](int at, int exactAt, const TXmlNode* n, bool refuse) {
         const int column = maker.Column(at);
-        if (column < 0)
+        const bool attribute = n->GetKind() == nkAttribute;
+        if (column < 0) {
+            if (refuse) {
+                const QString text = maker.ExactText(exactAt);
+                into.Problems << NoColumnText(attribute ? QLatin1Char('@') + text : text);
+                into.Extras << Utf8ToWideString(n->ValueUtf8(maker.Scratch));
+            }
             return;
-        values[size_t(column)].assign(n->ValueUtf8(maker.Scratch));
-        present[size_t(column)] = 1;
+        }
+        const int by = exactAt * 2 + (attribute ? 1 : 0);
+        int& earlier = into.By[size_t(column)];
+        std::string& value = into.Values[size_t(column)];
+        if (earlier >= 0 && earlier != by) {
+            const auto marked = [&maker](int b) {
+                const QString text = maker.ExactText(b / 2);
+                return b % 2 ? QLatin1Char('@') + text : text;
+            };
+            into.Problems << SharedColumnText(marked(earlier), marked(by), column);
+            into.Extras << Utf8ToWideString(value);
+        }
+        earlier = by;
+        value.assign(n->ValueUtf8(maker.Scratch));
+        into.Present[size_t(column)] = 1;
     };
     const bool containers = !IsValueNode(node);
     if (!containers)
-        put(maker.Child(path, node), node);
+        put(maker.Child(path, node), maker.ExactChild(exact, node), node, node->GetAttributeCount() == 0);
     const int count = node->GetNodeCount();
     for (int i = 0; i < count; ++i)
         if (TXmlNode* a = node->GetNodes(i); a->GetKind() == nkAttribute)
-            put(maker.Child(path, a), a);
+            put(maker.Child(path, a), maker.ExactChild(exact, a), a, true);
     if (!containers)
         return;
     // ChildrenToVisit's choice: the first child of each name at the record's
@@ -617,16 +730,17 @@ void TXmlReader::FetchRowByPaths(TRowMaker& maker, int path, TXmlNode* node, int
         const uint32_t pass = maker.NewPass();
         size_t kept = 0;
         for (TXmlNode* c : visit)
-            if (maker.FirstOfName(maker.NameKey(c), pass))
+            if (maker.FirstOfName(maker.ExactKey(c), pass))
                 visit[kept++] = c;
         visit.resize(kept);
     }
     for (TXmlNode* child : visit) {
         const int at = maker.Child(path, child);
+        const int exactAt = maker.ExactChild(exact, child);
         if (IsValueNode(child))
-            put(at, child);
+            put(at, exactAt, child, true);
         else if (levels > 1)
-            FetchRowByPaths(maker, at, child, levels - 1, depth + 1, values, present);
+            FetchRowByPaths(maker, at, exactAt, child, levels - 1, depth + 1, into);
     }
 }
 

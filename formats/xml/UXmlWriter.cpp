@@ -1,10 +1,9 @@
 #include "formats/xml/UXmlWriter.h"
 
-#include <QSet>
-
 #include "common/src/base/UException.h"
 #include "common/src/base/UXmlEscape.h"
 #include "framework/core/UDBUtil.h"
+#include "framework/core/UStringUtil.h"
 #include "framework/engine/UColumnText.h"
 #include "platform/UAnsiCodePage.h"
 
@@ -110,19 +109,7 @@ QString TXmlWriter::ToXmlName(const QString& name) {
     return out;
 }
 
-QStringList TXmlWriter::ToUniqueXmlNames(const QStringList& names) {
-    QStringList out;
-    QSet<QString> taken;
-    for (const QString& name : names) {
-        const QString base = ToXmlName(name);
-        QString tag = base;
-        for (int n = 2; taken.contains(tag); ++n)
-            tag = base + QLatin1Char('_') + QString::number(n);
-        taken.insert(tag);
-        out << tag;
-    }
-    return out;
-}
+QStringList TXmlWriter::ToUniqueXmlNames(const QStringList& names) { return UniqueNames(names, ToXmlName); }
 
 bool TXmlWriter::ChildElements() const { return FFieldNodeType == kChildElement; }
 
@@ -159,6 +146,14 @@ void TXmlWriter::BeginRow() {
 void TXmlWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0 || columnIndex >= FColumnTags.size())
         throw Exception(QStringLiteral("TXmlWriter.SetValue: no ") + ColumnText(columnIndex));
+    // Neither a reference nor a CDATA section can carry such a character.
+    if (const qsizetype bad = FirstNonXmlChar(value); bad >= 0) {
+        QString code = QString::number(value[bad].unicode(), 16).toUpper();
+        code = QString(4 - code.size(), QLatin1Char('0')) + code;
+        throw Exception(QStringLiteral("The value of ") + ColumnText(columnIndex, FColumnNames.value(columnIndex)) +
+                        QStringLiteral(" holds the character U+") + code +
+                        QStringLiteral(", which XML 1.0 cannot hold."));
+    }
     if (ChildElements())
         WriteChildElement(columnIndex, value);
     else

@@ -369,7 +369,8 @@ void TDateFormatParser::ExcelSerialToText() {
 
 // ---------------------------------------------------------------- parsing
 
-std::optional<QDateTime> TDateFormatParser::ParseDateTime(const QString& value, const QString& format) {
+std::optional<QDateTime> TDateFormatParser::ParseDateTime(const QString& value, const QString& format,
+                                                          QString* fraction) {
     const QString prepared = TDateFormatDetector::PrepareValue(value);
     QString fmt = MaskByDBFormat().Contains(format) ? MaskByDBFormat().Value(format) : format;
     const TDetectionRow* row = FDetector->RowOfFormat(fmt);
@@ -379,10 +380,11 @@ std::optional<QDateTime> TDateFormatParser::ParseDateTime(const QString& value, 
             return std::nullopt;
         row = &FDetector->DetectionTable()[size_t(index)];
     }
-    return ParseRow(*row, prepared);
+    return ParseRow(*row, prepared, fraction);
 }
 
-std::optional<QDateTime> TDateFormatParser::ParseRow(const TDetectionRow& row, const QString& prepared) {
+std::optional<QDateTime> TDateFormatParser::ParseRow(const TDetectionRow& row, const QString& prepared,
+                                                     QString* fraction) {
     if (row.Format.startsWith(QLatin1String("Excel "))) {
         bool ok = false;
         double serial = QLocale::c().toDouble(prepared, &ok);
@@ -393,7 +395,7 @@ std::optional<QDateTime> TDateFormatParser::ParseRow(const TDetectionRow& row, c
     if (row.Format == QLatin1String("ISODate")) {
         const TDetectionRow* inner = nullptr;
         const QString text = IsoDateInner(prepared, &inner);
-        return inner ? ParseRow(*inner, text) : std::nullopt;
+        return inner ? ParseRow(*inner, text, fraction) : std::nullopt;
     }
     const std::optional<TDateParts> parts = ReadParts(row, prepared);
     if (!parts)
@@ -406,6 +408,8 @@ std::optional<QDateTime> TDateFormatParser::ParseRow(const TDetectionRow& row, c
     const QTime time(parts->Hour, parts->Minute, parts->Second, msec);
     if (!time.isValid())
         throw Exception(QStringLiteral("Invalid argument to time encode"));
+    if (fraction)
+        *fraction = parts->Fraction;
     return QDateTime(date, time, Qt::UTC);
 }
 

@@ -113,8 +113,10 @@ public:
     // DBFormats); the format of the value itself for "Auto Detect", "detect
     // per record" or an unknown format. No result when the value does not
     // match: callers keep the text. Parts out of range raise the date or time
-    // encoding error. The value is prepared as for detection.
-    std::optional<QDateTime> ParseDateTime(const QString& value, const QString& format);
+    // encoding error. The value is prepared as for detection. fraction, when
+    // given, receives the digits after the seconds as written (the result
+    // holds milliseconds only).
+    std::optional<QDateTime> ParseDateTime(const QString& value, const QString& format, QString* fraction = nullptr);
     // The value read in its own format when that format names an offset from
     // UTC (a zone, "Z", "UTC"; also inside ISODate(...)), or, where no format
     // matches, as an ISO 8601 time with a zone (TZonedTime::FromIso); no
@@ -163,7 +165,7 @@ private:
         int ZoneSign = 1;
         int ZoneMinutes = 0;
     };
-    std::optional<QDateTime> ParseRow(const TDetectionRow& row, const QString& prepared);
+    std::optional<QDateTime> ParseRow(const TDetectionRow& row, const QString& prepared, QString* fraction);
     std::optional<TDateParts> ReadParts(const TDetectionRow& row, const QString& prepared) const;
     // Whether a row's format names an offset from UTC: a zone, "Z" or "UTC".
     static bool NamesZone(const TDetectionRow& row);

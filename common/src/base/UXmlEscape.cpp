@@ -44,6 +44,17 @@ bool IsXmlChar(uint32_t cp) {
            (cp >= 0x10000 && cp <= 0x10FFFF);
 }
 
+qsizetype FirstNonXmlChar(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (!IsXmlChar(c.unicode()))
+            return i;
+    }
+    return -1;
+}
+
 QString EscapeXmlText(QStringView text) { return EscapeXml(text, false); }
 
 QString XmlEscapeAttribute(QStringView text) { return EscapeXml(text, true); }

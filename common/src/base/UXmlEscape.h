@@ -12,6 +12,10 @@ const char* XmlPredefinedEntity(char32_t c);
 // Whether XML 1.0 allows the code point as a character.
 bool IsXmlChar(uint32_t codePoint);
 
+// The index of the first character XML 1.0 cannot hold (control characters,
+// U+FFFE, U+FFFF, a lone surrogate); -1 when it holds them all.
+qsizetype FirstNonXmlChar(QStringView text);
+
 // Element content: the five entities, CR as "&#13;" (a reader would turn it
 // into LF), tab and LF as they are; characters XML does not allow (control
 // characters, U+FFFE, U+FFFF, lone surrogates) are left out.

@@ -251,3 +251,77 @@ TEST(JsonWriter, SourceTypeAndColumnCountAreTakenWhenTheWorkStarts) {
         EXPECT_EQ(ReadBytes(path), QByteArray("{\"id\":7,\"name\":\"a\\\"b\\r\\n\"}\r\n")) << c.Kind;
     }
 }
+
+namespace {
+
+// Converts the CSV text to JSON Lines from the command line; the run's exit
+// code, the output file and the log's text.
+int CsvToJsonLines(TempDir& dir, const QByteArray& csv, QString& out, QString& log) {
+    const QString in = dir.File("in.csv");
+    testsupport::WriteBytes(in, csv);
+    out = dir.File("out.json");
+    auto keys = e2e::CsvSessionKeys(in, out);
+    e2e::Set(keys, "DestType", "Json");
+    e2e::Set(keys, "JsonFormat", "JSON Lines");
+    e2e::WriteSession(dir.File("s.qlx"), keys);
+    const auto r = e2e::Quorlane({"session=" + dir.File("s.qlx"), "logfile=" + dir.File("run.log")});
+    log = e2e::Text(dir.File("run.log"));
+    return r.ExitCode;
+}
+
+}  // namespace
+
+// A date column's times that name their offset from UTC (the column's format
+// found from the sample) are written as the same instant in UTC, with every
+// digit of their fraction; Python reads each back as the instant given.
+TEST(JsonWriter, ZonedTimesKeepTheirInstant) {
+    const QList<QStringList> rows = {{"1", "2024-01-02T10:30:00+05:00"},        {"2", "2024-01-02T10:30:00-08:00"},
+                                     {"3", "2024-01-02T10:30:00.123456+01:00"}, {"4", "2024-01-02T23:30:00.5-02:30"},
+                                     {"5", "2024-01-02T10:30:00.123456789Z"},   {"6", "2024-01-01T00:15:00+00:30"}};
+    TempDir dir;
+    TTableStruct dest;
+    dest.SetColumnNames({"id", "at"});
+    dest.ReadSourceSampleForToFile(rows);
+    WriterSetup s;
+    s.Format = "JSON Lines";
+    s.Columns = {"id", "at"};
+    s.Types = {};
+    s.Dest = &dest;
+    const QString out = dir.File("z.json");
+    WriteJson(out, s, rows);
+    QStringList given;
+    for (const QStringList& row : rows)
+        given << row[1];
+    const QString checked = e2e::Python(
+        "import sys,json\n"
+        "from datetime import datetime\n"
+        "got=[json.loads(l)['at'] for l in open(sys.argv[1],encoding='utf-8-sig')]\n"
+        "for a,s in zip(got,sys.argv[2:]):\n"
+        "    assert a.endswith('Z'), a\n"
+        "    if len(a.split('.')[-1])<=7: assert datetime.fromisoformat(a)==datetime.fromisoformat(s),(a,s)\n"
+        "print(len(got),' '.join(got))\n",
+        QStringList{out} + given);
+    EXPECT_EQ(checked, QStringLiteral("6 2024-01-02T05:30:00.000Z 2024-01-02T18:30:00.000Z "
+                                      "2024-01-02T09:30:00.123456Z 2024-01-03T02:00:00.500Z "
+                                      "2024-01-02T10:30:00.123456789Z 2023-12-31T23:45:00.000Z"));
+}
+
+// Column names repeated exactly get the first free suffix, so that jq and
+// Python's json keep every member; the log says which names were changed.
+TEST(JsonDestination, RepeatedColumnNamesGiveUniqueMembers) {
+    TempDir dir;
+    QString out, log;
+    ASSERT_EQ(CsvToJsonLines(dir, "id,v,V,v,v_2\r\n1,first,second,third,fourth\r\n", out, log), 0) << log.toStdString();
+    EXPECT_EQ(e2e::Python("import sys,json\n"
+                          "print(json.dumps([json.loads(l) for l in open(sys.argv[1],encoding='utf-8-sig')]))\n",
+                          {out}),
+              QStringLiteral(R"([{"id": 1, "v": "first", "V": "second", "v_2": "third", "v_2_2": "fourth"}])"));
+    QProcess jq;
+    jq.start("jq", {"-c", "[keys_unsorted, [.[]]]", out});
+    ASSERT_TRUE(jq.waitForFinished(30000)) << "jq did not run (install jq)";
+    EXPECT_EQ(QString::fromUtf8(jq.readAllStandardOutput()).trimmed(),
+              QStringLiteral(R"([["id","v","V","v_2","v_2_2"],[1,"first","second","third","fourth"]])"));
+    for (const char* line : {"The column 3 [v] is written as the member \"v_2\": an earlier column has its name.",
+                             "The column 4 [v_2] is written as the member \"v_2_2\": an earlier column has its name."})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << log.toStdString();
+}

@@ -35,21 +35,30 @@ struct XmlJob {
 
 // The countries of iso-codes as XML, converted by us, hold the same data as
 // the package's JSON of them read by Python, on the columns the first ten
-// records show (common_name first appears later).
+// records show. common_name first appears later: its records go to the
+// bad-row file with their common name after the columns.
 TEST(XmlCommandLine, IsoCodesCountriesMatchTheirJson) {
     const QString xml = QStringLiteral("/usr/share/xml/iso-codes/iso_3166-1.xml");
     const QString json = QStringLiteral("/usr/share/iso-codes/json/iso_3166-1.json");
     ASSERT_TRUE(QFile::exists(xml) && QFile::exists(json)) << "install the Debian package iso-codes";
-    XmlJob job(xml, QStringLiteral("<iso_3166_entries>|<iso_3166_entry>"));
+    // A copy: the bad-row file is written beside the source.
+    testsupport::TempDir copy;
+    const QString source = copy.File(QStringLiteral("iso_3166-1.xml"));
+    ASSERT_TRUE(QFile::copy(xml, source));
+    XmlJob job(source, QStringLiteral("<iso_3166_entries>|<iso_3166_entry>"));
     const auto r = job.Run();
-    ASSERT_EQ(r.ExitCode, 0) << Text(job.Log).toStdString();
-    const QString ours = Python(
-        QStringLiteral("import csv,json,sys\n"
-                       "rows=list(csv.DictReader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
-                       "print(json.dumps(sorted([r['alpha_2_code'],r['alpha_3_code'],r['numeric_code'],r['name'],"
-                       "r.get('official_name','')] for r in rows),ensure_ascii=False))\n"
-                       "print(len(rows), ','.join(rows[0].keys()))\n"),
-        {job.Dest});
+    EXPECT_EQ(r.ExitCode, 1) << Text(job.Log).toStdString();
+    EXPECT_TRUE(Text(job.Log).contains(QStringLiteral(
+        "The attribute \"common_name\" has no column: the columns are named from the first 10 records.")));
+    const QString ours =
+        Python(QStringLiteral("import csv,json,sys\n"
+                              "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
+                              "bad=list(csv.reader(open(sys.argv[2],encoding='utf-8-sig',newline='')))\n"
+                              "assert bad[0]==rows[0], bad[0]\n"
+                              "assert all(len(b)==6 and b[5] for b in bad[1:]), bad\n"
+                              "print(json.dumps(sorted(r[:5] for r in rows[1:]+bad[1:]),ensure_ascii=False))\n"
+                              "print(len(rows)-1+len(bad)-1, len(bad)-1, ','.join(rows[0]))\n"),
+               {job.Dest, copy.File(QStringLiteral("iso_3166-1_bad.txt"))});
     const QString theirs = Python(
         QStringLiteral(
             "import json,sys\n"
@@ -61,7 +70,7 @@ TEST(XmlCommandLine, IsoCodesCountriesMatchTheirJson) {
     EXPECT_FALSE(ours.isEmpty());
     EXPECT_EQ(ours.section(QLatin1Char('\n'), 0, 0), theirs.section(QLatin1Char('\n'), 0, 0));
     EXPECT_EQ(ours.section(QLatin1Char('\n'), 1, 1),
-              QStringLiteral("249 alpha_2_code,alpha_3_code,numeric_code,name,official_name"));
+              QStringLiteral("249 11 alpha_2_code,alpha_3_code,numeric_code,name,official_name"));
 }
 
 // Records made and read back by Python's ElementTree: text with markup
@@ -440,5 +449,44 @@ TEST(XmlCommandLine, StreamedRecordsGiveTheSameBytes) {
         EXPECT_EQ(exit[1], exit[0]);
         EXPECT_EQ(fault[1], fault[0]);
         EXPECT_EQ(fault[0], j.Source == cut);
+    }
+}
+
+// Names met after the ten records that name the columns, and names that fall
+// on one column, send their record to the bad-row file with the values
+// without a place after the columns; the log names them; the rest converts.
+// Whole and as a stream alike.
+TEST(XmlCommandLine, ValuesWithoutAColumnSendTheirRecordToTheBadFile) {
+    testsupport::TempDir dir;
+    const QString source = dir.File(QStringLiteral("late.xml"));
+    QByteArray xml = "<rs>";
+    for (int i = 0; i < 10; ++i)
+        xml += "<r><id>" + QByteArray::number(i) + "</id></r>";
+    xml +=
+        "<r code=\"A\"><id>10</id><note>important</note></r>"
+        "<r id=\"A11\"><id>11</id></r><r><id>12</id><ID>twelve</ID></r><r><id>13</id></r></rs>";
+    testsupport::WriteBytes(source, xml);
+    QStringList converted{R"(["id"])"};
+    for (int i = 0; i < 10; ++i)
+        converted << QStringLiteral(R"(["%1"])").arg(i);
+    converted << R"(["13"])";
+    for (const char* stream : {"off", "0"}) {
+        SCOPED_TRACE(stream);
+        qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream);
+        QFile::remove(dir.File(QStringLiteral("late_bad.txt")));
+        XmlJob job(source, QStringLiteral("<rs>|<r>"));
+        const auto r = job.Run();
+        qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(CsvRecords(job.Dest), converted);
+        EXPECT_EQ(CsvRecords(dir.File(QStringLiteral("late_bad.txt"))),
+                  (QStringList{R"(["id"])", R"(["10", "A", "important"])", R"(["11", "A11"])", R"(["twelve", "12"])"}));
+        const QString log = Text(job.Log);
+        for (const char* message :
+             {"The attribute \"code\" has no column: the columns are named from the first 10 records. The element "
+              "\"note\" has no column",
+              "The attribute \"id\" and the element \"id\" fall on one column [id]",
+              "The element \"id\" and the element \"ID\" fall on one column [id]: names are matched without case."})
+            EXPECT_TRUE(log.contains(QString::fromUtf8(message))) << message << log.toStdString();
     }
 }

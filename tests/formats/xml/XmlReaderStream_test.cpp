@@ -217,7 +217,10 @@ TEST(XmlReaderStream, GotoIndexMovesBothWays) {
     for (int index : {1500, 3, 1999, 0}) {
         r.GotoIndex(index);
         ASSERT_TRUE(r.HasMore());
-        r.Next();
+        // Records after the thirteenth hold "late", which has no column:
+        // refused, their values are read all the same.
+        const QString refused = testsupport::ExceptionMessage([&] { r.Next(); });
+        EXPECT_EQ(refused == QStringLiteral("(no exception)"), index <= 12) << refused.toStdString();
         EXPECT_EQ(r.GetColumnValue(id), QString::number(index));
     }
     EXPECT_EQ(r.GetTotalRows(), 2000);
@@ -249,11 +252,13 @@ TEST(XmlReaderStream, SampleThenConversionBothStream) {
     r.Open();
     EXPECT_TRUE(r.IsTotalEstimated());
     int rows = 0;
+    int refused = 0;
     while (r.HasMore()) {
-        r.Next();
+        refused += testsupport::ExceptionMessage([&] { r.Next(); }) != QStringLiteral("(no exception)");
         ++rows;
     }
     EXPECT_EQ(rows, 2000);
+    EXPECT_EQ(refused, 2000 - 13);  // "late" has no column
     EXPECT_TRUE(r.TakeSourceFaults().isEmpty());
     r.Close();
     EXPECT_EQ(TXmlDocCache::Count(), 0);

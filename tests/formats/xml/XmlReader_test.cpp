@@ -204,7 +204,10 @@ TEST(XmlReader, SampledChildrenGiveEveryNameOnce) {
     EXPECT_EQ(r.RecordTagCandidates(), (QStringList{"rec", "other"}));
     const TTable t = Read(few, QStringLiteral("<root>|<rec>"));
     EXPECT_EQ(t.Columns, (QStringList{"x", "y", "z"}));
-    EXPECT_EQ(t.Rows[0], (QStringList{"1", "2", "4"}));
+    // x and X fall on one column: the record is refused, keeping the earlier value.
+    EXPECT_EQ(t.Rows[0], (QStringList{"ERROR: The element \"x\" and the element \"X\" fall on one column [x]: "
+                                      "names are matched without case.",
+                                      "1"}));
 
     TXmlReader m;
     m.InitFile(big);
@@ -214,4 +217,94 @@ TEST(XmlReader, SampledChildrenGiveEveryNameOnce) {
     const TTable whole = Read(big, QStringLiteral("<root>"));
     EXPECT_EQ(whole.Columns, (QStringList{"p", "q", "last"}));
     EXPECT_EQ(whole.Rows[0], (QStringList{"0", "2", "end"}));
+}
+
+// A value that finds no column refuses its record, naming what it is, and is
+// kept after the columns for the bad-row file: an element or attribute first
+// met after the ten records that name the columns, an attribute and an element
+// of one name, names differing only in case (at the record's level and
+// below). The other records read as before; whole or as a stream alike.
+TEST(XmlReader, ValuesWithoutAPlaceRefuseTheirRecord) {
+    const auto records = [](const QByteArray& first, const QByteArray& filler, int count, const QByteArray& last) {
+        QByteArray xml = "<root>" + first;
+        for (int i = 0; i < count; ++i)
+            xml += QByteArray(filler).replace("#", QByteArray::number(i));
+        return xml + last + "</root>";
+    };
+    const QString late = QStringLiteral(" has no column: the columns are named from the first 10 records");
+    QList<QStringList> lateRows;
+    for (int i = 0; i < 10; ++i)
+        lateRows << QStringList{QString::number(i)};
+    lateRows << QStringList{QStringLiteral("ERROR: The attribute \"code\"") + late +
+                                QStringLiteral(". The element \"note\"") + late + QStringLiteral("."),
+                            "A", "important"}
+             << QStringList{"11"};
+    const struct {
+        const char* Name;
+        QByteArray Xml;
+        int Sublevel;
+        QString RecordOn;
+        QStringList Columns;
+        QList<QStringList> Rows;  // the first rows
+    } cases[] = {
+        {"names after the sample",
+         records("", "<r><id>#</id></r>", 10, "<r code=\"A\"><id>10</id><note>important</note></r><r><id>11</id></r>"),
+         1,
+         {},
+         {"id"},
+         lateRows},
+        {"attribute and element of one name",
+         records("<r id=\"A1\"><id>1</id></r>", "<r id=\"A#\"/>", 11, ""),
+         1,
+         {},
+         {"id"},
+         {{"ERROR: The attribute \"id\" and the element \"id\" fall on one column [id]: an attribute and an element "
+           "of one name share it.",
+           "A1"},
+          {"A0"}}},
+        {"names differing in case",
+         records("<r><a>lower</a><A>upper</A></r>", "<r><a>#</a></r>", 11, ""),
+         1,
+         {},
+         {"a"},
+         {{"ERROR: The element \"a\" and the element \"A\" fall on one column [a]: names are matched without case.",
+           "lower"},
+          {"0"}}},
+        {"names differing in case below the record",
+         records("<r><s><a>lower</a><A>upper</A></s></r>", "<r><s><a>#</a></s></r>", 11, ""),
+         2,
+         {},
+         {"s/a"},
+         {{"ERROR: The element \"s/a\" and the element \"s/A\" fall on one column [s/a]: names are matched without "
+           "case.",
+           "lower"},
+          {"0"}}},
+        {"a record-on item's late name",
+         records("", "<r k=\"#\"><it><v>#</v></it></r>", 11,
+                 "<r k=\"x\"><it><v>1</v></it><it><v>2</v><w>3</w></it></r>"),
+         2,
+         "it",
+         {"k", "it/v"},
+         {{"0", "0"}}},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        for (const bool stream : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (stream ? ", stream" : ", whole"));
+            const QString file = dir.File(QStringLiteral("in.xml"));
+            testsupport::WriteBytes(file, c.Xml);
+            qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream ? "0" : "off");
+            TXmlDocCache::Clear();
+            const TTable t = Read(file, QStringLiteral("<root>|<r>"), c.Sublevel, c.RecordOn);
+            qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+            EXPECT_EQ(t.Columns, c.Columns);
+            ASSERT_GE(t.Rows.size(), c.Rows.size());
+            EXPECT_EQ(t.Rows.mid(0, c.Rows.size()), c.Rows);
+            if (!c.RecordOn.isEmpty()) {
+                ASSERT_EQ(t.Rows.size(), 13);
+                EXPECT_EQ(t.Rows[11], (QStringList{"x", "1"}));
+                EXPECT_EQ(t.Rows[12], (QStringList{"ERROR: The element \"it/w\"" + late + ".", "3"}));
+            }
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QStringList>
 
+#include "common/src/base/UException.h"
 #include "formats/xml/UXmlReader.h"
 
 namespace xmltest {
@@ -16,7 +17,8 @@ struct TTable {
     bool Streamed = false;
 };
 
-// Opens the reader, set up but not open, reads it through and closes it. The
+// Opens the reader, set up but not open, reads it through and closes it (a
+// refused row is "ERROR: " and the message, then its extra values). The
 // row count is taken after the rows: a streamed read only estimates it before.
 inline TTable ReadTable(TXmlReader& r) {
     r.Open();
@@ -26,7 +28,13 @@ inline TTable ReadTable(TXmlReader& r) {
         t.Columns << r.GetColumnName(i);
     r.GotoIndex(0);
     while (r.HasMore()) {
-        r.Next();
+        try {
+            r.Next();
+        } catch (const Exception& e) {
+            // A refused row: its message, then the values without a place.
+            t.Rows << QStringList{QStringLiteral("ERROR: ") + e.Message()} + r.GetExtraValues();
+            continue;
+        }
         QStringList row;
         for (int i = 0; i < r.GetColumnCount(); ++i)
             row << r.GetColumnValue(i);

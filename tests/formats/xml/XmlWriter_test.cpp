@@ -3,6 +3,7 @@
 
 #include "common/src/base/UXmlEscape.h"
 #include "support/E2ESupport.h"
+#include "support/QtPrinters.h"
 #include "formats/xml/UXmlExportOptions.h"
 #include "formats/xml/UXmlWriter.h"
 #include "support/TestSupport.h"
@@ -228,7 +229,7 @@ TEST(XmlDestination, CommandLineOutputReadsBackInPython) {
     testsupport::WriteBytes(csv, QString::fromUtf8("id,first name,note\r\n"
                                                    "1,Ann,\"a<b & \"\"c\"\" ]]> 'q'\"\r\n"
                                                    "2,Bo,\"line1\r\nline2\"\r\n"
-                                                   "3,Çé,\"\U0001F600 \x01x\"\r\n")
+                                                   "3,Çé,\"\U0001F600 x\"\r\n")
                                      .toUtf8());
     for (const QString& nodeType : {QStringLiteral("Child Element"), QStringLiteral("Attribute")}) {
         const QString out = dir.File("out.xml");
@@ -255,5 +256,92 @@ TEST(XmlDestination, CommandLineOutputReadsBackInPython) {
         // CR LF comes back as written, in text as in attributes.
         EXPECT_EQ(rows[1], "[\"2\", \"Bo\", \"line1\\r\\nline2\"]");
         EXPECT_EQ(rows[2], QString::fromUtf8("[\"3\", \"\\u00c7\\u00e9\", \"\\ud83d\\ude00 x\"]"));
+    }
+}
+
+// A character XML 1.0 cannot hold fails its value, naming the column and the
+// character, as text, attribute or CDATA section; the record is not written
+// and the file stays well-formed.
+TEST(XmlWriter, CharactersXmlCannotHoldFailTheirValue) {
+    const struct {
+        QString Value;
+        const char* Code;
+    } values[] = {{QStringLiteral("a\x01"
+                                  "b"),
+                   "0001"},
+                  {QStringLiteral("form\x0c feed"), "000C"},
+                  {QString(QChar(0xFFFE)) + "x", "FFFE"},
+                  {QStringLiteral("x") + QChar(0xFFFF), "FFFF"},
+                  {QStringLiteral("half ") + QChar(0xD83D), "D83D"}};
+    const struct {
+        const char* NodeType;
+        TFieldType Type;
+    } kinds[] = {{"Child Element", ftString}, {"Attribute", ftString}, {"Child Element", ftMemo}};
+    TempDir dir;
+    for (const auto& k : kinds)
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(k.NodeType) + " " + v.Code);
+            TXmlWriter w;
+            const QString path = dir.File("o.xml");
+            w.SetFileName(path);
+            w.SetEncodingName("UTF-8");
+            w.SetFieldNodeType(k.NodeType);
+            w.InitBySource("Orders", {"id", "note"}, {{"id", ftInteger}, {"note", k.Type}});
+            w.BeforeWork();
+            w.BeginRow();
+            w.SetValue(0, "1");
+            EXPECT_EQ(
+                testsupport::ExceptionMessage([&] { w.SetValue(1, v.Value); }),
+                QStringLiteral("The value of column 1 [note] holds the character U+%1, which XML 1.0 cannot hold.")
+                    .arg(QLatin1String(v.Code)));
+            w.BeginRow();
+            w.SetValue(0, "2");
+            w.SetValue(1, "fine");
+            w.Write();
+            w.AfterWork();
+            ASSERT_TRUE(XmllintAccepts(path));
+            EXPECT_FALSE(ReadBytes(path).contains(">1<")) << ReadBytes(path).toStdString();
+        }
+}
+
+// From the command line such a record goes to the bad-row file as the CSV
+// holds it, the log names the column and the character, the run fails, and
+// ElementTree reads every other record.
+TEST(XmlDestination, CharactersXmlCannotHoldSendTheirRecordToTheBadFile) {
+    TempDir dir;
+    const QString csv = dir.File("in.csv");
+    // Quoted: unquoted, the CSV reader splits a field at a control character.
+    const QString rows = QString::fromUtf8(
+                             "id,note\r\n1,ok\r\n2,\"a\x01"
+                             "b\"\r\n3,\"form\x0c feed\"\r\n4,") +
+                         QChar(0xFFFE) + QStringLiteral("x\r\n5,fine\r\n");
+    testsupport::WriteBytes(csv, rows.toUtf8());
+    for (const QString& nodeType : {QStringLiteral("Child Element"), QStringLiteral("Attribute")}) {
+        SCOPED_TRACE(nodeType.toStdString());
+        const QString out = dir.File("out.xml");
+        QFile::remove(dir.File("in_bad.txt"));
+        auto keys = e2e::CsvSessionKeys(csv, out);
+        e2e::Set(keys, "DestType", "Xml");
+        e2e::Set(keys, "FieldNodeType", nodeType);
+        e2e::WriteSession(dir.File("s.qlx"), keys);
+        const auto r = e2e::Quorlane({"session=" + dir.File("s.qlx"), "logfile=" + dir.File("run.log")});
+        EXPECT_EQ(r.ExitCode, 1);
+        ASSERT_TRUE(XmllintAccepts(out));
+        const QString script =
+            nodeType == "Attribute"
+                ? "import sys,json,xml.etree.ElementTree as E\n"
+                  "print(json.dumps([[r.get('id'),r.get('note')] for r in E.parse(sys.argv[1]).getroot()]))"
+                : "import sys,json,xml.etree.ElementTree as E\n"
+                  "print(json.dumps([[c.text for c in r] for r in E.parse(sys.argv[1]).getroot()]))";
+        EXPECT_EQ(e2e::Python(script, {out}), QStringLiteral(R"([["1", "ok"], ["5", "fine"]])"));
+        EXPECT_EQ(e2e::CsvRecords(dir.File("in_bad.txt")),
+                  (QStringList{R"(["id", "note"])", R"(["2", "a\u0001b"])", R"(["3", "form\f feed"])",
+                               QStringLiteral("[\"4\", \"") + QChar(0xFFFE) + QStringLiteral("x\"]")}));
+        const QString log = e2e::Text(dir.File("run.log"));
+        for (const char* code : {"0001", "000C", "FFFE"})
+            EXPECT_TRUE(log.contains(QStringLiteral("The value of column 1 [note] holds the character U+%1, which XML "
+                                                    "1.0 cannot hold.")
+                                         .arg(QLatin1String(code))))
+                << code << log.toStdString();
     }
 }
