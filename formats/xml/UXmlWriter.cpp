@@ -1,10 +1,9 @@
 #include "formats/xml/UXmlWriter.h"
 
-#include <QSet>
-
 #include "common/src/base/UException.h"
 #include "common/src/base/UXmlEscape.h"
 #include "framework/core/UDBUtil.h"
+#include "framework/core/UDataStructUtil.h"
 #include "framework/engine/UColumnText.h"
 #include "platform/UAnsiCodePage.h"
 
@@ -111,17 +110,10 @@ QString TXmlWriter::ToXmlName(const QString& name) {
 }
 
 QStringList TXmlWriter::ToUniqueXmlNames(const QStringList& names) {
-    QStringList out;
-    QSet<QString> taken;
-    for (const QString& name : names) {
-        const QString base = ToXmlName(name);
-        QString tag = base;
-        for (int n = 2; taken.contains(tag); ++n)
-            tag = base + QLatin1Char('_') + QString::number(n);
-        taken.insert(tag);
-        out << tag;
-    }
-    return out;
+    QStringList tags;
+    for (const QString& name : names)
+        tags << ToXmlName(name);
+    return UniqueNames(tags, Qt::CaseSensitive);
 }
 
 bool TXmlWriter::ChildElements() const { return FFieldNodeType == kChildElement; }
