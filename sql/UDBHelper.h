@@ -17,6 +17,8 @@ public:
     // A name in the dialect's quotes, the closing quote doubled inside. Raises
     // for an empty name and for a name holding NUL or another control character.
     virtual QString QuoteName(const QString& name) const;
+    // Whether two quoted names that differ only in case name two columns.
+    virtual bool QuotedNamesKeepCase() const { return false; }
     // The inside of a '...' literal: every "'" doubled.
     virtual QString EscapeString(const QString& text) const;
     // A complete string literal that the database reads back as the text,

@@ -9,6 +9,7 @@ public:
     QString QuoteName(const QString& name) const override {
         return QuoteWith(name, QLatin1Char('"'), QLatin1Char('"'));
     }
+    bool QuotedNamesKeepCase() const override { return true; }
     // Plain '...' with quotes doubled; a text holding a backslash is written
     // E'...' with "\\" and "''", which reads the same whatever
     // standard_conforming_strings says.

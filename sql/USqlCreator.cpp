@@ -150,9 +150,14 @@ void TSqlCreator::Prepare() {
     const QStringList& numeric =
         FSourceNumericColumns.isEmpty() ? FTableStruct->NumberColumnNames() : FSourceNumericColumns;
     FColumns.assign(size_t(columns.size()), TColumn());
+    const QStringList sqlNames =
+        UniqueNames(columns, FDBHelper->QuotedNamesKeepCase() ? Qt::CaseSensitive : Qt::CaseInsensitive);
     for (int i = 0; i < columns.size(); ++i) {
         TColumn& c = FColumns[size_t(i)];
         c.Name = columns[i];
+        c.SqlName = sqlNames[i];
+        if (c.SqlName != c.Name)
+            LogRenamedColumn(i, c);
         c.DateFormat = FTableStruct->GetDateFormat(c.Name);
         const bool hasDateFormat = FTableStruct->IsDateColumn(c.Name) && !c.DateFormat.isEmpty() &&
                                    c.DateFormat.compare(QLatin1String("Not A Date"), Qt::CaseInsensitive) != 0;
@@ -191,6 +196,18 @@ void TSqlCreator::Prepare() {
         if (FDBHelper->StringLiteral(e) == open + e + QLatin1Char('\'') &&
             FDBHelper->StringLiteral(e + QLatin1Char('\'')) == open + e + QStringLiteral("'''"))
             FNonAsciiOpen = open.toLatin1();
+}
+
+// A name the database would take for an earlier column's is numbered, and the
+// run log says so.
+void TSqlCreator::LogRenamedColumn(int index, const TColumn& c) {
+    const QString message = QStringLiteral(
+                                "The SQL destination writes column %1 \"%2\" as \"%3\": the database "
+                                "would take its name for an earlier column's.")
+                                .arg(index + 1)
+                                .arg(c.Name, c.SqlName);
+    TLog::Global()->Log(llWarn, message);
+    TLog::GetLogger(QStringLiteral("cmdline"))->Log(llWarn, message);
 }
 
 // The column's parameter expression: the reference ":" + parameter name, put
@@ -242,7 +259,7 @@ QString TSqlCreator::MarkedTemplate() const {
     const QString qn = FDBHelper->GetQualifiedName(FTableStruct->Schema, FTableStruct->TableName);
     QStringList names, marks;
     for (int i = 0; i < int(FColumns.size()); ++i) {
-        names << FDBHelper->QuoteName(FColumns[size_t(i)].Name);
+        names << FDBHelper->QuoteName(FColumns[size_t(i)].SqlName);
         marks << TSqlTemplate::SlotMark(i);
     }
     const QString mode = FTableStruct->LoadMode.toLower();
@@ -253,7 +270,7 @@ QString TSqlCreator::MarkedTemplate() const {
         QStringList sets;
         int keyIndex = -1;
         for (int i = 0; i < names.size(); ++i) {
-            if (FColumns[size_t(i)].Name.compare(key, Qt::CaseInsensitive) == 0)
+            if (FColumns[size_t(i)].SqlName.compare(key, Qt::CaseInsensitive) == 0)
                 keyIndex = i;
             else
                 sets << names[i] + QLatin1Char('=') + marks[i];
@@ -271,7 +288,7 @@ QString TSqlCreator::MarkedTemplate() const {
             throw Exception(QStringLiteral("Upsert mode needs an update key (DestUpdateKey)"));
         QStringList columns;
         for (const TColumn& c : FColumns)
-            columns << c.Name;
+            columns << c.SqlName;
         return FDBHelper->GetUpsertSql(FTableStruct->Schema, FTableStruct->TableName, key, columns, marks);
     }
     return QStringLiteral("insert into ") + qn + QStringLiteral(" (") + names.join(QLatin1Char(',')) +

@@ -62,6 +62,9 @@ private:
     enum TColumnKind { ckText, ckDate, ckNumber, ckBoolean, ckLob };
     struct TColumn {
         QString Name;
+        // The name in the statements: Name, numbered when an earlier column
+        // holds the same name (as the dialect compares names).
+        QString SqlName;
         TColumnKind Kind = ckText;
         TFieldType FieldType = ftUnknown;
         QString DateFormat;
@@ -75,6 +78,7 @@ private:
     };
 
     void Prepare();
+    static void LogRenamedColumn(int index, const TColumn& column);
     void BuildParamExpr(TColumn& column, const QString& param);
     void BuildDateExpr(TColumn& column, const QString& param);
     QString MarkedTemplate() const;

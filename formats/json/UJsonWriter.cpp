@@ -4,6 +4,7 @@
 #include "formats/json/UJsonOutputText.h"
 #include "formats/json/UJsonUtil.h"
 #include "framework/core/UDBUtil.h"
+#include "framework/core/UDataStructUtil.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
@@ -58,7 +59,7 @@ void TJsonWriter::DetectNoEscaping() {
 }
 
 QStringList TJsonWriter::UniqueMemberNames(const QStringList& names) {
-    return UniqueNames(names, [](const QString& name) { return name; });
+    return UniqueNames(names, Qt::CaseSensitive);
 }
 
 void TJsonWriter::NameMembers() {

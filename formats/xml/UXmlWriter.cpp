@@ -3,7 +3,7 @@
 #include "common/src/base/UException.h"
 #include "common/src/base/UXmlEscape.h"
 #include "framework/core/UDBUtil.h"
-#include "framework/core/UStringUtil.h"
+#include "framework/core/UDataStructUtil.h"
 #include "framework/engine/UColumnText.h"
 #include "platform/UAnsiCodePage.h"
 
@@ -109,7 +109,12 @@ QString TXmlWriter::ToXmlName(const QString& name) {
     return out;
 }
 
-QStringList TXmlWriter::ToUniqueXmlNames(const QStringList& names) { return UniqueNames(names, ToXmlName); }
+QStringList TXmlWriter::ToUniqueXmlNames(const QStringList& names) {
+    QStringList tags;
+    for (const QString& name : names)
+        tags << ToXmlName(name);
+    return UniqueNames(tags, Qt::CaseSensitive);
+}
 
 bool TXmlWriter::ChildElements() const { return FFieldNodeType == kChildElement; }
 

@@ -1,5 +1,7 @@
 #include "framework/core/UDataStructUtil.h"
 
+#include <QSet>
+
 #include "framework/core/UStringUtil.h"
 
 QString NextNumberedName(const QString& name, int maxLength, int suffixWidth) {
@@ -19,6 +21,20 @@ QString NextNumberedName(const QString& name, int maxLength, int suffixWidth) {
         }
     }
     return head + u'_' + PadLeft(QString::number(counter), suffixWidth - 1, u'0');
+}
+
+QStringList UniqueNames(const QStringList& names, Qt::CaseSensitivity cs) {
+    QStringList out;
+    QSet<QString> taken;
+    const auto key = [cs](const QString& name) { return cs == Qt::CaseSensitive ? name : name.toCaseFolded(); };
+    for (const QString& base : names) {
+        QString name = base;
+        for (int n = 2; taken.contains(key(name)); ++n)
+            name = base + u'_' + QString::number(n);
+        taken.insert(key(name));
+        out << name;
+    }
+    return out;
 }
 
 void RemoveTrailingBlankItems(QStringList& list) {

@@ -6,5 +6,8 @@
 // (maxLength - suffixWidth) characters, "_" and a counter of (suffixWidth - 1)
 // digits; the counter goes on from a "_<n>" the name already ends with.
 QString NextNumberedName(const QString& name, int maxLength, int suffixWidth);
+// The names made unique in order: a name equal to an earlier one (or to a name
+// made here) gets "_2", "_3"... appended, the first number that is free.
+QStringList UniqueNames(const QStringList& names, Qt::CaseSensitivity cs);
 // Deletes entries from the end while the last one is blank after trimming.
 void RemoveTrailingBlankItems(QStringList& list);

@@ -1,5 +1,4 @@
 #pragma once
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -49,19 +48,3 @@ bool IsEmailAddress(const QString& text);
 qsizetype FirstLoneSurrogate(QStringView text);
 // The text with each lone surrogate written as the escape "\uD800".
 QString EscapeLoneSurrogates(QStringView text);
-// Each name made unique: a name taken by an earlier one (compared exactly)
-// gets the first free suffix "_2", "_3", ...
-template <typename F>
-QStringList UniqueNames(const QStringList& names, F base) {
-    QStringList out;
-    QSet<QString> taken;
-    for (const QString& name : names) {
-        const QString first = base(name);
-        QString unique = first;
-        for (int n = 2; taken.contains(unique); ++n)
-            unique = first + QLatin1Char('_') + QString::number(n);
-        taken.insert(unique);
-        out << unique;
-    }
-    return out;
-}

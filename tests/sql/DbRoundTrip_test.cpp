@@ -312,6 +312,54 @@ void MariadbImpossibleSeconds() {
     Mariadb(QString(), ("DROP DATABASE " + db + ";").toUtf8(), false);
 }
 
+// ------------------------------------------------------ clashing column names
+
+// A repeated name is numbered for both; a name differing only in case is
+// numbered for MariaDB, whose names ignore case, and kept for PostgreSQL.
+void PgClashingNames() {
+    const QProcessEnvironment env = PgEnv(true);
+    if (qEnvironmentVariable("QUORLANE_TEST_PG_PORT").isEmpty())
+        return;
+    TempDir dir;
+    const QString db = UniqueName("names");
+    Psql(env, QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("CREATE DATABASE %1").arg(db)});
+    Psql(env, db,
+         {QStringLiteral("-c"), QStringLiteral("CREATE TABLE \"T\" (id integer PRIMARY KEY, \"1st\" text, "
+                                               "\"1st_2\" text, \"Name\" text, \"name\" text)")});
+    for (const QString& mode : {QStringLiteral("Insert"), QStringLiteral("Upsert")}) {
+        Psql(env, db, {QStringLiteral("-c"), QStringLiteral("DELETE FROM \"T\"")});
+        Psql(env, db,
+             {QStringLiteral("-f"),
+              ConvertClashingNamesCsv(dir, QStringLiteral("PostgreSQL"), mode, {"3 \"1st\" as \"1st_2\""})});
+        EXPECT_EQ(Lines(Psql(env, db,
+                             {QStringLiteral("-F"), QStringLiteral("|"), QStringLiteral("-c"),
+                              QStringLiteral("SELECT * FROM \"T\" ORDER BY id")})),
+                  kClashingNamesRows.split(QLatin1Char('\n')))
+            << mode.toStdString();
+    }
+    Psql(env, QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("DROP DATABASE %1").arg(db)});
+}
+
+void MariadbClashingNames() {
+    if (EnvOrFail("QUORLANE_TEST_MARIADB_PORT").isEmpty())
+        return;
+    TempDir dir;
+    const QString db = UniqueName("names");
+    Mariadb(QString(), ("CREATE DATABASE " + db + " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;").toUtf8(), false);
+    Mariadb(db, "CREATE TABLE `T` (id INT PRIMARY KEY, `1st` TEXT, `1st_2` TEXT, `Name` TEXT, `name_2` TEXT);", false);
+    for (const QString& mode : {QStringLiteral("Insert"), QStringLiteral("Upsert")}) {
+        Mariadb(db, "DELETE FROM `T`;", false);
+        const QString sql = ConvertClashingNamesCsv(dir, QStringLiteral("MySQL"), mode,
+                                                    {"3 \"1st\" as \"1st_2\"", "5 \"name\" as \"name_2\""});
+        Mariadb(db, testsupport::ReadBytes(sql), false);
+        EXPECT_EQ(Lines(Mariadb(db, "SELECT CONCAT_WS('|', id, `1st`, `1st_2`, `Name`, `name_2`) FROM `T` ORDER BY id;",
+                                false)),
+                  kClashingNamesRows.split(QLatin1Char('\n')))
+            << mode.toStdString();
+    }
+    Mariadb(QString(), ("DROP DATABASE " + db + ";").toUtf8(), false);
+}
+
 }  // namespace
 
 TEST(PostgresRoundTrip, ImpossibleSecondsAreRefusedNotReadAsAZone) { PgImpossibleSeconds(); }
@@ -324,3 +372,5 @@ TEST(MariaDbRoundTrip, DefaultSqlMode) { MariadbRoundTrip(false); }
 TEST(MariaDbRoundTrip, NoBackslashEscapes) { MariadbRoundTrip(true); }
 TEST(PostgresRoundTrip, TimesWithAZoneKeepTheirInstant) { PgZonedTimes(); }
 TEST(MariaDbRoundTrip, TimesWithAZoneKeepTheirInstant) { MariadbZonedTimes(); }
+TEST(PostgresRoundTrip, ClashingColumnNamesKeepEveryValue) { PgClashingNames(); }
+TEST(MariaDbRoundTrip, ClashingColumnNamesKeepEveryValue) { MariadbClashingNames(); }

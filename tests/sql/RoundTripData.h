@@ -222,4 +222,29 @@ inline ImpossibleSecondsCase ConvertImpossibleSecondsCsv(const TempDir& dir, con
     return c;
 }
 
+// Columns id, 1st, 1st, Name, name and two records, written for the database
+// type in the mode (update key id). The run must succeed, and its log must
+// name each column written under another name: "<n> \"<name>\" as \"<new name>\"".
+inline const QString kClashingNamesRows = QStringLiteral("1|a|b|C|d\n2|e|f|G|h");
+
+inline QString ConvertClashingNamesCsv(const TempDir& dir, const QString& dbType, const QString& mode,
+                                       const QStringList& renamed) {
+    const QString csv = dir.File(QStringLiteral("names.csv"));
+    testsupport::WriteBytes(csv, CsvLine({"id", "1st", "1st", "Name", "name"}) + CsvLine({"1", "a", "b", "C", "d"}) +
+                                     CsvLine({"2", "e", "f", "G", "h"}));
+    const QString sql = dir.File(mode + QStringLiteral("_names.sql")),
+                  log = dir.File(mode + QStringLiteral("_names.log"));
+    WriteSession(dir.File(QStringLiteral("names.qlx")),
+                 SqlSessionKeys(csv, sql, dbType, QStringLiteral("T"), mode, QStringLiteral("id")));
+    const auto r = testsupport::RunQuorlane(
+        {QStringLiteral("session=") + dir.File(QStringLiteral("names.qlx")), QStringLiteral("logfile=") + log});
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    const QString text = QString::fromUtf8(testsupport::ReadBytes(log));
+    for (const QString& column : renamed)
+        EXPECT_TRUE(text.contains(QStringLiteral("writes column ") + column)) << column.toStdString() << "\n"
+                                                                              << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("writes column ")), renamed.size()) << text.toStdString();
+    return sql;
+}
+
 }  // namespace roundtrip

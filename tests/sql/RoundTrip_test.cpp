@@ -87,6 +87,23 @@ TEST(SqliteRoundTrip, NumbersOutsideTheColumnsGrammarAreRejected) {
     EXPECT_EQ(QString::fromUtf8(got).split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.Kept);
 }
 
+// Repeated names and names that differ only in case, which SQLite takes for
+// one column, are numbered: every value reaches a column of its own, in each
+// mode, and the run log names each column written under another name.
+TEST(SqliteRoundTrip, ClashingColumnNamesKeepEveryValue) {
+    for (const QString& mode : {QStringLiteral("Insert"), QStringLiteral("Upsert")}) {
+        TempDir dir;
+        const QString sql = ConvertClashingNamesCsv(dir, QStringLiteral("SQLite"), mode,
+                                                    {"3 \"1st\" as \"1st_2\"", "5 \"name\" as \"name_2\""});
+        const QByteArray got = RunTool(
+            QStringLiteral("sqlite3"), {QStringLiteral("-bail"), dir.File(QStringLiteral("c.db"))},
+            QByteArray("CREATE TABLE T (id INTEGER PRIMARY KEY, \"1st\" TEXT, \"1st_2\" TEXT, Name TEXT, name_2 TEXT);"
+                       "\n.read '") +
+                sql.toUtf8() + "'\nSELECT * FROM T ORDER BY id;\n");
+        EXPECT_EQ(QString::fromUtf8(got).trimmed(), kClashingNamesRows) << mode.toStdString();
+    }
+}
+
 struct SqliteDateCase {
     const char* mask;
     const char* value;

@@ -453,3 +453,27 @@ TEST(SqlCreator, ImpossibleSecondsAreRefusedNotReadAsAZone) {
                   "encode");
     }
 }
+
+// A name the database would take for an earlier column's is numbered: case
+// counts where quoted names keep it (PostgreSQL, Oracle, DB2) and nowhere else.
+// The key of an update is found among the numbered names.
+TEST(SqlCreator, ColumnNamesThatClashAreNumbered) {
+    const QStringList columns = {"1st", "1st", "Name", "name", "NAME", "1st_2"};
+    const QStringList keepCase = {"1st", "1st_2", "Name", "name", "NAME", "1st_2_2"};
+    const QStringList ignoreCase = {"1st", "1st_2", "Name", "name_2", "NAME_3", "1st_2_2"};
+    const char* const dialects[] = {"Access", "DB2", "DBF", "MySQL", "Oracle", "PostgreSQL", "SQL Server", "SQLite"};
+    for (const char* dialect : dialects) {
+        const QString type = QString::fromLatin1(dialect);
+        const bool keep = type == "DB2" || type == "Oracle" || type == "PostgreSQL";
+        Builder b(type, columns, QStringLiteral("Update"), QStringLiteral("1st"));
+        const QString statement = b.Template();
+        QStringList sets;
+        const QStringList names = keep ? keepCase : ignoreCase;
+        for (int i = 1; i < names.size(); ++i)
+            sets << b.creator.DBHelper()->QuoteName(names[i]) + "=:" + b.creator.ParamNames()[i];
+        EXPECT_EQ(statement, "update " + b.creator.DBHelper()->GetQualifiedName(QString(), "T") + " set " +
+                                 sets.join(',') + "\r\nwhere " + b.creator.DBHelper()->QuoteName("1st") +
+                                 "=:" + b.creator.ParamNames()[0] + " ")
+            << dialect;
+    }
+}

@@ -65,6 +65,8 @@ QString HtmlEscape(QStringView text) {
     for (const QChar c : text) {
         if (c == QLatin1Char('\''))
             out += QLatin1String("&#39;");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("&#13;");
         else if (const char* entity = XmlPredefinedEntity(c.unicode()))
             out += QLatin1String(entity);
         else

@@ -23,5 +23,6 @@ QString EscapeXmlText(QStringView text);
 // An attribute value: as element content, and tab and LF as "&#9;" and "&#10;"
 // (a reader would turn them into blanks).
 QString XmlEscapeAttribute(QStringView text);
-// HTML text and attribute values: & < > " as entities, ' as "&#39;".
+// HTML text and attribute values: & < > " as entities, ' as "&#39;", CR as
+// "&#13;" (a parser would turn it into LF).
 QString HtmlEscape(QStringView text);

@@ -50,12 +50,14 @@ TEST(HtmlDestination, CommandLineCellsReadBackInPython) {
     TempDir dir;
     const QString csv = dir.File("in.csv");
     testsupport::WriteBytes(csv, QString::fromUtf8("id,<i>name</i>\r\n1,<script>alert(1)</script>\r\n"
-                                                   "2,\"a & b \"\"q\"\" 'r' \U0001F600\"\r\n")
+                                                   "2,\"a & b \"\"q\"\" 'r' \U0001F600\"\r\n"
+                                                   "3,\"cr\rcrlf\r\nlf\n\"\r\n")
                                      .toUtf8());
     const QString out = dir.File("out.html");
     auto keys = e2e::CsvSessionKeys(csv, out);
     e2e::Set(keys, "DestType", "Html");
     e2e::Set(keys, "Encoding", "UTF-8 + BOM");
+    e2e::Set(keys, "SourceMultiLine", "-1");
     e2e::WriteSession(dir.File("s.qlx"), keys);
     const auto r = e2e::Quorlane({"session=" + dir.File("s.qlx")});
     ASSERT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
@@ -76,5 +78,6 @@ TEST(HtmlDestination, CommandLineCellsReadBackInPython) {
         "for r in p.rows: print(json.dumps(r))\n",
         {out});
     EXPECT_EQ(rows, QString::fromUtf8("[\"id\", \"<i>name</i>\"]\n[\"1\", \"<script>alert(1)</script>\"]\n"
-                                      "[\"2\", \"a & b \\\"q\\\" 'r' \\ud83d\\ude00\"]"));
+                                      "[\"2\", \"a & b \\\"q\\\" 'r' \\ud83d\\ude00\"]\n"
+                                      "[\"3\", \"cr\\rcrlf\\r\\nlf\\n\"]"));
 }
