@@ -58,9 +58,7 @@ void TJsonWriter::DetectNoEscaping() {
                               QStringLiteral("); its strings are escaped again"));
 }
 
-QStringList TJsonWriter::UniqueMemberNames(const QStringList& names) {
-    return UniqueNames(names, Qt::CaseSensitive);
-}
+QStringList TJsonWriter::UniqueMemberNames(const QStringList& names) { return UniqueNames(names, Qt::CaseSensitive); }
 
 void TJsonWriter::NameMembers() {
     FMemberNames = UniqueMemberNames(FColumnNames);
