@@ -23,10 +23,23 @@ namespace {
 
 constexpr qint64 MaxWorkbookBytes = qint64(2) * 1024 * 1024 * 1024 - 1;
 
+// Whether an Override of the content types names a part of the binary workbook's
+// type. A Default entry only maps an extension (producers of .xlsx files list the
+// binary type for ".bin" without holding such a part), so it does not count.
+bool OverridesBinaryWorkbook(const QByteArray& types) {
+    static const QByteArray binary = QByteArrayLiteral("application/vnd.ms-excel.sheet.binary.macroEnabled.main");
+    for (qsizetype at = types.indexOf("<Override"); at >= 0; at = types.indexOf("<Override", at + 1)) {
+        const qsizetype end = types.indexOf('>', at);
+        if (QByteArrayView(types).sliced(at, (end < 0 ? types.size() : end) - at).contains(binary))
+            return true;
+    }
+    return false;
+}
+
 // A zip package is a binary workbook when it holds the binary workbook part or
-// declares a part of its content type. Its other members' content is never
-// looked at; an archive that can not be read is left to the package reader,
-// which says what is wrong with it.
+// its content types name a part of that type. Its other members' content is
+// never looked at; an archive that can not be read is left to the package
+// reader, which says what is wrong with it.
 bool IsBinaryWorkbookPackage(QIODevice& device) {
     constexpr qint64 MaxContentTypesBytes = 16 * 1024 * 1024;
     const qint64 position = device.pos();
@@ -37,8 +50,7 @@ bool IsBinaryWorkbookPackage(QIODevice& device) {
         binary = zip.IndexOf(QStringLiteral("xl/workbook.bin")) >= 0;
         const int types = zip.IndexOf(QStringLiteral("[Content_Types].xml"));
         if (!binary && types >= 0 && qint64(zip.GetItems(types)->UncompressedSize) <= MaxContentTypesBytes)
-            binary = zip.ReadEntry(QStringLiteral("[Content_Types].xml"))
-                         .contains("application/vnd.ms-excel.sheet.binary.macroEnabled.main");
+            binary = OverridesBinaryWorkbook(zip.ReadEntry(QStringLiteral("[Content_Types].xml")));
     } catch (const std::exception&) {
         binary = false;
     }

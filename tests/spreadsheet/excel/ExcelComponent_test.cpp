@@ -341,6 +341,13 @@ TEST(ExcelComponent, FileKindIsSniffedFromMembersAndContentTypes) {
         {"xlsb by content type", Zip({{"[Content_Types].xml", XlsbTypes}, {"xl/book.bin", "b"}}),
          TWorkbookFileKind::wfkXlsb},
         {"xlsx", Zip({{"[Content_Types].xml", xlsxTypes}, {"xl/workbook.xml", big}}), TWorkbookFileKind::wfkXlsx},
+        {"xlsx mapping the .bin extension to the binary type",
+         Zip({{"[Content_Types].xml",
+               "<Types><Default Extension=\"bin\" ContentType=\"application/"
+               "vnd.ms-excel.sheet.binary.macroEnabled.main\"/>" +
+                   xlsxTypes.mid(7)},
+              {"xl/workbook.xml", big}}),
+         TWorkbookFileKind::wfkXlsx},
         {"xlsx holding the binary part's name as text",
          Zip({{"[Content_Types].xml", xlsxTypes}, {"xl/sharedStrings.xml", big + "xl/workbook.bin"}}),
          TWorkbookFileKind::wfkXlsx},
