@@ -9,15 +9,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 filter="${2:-}"
 py=/usr/bin/python3
-missing=()
-for p in python3-openpyxl python3-xlrd python3-xlwt python3-rdflib sqlite3; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$here/scripts/install-missing.sh" python3-openpyxl python3-xlrd python3-xlwt python3-rdflib sqlite3
 sources="$("$py" "$here/scripts/roundtrip.py" --sources "$filter")"
 if [ -z "$sources" ]; then
   echo "roundtrip.sh: no pair matches '$filter'" >&2
