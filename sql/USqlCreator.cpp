@@ -6,6 +6,7 @@
 #include "framework/core/UDBUtil.h"
 #include "framework/core/UDataStructUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/core/URunLog.h"
 #include "framework/engine/UTableStruct.h"
 #include "sql/UDBObjectFactory.h"
 
@@ -206,8 +207,7 @@ void TSqlCreator::LogRenamedColumn(int index, const TColumn& c) {
                                 "would take its name for an earlier column's.")
                                 .arg(index + 1)
                                 .arg(c.Name, c.SqlName);
-    TLog::Global()->Log(llWarn, message);
-    TLog::GetLogger(QStringLiteral("cmdline"))->Log(llWarn, message);
+    LogToRun(llWarn, message);
 }
 
 // The column's parameter expression: the reference ":" + parameter name, put

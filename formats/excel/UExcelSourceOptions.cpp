@@ -4,6 +4,7 @@
 #include "formats/excel/UWorkbookPasswords.h"
 #include "framework/core/UCryptUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/core/URunLog.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/model/UOptionKeys.h"
 #include "platform/UIniFile.h"
@@ -68,8 +69,7 @@ void TExcelSourceOptions::LoadFromFile(const QString& fileName, const QString& s
                             QStringLiteral("\" is used, but it is no longer written to session files: give it in ") +
                             WorkbookPasswords::EnvironmentName() +
                             QStringLiteral(" or save it in the window, and remove it from this file.");
-    TLog::Global()->Log(llWarn, message);
-    TLog::GetLogger(QStringLiteral("cmdline"))->Log(llWarn, message);
+    LogToRun(llWarn, message);
 }
 
 void TExcelSourceOptions::SetSheet(const QString& name) {

@@ -4,6 +4,7 @@
 
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
+#include "framework/core/URunLog.h"
 #include "framework/core/UWorkProgress.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 
@@ -14,8 +15,7 @@ bool IsXlsxFileName(const QString& fileName) {
 
 void LogWorkbookWarning(const QString& fileName, const QString& text) {
     const QString message = fileName + QStringLiteral(": ") + text;
-    TLog::Global()->Log(llWarn, message);
-    TLog::GetLogger(QStringLiteral("cmdline"))->Log(llWarn, message);
+    LogToRun(llWarn, message);
 }
 
 void BindPassword(TXLSComponent5& component, const QString& fileName, const QString& password,

@@ -7,6 +7,7 @@
 #include "formats/rdf/URdfFileStructCache.h"
 #include "formats/rdf/URdfTerms.h"
 #include "framework/core/ULog.h"
+#include "framework/core/URunLog.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ namespace {
 void WarnUnknownMode(const QString& mode) {
     const QString message = QStringLiteral("RdfDataMode \"") + mode +
                             QStringLiteral("\" is not \"S-P-O\": the records are read in the Relational mode");
-    TLog::Global()->Log(llWarn, message);
-    TLog::GetLogger(QStringLiteral("cmdline"))->Log(llWarn, message);
+    LogToRun(llWarn, message);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
+#include "framework/core/URunLog.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UFlatFileWriter.h"
 #include "platform/USafeFile.h"
@@ -139,18 +140,13 @@ void TBadFileCreator::SetAsideEarlierFile() {
     if (!info.isFile())
         return;
     const QString backup = FBadFileName + QStringLiteral(".bak");
-    // Told in the program's log and in the run's log.
-    const auto tell = [](int level, const QString& message) {
-        TLog::Global()->Log(level, message);
-        TLog::GetLogger(QStringLiteral("cmdline"))->Log(level, message);
-    };
     try {
         ReplaceFile(FBadFileName, backup);
     } catch (const Exception& e) {
-        tell(llWarn, QStringLiteral("The Bad File \"") + FBadFileName +
-                         QStringLiteral("\" of an earlier run could not be set aside: ") + e.Message());
+        LogToRun(llWarn, QStringLiteral("The Bad File \"") + FBadFileName +
+                             QStringLiteral("\" of an earlier run could not be set aside: ") + e.Message());
         return;
     }
-    tell(llInfo, QStringLiteral("No record was rejected: the Bad File \"") + FBadFileName +
-                     QStringLiteral("\" of an earlier run was set aside as \"") + backup + QStringLiteral("\"."));
+    LogToRun(llInfo, QStringLiteral("No record was rejected: the Bad File \"") + FBadFileName +
+                         QStringLiteral("\" of an earlier run was set aside as \"") + backup + QStringLiteral("\"."));
 }

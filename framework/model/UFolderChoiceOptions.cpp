@@ -6,6 +6,7 @@
 #include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/core/URunLog.h"
 #include "framework/engine/UFileReader.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UExcelFolderContainOptions.h"
@@ -17,10 +18,7 @@
 namespace {
 
 // A warning in the debug log and in the run log of the command line.
-void Warn(const QString& message) {
-    TLog::Global()->Log(llWarn, message);
-    TLog::GetLogger(QStringLiteral("cmdline"))->Log(llWarn, message);
-}
+void Warn(const QString& message) { LogToRun(llWarn, message); }
 
 void Inform(const QString& message) {
     TLog::Global()->Debug(message);
