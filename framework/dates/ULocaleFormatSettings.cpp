@@ -1,6 +1,7 @@
 #include "framework/dates/ULocaleFormatSettings.h"
 
 #include <memory>
+#include <mutex>
 
 #include "platform/USystemFormatSettings.h"
 
@@ -29,9 +30,16 @@ std::unique_ptr<TLocaleFormatSettings>& DefaultSlot() {
     static std::unique_ptr<TLocaleFormatSettings> slot;
     return slot;
 }
+
+// Threads that ask for the default first at once make it once.
+std::mutex& DefaultMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 }  // namespace
 
 const TLocaleFormatSettings& TLocaleFormatSettings::Default() {
+    const std::lock_guard<std::mutex> lock(DefaultMutex());
     auto& slot = DefaultSlot();
     if (!slot) {
         // The separators come from the one reading of the user's settings
@@ -45,6 +53,7 @@ const TLocaleFormatSettings& TLocaleFormatSettings::Default() {
 }
 
 void TLocaleFormatSettings::SetDefault(const TLocaleFormatSettings& settings) {
+    const std::lock_guard<std::mutex> lock(DefaultMutex());
     DefaultSlot() = std::make_unique<TLocaleFormatSettings>(settings);
 }
 
