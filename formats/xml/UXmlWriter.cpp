@@ -71,7 +71,8 @@ QString TXmlWriter::WrapCData(QStringView value, const std::function<bool(char32
     ForEachCodePoint(value, [&](char32_t c, qsizetype start, qsizetype length) {
         if (!IsXmlChar(c))
             return;
-        if (c < 0x80 || !encodable || encodable(c)) {
+        // A parser reads a CR in the section as LF: it goes as a reference too.
+        if (c != u'\r' && (c < 0x80 || !encodable || encodable(c))) {
             run += value.mid(start, length);
             return;
         }

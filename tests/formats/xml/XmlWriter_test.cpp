@@ -151,6 +151,29 @@ TEST(XmlWriter, MemoValuesInCData) {
     EXPECT_TRUE(XmllintAccepts(dir.File("m.xml")));
 }
 
+// A parser turns CR and CR LF in a CDATA section into LF: a CR goes out of the
+// section as a character reference, so the value reads back as it was.
+TEST(XmlWriter, MemoValuesKeepTheirCarriageReturns) {
+    TempDir dir;
+    const QHash<QString, TFieldType> types = {{"notes", ftMemo}};
+    const QStringList values = {"l1\rl2", "l1\r\nl2", "\r\r\n\n", "a]]>\rb"};
+    QList<QStringList> rows;
+    for (const QString& v : values)
+        rows << QStringList{v};
+    const QByteArray bytes = WriteXml(dir.File("m.xml"), "Child Element", "UTF-8", {"notes"}, types, rows);
+    EXPECT_TRUE(bytes.contains("<![CDATA[\r\nl1]]>&#xD;<![CDATA[l2\r\n]]>")) << bytes.toStdString();
+    ASSERT_TRUE(XmllintAccepts(dir.File("m.xml")));
+    // The section's own line breaks around the value are the writer's layout.
+    const QString got = e2e::Python(
+        "import sys,json,xml.etree.ElementTree as E\n"
+        "for r in E.parse(sys.argv[1]).getroot(): print(json.dumps(r[0].text[2:-6]))\n",
+        {dir.File("m.xml")});
+    const QStringList lines = got.split('\n');
+    ASSERT_EQ(lines.size(), values.size()) << got.toStdString();
+    const QStringList want = {"\"l1\\rl2\"", "\"l1\\r\\nl2\"", "\"\\r\\r\\n\\n\"", "\"a]]>\\rb\""};
+    EXPECT_EQ(lines, want);
+}
+
 TEST(XmlWriter, UnknownSourceColumnIsValueError) {
     TempDir dir;
     TXmlWriter w;
