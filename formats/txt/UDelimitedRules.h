@@ -17,13 +17,12 @@
 // table's.
 namespace DelimitedRules {
 
-// Blank: LF, CR and the space; skipped before and after a value, kept inside
-// an unquoted one. Control: the characters 1 to 31 other than tab, LF and CR;
-// skipped before and after a value, they end an unquoted one. Other: the rest,
-// among them the tab and the character 0.
-// A delimiter that is a blank or control character works as a control
-// character, and a quote character that is one is of its own class (it never
-// opens a value). Both: the quote character is the delimiter too.
+// Blank: the characters 1 to 32 other than tab (LF, CR, the space and the
+// control characters); skipped before and after a value, kept inside an
+// unquoted one. Other: the rest, among them the tab and the character 0.
+// Control: a delimiter that is a blank; skipped before and after a value, it
+// ends an unquoted one. A quote character that is a blank is of its own class
+// (it never opens a value). Both: the quote character is the delimiter too.
 enum Class : std::uint8_t { Delimiter, Quote, Both, Blank, Control, Other, ClassCount };
 
 enum State : std::uint8_t {
@@ -68,17 +67,13 @@ inline constexpr Rule kRules[StateCount][ClassCount] = {
 // does it end an empty value.
 inline constexpr Action kAtEnd[StateCount] = {Skip, Empty, Skip, Skip, Skip, Skip};
 
-// The class of a character that is neither the delimiter nor the quote character.
-constexpr Class BaseOf(char32_t c) {
-    if (c == u'\n' || c == u'\r' || c == u' ')
-        return Blank;
-    return c != 0 && c != u'\t' && c < 32 ? Control : Other;
-}
+// The class of a character that is neither the delimiter nor the quote
+// character. A control character inside an unquoted value is part of it.
+constexpr Class BaseOf(char32_t c) { return c != 0 && c != u'\t' && c <= 32 ? Blank : Other; }
 // Above this every character is Other.
 inline constexpr char32_t kLastSpecial = 32;
 
-// The class of the delimiter: one that is a blank or control character works
-// as a control character.
+// The class of the delimiter: one that is a blank works as Control.
 constexpr Class DelimiterClassOf(char32_t delimiter, char32_t quote) {
     if (BaseOf(delimiter) != Other)
         return Control;
@@ -368,7 +363,7 @@ constexpr bool SplitterFollowsTable() {
         if ((kAtEnd[s] == Empty) != (s == Delimited))
             return false;
     // An unquoted value keeps its quote characters and blanks and ends at the
-    // delimiter (into Delimited) or a control character (into AfterValue).
+    // delimiter (into Delimited) or a delimiter that is a blank (into AfterValue).
     if (!(Runs(Unquoted, Quote) && Runs(Unquoted, Blank) && Runs(Unquoted, Other)) ||
         kRules[Unquoted][Delimiter] != Rule{Delimited, Skip} || kRules[Unquoted][Both] != Rule{Delimited, Skip} ||
         kRules[Unquoted][Control] != Rule{AfterValue, Skip})

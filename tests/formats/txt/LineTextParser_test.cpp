@@ -53,10 +53,14 @@ TEST(LineTextParser, SplitRules) {
         {"a,\"unclosed, value", u',', q, {"a", "unclosed, value"}},
         {"\"two\r\nlines\",x", u',', q, {"two\r\nlines", "x"}},
         {"a,b\x01"
-         "c",
+         "c\x1b,\x02\x0b"
+         "d",
          u',',
          q,
-         {"a", "b", "c"}},  // a control character ends a value
+         {"a",
+          "b\x01"
+          "c\x1b",
+          "d"}},  // control characters belong to an unquoted value, not before it
         {QString("ab") + QChar(0) + ",c", u',', q, {QString("ab") + QChar(0), "c"}},  // character 0 is data
         {QString("1,x") + QChar(0) + "y,3", u',', q, {"1", QString("x") + QChar(0) + "y", "3"}},
         {QString("\"a") + QChar(0) + "\",", u',', q, {QString("a") + QChar(0), ""}},
@@ -82,8 +86,9 @@ TEST(LineTextParser, QuoteScanTellsAnOpenQuotedValue) {
         {{"ab\"c,\"d"}, true},
         {{"\"p\"q,r"}, false},
         {{"\"p\"\"q"}, true},
-        {{"x,  \"y"}, true},   // blanks before a quoted value
-        {{"x\x01\"y"}, true},  // a control character ends a value
+        {{"x,  \"y"}, true},    // blanks before a quoted value
+        {{"x\x01\"y"}, false},  // a control character does not end a value
+        {{"x,\x01\"y"}, true},
         {{"x,\"\"", ""}, false},
     };
     for (const Case& c : cases) {
@@ -119,8 +124,9 @@ TEST(DelimitedRules, TableHoldsTheDocumentedRules) {
         {"a quote inside an unquoted value is data", Unquoted, u'"', u',', u'"', {Unquoted, Keep}},
         {"blanks inside an unquoted value are kept", Unquoted, u' ', u',', u'"', {Unquoted, Keep}},
         {"LF inside an unquoted value is kept", Unquoted, u'\n', u',', u'"', {Unquoted, Keep}},
-        {"a control character ends an unquoted value", Unquoted, 1, u',', u'"', {AfterValue, Skip}},
-        {"a space delimiter works as a control character", Unquoted, u' ', u' ', u'"', {AfterValue, Skip}},
+        {"a control character inside an unquoted value is kept", Unquoted, 1, u',', u'"', {Unquoted, Keep}},
+        {"a space delimiter ends an unquoted value", Unquoted, u' ', u' ', u'"', {AfterValue, Skip}},
+        {"a control character delimiter ends an unquoted value", Unquoted, 1, 1, u'"', {AfterValue, Skip}},
         {"a delimiter ends an unquoted value", Unquoted, u';', u';', u'"', {Delimited, Skip}},
         {"a delimiter inside a quoted value is data", Quoted, u',', u',', u'"', {Quoted, Keep}},
         {"a quote in a quoted value may close it", Quoted, u'"', u',', u'"', {QuoteSeen, Mark}},
@@ -155,7 +161,7 @@ TEST(LineTextParser, ThreeSplittersAgreeOnOddQuoteCharacters) {
     const Case cases[] = {
         {",a, ,b", u',', u',', {"a", "b"}, false}, {",a,,,b", u',', u',', {"a,", "b"}, false},
         {",a, ,,b", u',', u',', {"a", "b"}, true}, {"a; b", u';', u' ', {"a", "b"}, false},
-        {" a b", u';', u' ', {"a b"}, false},      {"x\x01y", u',', QChar(1), {"x", "y"}, false},
+        {" a b", u';', u' ', {"a b"}, false},      {"x\x01y", u',', QChar(1), {"x\x01y"}, false},
     };
     for (const Case& c : cases) {
         const std::string where = c.Text.toStdString();

@@ -5,6 +5,7 @@
 #include "framework/core/UMemoryLogAppender.h"
 #include "framework/engine/UFileLineCountCache.h"
 #include "formats/txt/UTxtReader.h"
+#include "support/E2ESupport.h"
 #include "support/TestSupport.h"
 
 using testsupport::DataPath;
@@ -188,6 +189,34 @@ TEST(TxtReader, MultiLineMatchesPythonCsv) {
     EXPECT_EQ(Names(r), theirs.first());
     EXPECT_EQ(ReadAll(r), theirs.mid(1));
     EXPECT_EQ(r.RecordCount(), theirs.size());
+}
+
+// Control characters inside and after an unquoted value belong to it, as
+// python3's csv module reads them, in UTF-8 (read as bytes) and UTF-16 alike,
+// one line per record or many.
+TEST(TxtReader, ControlCharactersInsideValuesMatchPythonCsv) {
+    testsupport::TempDir dir;
+    for (const char* encoding : {"utf-8", "utf-16"}) {
+        const QString path = dir.File(QStringLiteral("controls-%1.csv").arg(QLatin1String(encoding)));
+        e2e::Python(QStringLiteral("import csv,sys\n"
+                                   "rows=[['id','v','w']]+[[str(c),'a'+chr(c)+'b','z'+chr(c)] "
+                                   "for c in list(range(1,9))+list(range(11,13))+list(range(14,32))]\n"
+                                   "with open(sys.argv[1],'w',newline='',encoding=sys.argv[2]) as f: "
+                                   "csv.writer(f,lineterminator='\\r\\n').writerows(rows)\n"),
+                    {path, QLatin1String(encoding)});
+        const QList<QStringList> theirs =
+            testsupport::PythonCsvRecords(path, QStringLiteral(","), QStringLiteral("\""), QLatin1String(encoding));
+        ASSERT_EQ(theirs.size(), 29);
+        for (const bool multiLine : {false, true}) {
+            TTxtReader r;
+            r.InitFile(path);
+            r.SetEncodingName(QLatin1String(encoding) == QLatin1String("utf-8") ? "UTF-8" : "Unicode");
+            r.SetHeader(true);
+            r.SetMultiLine(multiLine);
+            r.Open();
+            EXPECT_EQ(ReadAll(r), theirs.mid(1)) << encoding << " multi-line " << multiLine;
+        }
+    }
 }
 
 // Over-long records keep their extra values for the loop to see; short ones are
