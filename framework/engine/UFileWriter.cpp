@@ -37,10 +37,8 @@ void TFileWriter::InitBySource(const QString& tableName, const QStringList& colu
     if (FColumnNames.isEmpty())
         FColumnNames = columnNames;
     FSourceColumnNames = columnNames;
-    FFieldTypes.clear();
-    for (auto it = fieldTypes.cbegin(); it != fieldTypes.cend(); ++it)
-        if (!it.key().isEmpty())
-            FFieldTypes.insert(it.key(), it.value());
+    // A column without a name (a header cell left empty) has its type too.
+    FFieldTypes = fieldTypes;
     UpdateSourceFieldTypes();
 }
 
