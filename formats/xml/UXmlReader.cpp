@@ -211,6 +211,9 @@ std::vector<TXmlNode*> TXmlReader::ChildrenToVisit(TXmlNode* node, bool atRecord
     std::vector<TXmlNode*> visit;
     if (children.empty())
         return visit;
+    // The values walk visits every child: a repeated one refuses its record.
+    if (!names && RecordOn.isEmpty())
+        return children;
     const bool many = children.size() >= size_t(ManyChildren);
     const TXmlNode* first = node->GetContainers(0);
     if (names && children.size() >= 2 &&
@@ -280,7 +283,13 @@ void TXmlReader::FetchDataListOnNode(const QString& prefix, TXmlNode* node, int 
         QString value = cached ? ValueOf(n) : n->GetValueUnicode();
         const QString by = n->GetKind() == nkAttribute ? QLatin1Char('@') + path : path;
         QString& earlier = placing.By[size_t(column)];
-        // The same path again (a repeated element) takes the column over.
+        if (earlier == by && RecordOn.isEmpty()) {
+            if (const QString text = RepeatedText(by, column); !placing.Problems.contains(text))
+                placing.Problems << text;
+            placing.Extras << std::move(value);
+            return;
+        }
+        // With RecordOn the same path again (a record-on item) takes the column over.
         if (!earlier.isEmpty() && earlier != by) {
             placing.Problems << SharedColumnText(earlier, by, column);
             placing.Extras << std::exchange(values[size_t(column)], std::move(value));
@@ -313,6 +322,12 @@ QString TXmlReader::NoColumnText(const QString& by) {
     return (attribute ? QStringLiteral("The attribute \"") : QStringLiteral("The element \"")) +
            by.mid(attribute ? 1 : 0) + QStringLiteral("\" has no column: the columns are named from the first ") +
            QString::number(SampleRecords) + QStringLiteral(" records");
+}
+
+QString TXmlReader::RepeatedText(const QString& by, int column) const {
+    return QStringLiteral("The element \"") + by +
+           QStringLiteral("\" stands more than once in the record: its column [") + FColumnNames.value(column) +
+           QStringLiteral("] holds one value");
 }
 
 QString TXmlReader::SharedColumnText(const QString& earlier, const QString& later, int column) const {

@@ -31,8 +31,9 @@ class TXmlNode;
 //
 // A value that finds no place refuses its record (Next raises, the values go
 // to GetExtraValues): an element or attribute whose path is no column (first
-// met after the records that name the columns), or a second name on one column
-// (an attribute and an element of one name, names differing only in case).
+// met after the records that name the columns), a second name on one column
+// (an attribute and an element of one name, names differing only in case), or
+// an element that stands twice in a record without RecordOn.
 class TXmlReader : public TFileReader {
     QUORLANE_CLASS(TXmlReader)
 public:
@@ -139,6 +140,8 @@ private:
     // marked by "@" is an attribute's.
     static QString NoColumnText(const QString& by);
     QString SharedColumnText(const QString& earlier, const QString& later, int column) const;
+    // An element met again in one record (without RecordOn).
+    QString RepeatedText(const QString& by, int column) const;
     // Moves to the next row without refusing it: Next then refuses, GotoIndex does not.
     void Advance();
     // Raises with the problems of the current row, unless previewing.

@@ -699,6 +699,12 @@ void TXmlReader::FetchRowByPaths(TRowMaker& maker, int path, int exact, TXmlNode
         const int by = exactAt * 2 + (attribute ? 1 : 0);
         int& earlier = into.By[size_t(column)];
         std::string& value = into.Values[size_t(column)];
+        if (earlier == by && RecordOn.isEmpty()) {
+            if (const QString text = RepeatedText(maker.ExactText(exactAt), column); !into.Problems.contains(text))
+                into.Problems << text;
+            into.Extras << Utf8ToWideString(n->ValueUtf8(maker.Scratch));
+            return;
+        }
         if (earlier >= 0 && earlier != by) {
             const auto marked = [&maker](int b) {
                 const QString text = maker.ExactText(b / 2);
@@ -720,13 +726,13 @@ void TXmlReader::FetchRowByPaths(TRowMaker& maker, int path, int exact, TXmlNode
             put(maker.Child(path, a), maker.ExactChild(exact, a), a, true);
     if (!containers)
         return;
-    // ChildrenToVisit's choice: the first child of each name at the record's
-    // level or among many children, else every child.
+    // ChildrenToVisit's choice: every child without RecordOn; with it the
+    // first child of each name at the record's level or among many children.
     std::vector<TXmlNode*>& visit = maker.Visit(depth);
     for (int i = node->GetTagNodeCount(); i < count; ++i)
         if (TXmlNode* n = node->GetNodes(i); IsContainer(n))
             visit.push_back(n);
-    if (visit.size() >= size_t(ManyChildren) || maker.IsEmpty(path)) {
+    if (!RecordOn.isEmpty() && (visit.size() >= size_t(ManyChildren) || maker.IsEmpty(path))) {
         const uint32_t pass = maker.NewPass();
         size_t kept = 0;
         for (TXmlNode* c : visit)

@@ -34,8 +34,10 @@ TEST(XmlReader, RecordsOfTheDataItem) {
     EXPECT_EQ(t.Columns, (QStringList{"id", "kind", "a", "b", "c"}));
     ASSERT_EQ(t.Rows.size(), 3);
     EXPECT_EQ(t.Total, 3);
-    // the first of the repeated c children gives the value
-    EXPECT_EQ(t.Rows[0], (QStringList{"1", "fruit", "A1", "B1", "C1a"}));
+    // c stands three times: the record is refused, the later values kept after the columns
+    EXPECT_EQ(t.Rows[0], (QStringList{"ERROR: The element \"c\" stands more than once in the record: its column [c] "
+                                      "holds one value.",
+                                      "C1b", "C1c"}));
     EXPECT_EQ(t.Rows[1], (QStringList{"2", "", "A2", "B2", "C2"}));
     EXPECT_EQ(t.Rows[2], (QStringList{"3", "", "A3", "", ""}));
 }
@@ -70,11 +72,15 @@ TEST(XmlReader, EmptyDataItemReadsTheRootAsOneRecord) {
     EXPECT_EQ(r.ColumnNames(), (QStringList{"version"}));  // items are not value nodes
 }
 
+// The children between the first and the last of one name give columns; the
+// name that stands twice refuses its records, its later value kept.
 TEST(XmlReader, ChildrenBetweenFirstAndLastOfOneNameAreKept) {
     const TTable t = Read(Data("first_and_last_child_share_a_name.xml"), QStringLiteral("<root>|<rec>"));
     EXPECT_EQ(t.Columns, (QStringList{"x", "y", "z"}));
-    EXPECT_EQ(t.Rows[0], (QStringList{"first", "Y", "Z"}));
-    EXPECT_EQ(t.Rows[1], (QStringList{"1", "2", "3"}));
+    const QString refused =
+        QStringLiteral("ERROR: The element \"x\" stands more than once in the record: its column [x] holds one value.");
+    EXPECT_EQ(t.Rows[0], (QStringList{refused, "last"}));
+    EXPECT_EQ(t.Rows[1], (QStringList{refused, "4"}));
 }
 
 TEST(XmlReader, SublevelsAndInnerPaths) {
@@ -216,7 +222,13 @@ TEST(XmlReader, SampledChildrenGiveEveryNameOnce) {
     EXPECT_EQ(m.RecordTagCandidates(), (QStringList{"p", "q", "last"}));
     const TTable whole = Read(big, QStringLiteral("<root>"));
     EXPECT_EQ(whole.Columns, (QStringList{"p", "q", "last"}));
-    EXPECT_EQ(whole.Rows[0], (QStringList{"0", "2", "end"}));
+    // One record of many p and q: refused once for each, every later value kept.
+    ASSERT_FALSE(whole.Rows[0].isEmpty());
+    EXPECT_EQ(whole.Rows[0][0],
+              "ERROR: The element \"p\" stands more than once in the record: its column [p] holds one "
+              "value. The element \"q\" stands more than once in the record: its column [q] holds "
+              "one value.");
+    EXPECT_EQ(whole.Rows[0].size(), 1 + 399 + 199);
 }
 
 // A value that finds no column refuses its record, naming what it is, and is
@@ -278,6 +290,21 @@ TEST(XmlReader, ValuesWithoutAPlaceRefuseTheirRecord) {
          {{"ERROR: The element \"s/a\" and the element \"s/A\" fall on one column [s/a]: names are matched without "
            "case.",
            "lower"},
+          {"0"}}},
+        {"an element twice in a record, apart",
+         records("<r><id>1</id><n>x</n><id>2</id></r>", "<r><id>#</id><n>y</n></r>", 11, ""),
+         1,
+         {},
+         {"id", "n"},
+         {{"ERROR: The element \"id\" stands more than once in the record: its column [id] holds one value.", "2"},
+          {"0", "y"}}},
+        {"an element three times below the record",
+         records("<r><s><v>a</v><v>b</v><v>c</v></s></r>", "<r><s><v>#</v></s></r>", 11, ""),
+         2,
+         {},
+         {"s/v"},
+         {{"ERROR: The element \"s/v\" stands more than once in the record: its column [s/v] holds one value.", "b",
+           "c"},
           {"0"}}},
         {"a record-on item's late name",
          records("", "<r k=\"#\"><it><v>#</v></it></r>", 11,
