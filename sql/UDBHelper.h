@@ -24,6 +24,17 @@ public:
     // A complete string literal that the database reads back as the text,
     // whatever its escape settings. Raises for a text holding NUL.
     virtual QString StringLiteral(const QString& text) const;
+    // Whether the database reads a plain number (IsSqlNumber) written bare as
+    // that very number; one it would not goes as a string literal.
+    virtual bool KeepsNumber(const QString& number) const {
+        Q_UNUSED(number);
+        return true;
+    }
+    virtual bool KeepsNumber(QByteArrayView number) const {
+        Q_UNUSED(number);
+        return true;
+    }
+    QString NumberLiteral(const QString& number) const { return KeepsNumber(number) ? number : StringLiteral(number); }
     virtual bool CapabilityA() const { return true; }
     virtual int GetBatchRowCount() const { return 1000; }
     // The insert-or-update statement; the values stand at the columns' positions.

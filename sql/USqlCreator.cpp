@@ -341,7 +341,7 @@ bool TSqlCreator::AppendValueUtf8(int index, QByteArrayView value, QByteArray& o
     case ckNumber:
         // NumberExpr's common case.
         if (c.NumberFormat != nfNormal || !IsSqlNumber(value) ||
-            FNumberParser->ImportDecimalSeparator == QLatin1Char(','))
+            FNumberParser->ImportDecimalSeparator == QLatin1Char(',') || !FDBHelper->KeepsNumber(value))
             return false;
         out.append(value);
         return true;
@@ -471,7 +471,7 @@ QString TSqlCreator::ParseNumber(TColumn& c, const QString& text, bool* isNumber
 QString TSqlCreator::NumberExpr(TColumn& c, const QString& value) {
     // The common case: a plain number in a column already read as plain numbers.
     if (c.NumberFormat == nfNormal && IsSqlNumber(value) && FNumberParser->ImportDecimalSeparator != QLatin1Char(','))
-        return value;
+        return FDBHelper->NumberLiteral(value);
     QString v = LineBreaksAsBlanks(value);
     const QString t = v.toLower().trimmed();
     if (t.contains(QLatin1Char('('))) {
@@ -494,7 +494,7 @@ QString TSqlCreator::NumberExpr(TColumn& c, const QString& value) {
     const QString n = ParseNumber(c, v, nullptr);
     if (!IsSqlNumber(n) || !FNumberParser->GroupsThousands(v, c.NumberFormat, QStringLiteral("SQL")))
         NotANumber(c, value);
-    return n;
+    return FDBHelper->NumberLiteral(n);
 }
 
 QString TSqlCreator::BooleanExpr(TColumn& c, const QString& value) {

@@ -11,6 +11,10 @@ public:
     // the sqlite3 shell drops a CR that ends a line of its input, even inside
     // a literal, so a text holding CR LF is written replace('…',mark,char(13)).
     QString StringLiteral(const QString& text) const override;
+    // SQLite reads an integer past 64 bits, or a decimal of more digits than a
+    // double holds, as the nearest double.
+    bool KeepsNumber(const QString& number) const override;
+    bool KeepsNumber(QByteArrayView number) const override;
     QString GetUpsertSql(const QString& schema, const QString& table, const QString& key, const QStringList& columns,
                          const QStringList& values) const override;
     bool UseStringToDateFunction() const override { return false; }

@@ -229,3 +229,52 @@ TEST(SqliteRoundTrip, ImpossibleSecondsAreRefusedNotReadAsAZone) {
                                        c.Sql.toUtf8() + "'\nSELECT id, at, tz FROM S ORDER BY id;\n");
     EXPECT_EQ(QString::fromUtf8(got).split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.Kept);
 }
+
+// SQLite reads an integer past 64 bits, or a decimal of more digits than a
+// double holds, as the nearest double: such numbers of a numeric column go as
+// text, which a column without a type keeps as written; the others stay numbers
+// (the reals as the exact doubles of 0.1, the largest and the smallest).
+TEST(SqliteRoundTrip, NumbersADoubleWouldChangeStayText) {
+    TempDir dir;
+    const QString csv = dir.File(QStringLiteral("n.csv")), sql = dir.File(QStringLiteral("n.sql"));
+    QByteArray bytes = CsvLine({QStringLiteral("id"), QStringLiteral("num")});
+    const QStringList values = {"1",
+                                "2",
+                                "3",
+                                "4",
+                                "5",
+                                "6",
+                                "7",
+                                "8",
+                                "9",
+                                "10",  // the sample: plain numbers
+                                "9223372036854775807",
+                                "-9223372036854775808",
+                                "9223372036854775808",
+                                "18446744073709551616",
+                                "0.1",
+                                "0.12345678901234567890",
+                                "1e400",
+                                "1.7976931348623157e308",
+                                "123456789012345678.5",
+                                "5e-324"};
+    for (int i = 0; i < values.size(); ++i)
+        bytes += CsvLine({QString::number(i + 1), values[i]});
+    testsupport::WriteBytes(csv, bytes);
+    WriteSession(dir.File(QStringLiteral("n.qlx")),
+                 SqlSessionKeys(csv, sql, QStringLiteral("SQLite"), QStringLiteral("N"), QStringLiteral("Insert")));
+    const auto r = testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("n.qlx"))});
+    ASSERT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    const QByteArray got = RunTool(
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-bail"), QStringLiteral("-separator"), QStringLiteral("|"), dir.File(QStringLiteral("n.db"))},
+        QByteArray("CREATE TABLE N (id INTEGER, num);\n.read '") + sql.toUtf8() +
+            "'\nSELECT id, typeof(num), CASE typeof(num) WHEN 'real' THEN ieee754(num) ELSE num END "
+            "FROM N WHERE id > 10 ORDER BY id;\n");
+    EXPECT_EQ(
+        QString::fromUtf8(got).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({"11|integer|9223372036854775807", "12|integer|-9223372036854775808", "13|text|9223372036854775808",
+                     "14|text|18446744073709551616", "15|real|ieee754(3602879701896397,-55)",
+                     "16|text|0.12345678901234567890", "17|text|1e400", "18|real|ieee754(9007199254740991,971)",
+                     "19|text|123456789012345678.5", "20|real|ieee754(1,-1074)"}));
+}
