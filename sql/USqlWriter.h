@@ -18,6 +18,7 @@ public:
 
     void InitBySourceTableStruct(TTableStruct* tableStruct) override;
     bool WantsSourceSample() const override { return true; }
+    bool WantsExactNumbers() const override { return true; }
     void ReadSourceSample(const QList<QStringList>& sampleRows) override;
     // Builds the statement template (a mode the columns can not carry fails
     // here, before any file is touched), opens the file, writes the delete head.

@@ -374,6 +374,8 @@ QString TDirectExcelObject::CellValue(int row, int column) {
     const TCell* c = Find(row - 1, column - 1);
     if (!c)
         return {};
+    if (FExactNumbers && c->Kind == TCell::ckNumber && c->Text == XLSGeneralNumber(c->Number))
+        return XLSExactGeneralNumber(c->Number);
     return c->Kind == TCell::ckBoolean ? XLSBooleanText(c->Boolean) : c->Text;
 }
 

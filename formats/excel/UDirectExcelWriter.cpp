@@ -176,6 +176,27 @@ bool ReadsBackAsNumber(const Text& text, char16_t separator, double& value) {
         return false;
     return true;
 }
+// A number of a source whose numbers are doubles with every digit: the
+// shortest text that reads back as its double, up to 17 digits.
+bool ReadsBackExactly(const QString& text, char16_t separator, double& value) {
+    std::string bytes = text.toStdString();
+    if (bytes.empty() || bytes.size() > 32)
+        return false;
+    if (separator != u'.') {
+        const size_t at = bytes.find(char(separator));
+        if (separator > 0x7F || at == std::string::npos)
+            return false;
+        bytes[at] = '.';
+    }
+    const auto r = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+    if (r.ec != std::errc() || r.ptr != bytes.data() + bytes.size() || !std::isfinite(value))
+        return false;
+    char shortest[32];
+    const auto w = std::to_chars(shortest, shortest + sizeof shortest, value);
+    return QString::fromLatin1(shortest, int(w.ptr - shortest))
+               .compare(QString::fromStdString(bytes), Qt::CaseInsensitive) == 0;
+}
+
 // Whether a value of a numeric column is ASCII; then begin and end enclose
 // it trimmed as QString::trimmed would.
 bool TrimAscii(QByteArrayView text, qsizetype& begin, qsizetype& end) {
@@ -688,14 +709,16 @@ void TDirectExcelWriter::SelectSheet() {
 }
 
 // Numbers go into numeric columns as numbers when the cell reads back as the
-// same text (with the user's decimal separator); any other value is kept as a
+// same text (with the user's decimal separator), or, from a source whose
+// numbers are doubles, as the same double; any other value is kept as a
 // text cell (leading zeros, long ids, "nan", a point under a decimal comma);
 // an empty value leaves the cell empty.
 void TDirectExcelWriter::WriteCell(int columnIndex, const QString& text) {
     if (FTypedColumns && IsNumericFieldType(SourceFieldType(columnIndex))) {
         const QString trimmed = text.trimmed();
         double v = 0;
-        if (ReadsBackAsNumber(trimmed, FDecimalSeparator, v)) {
+        if (ReadsBackAsNumber(trimmed, FDecimalSeparator, v) ||
+            (FExactNumbers && ReadsBackExactly(trimmed, FDecimalSeparator, v))) {
             if (FDirect)
                 PutCell(columnIndex, true, v, QString());
             else

@@ -72,6 +72,7 @@ void TExcelReader::Open() {
     Close();
     LogFileInfo();
     OpenForRecords(FFileName);
+    FExcel->SetExactNumbers(FExactNumbers);
     SelectSheetByName(FSheetName);
     FSheetName = FExcel->GetCurrentSheetName();
     FColumnNames = FExcel->GetCurrentFirstRow();
@@ -207,6 +208,13 @@ bool TExcelReader::HasMore() {
 }
 
 bool TExcelReader::IsTotalEstimated() { return !FAllSheets && FExcel && FExcel->RowCountDeclared(); }
+
+bool TExcelReader::SetExactNumbers(bool exact) {
+    FExactNumbers = exact;
+    if (FExcel)
+        FExcel->SetExactNumbers(exact);
+    return exact;
+}
 
 void TExcelReader::Next() {
     MoveOn();

@@ -37,6 +37,7 @@ public:
     bool WantsLineCount() override { return false; }
     QString ColumnValueNoFileName(int index) override;
     QStringList GetExtraValues() override;
+    bool SetExactNumbers(bool exact) override;
     virtual void OpenWorkbook(const QString& fileName);
     // The workbook opened for reading its records; by default OpenWorkbook.
     virtual void OpenForRecords(const QString& fileName) { OpenWorkbook(fileName); }
@@ -66,6 +67,7 @@ public:
 
 protected:
     TExcelObject* FExcel = nullptr;  // the access in use; owned by the subclass
+    bool FExactNumbers = false;
 
 private:
     int HeaderRows() const;

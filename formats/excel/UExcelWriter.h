@@ -25,6 +25,8 @@ public:
     // and the value is surely short enough for a cell.
     bool SetValueUtf8(int columnIndex, QByteArrayView value) override;
     void Write() override;
+    bool WantsExactNumbers() const override { return true; }
+    void SetExactNumbers(bool exact) override { FExactNumbers = exact; }
 
     // Keeps the first 28 characters, so that "_" and a counter fit in 31; a
     // sheet of the existing destination is still found by the whole name.
@@ -40,6 +42,7 @@ public:
     const QString& CurrentSheetName() const { return FSheetName; }
 
 protected:
+    bool FExactNumbers = false;  // the source's numbers are doubles with every digit
     virtual void ContinueSheet() = 0;
     virtual void DeleteSheetIfExists() = 0;
     virtual void AddSheet() = 0;

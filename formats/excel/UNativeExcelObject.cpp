@@ -104,4 +104,12 @@ QVariant TNativeExcelObject::CellVariant(int row, int column) { return Current()
 
 QString TNativeExcelObject::CellText(int row, int column) { return Current().GetAsString(column - 1, row - 1); }
 
-QString TNativeExcelObject::CellValue(int row, int column) { return Current().GetAsFmtString(column - 1, row - 1); }
+QString TNativeExcelObject::CellValue(int row, int column) {
+    QString text = Current().GetAsFmtString(column - 1, row - 1);
+    if (FExactNumbers) {
+        const QVariant v = Current().GetAsVariant(column - 1, row - 1);
+        if (v.typeId() == QMetaType::Double && text == XLSGeneralNumber(v.toDouble()))
+            return XLSExactGeneralNumber(v.toDouble());
+    }
+    return text;
+}

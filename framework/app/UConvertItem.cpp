@@ -183,6 +183,7 @@ void TConvertItem::Prepare() {
 
     LogStep(QStringLiteral("ConfigDataReaderWithConvertRowsSelectOptions"));
     ConfigDataReaderWithConvertRowsSelectOptions();
+    FDataWriter->SetExactNumbers(FDataReader->SetExactNumbers(FDataWriter->WantsExactNumbers()));
 
     if (FDataWriter->WantsSourceTableStruct()) {
         LogStep(QStringLiteral("FDataWriter.InitBySourceTableStruct"));

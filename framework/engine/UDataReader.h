@@ -53,6 +53,14 @@ public:
     // while its caller takes them in order; set before GotoIndex. Readers
     // that cannot, and wrappers that change which records are read, ignore it.
     virtual void SetReadAhead(bool allow) { Q_UNUSED(allow); }
+    // Asks for numbers with every digit their double needs where the reader
+    // would give fewer (a workbook's General format shows fifteen); set for a
+    // writer that keeps numbers as values (WantsExactNumbers). True when the
+    // reader's numbers are then doubles written with every digit.
+    virtual bool SetExactNumbers(bool exact) {
+        Q_UNUSED(exact);
+        return false;
+    }
     // Number of data records delivered, an estimate when IsTotalEstimated(), -1 when unknown.
     virtual int GetTotalRows() = 0;
     virtual int GetColumnCount() = 0;

@@ -34,6 +34,11 @@ public:
         return false;
     }
     virtual void Write() {}
+    // Whether the writer keeps numbers as values (a workbook, a database)
+    // and so wants them with every digit (TDataReader::SetExactNumbers), and
+    // whether the source's numbers are doubles written with every digit.
+    virtual bool WantsExactNumbers() const { return false; }
+    virtual void SetExactNumbers(bool exact) { Q_UNUSED(exact); }
     // Drops the output of a failed run and leaves the target as it was.
     virtual void CancelWork() {}
 

@@ -47,6 +47,9 @@ public:
     virtual QVariant CellVariant(int row, int column) = 0;
     virtual QString CellText(int row, int column) = 0;
     virtual QString CellValue(int row, int column) = 0;
+    // CellValue gives a number of the General format with every digit its
+    // double needs, not the fifteen a sheet shows.
+    void SetExactNumbers(bool exact) { FExactNumbers = exact; }
     // True when the current sheet holds no value in this row or after it. An
     // access whose row counts are exact answers false; one that took a
     // sheet's extent from what the file declares finds out as it reads.
@@ -64,6 +67,7 @@ public:
     }
 
 protected:
+    bool FExactNumbers = false;
     QString FFileName;
     int SheetIndex = 0;
     QStringList FSheetNames;

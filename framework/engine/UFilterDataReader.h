@@ -27,6 +27,7 @@ public:
         return Inner->FilteredValueRef(index, scratch);
     }
     bool Utf8ValueRef(int index, QByteArrayView& value) override { return Inner->Utf8ValueRef(index, value); }
+    bool SetExactNumbers(bool exact) override { return Inner->SetExactNumbers(exact); }
     int GetTotalRows() override;
     int GetColumnCount() override;
     // Passed on from the inner reader: a wrapper never turns an estimate into an exact count.

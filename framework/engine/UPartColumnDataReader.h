@@ -23,6 +23,7 @@ public:
     QString FilteredValue(int index) override;
     const QString& FilteredValueRef(int index, QString& scratch) override;
     bool Utf8ValueRef(int index, QByteArrayView& value) override;
+    bool SetExactNumbers(bool exact) override { return Inner->SetExactNumbers(exact); }
     // The records stay the inner reader's, in its order.
     void SetReadAhead(bool allow) override { Inner->SetReadAhead(allow); }
 

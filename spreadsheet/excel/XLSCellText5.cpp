@@ -194,6 +194,22 @@ QString XLSGeneralNumber(double value) {
     return text;
 }
 
+QString XLSExactGeneralNumber(double value) {
+    QString text = GeneralNumber(value);
+    if (std::isfinite(value) && std::strtod(text.toLatin1().constData(), nullptr) != value) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, value);
+        text = QString::fromLatin1(buf, int(r.ptr - buf)).toUpper();
+    }
+    const QChar separator = TSystemFormatSettings::System().DecimalSeparator;
+    if (separator != u'.') {
+        const qsizetype point = text.indexOf(u'.');
+        if (point >= 0)
+            text[point] = separator;
+    }
+    return text;
+}
+
 QString XLSBooleanText(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 
 QString XLSBuiltInDateCode(int id, bool wholeDay) {

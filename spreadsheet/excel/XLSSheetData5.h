@@ -44,6 +44,9 @@ struct TXLSBiffBlip;
 // number as the cell format's number format shows it (the built-in date and
 // time ids in the user's short date and long time).
 QString XLSGeneralNumber(double value);
+// The General text where its fifteen digits read back as the same double,
+// else the shortest text that does (a workbook or database keeps the value).
+QString XLSExactGeneralNumber(double value);
 QString XLSBooleanText(bool value);
 QString FormatCellNumber(const TXc12Manager& manager, const TXc12XF* xf, double value);
 // The code the built-in date and time ids 14, 20 and 22 are shown with (for

@@ -209,3 +209,43 @@ TEST(ExcelWholeValues, DatesASpreadsheetCanNotShowAreWrittenAsLibreOfficeShowsTh
         }
     }
 }
+
+// Numbers of the General format, from .xlsx (openpyxl) and .xls (xlwt), reach
+// a workbook or a database as the doubles the source holds, read back by
+// openpyxl, xlrd and SQLite; a text destination gets the fifteen digits a
+// sheet shows.
+TEST(ExcelWholeValues, NumbersReachWorkbooksAndDatabasesWithEveryDigit) {
+    const QString shown = QStringLiteral(R"(["0.333333333333333", "9.00719925474099E15", "0.3", "123456789.123457", )"
+                                         R"("3.33333333333333E-8", "-9.22337203685478E18", "0.5"])");
+    for (const QString& source : {QStringLiteral("numbers.xlsx"), QStringLiteral("numbers.xls")}) {
+        for (const QString& dest :
+             {QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("sql"), QStringLiteral("csv")}) {
+            SCOPED_TRACE((source + " to " + dest).toStdString());
+            WholeJob job;
+            const QString out = job.Dir.File(QStringLiteral("out.") + dest);
+            const QString book = job.Made(QStringLiteral("numbers"), source);
+            // The doubles as openpyxl or xlrd read them from the source.
+            const QString exact =
+                QString::fromUtf8(testsupport::ScriptOutput(WholeScript, {QStringLiteral("column"), book})).trimmed();
+            job.FromExcel(book, out);
+            if (dest.startsWith(QLatin1String("xls")))
+                job.IntoExcel(QStringLiteral("Data"), QStringLiteral("Replace"));
+            if (dest == QLatin1String("sql")) {
+                for (const auto& [key, value] : {std::pair{"DestType", "Sql"},
+                                                 {"DestDBType", "SQLite"},
+                                                 {"DestSchema", ""},
+                                                 {"DestTable", "t"},
+                                                 {"DestMode", "Insert"},
+                                                 {"DestUpdateKey", ""}})
+                    Set(job.Keys, QString::fromLatin1(key), QString::fromLatin1(value));
+            }
+            for (const QString& directRead : {QStringLiteral("1"), QStringLiteral("0")}) {
+                ASSERT_EQ(job.Run(directRead), 0) << job.LogText();
+                const QString got =
+                    QString::fromUtf8(testsupport::ScriptOutput(WholeScript, {QStringLiteral("column"), out}));
+                EXPECT_EQ(got.trimmed().toStdString(), (dest == QLatin1String("csv") ? shown : exact).toStdString())
+                    << "DirectRead=" << directRead.toStdString();
+            }
+        }
+    }
+}

@@ -124,6 +124,48 @@ def dates(out):
     x.save(os.path.join(out, 'dates.xls'))
 
 
+NUMBERS = [1 / 3, 2.0 ** 53, 0.1 + 0.2, 123456789.12345679, 1e-7 / 3, -9.223372036854776e18, 0.5]
+
+
+def numbers(out):
+    import openpyxl
+    import xlwt
+    b = openpyxl.Workbook()
+    s = b.active
+    s.title = 'Data'
+    x = xlwt.Workbook()
+    xs = x.add_sheet('Data')
+    s.append(['n'])
+    xs.write(0, 0, 'n')
+    for i, value in enumerate(NUMBERS):
+        s.append([value])
+        xs.write(i + 1, 0, value)
+    b.save(os.path.join(out, 'numbers.xlsx'))
+    x.save(os.path.join(out, 'numbers.xls'))
+
+
+def column(path):
+    """The first column's values below the header: numbers as doubles, texts as they are."""
+    if path.endswith('.xlsx'):
+        import openpyxl
+        values = [r[0] for r in openpyxl.load_workbook(path).worksheets[0].iter_rows(min_row=2, values_only=True)]
+    elif path.endswith('.xls'):
+        import xlrd
+        sheet = xlrd.open_workbook(path).sheet_by_index(0)
+        values = [sheet.cell_value(r, 0) for r in range(1, sheet.nrows)]
+    elif path.endswith('.sql'):
+        import sqlite3
+        db = sqlite3.connect(':memory:')
+        db.execute('CREATE TABLE t (n)')
+        with open(path, encoding='utf-8-sig') as f:
+            db.executescript(f.read())
+        values = [r[0] for r in db.execute('SELECT n FROM t ORDER BY rowid')]
+    else:
+        with open(path, newline='', encoding='utf-8-sig') as f:
+            values = [r[0] for r in list(csv.reader(f))[1:]]
+    print(json.dumps([float(v) if isinstance(v, (int, float)) else v for v in values]))
+
+
 def read(path):
     import openpyxl
     s = openpyxl.load_workbook(path, data_only=True)['Data']
@@ -146,5 +188,5 @@ def shown(path, out):
 
 if __name__ == '__main__':
     command, args = sys.argv[1], sys.argv[2:]
-    {'long': long, 'stored': stored, 'sheets': sheets, 'dates': dates, 'read': read, 'states': states,
-     'shown': shown}[command](*args)
+    {'long': long, 'stored': stored, 'sheets': sheets, 'dates': dates, 'numbers': numbers, 'column': column,
+     'read': read, 'states': states, 'shown': shown}[command](*args)
