@@ -530,6 +530,24 @@ VALUE_FORMS = [
     ("sql-null", "the SQL destination writes null, n/a, na, - and -- as null (README, SQL destinations)",
      lambda e, g, s, d: d == "sql" and g is None and shown(e, s).lower() in ("null", "n/a", "na", "-", "--")),
 ]
+WORKBOOKS_BLANK = ("workbook-blank", "a sheet holds no cell for an empty value: rows of empty values at its end "
+                                     "and a last column without a name or values are not there to read",
+                   lambda s, d: s in WORKBOOKS or d in WORKBOOKS)
+
+
+def workbook_blanks(names, rows, seen):
+    empty = lambda v: shown(v, "csv") == ""
+    n = len(rows)
+    while n and all(empty(v) for v in rows[n - 1]):
+        n -= 1
+    c = len(names)
+    while c > 1 and names[c - 1] == "" and all(empty(r[c - 1]) for r in rows):
+        c -= 1
+    if (n, c) != (len(rows), len(names)) and seen is not None:
+        seen[WORKBOOKS_BLANK[0]] = seen.get(WORKBOOKS_BLANK[0], 0) + 1
+    return [r[:c] for r in rows[:n]], names[:c]
+
+
 NAME_START = ("A-Z_a-z\xc0-\xd6\xd8-\xf6\xf8-\u02ff\u0370-\u037d\u037f-\u1fff\u200c\u200d\u2070-\u218f"
               "\u2c00-\u2fef\u3001-\ud7ff\uf900-\ufdcf\ufdf0-\ufffd\U00010000-\U000EFFFF")
 NAME_CHAR = NAME_START + "\\-.0-9\xb7\u0300-\u036f\u203f-\u2040"
@@ -548,9 +566,30 @@ def xml_names(names):
     return out
 
 
+def unique_names(names, fold):
+    """The names as the JSON and SQL destinations make them unique."""
+    out, taken = [], set()
+    for base in names:
+        n, k = base, 2
+        while (n.casefold() if fold else n) in taken:
+            n, k = "%s_%d" % (base, k), k + 1
+        taken.add(n.casefold() if fold else n)
+        out.append(n)
+    return out
+
+
+def rdf_named(a, b):
+    """Whether the column b is the predicate a: its local name after a prefix, maybe numbered."""
+    return b == a or b.endswith("_" + a) or re.fullmatch(".*_%s_[0-9]+" % re.escape(a), b) is not None
+
+
 NAME_FORMS = [
-    ("rdf-name", "a predicate's column is named by its local name, after its prefix and '_'",
-     lambda e, g, s, d: s in ("nt", "ttl") and all(b == a or b.endswith("_" + a) for a, b in zip(e, g))),
+    ("rdf-name", "a predicate's column is named by its local name, after its prefix and '_' (numbered where the "
+                 "destination numbers clashing names)",
+     lambda e, g, s, d: s in ("nt", "ttl") and all(rdf_named(a, b) for a, b in zip(e, g))),
+    ("numbered-name", "the JSON and SQL destinations number a repeated column name (SQL: also one differing only in "
+                      "case) '_2', '_3', and log it",
+     lambda e, g, s, d: d in ("json", "sql") and unique_names(e, d == "sql") == g),
     ("xml-name", "the XML writer gives '_' for each character that cannot stand in an XML name, '_' before a "
                  "name that cannot start one, and '_2', '_3' to a repeated name (README)",
      lambda e, g, s, d: d == "xml" and xml_names(e) == g),
@@ -584,9 +623,11 @@ def same_names(e, g, s, d, seen):
     return n is not None
 
 
-def expected(src, t):
+def expected(src, t, dst=None, seen=None):
     """The names and rows the destination should hold, and the rows that must be bad."""
     names, rows = list(t["names"]), [list(r) for r in t["rows"]]
+    if WORKBOOKS_BLANK[2](src, dst) and t["late"] is None:
+        rows, names = workbook_blanks(names, rows, seen)
     if src in ("nt", "ttl"):
         order = [c for c in range(len(names)) if any(r[c] != "" for r in rows)]
         order.sort(key=lambda c: min(i * 100 + c for i, r in enumerate(rows) if r[c] != ""))
@@ -605,10 +646,10 @@ def compare(src, dst, t, run, seen):
         return "exit status %s: %s" % (run["rc"], run["why"][:300])
     if run["read_error"]:
         return "the destination does not read back: " + run["read_error"]
-    names, rows, must_bad = expected(src, t)
+    names, rows, must_bad = expected(src, t, dst, seen)
     got_names, got_rows, bad = run["names"], run["rows"], run["bad"]
     if src in ("nt", "ttl") and got_rows:  # a graph is a set: its columns by name, its rows by subject
-        at = [next((j for j, g in enumerate(got_names) if g == n or g.endswith("_" + n)), -1) for n in names]
+        at = [next((j for j, g in enumerate(got_names) if rdf_named(n, g)), -1) for n in names]
         if -1 not in at and len(at) == len(got_names):
             got_names = [got_names[j] for j in at]
             got_rows = sorted(([r[j] for j in at] for r in got_rows), key=lambda r: str(r[0]))
