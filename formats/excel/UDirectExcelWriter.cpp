@@ -15,6 +15,7 @@
 #include "framework/core/UDBUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UWorkProgress.h"
+#include "framework/engine/UColumnText.h"
 #include "framework/dates/ULocaleFormatSettings.h"
 #include "platform/UAnsiCodePage.h"
 #include "spreadsheet/excel/XLSComponent5.h"
@@ -689,10 +690,18 @@ void TDirectExcelWriter::SelectSheet() {
     if (FSheetIndex < 0)
         throw Exception(QStringLiteral("No sheet \"") + FSheetName + QStringLiteral("\" in ") + FExpandedFileName);
     if (FCurrentRow == 0) {
+        // A name longer than a cell holds fails the item: the header is no record.
+        for (int i = 0; i < FColumnNames.size(); ++i)
+            if (FColumnNames[i].size() > MaxCellText)
+                throw Exception(QStringLiteral("The name of ") +
+                                ColumnText(i, FColumnNames[i].left(40) + QStringLiteral("...")) +
+                                QStringLiteral(" has %1 characters, more than the %2 a workbook cell holds.")
+                                    .arg(FColumnNames[i].size())
+                                    .arg(MaxCellText));
         if (FDirect) {
             FSpillSheet = FSheetName.toLower();
             for (int i = 0; i < FColumnNames.size(); ++i)
-                PutCell(i, false, 0, FColumnNames[i].left(MaxCellText));
+                PutCell(i, false, 0, FColumnNames[i]);
             SpillRow();
         } else {
             TXLSWorksheet& ws = FWorkbook->GetItems(FSheetIndex);
@@ -701,7 +710,7 @@ void TDirectExcelWriter::SelectSheet() {
                 if (!refusal.isEmpty())
                     throw Exception(QStringLiteral("The name of column ") + QString::number(i) + QStringLiteral(" [") +
                                     FColumnNames[i] + QStringLiteral("] ") + refusal + QLatin1Char('.'));
-                ws.SetAsString(i, 0, FColumnNames[i].left(MaxCellText));
+                ws.SetAsString(i, 0, FColumnNames[i]);
             }
         }
         FCurrentRow = 1;

@@ -66,9 +66,22 @@ void TGridDataConverter::Init() {
     FDataReader->Open();
     LogStep(QStringLiteral("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen"));
     FConvertItem->DoAfterDataReaderOpen();
+    CheckColumnNames();
     LogStep(QStringLiteral("TGridDataConverter.Init BadFileCreator.StartCreate"));
     FBadFileCreator->StartCreate();
     FColumnCount = FDataReader->GetColumnCount();
+}
+
+// A name holding half a surrogate pair can not be written in any encoding:
+// the item fails before a header is written.
+void TGridDataConverter::CheckColumnNames() {
+    const QStringList names = FDataWriter->GetColumnNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (const qsizetype at = FirstLoneSurrogate(names[i]); at >= 0)
+            throw Exception(QStringLiteral("The name of ") + ColumnText(i, EscapeLoneSurrogates(names[i])) +
+                            QStringLiteral(" holds the lone surrogate ") +
+                            EscapeLoneSurrogates(QStringView(names[i]).sliced(at, 1)) +
+                            QStringLiteral(", half of a pair, which no Unicode text can hold."));
 }
 
 bool TGridDataConverter::IsSkipped() {

@@ -69,6 +69,7 @@ private:
     void RecordTooWideError(const QStringList& extraValues);
     void SetValueError(int column, const QString& value, const QString& message);
     void LoneSurrogateError(int column, const QString& value, qsizetype at);
+    void CheckColumnNames();
     void WriteError(const QString& message);
     void CopyRestToBadFile();
 

@@ -131,3 +131,43 @@ TEST(LoneSurrogates, AUtf16FileEndingInHalfACodeUnitIsAFault) {
             << Text(log).toStdString();
     }
 }
+
+// A column name no destination can hold fails the item before a header is
+// written: an existing file stays as it was, no new one is left. Half a surrogate pair
+// (any destination), more characters than a workbook cell holds (.xlsx, .xls).
+TEST(LoneSurrogates, ColumnNamesNoDestinationHoldsFailTheItem) {
+    const QString longName = QString(40000, QLatin1Char('n'));
+    struct Case {
+        QString Name;
+        const char* Dest;
+        QString Message;
+    };
+    const Case cases[] = {
+        {kLoneText, "out.csv", "The name of column 1 [a\\uD83Db] holds the lone surrogate \\uD83D"},
+        {kLoneText, "out.xlsx", "The name of column 1 [a\\uD83Db] holds the lone surrogate \\uD83D"},
+        {kLoneText, "out.xls", "The name of column 1 [a\\uD83Db] holds the lone surrogate \\uD83D"},
+        {longName, "out.xlsx", "has 40000 characters, more than the 32767 a workbook cell holds."},
+        {longName, "out.xls", "has 40000 characters, more than the 32767 a workbook cell holds."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Dest) + " " + c.Message.left(30).toStdString());
+        TempDir dir;
+        const QString source = dir.File(QStringLiteral("in.csv")), dest = dir.File(QLatin1String(c.Dest));
+        WriteBytes(source, Utf16WithMark(QStringLiteral("id,") + c.Name + QStringLiteral("\r\n1,x\r\n"), false));
+        const bool workbook = !dest.endsWith(QLatin1String(".csv"));
+        if (!workbook)
+            WriteBytes(dest, "kept");
+        const QString session = dir.File(QStringLiteral("job.qlx")), log = dir.File(QStringLiteral("job.log"));
+        WriteSession(
+            session,
+            LoneKeys(QStringLiteral("Csv"), source,
+                     dest.endsWith(QLatin1String(".csv")) ? QStringLiteral("Csv") : QStringLiteral("Excel"), dest));
+        const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
+        EXPECT_EQ(r.ExitCode, 1) << Text(log).left(2000).toStdString();
+        EXPECT_TRUE(Text(log).contains(c.Message)) << Text(log).left(2000).toStdString();
+        if (workbook)
+            EXPECT_FALSE(QFileInfo::exists(dest));
+        else
+            EXPECT_EQ(testsupport::ReadBytes(dest), "kept");
+    }
+}
