@@ -292,7 +292,7 @@ TEST(TxtWriter, BareNumbersByFieldType) {
     w.SetTrailing(true);
     w.InitBySource("t", {"id", "name", "price"},
                    {{"id", ftInteger}, {"name", ftString}, {"price", ftFloat}, {"", ftInteger}});
-    EXPECT_FALSE(w.FieldTypes().contains(""));
+    EXPECT_EQ(w.FieldTypes().value(""), ftInteger);  // a column without a name has its type too
     w.SetColumnNames({"ID", "NAME", "PRICE"});
     w.BeforeWork();
     w.BeginRow();
