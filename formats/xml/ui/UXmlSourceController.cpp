@@ -126,7 +126,8 @@ void TXmlSourceView::Refresh() {
     FReader->DataItem = FDataItem;
     FReader->Sublevel = GetSublevel();
     FReader->RecordOn = FTreeRefresh ? QString() : GetRecordOn();
-    FReader->Open();
+    // A record the conversion would refuse is shown as far as it is read.
+    FReader->OpenForPreview(PreviewRows);
     FPackage.lblValueNode->setText(FReader->RecordTag());
     FPackage.lblRows->setText(QString::number(FReader->GetTotalRows()) + QStringLiteral(" Rows"));
     FillGrid(*FReader, PreviewRows);
