@@ -1,5 +1,8 @@
 #include "framework/engine/UTableStruct.h"
 
+#include <QHash>
+#include <vector>
+
 #include "common/src/base/UException.h"
 #include "framework/dates/UColumnTests.h"
 #include "framework/dates/UDBConvertObjectFactory.h"
@@ -52,39 +55,64 @@ int TTableStruct::IndexOfColumn(const QString& name) const {
     return FColumnIndex.value(name.toCaseFolded(), -1);
 }
 
+// Types and formats are looked up by name, and names match without case: the
+// columns of one name share a type or format only when each of them has it.
+namespace {
+template <typename T>
+void ByName(const QStringList& names, std::vector<T>& each, const T& otherwise) {
+    QHash<QString, int> first;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString key = names[i].toCaseFolded();
+        const auto it = first.constFind(key);
+        if (it == first.constEnd())
+            first.insert(key, i);
+        else if (each[size_t(i)] != each[size_t(it.value())])
+            each[size_t(it.value())] = otherwise;
+    }
+    for (int i = 0; i < names.size(); ++i)
+        each[size_t(i)] = each[size_t(first.value(names[i].toCaseFolded()))];
+}
+}  // namespace
+
 void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
     FieldTypes.clear();
-    for (const QString& name : ColumnNames) {
-        if (!FieldTypes.contains(name))
-            FieldTypes.insert(name, ftString);
+    std::vector<TFieldType> types(size_t(ColumnNames.size()), ftString);
+    if (!rows.isEmpty()) {
+        const int n = int(rows.first().size());
+        const QChar decimal = DateParser->FormatSettings().DecimalSeparator;
+        for (int i = 0; i < ColumnNames.size(); ++i) {
+            if (i > n - 1)
+                throw Exception(
+                    ColumnCountError(n, QStringLiteral("ReadSourceSampleForFieldTypes"), ColumnNames[i], i));
+            types[size_t(i)] = SampleFieldType(rows, i, decimal);
+        }
     }
-    if (rows.isEmpty())
-        return;
-    const int n = int(rows.first().size());
-    const QChar decimal = DateParser->FormatSettings().DecimalSeparator;
+    // A name whose columns differ is a text, a memo when one of them is.
+    std::vector<TFieldType> merged = types;
+    ByName(ColumnNames, merged, TFieldType(ftUnknown));
     for (int i = 0; i < ColumnNames.size(); ++i) {
-        const QString& name = ColumnNames[i];
-        if (i > n - 1)
-            throw Exception(ColumnCountError(n, QStringLiteral("ReadSourceSampleForFieldTypes"), name, i));
-        if (HasLongValue(rows, i)) {
-            FieldTypes.insert(name, ftMemo);
-            continue;
+        TFieldType t = merged[size_t(i)];
+        if (t == ftUnknown) {
+            t = ftString;
+            for (int j = 0; j < ColumnNames.size(); ++j)
+                if (types[size_t(j)] == ftMemo && ColumnNames[j].compare(ColumnNames[i], Qt::CaseInsensitive) == 0)
+                    t = ftMemo;
         }
-        const QString format = DateParser->DetectColumnFormat(rows, i);
-        if (TFileDateFormatMatcher::IsAcceptedDateFormat(format)) {
-            const QString dbForm = DateParser->ToDBFormat(format);
-            FieldTypes.insert(name, dbForm.contains(QLatin1String("ff")) ? ftTimeStamp : ftDateTime);
-            continue;
-        }
-        if (IsIntegerColumn(rows, i)) {
-            FieldTypes.insert(name, ftInteger);
-        } else {
-            TLocaleFormatSettings settings;
-            settings.DecimalSeparator = decimal;
-            if (IsFloatColumn(rows, i, settings))
-                FieldTypes.insert(name, ftFloat);
-        }
+        FieldTypes.insert(ColumnNames[i], t);
     }
+}
+
+TFieldType TTableStruct::SampleFieldType(const TSampleRows& rows, int i, QChar decimal) const {
+    if (HasLongValue(rows, i))
+        return ftMemo;
+    const QString format = DateParser->DetectColumnFormat(rows, i);
+    if (TFileDateFormatMatcher::IsAcceptedDateFormat(format))
+        return DateParser->ToDBFormat(format).contains(QLatin1String("ff")) ? ftTimeStamp : ftDateTime;
+    if (IsIntegerColumn(rows, i))
+        return ftInteger;
+    TLocaleFormatSettings settings;
+    settings.DecimalSeparator = decimal;
+    return IsFloatColumn(rows, i, settings) ? ftFloat : ftString;
 }
 
 void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
@@ -93,17 +121,24 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
     DateFormats.Clear();
     NumberColumns.Clear();
     const int n = int(rows.first().size());
-    for (const QString& name : ColumnNames) {
-        const int c = IndexOfColumn(name);
+    // Per column: its accepted date format, "#" for a number, else empty.
+    std::vector<QString> kinds(size_t(ColumnNames.size()));
+    for (int c = 0; c < ColumnNames.size(); ++c) {
         if (c > n - 1)
-            throw Exception(ColumnCountError(n, QStringLiteral("ReadSourceSampleForToFile"), name, c));
+            throw Exception(ColumnCountError(n, QStringLiteral("ReadSourceSampleForToFile"), ColumnNames[c], c));
         const QString format = DateParser->DetectColumnFormat(rows, c);
-        if (TFileDateFormatMatcher::IsAcceptedDateFormat(format)) {
-            DateFormats.Set(name, DateParser->ToDBFormat(format));
-            continue;
-        }
-        if (::IsNumberColumn(rows, c))
-            NumberColumns.Set(name, QString());
+        if (TFileDateFormatMatcher::IsAcceptedDateFormat(format))
+            kinds[size_t(c)] = DateParser->ToDBFormat(format);
+        else if (::IsNumberColumn(rows, c))
+            kinds[size_t(c)] = QStringLiteral("#");
+    }
+    ByName(ColumnNames, kinds, QString());
+    for (int c = 0; c < ColumnNames.size(); ++c) {
+        const QString& kind = kinds[size_t(c)];
+        if (kind == QLatin1String("#"))
+            NumberColumns.Set(ColumnNames[c], QString());
+        else if (!kind.isEmpty())
+            DateFormats.Set(ColumnNames[c], kind);
     }
 }
 

@@ -40,6 +40,8 @@ public:
 
     // Field types from the source sample.
     void ReadSourceSampleForFieldTypes(const TSampleRows& rows);
+    // The type the sample gives column i.
+    TFieldType SampleFieldType(const TSampleRows& rows, int i, QChar decimal) const;
     // Date formats and number columns of a destination from the source sample.
     void ReadSourceSampleForToFile(const TSampleRows& rows);
 

@@ -278,3 +278,21 @@ TEST(SqliteRoundTrip, NumbersADoubleWouldChangeStayText) {
                      "16|text|0.12345678901234567890", "17|text|1e400", "18|real|ieee754(9007199254740991,971)",
                      "19|text|123456789012345678.5", "20|real|ieee754(1,-1074)"}));
 }
+
+// Types go by name, and names match without case: a number column and a text
+// column of one name are both written as texts, so "TRUE" stays TRUE.
+TEST(SqliteRoundTrip, ColumnsOfOneNameKeepTheirValuesWhateverTheirTypes) {
+    TempDir dir;
+    const QString csv = dir.File(QStringLiteral("c.csv")), sql = dir.File(QStringLiteral("c.sql"));
+    testsupport::WriteBytes(csv, "id,v,V\r\n1,5,TRUE\r\n2,6,FALSE\r\n");
+    WriteSession(dir.File(QStringLiteral("c.qlx")),
+                 SqlSessionKeys(csv, sql, QStringLiteral("SQLite"), QStringLiteral("T"), QStringLiteral("Insert")));
+    const auto r = testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("c.qlx"))});
+    ASSERT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    const QByteArray got = RunTool(
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-bail"), QStringLiteral("-separator"), QStringLiteral("|"), dir.File(QStringLiteral("c.db"))},
+        QByteArray("CREATE TABLE T (id, v, V_2);\n.read '") + sql.toUtf8() +
+            "'\nSELECT id, v, V_2 FROM T ORDER BY id;\n");
+    EXPECT_EQ(QString::fromUtf8(got).trimmed(), QStringLiteral("1|5|TRUE\n2|6|FALSE"));
+}

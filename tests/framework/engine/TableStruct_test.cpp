@@ -57,12 +57,22 @@ TEST(TableStruct, DestinationFormatsAndNumberColumns) {
     EXPECT_EQ(table.GetDateFormat(QStringLiteral("STAMP")), QStringLiteral("yyyy-mm-dd hh24:mi:ss.fff"));
     EXPECT_EQ(table.NumberColumnNames(), QStringList({"id", "amount", "period", "code"}));
 
-    // Repeated names map to the first occurrence's column.
+    // Names repeated (without case) share a format only when each of their
+    // columns has it: a text under one of them is no date, nor a number.
     TTableStruct dest;
-    dest.SetColumnNames({"created", "x", "CREATED"});
-    dest.ReadSourceSampleForToFile({{"2020-01-02", "1", "abc"}});
+    dest.SetColumnNames({"created", "x", "CREATED", "n", "N"});
+    dest.ReadSourceSampleForToFile({{"2020-01-02", "1", "abc", "5", "TRUE"}});
+    EXPECT_TRUE(dest.DateColumnNames().isEmpty());
+    EXPECT_EQ(dest.NumberColumnNames(), QStringList({"x"}));
+    dest.ReadSourceSampleForToFile({{"2020-01-02", "1", "2021-03-04", "5", "6"}});
     EXPECT_EQ(dest.GetDateFormat(QStringLiteral("CREATED")), QStringLiteral("yyyy-mm-dd"));
-    EXPECT_EQ(dest.DateColumnNames().size(), 1);
+    EXPECT_TRUE(dest.IsNumberColumn(QStringLiteral("n")) && dest.IsNumberColumn(QStringLiteral("N")));
+    TTableStruct types;
+    types.SetColumnNames({"v", "V", "w", "w"});
+    types.ReadSourceSampleForFieldTypes({{"1", "TRUE", "2", "3"}});
+    EXPECT_EQ(types.GetFieldType(QStringLiteral("v")), ftString);
+    EXPECT_EQ(types.GetFieldType(QStringLiteral("V")), ftString);
+    EXPECT_EQ(types.GetFieldType(QStringLiteral("w")), ftInteger);
 
     // An empty sample changes nothing.
     dest.ReadSourceSampleForToFile({});
