@@ -178,24 +178,31 @@ bool ReadsBackAsNumber(const Text& text, char16_t separator, double& value) {
     return true;
 }
 // A number of a source whose numbers are doubles with every digit: the
-// shortest text that reads back as its double, up to 17 digits.
+// shortest text with a fraction or an exponent that reads back as its double
+// (a long integer stays a text, as it would be an id).
 bool ReadsBackExactly(const QString& text, char16_t separator, double& value) {
     std::string bytes = text.toStdString();
-    if (bytes.empty() || bytes.size() > 32)
+    if (bytes.empty() || bytes.size() > 40)
         return false;
     if (separator != u'.') {
-        const size_t at = bytes.find(char(separator));
-        if (separator > 0x7F || at == std::string::npos)
+        if (separator > 0x7F || bytes.find('.') != std::string::npos)
             return false;
-        bytes[at] = '.';
+        if (const size_t at = bytes.find(char(separator)); at != std::string::npos)
+            bytes[at] = '.';
     }
+    if (bytes.find_first_of(".eE") == std::string::npos)
+        return false;
     const auto r = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
     if (r.ec != std::errc() || r.ptr != bytes.data() + bytes.size() || !std::isfinite(value))
         return false;
-    char shortest[32];
-    const auto w = std::to_chars(shortest, shortest + sizeof shortest, value);
-    return QString::fromLatin1(shortest, int(w.ptr - shortest))
-               .compare(QString::fromStdString(bytes), Qt::CaseInsensitive) == 0;
+    for (const auto format : {std::chars_format::fixed, std::chars_format::scientific}) {
+        char shortest[400];
+        const auto w = std::to_chars(shortest, shortest + sizeof shortest, value, format);
+        if (QLatin1StringView(shortest, w.ptr - shortest)
+                .compare(QLatin1StringView(bytes.data(), qsizetype(bytes.size())), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 // Whether a value of a numeric column is ASCII; then begin and end enclose

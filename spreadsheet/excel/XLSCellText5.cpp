@@ -197,8 +197,10 @@ QString XLSGeneralNumber(double value) {
 QString XLSExactGeneralNumber(double value) {
     QString text = GeneralNumber(value);
     if (std::isfinite(value) && std::strtod(text.toLatin1().constData(), nullptr) != value) {
-        char buf[32];
-        const auto r = std::to_chars(buf, buf + sizeof buf, value);
+        // In the General text's own form: an exponent where it has one.
+        char buf[400];
+        const auto format = text.contains(u'E') ? std::chars_format::scientific : std::chars_format::fixed;
+        const auto r = std::to_chars(buf, buf + sizeof buf, value, format);
         text = QString::fromLatin1(buf, int(r.ptr - buf)).toUpper();
     }
     const QChar separator = TSystemFormatSettings::System().DecimalSeparator;
