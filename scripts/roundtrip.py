@@ -493,6 +493,13 @@ def number(v):
         return None
 
 
+def exactly(v):
+    """The exact value of a double, or of a number's text; None for anything else."""
+    if isinstance(v, float) and math.isfinite(v):
+        return decimal.Decimal(v)
+    return number(v) if isinstance(v, str) else None
+
+
 CSV_SKIP = "".join(map(chr, [*range(1, 9), *range(10, 33)]))
 # The documented forms, each with its reason: a value that differs from the
 # source's only so is no finding. A source form gives the text the source
@@ -517,7 +524,7 @@ VALUE_FORMS = [
     ("number", "a number is compared by value: destinations write its text in their own form (1.5 for 1.50, "
                "1E+20), workbooks and SQLite hold it as a number (the Excel writer types numeric columns)",
      lambda e, g, s, d: number(shown(e, s)) is not None and number(shown(e, s)).is_finite()
-     and number(shown(e, s)) == number(g)),
+     and (number(shown(e, s)) == number(g) or exactly(e) == exactly(g) is not None)),
     ("general-number", "a workbook number reaches a text destination in the General format's 15 significant "
                        "digits, as the spreadsheets show it",
      lambda e, g, s, d: is_number(e) and s in WORKBOOKS and d in ("csv", "json", "xml", "html") and isinstance(g, str)
@@ -527,25 +534,30 @@ VALUE_FORMS = [
      and abs((g - e).total_seconds()) < 0.001),
     ("empty", "an empty value is an empty cell, a null in SQL",
      lambda e, g, s, d: g is None and shown(e, s) == ""),
+    ("sql-grouped", "the SQL destination reads a numeric column's digit groups by the number format it detects "
+                    "for the column (1,000 is 1000)",
+     lambda e, g, s, d: d == "sql" and isinstance(e, str) and re.fullmatch(r"-?[0-9]{1,3}(,[0-9]{3})+(\.[0-9]+)?", e)
+     is not None and number(e.replace(",", "")) == number(g)),
     ("sql-null", "the SQL destination writes null, n/a, na, - and -- as null (README, SQL destinations)",
      lambda e, g, s, d: d == "sql" and g is None and shown(e, s).lower() in ("null", "n/a", "na", "-", "--")),
 ]
 WORKBOOKS_BLANK = ("workbook-blank", "a sheet holds no cell for an empty value: rows of empty values at its end "
-                                     "and a last column without a name or values are not there to read",
+                                     "and a last column without a name or values may not be there to read",
                    lambda s, d: s in WORKBOOKS or d in WORKBOOKS)
 
 
-def workbook_blanks(names, rows, seen):
+def workbook_blanks(names, rows, got_names, got_rows, seen):
+    """The expected table without the blank rows and columns at its end that the destination lacks."""
     empty = lambda v: shown(v, "csv") == ""
     n = len(rows)
-    while n and all(empty(v) for v in rows[n - 1]):
+    while n > len(got_rows) and all(empty(v) for v in rows[n - 1]):
         n -= 1
     c = len(names)
-    while c > 1 and names[c - 1] == "" and all(empty(r[c - 1]) for r in rows):
+    while c > len(got_names) and c > 1 and names[c - 1] == "" and all(empty(r[c - 1]) for r in rows):
         c -= 1
-    if (n, c) != (len(rows), len(names)) and seen is not None:
+    if (n, c) != (len(rows), len(names)):
         seen[WORKBOOKS_BLANK[0]] = seen.get(WORKBOOKS_BLANK[0], 0) + 1
-    return [r[:c] for r in rows[:n]], names[:c]
+    return names[:c], [r[:c] for r in rows[:n]]
 
 
 NAME_START = ("A-Z_a-z\xc0-\xd6\xd8-\xf6\xf8-\u02ff\u0370-\u037d\u037f-\u1fff\u200c\u200d\u2070-\u218f"
@@ -623,11 +635,9 @@ def same_names(e, g, s, d, seen):
     return n is not None
 
 
-def expected(src, t, dst=None, seen=None):
+def expected(src, t):
     """The names and rows the destination should hold, and the rows that must be bad."""
     names, rows = list(t["names"]), [list(r) for r in t["rows"]]
-    if WORKBOOKS_BLANK[2](src, dst) and t["late"] is None:
-        rows, names = workbook_blanks(names, rows, seen)
     if src in ("nt", "ttl"):
         order = [c for c in range(len(names)) if any(r[c] != "" for r in rows)]
         order.sort(key=lambda c: min(i * 100 + c for i, r in enumerate(rows) if r[c] != ""))
@@ -646,8 +656,10 @@ def compare(src, dst, t, run, seen):
         return "exit status %s: %s" % (run["rc"], run["why"][:300])
     if run["read_error"]:
         return "the destination does not read back: " + run["read_error"]
-    names, rows, must_bad = expected(src, t, dst, seen)
+    names, rows, must_bad = expected(src, t)
     got_names, got_rows, bad = run["names"], run["rows"], run["bad"]
+    if WORKBOOKS_BLANK[2](src, dst) and not must_bad and not bad:
+        names, rows = workbook_blanks(names, rows, got_names, got_rows, seen)
     if src in ("nt", "ttl") and got_rows:  # a graph is a set: its columns by name, its rows by subject
         at = [next((j for j, g in enumerate(got_names) if rdf_named(n, g)), -1) for n in names]
         if -1 not in at and len(at) == len(got_names):
