@@ -164,7 +164,8 @@ TNumberFormat TNumberFormatParser::DetectFormat(const QString& text) const {
     static const QStringList words{"true", "false", "y", "n", "yes", "no", QStringLiteral("是"), QStringLiteral("否")};
     if (words.contains(text.toLower().trimmed()))
         return nfBoolean;
-    if (IsHexText(text))
+    // "1E5" is a number with an exponent, as spreadsheets write large ones.
+    if (IsHexText(text) && !IsNumberText(text))
         return nfHex;
     if (trimmed.startsWith(QLatin1String("NumberInt")))
         return nfNumberInt;

@@ -215,8 +215,9 @@ TEST(ExcelWholeValues, DatesASpreadsheetCanNotShowAreWrittenAsLibreOfficeShowsTh
 // openpyxl, xlrd and SQLite; a text destination gets the fifteen digits a
 // sheet shows.
 TEST(ExcelWholeValues, NumbersReachWorkbooksAndDatabasesWithEveryDigit) {
-    const QString shown = QStringLiteral(R"(["0.333333333333333", "9.00719925474099E15", "0.3", "123456789.123457", )"
-                                         R"("3.33333333333333E-8", "-9.22337203685478E18", "0.5"])");
+    const QString shown =
+        QStringLiteral(R"(["1E21", "0.333333333333333", "9.00719925474099E15", "0.3", "123456789.123457", )"
+                       R"("3.33333333333333E-8", "-9.22337203685478E18", "0.5"])");
     for (const QString& source : {QStringLiteral("numbers.xlsx"), QStringLiteral("numbers.xls")}) {
         for (const QString& dest :
              {QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("sql"), QStringLiteral("csv")}) {

@@ -41,7 +41,9 @@ TEST(NumberFormatParser, KindsTable) {
         {"zh", 0, "否", nfBoolean, "SQL", "0", true},
         {"C", 0, "TRUE", nfBoolean, "SQL", "1", true},
         {"C", 0, "FF", nfHex, "SQL", "255", true},
-        {"C", 0, "1E5", nfHex, "SQL", "485", true},
+        {"C", 0, "1A5", nfHex, "SQL", "421", true},
+        {"C", 0, "1E5", nfNormal, "SQL", "1E5", true},  // an exponent, as a workbook's General format writes it
+        {"C", 0, "1E21", nfNormal, "SQL", "1E21", true},
         {"C", 0, "FFFFFFFFFFFFFFFF", nfHex, "SQL", "18446744073709551615", true},
         {"C", 0, "1234567890ABCDEF", nfHex, "SQL", "1311768467294899695", true},
         {"C", 0, "1e5", nfNormal, "SQL", "1e5", true},
