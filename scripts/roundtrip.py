@@ -546,17 +546,22 @@ WORKBOOKS_BLANK = ("workbook-blank", "a sheet holds no cell for an empty value: 
                    lambda s, d: s in WORKBOOKS or d in WORKBOOKS)
 
 
-def workbook_blanks(names, rows, got_names, got_rows, seen):
+CSV_TRAILING = ("csv-trailing", "the delimited-text reader takes a last column with neither a name nor a value "
+                                "for a trailing delimiter, no column")
+
+
+def workbook_blanks(names, rows, got_names, got_rows, seen, src, dst):
     """The expected table without the blank rows and columns at its end that the destination lacks."""
     empty = lambda v: shown(v, "csv") == ""
     n = len(rows)
-    while n > len(got_rows) and all(empty(v) for v in rows[n - 1]):
+    while WORKBOOKS_BLANK[2](src, dst) and n > len(got_rows) and all(empty(v) for v in rows[n - 1]):
         n -= 1
     c = len(names)
     while c > len(got_names) and c > 1 and names[c - 1] == "" and all(empty(r[c - 1]) for r in rows):
         c -= 1
     if (n, c) != (len(rows), len(names)):
-        seen[WORKBOOKS_BLANK[0]] = seen.get(WORKBOOKS_BLANK[0], 0) + 1
+        form = WORKBOOKS_BLANK[0] if WORKBOOKS_BLANK[2](src, dst) else CSV_TRAILING[0]
+        seen[form] = seen.get(form, 0) + 1
     return names[:c], [r[:c] for r in rows[:n]]
 
 
@@ -658,8 +663,8 @@ def compare(src, dst, t, run, seen):
         return "the destination does not read back: " + run["read_error"]
     names, rows, must_bad = expected(src, t)
     got_names, got_rows, bad = run["names"], run["rows"], run["bad"]
-    if WORKBOOKS_BLANK[2](src, dst) and not must_bad and not bad:
-        names, rows = workbook_blanks(names, rows, got_names, got_rows, seen)
+    if (WORKBOOKS_BLANK[2](src, dst) or src.startswith("csv")) and not must_bad and not bad:
+        names, rows = workbook_blanks(names, rows, got_names, got_rows, seen, src, dst)
     if src in ("nt", "ttl") and got_rows:  # a graph is a set: its columns by name, its rows by subject
         at = [next((j for j, g in enumerate(got_names) if rdf_named(n, g)), -1) for n in names]
         if -1 not in at and len(at) == len(got_names):
