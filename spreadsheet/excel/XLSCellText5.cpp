@@ -181,10 +181,8 @@ QString GeneralNumber(double value) {
     return QString::fromLatin1(trim(std::string(buf, r.ptr)));
 }
 
-}  // namespace
-
-QString XLSGeneralNumber(double value) {
-    QString text = GeneralNumber(value);
+// The text with the user's decimal separator.
+QString WithSystemSeparator(QString text) {
     const QChar separator = TSystemFormatSettings::System().DecimalSeparator;
     if (separator != u'.') {
         const qsizetype point = text.indexOf(u'.');
@@ -193,6 +191,10 @@ QString XLSGeneralNumber(double value) {
     }
     return text;
 }
+
+}  // namespace
+
+QString XLSGeneralNumber(double value) { return WithSystemSeparator(GeneralNumber(value)); }
 
 QString XLSExactGeneralNumber(double value) {
     QString text = GeneralNumber(value);
@@ -203,13 +205,7 @@ QString XLSExactGeneralNumber(double value) {
         const auto r = std::to_chars(buf, buf + sizeof buf, value, format);
         text = QString::fromLatin1(buf, int(r.ptr - buf)).toUpper();
     }
-    const QChar separator = TSystemFormatSettings::System().DecimalSeparator;
-    if (separator != u'.') {
-        const qsizetype point = text.indexOf(u'.');
-        if (point >= 0)
-            text[point] = separator;
-    }
-    return text;
+    return WithSystemSeparator(text);
 }
 
 QString XLSBooleanText(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }

@@ -106,14 +106,19 @@ def sheets(out):
     b.save(os.path.join(out, 'sheets.xlsx'))
 
 
-def dates(out):
+def two_books():
+    """A new openpyxl and a new xlwt workbook, each with its sheet 'Data'."""
     import openpyxl
     import xlwt
     b = openpyxl.Workbook()
-    s = b.active
-    s.title = 'Data'
+    b.active.title = 'Data'
     x = xlwt.Workbook()
-    xs = x.add_sheet('Data')
+    return b, b.active, x, x.add_sheet('Data')
+
+
+def dates(out):
+    import xlwt
+    b, s, x, xs = two_books()
     for i, (value, code) in enumerate(DATES):
         c = s.cell(i + 1, 1, value)
         c.number_format = code
@@ -128,13 +133,7 @@ NUMBERS = [1e21, 1 / 3, 2.0 ** 53, 0.1 + 0.2, 123456789.12345679, 1e-7 / 3, -9.2
 
 
 def numbers(out):
-    import openpyxl
-    import xlwt
-    b = openpyxl.Workbook()
-    s = b.active
-    s.title = 'Data'
-    x = xlwt.Workbook()
-    xs = x.add_sheet('Data')
+    b, s, x, xs = two_books()
     s.append(['n'])
     xs.write(0, 0, 'n')
     for i, value in enumerate(NUMBERS):
