@@ -230,13 +230,32 @@ TEST(SqliteRoundTrip, ImpossibleSecondsAreRefusedNotReadAsAZone) {
     EXPECT_EQ(QString::fromUtf8(got).split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.Kept);
 }
 
+namespace {
+
+// Converts the CSV into SQL for SQLite (table T) and runs it with the sqlite3
+// shell after the statement that makes T; the output of the query that follows.
+QByteArray CsvThroughSqlite(const TempDir& dir, const QByteArray& csvBytes, const QByteArray& create,
+                            const QByteArray& query) {
+    const QString csv = dir.File(QStringLiteral("in.csv")), sql = dir.File(QStringLiteral("in.sql"));
+    testsupport::WriteBytes(csv, csvBytes);
+    WriteSession(dir.File(QStringLiteral("in.qlx")),
+                 SqlSessionKeys(csv, sql, QStringLiteral("SQLite"), QStringLiteral("T"), QStringLiteral("Insert")));
+    const auto r = testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("in.qlx"))});
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    return RunTool(
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-bail"), QStringLiteral("-separator"), QStringLiteral("|"), dir.File(QStringLiteral("t.db"))},
+        create + "\n.read '" + sql.toUtf8() + "'\n" + query + "\n");
+}
+
+}  // namespace
+
 // SQLite reads an integer past 64 bits, or a decimal of more digits than a
 // double holds, as the nearest double: such numbers of a numeric column go as
 // text, which a column without a type keeps as written; the others stay numbers
 // (the reals as the exact doubles of 0.1, the largest and the smallest).
 TEST(SqliteRoundTrip, NumbersADoubleWouldChangeStayText) {
     TempDir dir;
-    const QString csv = dir.File(QStringLiteral("n.csv")), sql = dir.File(QStringLiteral("n.sql"));
     QByteArray bytes = CsvLine({QStringLiteral("id"), QStringLiteral("num")});
     const QStringList values = {"1",
                                 "2",
@@ -260,17 +279,9 @@ TEST(SqliteRoundTrip, NumbersADoubleWouldChangeStayText) {
                                 "5e-324"};
     for (int i = 0; i < values.size(); ++i)
         bytes += CsvLine({QString::number(i + 1), values[i]});
-    testsupport::WriteBytes(csv, bytes);
-    WriteSession(dir.File(QStringLiteral("n.qlx")),
-                 SqlSessionKeys(csv, sql, QStringLiteral("SQLite"), QStringLiteral("N"), QStringLiteral("Insert")));
-    const auto r = testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("n.qlx"))});
-    ASSERT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
-    const QByteArray got = RunTool(
-        QStringLiteral("sqlite3"),
-        {QStringLiteral("-bail"), QStringLiteral("-separator"), QStringLiteral("|"), dir.File(QStringLiteral("n.db"))},
-        QByteArray("CREATE TABLE N (id INTEGER, num);\n.read '") + sql.toUtf8() +
-            "'\nSELECT id, typeof(num), CASE typeof(num) WHEN 'real' THEN ieee754(num) ELSE num END "
-            "FROM N WHERE id > 10 ORDER BY id;\n");
+    const QByteArray got = CsvThroughSqlite(dir, bytes, "CREATE TABLE T (id INTEGER, num);",
+                                            "SELECT id, typeof(num), CASE typeof(num) WHEN 'real' THEN ieee754(num) "
+                                            "ELSE num END FROM T WHERE id > 10 ORDER BY id;");
     EXPECT_EQ(
         QString::fromUtf8(got).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
         QStringList({"11|integer|9223372036854775807", "12|integer|-9223372036854775808", "13|text|9223372036854775808",
@@ -283,16 +294,7 @@ TEST(SqliteRoundTrip, NumbersADoubleWouldChangeStayText) {
 // column of one name are both written as texts, so "TRUE" stays TRUE.
 TEST(SqliteRoundTrip, ColumnsOfOneNameKeepTheirValuesWhateverTheirTypes) {
     TempDir dir;
-    const QString csv = dir.File(QStringLiteral("c.csv")), sql = dir.File(QStringLiteral("c.sql"));
-    testsupport::WriteBytes(csv, "id,v,V\r\n1,5,TRUE\r\n2,6,FALSE\r\n");
-    WriteSession(dir.File(QStringLiteral("c.qlx")),
-                 SqlSessionKeys(csv, sql, QStringLiteral("SQLite"), QStringLiteral("T"), QStringLiteral("Insert")));
-    const auto r = testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("c.qlx"))});
-    ASSERT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
-    const QByteArray got = RunTool(
-        QStringLiteral("sqlite3"),
-        {QStringLiteral("-bail"), QStringLiteral("-separator"), QStringLiteral("|"), dir.File(QStringLiteral("c.db"))},
-        QByteArray("CREATE TABLE T (id, v, V_2);\n.read '") + sql.toUtf8() +
-            "'\nSELECT id, v, V_2 FROM T ORDER BY id;\n");
+    const QByteArray got = CsvThroughSqlite(dir, "id,v,V\r\n1,5,TRUE\r\n2,6,FALSE\r\n", "CREATE TABLE T (id, v, V_2);",
+                                            "SELECT id, v, V_2 FROM T ORDER BY id;");
     EXPECT_EQ(QString::fromUtf8(got).trimmed(), QStringLiteral("1|5|TRUE\n2|6|FALSE"));
 }
