@@ -557,7 +557,7 @@ def workbook_blanks(names, rows, got_names, got_rows, seen, src, dst):
     while WORKBOOKS_BLANK[2](src, dst) and n > len(got_rows) and all(empty(v) for v in rows[n - 1]):
         n -= 1
     c = len(names)
-    while c > len(got_names) and c > 1 and names[c - 1] == "" and all(empty(r[c - 1]) for r in rows):
+    while c > len(got_names) and names[c - 1] == "" and all(empty(r[c - 1]) for r in rows):
         c -= 1
     if (n, c) != (len(rows), len(names)):
         form = WORKBOOKS_BLANK[0] if WORKBOOKS_BLANK[2](src, dst) else CSV_TRAILING[0]
