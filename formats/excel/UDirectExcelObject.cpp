@@ -56,6 +56,9 @@ public:
         return FLast.Format->Text(value);
     }
 
+    // Whether the value given last was shown in the General format.
+    bool LastWasGeneral() const { return FLast.Kind == TWay::General; }
+
 private:
     // A mask with the texts of the values it formatted last, by the value's bits.
     struct TFormat {
@@ -138,6 +141,7 @@ TDirectExcelObject::TCell TakeCell(TNumberTexts& numbers, const TXLSEventCell& e
         c.Kind = TDirectExcelObject::TCell::ckNumber;
         c.Number = e.GetFloat();
         c.Text = numbers.Text(e.Style, c.Number);
+        c.General = numbers.LastWasGeneral();
         break;
     case xctError:
     case xctErrorFormula:
@@ -374,7 +378,7 @@ QString TDirectExcelObject::CellValue(int row, int column) {
     const TCell* c = Find(row - 1, column - 1);
     if (!c)
         return {};
-    if (FExactNumbers && c->Kind == TCell::ckNumber && c->Text == XLSGeneralNumber(c->Number))
+    if (FExactNumbers && c->Kind == TCell::ckNumber && c->General)
         return XLSExactGeneralNumber(c->Number);
     return c->Kind == TCell::ckBoolean ? XLSBooleanText(c->Boolean) : c->Text;
 }

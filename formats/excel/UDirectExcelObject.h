@@ -76,6 +76,7 @@ public:
         enum TKind : uint8_t { ckNone, ckBoolean, ckNumber, ckText };
         TKind Kind = ckNone;
         bool Boolean = false;
+        bool General = false;  // a number shown in the General format
         double Number = 0;
         QString Text;  // a string or error text, or a number as its format shows it
     };
