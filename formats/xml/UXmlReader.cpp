@@ -324,19 +324,22 @@ QString TXmlReader::NoColumnText(const QString& by) {
            QString::number(SampleRecords) + QStringLiteral(" records");
 }
 
+namespace {
+// A path marked by "@" as an attribute's, else an element's, named so.
+QString Named(const QString& by) {
+    return by.startsWith(QLatin1Char('@')) ? QStringLiteral("attribute \"") + by.mid(1) + QLatin1Char('"')
+                                           : QStringLiteral("element \"") + by + QLatin1Char('"');
+}
+}  // namespace
+
 QString TXmlReader::RepeatedText(const QString& by, int column) const {
-    return QStringLiteral("The element \"") + by +
-           QStringLiteral("\" stands more than once in the record: its column [") + FColumnNames.value(column) +
-           QStringLiteral("] holds one value");
+    return QStringLiteral("The ") + Named(by) + QStringLiteral(" stands more than once in the record: its column [") +
+           FColumnNames.value(column) + QStringLiteral("] holds one value");
 }
 
 QString TXmlReader::SharedColumnText(const QString& earlier, const QString& later, int column) const {
-    const auto named = [](const QString& by) {
-        return by.startsWith(QLatin1Char('@')) ? QStringLiteral("attribute \"") + by.mid(1) + QLatin1Char('"')
-                                               : QStringLiteral("element \"") + by + QLatin1Char('"');
-    };
     const bool sameKind = earlier.startsWith(QLatin1Char('@')) == later.startsWith(QLatin1Char('@'));
-    return QStringLiteral("The ") + named(earlier) + QStringLiteral(" and the ") + named(later) +
+    return QStringLiteral("The ") + Named(earlier) + QStringLiteral(" and the ") + Named(later) +
            QStringLiteral(" fall on one column [") + FColumnNames.value(column) + QStringLiteral("]: ") +
            (sameKind ? QStringLiteral("names are matched without case")
                      : QStringLiteral("an attribute and an element of one name share it"));

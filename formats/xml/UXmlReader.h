@@ -140,7 +140,7 @@ private:
     // marked by "@" is an attribute's.
     static QString NoColumnText(const QString& by);
     QString SharedColumnText(const QString& earlier, const QString& later, int column) const;
-    // An element met again in one record (without RecordOn).
+    // An element or attribute met again in one record (without RecordOn).
     QString RepeatedText(const QString& by, int column) const;
     // Moves to the next row without refusing it: Next then refuses, GotoIndex does not.
     void Advance();

@@ -700,7 +700,9 @@ void TXmlReader::FetchRowByPaths(TRowMaker& maker, int path, int exact, TXmlNode
         int& earlier = into.By[size_t(column)];
         std::string& value = into.Values[size_t(column)];
         if (earlier == by && RecordOn.isEmpty()) {
-            if (const QString text = RepeatedText(maker.ExactText(exactAt), column); !into.Problems.contains(text))
+            const QString text = RepeatedText(
+                attribute ? QLatin1Char('@') + maker.ExactText(exactAt) : maker.ExactText(exactAt), column);
+            if (!into.Problems.contains(text))
                 into.Problems << text;
             into.Extras << Utf8ToWideString(n->ValueUtf8(maker.Scratch));
             return;
