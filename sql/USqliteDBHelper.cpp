@@ -1,6 +1,7 @@
 #include "sql/USqliteDBHelper.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -56,8 +57,10 @@ bool KeepsPlainNumber(const std::string& text) {
     // Fifteen digits survive a double within its normal range.
     if (d.Digits.size() <= 15 && d.Power > -300 && d.Power < 300)
         return true;
-    const double value = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(value) || value == 0)
+    // Read as the engine reads it, whatever the C locale's decimal point.
+    double value = 0;
+    const auto r = std::from_chars(text.data() + (text[0] == '+' ? 1 : 0), text.data() + text.size(), value);
+    if (r.ec != std::errc() || !std::isfinite(value) || value == 0)
         return false;
     const QString shortest = QString::number(value, 'g', QLocale::FloatingPointShortest);
     return DecimalOf(shortest.toStdString()) == d;

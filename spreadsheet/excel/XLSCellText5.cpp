@@ -198,7 +198,10 @@ QString XLSGeneralNumber(double value) { return WithSystemSeparator(GeneralNumbe
 
 QString XLSExactGeneralNumber(double value) {
     QString text = GeneralNumber(value);
-    if (std::isfinite(value) && std::strtod(text.toLatin1().constData(), nullptr) != value) {
+    const QByteArray general = text.toLatin1();
+    double back = 0;
+    std::from_chars(general.constData(), general.constData() + general.size(), back);
+    if (std::isfinite(value) && back != value) {
         // In the General text's own form: an exponent where it has one.
         char buf[400];
         const auto format = text.contains(u'E') ? std::chars_format::scientific : std::chars_format::fixed;

@@ -162,3 +162,61 @@ TEST(UserLocaleConversions, JsonNumbersTakeAPoint) {
         EXPECT_EQ(values, locale.Comma ? QStringLiteral("[1.5, -2.25]") : QStringLiteral("[\"1,5\", \"-2,25\"]"));
     }
 }
+
+// A workbook's numbers reach SQLite and a workbook with every digit of their
+// doubles under any locale: the user's decimal comma is read back, and a
+// number is read as the engine reads it, not in the C locale's form.
+TEST(UserLocaleConversions, WorkbookNumbersKeepEveryDigitInSqlAndWorkbooks) {
+    testsupport::TempDir dir;
+    const QString book = dir.File(QStringLiteral("in.xlsx"));
+    DebianPython(QStringLiteral("import sys,openpyxl\n"
+                                "b=openpyxl.Workbook(); s=b.active\n"
+                                "for r in [['n'],[1/3],[0.1+0.2],[1e21],[123456789.12345679]]: s.append(r)\n"
+                                "b.save(sys.argv[1])\n"),
+                 {book});
+    // The numbers below the header as Python reads them: sqlite3 runs the SQL, openpyxl reads a workbook.
+    const auto read = [](const QString& out) {
+        return DebianPython(
+            QStringLiteral("import sys,json,sqlite3,openpyxl\n"
+                           "p=sys.argv[1]\n"
+                           "if p.endswith('.sql'):\n"
+                           "    d=sqlite3.connect(':memory:'); d.execute('create table t (n)')\n"
+                           "    d.executescript(open(p,encoding='utf-8-sig').read())\n"
+                           "    v=[r[0] for r in d.execute('select n from t order by rowid')]\n"
+                           "else:\n"
+                           "    v=[r[0] for r in openpyxl.load_workbook(p).worksheets[0].iter_rows(min_row=2,"
+                           " values_only=True)]\n"
+                           "print(json.dumps(v))\n"),
+            {out});
+    };
+    // The doubles the source holds, as openpyxl reads them (it writes 16 digits).
+    const QString expected = read(book);
+    for (const TLocaleCase& locale : kLocales) {
+        for (const char* dest : {"out.sql", "out.xlsx"}) {
+            SCOPED_TRACE(std::string(locale.Name) + " " + dest);
+            TJob job;
+            const QString out = job.Dir.File(QLatin1String(dest));
+            job.Keys = CsvSessionKeys(book, out);
+            Set(job.Keys, QStringLiteral("SourceType"), QStringLiteral("Excel"));
+            Set(job.Keys, QStringLiteral("Sheet"), QStringLiteral("Sheet"));
+            Set(job.Keys, QStringLiteral("Header"), QStringLiteral("-1"));
+            if (out.endsWith(QLatin1String(".sql"))) {
+                for (const auto& [key, value] : {std::pair{"DestType", "Sql"},
+                                                 {"DestDBType", "SQLite"},
+                                                 {"DestSchema", ""},
+                                                 {"DestTable", "t"},
+                                                 {"DestMode", "Insert"},
+                                                 {"DestUpdateKey", ""}})
+                    Set(job.Keys, QString::fromLatin1(key), QString::fromLatin1(value));
+            } else {
+                for (const auto& [key, value] : {std::pair{"DestType", "Excel"},
+                                                 {"SheetName", "Data"},
+                                                 {"SaveType", "Replace"},
+                                                 {"RecordLimit", "0"}})
+                    Set(job.Keys, QString::fromLatin1(key), QString::fromLatin1(value));
+            }
+            job.Run(locale.Name);
+            EXPECT_EQ(read(out).toStdString(), expected.toStdString());
+        }
+    }
+}
