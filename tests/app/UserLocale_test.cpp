@@ -201,13 +201,7 @@ TEST(UserLocaleConversions, WorkbookNumbersKeepEveryDigitInSqlAndWorkbooks) {
             Set(job.Keys, QStringLiteral("Sheet"), QStringLiteral("Sheet"));
             Set(job.Keys, QStringLiteral("Header"), QStringLiteral("-1"));
             if (out.endsWith(QLatin1String(".sql"))) {
-                for (const auto& [key, value] : {std::pair{"DestType", "Sql"},
-                                                 {"DestDBType", "SQLite"},
-                                                 {"DestSchema", ""},
-                                                 {"DestTable", "t"},
-                                                 {"DestMode", "Insert"},
-                                                 {"DestUpdateKey", ""}})
-                    Set(job.Keys, QString::fromLatin1(key), QString::fromLatin1(value));
+                SetSqliteDest(job.Keys, QStringLiteral("t"));
             } else {
                 for (const auto& [key, value] : {std::pair{"DestType", "Excel"},
                                                  {"SheetName", "Data"},

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
@@ -45,6 +46,17 @@ inline void Set(QList<QPair<QString, QString>>& keys, const QString& key, const 
             return;
         }
     keys.append({key, value});
+}
+
+// The keys of an SQL destination that inserts into a SQLite table.
+inline void SetSqliteDest(QList<QPair<QString, QString>>& keys, const QString& table) {
+    for (const auto& [key, value] : {std::pair{"DestType", "Sql"},
+                                     {"DestDBType", "SQLite"},
+                                     {"DestSchema", ""},
+                                     {"DestMode", "Insert"},
+                                     {"DestUpdateKey", ""}})
+        Set(keys, QString::fromLatin1(key), QString::fromLatin1(value));
+    Set(keys, QStringLiteral("DestTable"), table);
 }
 
 inline void WriteSession(const QString& path, const QList<QPair<QString, QString>>& keys) {

@@ -231,15 +231,8 @@ TEST(ExcelWholeValues, NumbersReachWorkbooksAndDatabasesWithEveryDigit) {
             job.FromExcel(book, out);
             if (dest.startsWith(QLatin1String("xls")))
                 job.IntoExcel(QStringLiteral("Data"), QStringLiteral("Replace"));
-            if (dest == QLatin1String("sql")) {
-                for (const auto& [key, value] : {std::pair{"DestType", "Sql"},
-                                                 {"DestDBType", "SQLite"},
-                                                 {"DestSchema", ""},
-                                                 {"DestTable", "t"},
-                                                 {"DestMode", "Insert"},
-                                                 {"DestUpdateKey", ""}})
-                    Set(job.Keys, QString::fromLatin1(key), QString::fromLatin1(value));
-            }
+            if (dest == QLatin1String("sql"))
+                SetSqliteDest(job.Keys, QStringLiteral("t"));
             for (const QString& directRead : {QStringLiteral("1"), QStringLiteral("0")}) {
                 ASSERT_EQ(job.Run(directRead), 0) << job.LogText();
                 const QString got =
