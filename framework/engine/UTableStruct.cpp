@@ -56,18 +56,18 @@ int TTableStruct::IndexOfColumn(const QString& name) const {
 }
 
 // Types and formats are looked up by name, and names match without case: the
-// columns of one name share a type or format only when each of them has it.
+// columns of one name take what join makes of theirs, column by column.
 namespace {
-template <typename T>
-void ByName(const QStringList& names, std::vector<T>& each, const T& otherwise) {
+template <typename T, typename Join>
+void ByName(const QStringList& names, std::vector<T>& each, Join join) {
     QHash<QString, int> first;
     for (int i = 0; i < names.size(); ++i) {
         const QString key = names[i].toCaseFolded();
         const auto it = first.constFind(key);
         if (it == first.constEnd())
             first.insert(key, i);
-        else if (each[size_t(i)] != each[size_t(it.value())])
-            each[size_t(it.value())] = otherwise;
+        else
+            each[size_t(it.value())] = join(each[size_t(it.value())], each[size_t(i)]);
     }
     for (int i = 0; i < names.size(); ++i)
         each[size_t(i)] = each[size_t(first.value(names[i].toCaseFolded()))];
@@ -88,18 +88,11 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
         }
     }
     // A name whose columns differ is a text, a memo when one of them is.
-    std::vector<TFieldType> merged = types;
-    ByName(ColumnNames, merged, TFieldType(ftUnknown));
-    for (int i = 0; i < ColumnNames.size(); ++i) {
-        TFieldType t = merged[size_t(i)];
-        if (t == ftUnknown) {
-            t = ftString;
-            for (int j = 0; j < ColumnNames.size(); ++j)
-                if (types[size_t(j)] == ftMemo && ColumnNames[j].compare(ColumnNames[i], Qt::CaseInsensitive) == 0)
-                    t = ftMemo;
-        }
-        FieldTypes.insert(ColumnNames[i], t);
-    }
+    ByName(ColumnNames, types, [](TFieldType a, TFieldType b) {
+        return a == b ? a : a == ftMemo || b == ftMemo ? ftMemo : ftString;
+    });
+    for (int i = 0; i < ColumnNames.size(); ++i)
+        FieldTypes.insert(ColumnNames[i], types[size_t(i)]);
 }
 
 TFieldType TTableStruct::SampleFieldType(const TSampleRows& rows, int i, QChar decimal) const {
@@ -132,7 +125,7 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
         else if (::IsNumberColumn(rows, c))
             kinds[size_t(c)] = QStringLiteral("#");
     }
-    ByName(ColumnNames, kinds, QString());
+    ByName(ColumnNames, kinds, [](const QString& a, const QString& b) { return a == b ? a : QString(); });
     for (int c = 0; c < ColumnNames.size(); ++c) {
         const QString& kind = kinds[size_t(c)];
         if (kind == QLatin1String("#"))
