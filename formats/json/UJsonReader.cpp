@@ -804,8 +804,7 @@ QString TJsonReader::ColumnValueNoFileName(int index) {
         return EscapeLoneSurrogates(value);
     else if (at >= 0)
         throw Exception(QStringLiteral("The value of ") + ColumnText(index, FColumnNames.at(index)) +
-                        QStringLiteral(" holds the lone surrogate ") + EscapeLoneSurrogates(value.sliced(at, 1)) +
-                        QStringLiteral(", half of a pair, which no Unicode text can hold."));
+                        LoneSurrogateText(value, at));
     return value;
 }
 

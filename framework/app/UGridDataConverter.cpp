@@ -79,9 +79,7 @@ void TGridDataConverter::CheckColumnNames() {
     for (int i = 0; i < names.size(); ++i)
         if (const qsizetype at = FirstLoneSurrogate(names[i]); at >= 0)
             throw Exception(QStringLiteral("The name of ") + ColumnText(i, EscapeLoneSurrogates(names[i])) +
-                            QStringLiteral(" holds the lone surrogate ") +
-                            EscapeLoneSurrogates(QStringView(names[i]).sliced(at, 1)) +
-                            QStringLiteral(", half of a pair, which no Unicode text can hold."));
+                            LoneSurrogateText(names[i], at));
 }
 
 bool TGridDataConverter::IsSkipped() {
@@ -184,9 +182,7 @@ void TGridDataConverter::SetValueError(int column, const QString& value, const Q
 void TGridDataConverter::LoneSurrogateError(int column, const QString& value, qsizetype at) {
     SetValueError(column, EscapeLoneSurrogates(value),
                   QStringLiteral("The value of ") + ColumnText(column, FDataReader->GetColumnName(column)) +
-                      QStringLiteral(" holds the lone surrogate ") +
-                      EscapeLoneSurrogates(QStringView(value).sliced(at, 1)) +
-                      QStringLiteral(", half of a pair, which no Unicode text can hold."));
+                      LoneSurrogateText(value, at));
 }
 
 void TGridDataConverter::WriteError(const QString& message) {

@@ -195,6 +195,11 @@ qsizetype FirstLoneSurrogate(QStringView text) {
     return -1;
 }
 
+QString LoneSurrogateText(QStringView text, qsizetype at) {
+    return QStringLiteral(" holds the lone surrogate ") + EscapeLoneSurrogates(text.sliced(at, 1)) +
+           QStringLiteral(", half of a pair, which no Unicode text can hold.");
+}
+
 QString EscapeLoneSurrogates(QStringView text) {
     qsizetype at = FirstLoneSurrogate(text);
     if (at < 0)

@@ -48,3 +48,6 @@ bool IsEmailAddress(const QString& text);
 qsizetype FirstLoneSurrogate(QStringView text);
 // The text with each lone surrogate written as the escape "\uD800".
 QString EscapeLoneSurrogates(QStringView text);
+// " holds the lone surrogate \uD83D, half of a pair, ...": what the text's
+// lone surrogate at that index is, to follow a value's or a name's place.
+QString LoneSurrogateText(QStringView text, qsizetype at);
