@@ -167,7 +167,7 @@ void TSqlCreator::Prepare() {
         if (!typed) {
             if (hasDateFormat)
                 c.Kind = ckDate;
-            else if (ContainsNoCase(numeric, c.Name))
+            else if (ContainsNoCase(numeric, c.Name) && !FTableStruct->IsTextColumn(c.Name))
                 c.Kind = ckNumber;
         } else {
             c.FieldType = FTableStruct->GetFieldType(c.Name);
@@ -175,7 +175,7 @@ void TSqlCreator::Prepare() {
                 c.Kind = ckDate;
             else if (c.FieldType == ftBoolean)
                 c.Kind = ckBoolean;
-            else if (IsNumericFieldType(c.FieldType))
+            else if (IsNumericFieldType(c.FieldType) && !FTableStruct->IsTextColumn(c.Name))
                 c.Kind = ckNumber;
             else if (IsBlobFieldType(c.FieldType))
                 c.Kind = ckLob;

@@ -114,8 +114,18 @@ void TTxtReadParser::RunDetection() {
     // The first lines may hold no quoted value while later ones do.
     if (FRedoQuote && FDetectedQuote == kNoChar)
         DetectQuoteInSample();
-    if (FRedoMultiLine)
+    // A sample without a quote says nothing of the lines after it: the double
+    // quote reads an unquoted file the same, and a quoted value further on
+    // may run over a line break. Multi-line joins a short record with the
+    // next line, so a sample with short records keeps it off.
+    const bool unquotedSample = FRedoQuote && FDetectedQuote == kNoChar;
+    if (unquotedSample)
+        FDetectedQuote = kDoubleQuote;
+    if (FRedoMultiLine) {
         DetectMultiLine();
+        if (unquotedSample && !SampleHasShortRecords())
+            FMultiLine = FDetectedMultiLine = true;
+    }
     if (FRedoColumnCount && (!FMultiLine || FColumnCount == 0))
         DetectColumnCount();
     ReadColumnNames();
@@ -203,6 +213,19 @@ void TTxtReadParser::DetectQuoteInSample() {
             FDetectedQuote = kDoubleQuote;
             return;
         }
+}
+
+bool TTxtReadParser::SampleHasShortRecords() {
+    if (FDetectedDelimiter == kNoChar)
+        return false;
+    qsizetype count = -1;
+    for (const QString& line : std::as_const(FSample)) {
+        Split(line, FDetectedDelimiter, FDetectedQuote);
+        if (count >= 0 && FItems.size() < count)
+            return true;
+        count = std::max(count, FItems.size());
+    }
+    return false;
 }
 
 // Walks the sample as a reader with the detected delimiter and quote would: a

@@ -69,6 +69,8 @@ private:
     void DetectColumnCount();
     void DetectQuoteInSample();
     void DetectMultiLine();
+    // A line of the sample splits into fewer values than a line before it.
+    bool SampleHasShortRecords();
     void ReadColumnNames();
     void Split(const QString& text, QChar delimiter, QChar quoteChar);
     void AllRedo();

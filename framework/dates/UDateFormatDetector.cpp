@@ -663,10 +663,10 @@ quint32 TCharKinds::Of(const QString& text) {
     return kinds;
 }
 
-int TDateFormatDetector::DetectRow(const QString& prepared) const {
+int TDateFormatDetector::DetectRow(const QString& prepared, int from) const {
     const std::vector<TDetectionRow>& table = Table();
     const quint32 kinds = TCharKinds::Of(prepared);
-    for (size_t i = 0; i < table.size(); ++i) {
+    for (size_t i = size_t(std::max(from, 0)); i < table.size(); ++i) {
         const TDetectionRow& row = table[i];
         if ((row.Required & ~kinds) || (kinds & ~row.Allowed))
             continue;  // the value lacks a separator the row needs, or holds one it cannot match

@@ -68,8 +68,9 @@ public:
     static const QString& CannotDetect();
 
     QString Detect(const QString& value) const;
-    // Index of the matching row of the prepared text, -1 when none matches.
-    int DetectRow(const QString& prepared) const;
+    // Index of the first row from `from` on that matches the prepared text,
+    // -1 when none does.
+    int DetectRow(const QString& prepared, int from = 0) const;
 
     // Trimmed of blanks and control characters, ASCII letters upper-cased,
     // then dequoted with the double quote and with the single quote.

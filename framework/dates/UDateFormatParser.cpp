@@ -163,34 +163,72 @@ QString TDateFormatParser::PlainMask(const QString& format) {
     return FDetector->RowOfFormat(mask) ? mask : QString();
 }
 
+QString TDateFormatParser::FormatOfAll(const QStringList& values) const {
+    // A value without a format of its own ends the search at once.
+    QStringList prepared;
+    prepared.reserve(values.size());
+    for (const QString& value : values) {
+        if (ValueFormat(value) == TDateFormatDetector::CannotDetect())
+            return TDateFormatDetector::CannotDetect();
+        prepared << TDateFormatDetector::PrepareValue(value);
+    }
+    if (prepared.isEmpty())
+        return TDateFormatDetector::CannotDetect();
+    const std::vector<TDetectionRow>& table = FDetector->DetectionTable();
+    // As ValueFormat: a zone of digits without a sign reads no zone.
+    const auto fits = [this](const TDetectionRow& row, const QString& text) {
+        return !row.Format.contains(QLatin1String("TZR")) || ReadParts(row, text).has_value();
+    };
+    const QString& first = prepared.first();
+    for (int row = FDetector->DetectRow(first); row >= 0; row = FDetector->DetectRow(first, row + 1)) {
+        const TDetectionRow& candidate = table[size_t(row)];
+        bool all = fits(candidate, first);
+        for (qsizetype i = 1; all && i < prepared.size(); ++i) {
+            const quint32 kinds = TCharKinds::Of(prepared[i]);
+            all = !(candidate.Required & ~kinds) && !(kinds & ~candidate.Allowed) && candidate.Matches(prepared[i]) &&
+                  fits(candidate, prepared[i]);
+        }
+        if (all)
+            return candidate.Format;
+    }
+    return TDateFormatDetector::CannotDetect();
+}
+
 QString TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, int column) {
-    QString result = QStringLiteral("CANNOT DETECT");
     if (rows.isEmpty() || column < 0 || column >= rows.first().size())
-        return result;
+        return QStringLiteral("CANNOT DETECT");
+    // "N/A" stands for no value, as in the number test.
+    QStringList values;
     for (const QStringList& row : rows) {
         const QString value = row.value(column);
-        if (!value.isEmpty())
-            result = DetectGeneric(value);
+        if (!value.isEmpty() && value.compare(QLatin1String("N/A"), Qt::CaseInsensitive) != 0)
+            values << value;
     }
-    return result;
+    if (values.isEmpty())
+        return QStringLiteral("CANNOT DETECT");
+    MonthNameMasks.clear();
+    AmPmMasks.clear();
+    return FormatOfAll(values);
 }
 
 QString TDateFormatParser::DetectColumnDBFormat(const TSampleRows& rows, int column) {
     const QString def = DefaultDBFormat();
-    QString result = def;
     if (rows.isEmpty() || column < 0 || column >= rows.first().size())
-        return result;
+        return def;
+    QStringList values;
     for (const QStringList& row : rows) {
         const QString value = row.value(column);
-        if (value.isEmpty() || value.compare(QLatin1String("N/A"), Qt::CaseInsensitive) == 0)
-            continue;
-        result = DetectGeneric(value);
+        if (!value.isEmpty() && value.compare(QLatin1String("N/A"), Qt::CaseInsensitive) != 0)
+            values << value;
     }
+    if (values.isEmpty())
+        return def;
+    MonthNameMasks.clear();
+    AmPmMasks.clear();
+    const QString result = FormatOfAll(values);
     if (result.compare(QLatin1String("Cannot Detect"), Qt::CaseInsensitive) == 0)
         return def;
-    if (result != def)
-        result = ToDBFormat(result);
-    return result;
+    return result == def ? result : ToDBFormat(result);
 }
 
 QString TDateFormatParser::GetDBFormat(const QString& format) {

@@ -78,6 +78,9 @@ public:
     // The format of a value's own row; "Cannot Detect" also for a row of a
     // zone whose value gives the zone no sign or "Z".
     QString ValueFormat(const QString& value) const;
+    // The format of a column: the first format of the table that every value
+    // of the sample (but empty ones and "N/A") fits; "Cannot Detect" when none
+    // fits them all (a value never gets a format it contradicts).
     QString DetectColumnFormat(const TSampleRows& rows, int column);
     QString DetectColumnDBFormat(const TSampleRows& rows, int column);
     QString GetDBFormat(const QString& format);
@@ -167,6 +170,9 @@ private:
     };
     std::optional<QDateTime> ParseRow(const TDetectionRow& row, const QString& prepared, QString* fraction);
     std::optional<TDateParts> ReadParts(const TDetectionRow& row, const QString& prepared) const;
+    // The first format of the table that every value fits, "Cannot Detect"
+    // when none does (or no value is given).
+    QString FormatOfAll(const QStringList& values) const;
     // Whether a row's format names an offset from UTC: a zone, "Z" or "UTC".
     static bool NamesZone(const TDetectionRow& row);
     // The time; raises for an offset beyond 18 hours.

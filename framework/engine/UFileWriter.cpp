@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "common/src/base/UException.h"
+#include "framework/core/UDBUtil.h"
 #include "framework/core/UTimeUtil.h"
 #include "framework/engine/UTableStruct.h"
 #include "framework/engine/UTargetLock.h"
@@ -39,6 +40,14 @@ void TFileWriter::InitBySource(const QString& tableName, const QStringList& colu
     FSourceColumnNames = columnNames;
     // A column without a name (a header cell left empty) has its type too.
     FFieldTypes = fieldTypes;
+    // A destination column written as text takes its source column's numbers as text.
+    if (FDestTableStruct)
+        for (qsizetype i = 0; i < FColumnNames.size() && i < columnNames.size(); ++i) {
+            const auto it = FFieldTypes.find(columnNames[i]);
+            if (it != FFieldTypes.end() && IsNumericFieldType(it.value()) &&
+                FDestTableStruct->IsTextColumn(FColumnNames[i]))
+                it.value() = ftString;
+        }
     UpdateSourceFieldTypes();
 }
 

@@ -31,6 +31,7 @@ void TTableStruct::Clear() {
     DateFormats.Clear();
     NullIfs.Clear();
     NumberColumns.Clear();
+    TextColumns.clear();
     FExtraList.Clear();
     FColumnTypes.Clear();
     FieldTypes.clear();

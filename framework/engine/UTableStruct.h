@@ -67,6 +67,12 @@ public:
     const QStringList& NumberColumnNames() const { return NumberColumns.Names(); }
     void ClearNumberColumns() { NumberColumns.Clear(); }
 
+    // Destination columns written as text whatever the source's type (names
+    // without regard to case).
+    void SetTextColumns(const QStringList& names) { TextColumns = names; }
+    bool IsTextColumn(const QString& name) const { return TextColumns.contains(name, Qt::CaseInsensitive); }
+    const QStringList& TextColumnNames() const { return TextColumns; }
+
     // The two further lists; the second, read as name=value pairs, gives a
     // column's database type text (empty for file destinations).
     TNameValueList& ExtraList() { return FExtraList; }
@@ -89,6 +95,7 @@ private:
     TNameValueList DateFormats;
     TNameValueList NullIfs;
     TNameValueList NumberColumns;
+    QStringList TextColumns;
     TNameValueList FExtraList;
     TNameValueList FColumnTypes;
     QHash<QString, TFieldType> FieldTypes;

@@ -7,11 +7,15 @@ struct TDestItemInfo {
     QString DateFormat;
     QString NullIf;
     bool IsNumeric = false;
+    // Written as text whatever the source's type ("IsNumeric" unticked on a
+    // column that holds numbers).
+    bool AsText = false;
 
     void Clear() {
         Name.clear();
         DateFormat.clear();
         NullIf.clear();
         IsNumeric = false;
+        AsText = false;
     }
 };

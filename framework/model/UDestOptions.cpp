@@ -8,7 +8,8 @@ TDestOptions::~TDestOptions() = default;
 
 bool TDestOptions::Equals(const TDataConvertModel& other) const {
     const auto& o = ModelCast<TDestOptions>(other);
-    return FieldNames == o.FieldNames && FieldDateFormats == o.FieldDateFormats && FieldNullIfs == o.FieldNullIfs;
+    return FieldNames == o.FieldNames && FieldDateFormats == o.FieldDateFormats && FieldNullIfs == o.FieldNullIfs &&
+           TextFields == o.TextFields;
 }
 
 void TDestOptions::PrepareConvert() {
@@ -21,6 +22,7 @@ void TDestOptions::ClearFields() {
     FieldDateFormats.Clear();
     FieldNullIfs.Clear();
     NumericFields.clear();
+    TextFields.clear();
 }
 
 void TDestOptions::AddField(const TDestItemInfo& info, bool askMatcher) {
@@ -33,6 +35,8 @@ void TDestOptions::AddField(const TDestItemInfo& info, bool askMatcher) {
         FieldNullIfs.Set(info.Name, info.NullIf);
     if (info.IsNumeric)
         NumericFields.append(info.Name);
+    if (info.AsText && !info.Name.isEmpty())
+        TextFields.append(info.Name);
 }
 
 void TDestOptions::AddFieldInfo(const TDestItemInfo& info) { AddField(info, true); }
@@ -45,4 +49,9 @@ bool TDestOptions::IsFieldNumeric(int n) const {
         if (f.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+bool TDestOptions::IsFieldText(int n) const {
+    const QString name = GetFieldName(n);
+    return !name.isEmpty() && TextFields.contains(name, Qt::CaseInsensitive);
 }

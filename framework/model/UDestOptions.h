@@ -21,6 +21,9 @@ public:
     TFieldValueMap FieldDateFormats;
     TFieldValueMap FieldNullIfs;
     QStringList NumericFields;
+    // The fields written as text whatever the source's type (session key
+    // TextFields; empty: each field as the source types it).
+    QStringList TextFields;
     TDataWriter* DataWriter = nullptr;  // set by PrepareDataWriter
     bool InNTo1Run = false;
     bool IsFirstItem = false;
@@ -51,6 +54,7 @@ public:
     QString GetFieldDateFormat(int n) const { return FieldDateFormats.Value(GetFieldName(n)); }
     QString GetFieldNullIf(int n) const { return FieldNullIfs.Value(GetFieldName(n)); }
     bool IsFieldNumeric(int n) const;
+    bool IsFieldText(int n) const;
     int GetFieldCount() const { return static_cast<int>(FieldNames.size()); }
 
 protected:

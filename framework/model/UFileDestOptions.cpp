@@ -10,6 +10,7 @@
 
 namespace {
 const QString KeyFields = QStringLiteral("Fields");
+const QString KeyTextFields = QStringLiteral("TextFields");
 
 // The whole field list in one value: "name**dateformat*nullif" items joined by "|".
 
@@ -66,6 +67,12 @@ const TOptionKeys<TFileDestOptions>& TFileDestOptions::KeyTable() {
                 return a.FieldNames == b.FieldNames && a.FieldDateFormats == b.FieldDateFormats &&
                        a.FieldNullIfs == b.FieldNullIfs;
             }),
+        // After Fields, whose load clears it.
+        CustomKey<T>(
+            KeyTextFields, TKeyForm::List,
+            [](const T& o, TSessionWriter& w, const QString& s) { w.WriteList(s, KeyTextFields, o.TextFields); },
+            [](T& o, const TSessionReader& r, const QString& s) { o.TextFields = r.ReadList(s, KeyTextFields); },
+            [](const T& a, const T& b) { return a.TextFields == b.TextFields; }),
     };
     return keys;
 }
@@ -146,7 +153,7 @@ void TFileDestOptions::PrepareDataWriter() {
     auto* writer = CheckedCast<TFileWriter>(FExportOptions->DataWriter(), QStringLiteral("TDataWriter"));
     writer->SetFileName(FDestFileOptions->DestFile);
     writer->SetEncodingName(FDestFileOptions->Encoding);
-    FExportOptions->SetDestFields(FieldNames, FieldDateFormats, FieldNullIfs, NumericFields);
+    FExportOptions->SetDestFields(FieldNames, FieldDateFormats, FieldNullIfs, NumericFields, TextFields);
     FExportOptions->ApplyToWriter();
     DataWriter = FExportOptions->DataWriter();
 }

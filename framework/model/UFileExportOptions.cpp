@@ -8,11 +8,13 @@ TFileExportOptions::TFileExportOptions() : FTableStruct(std::make_unique<TTableS
 TFileExportOptions::~TFileExportOptions() = default;
 
 void TFileExportOptions::SetDestFields(const QStringList& names, const TFieldValueMap& dateFormats,
-                                       const TFieldValueMap& nullIfs, const QStringList& numericNames) {
+                                       const TFieldValueMap& nullIfs, const QStringList& numericNames,
+                                       const QStringList& textNames) {
     FDestFields.ColumnNames = names;
     FDestFields.DateFormats = dateFormats;
     FDestFields.NullIfs = nullIfs;
     FDestFields.NumberColumns = numericNames;
+    FDestFields.TextColumns = textNames;
 
     // Entry by entry, so that names holding "=" or "|" stay whole.
     FTableStruct->SetColumnNames(names);
@@ -25,6 +27,7 @@ void TFileExportOptions::SetDestFields(const QStringList& names, const TFieldVal
     FTableStruct->ClearNumberColumns();
     for (const QString& name : numericNames)
         FTableStruct->AddNumberColumn(name);
+    FTableStruct->SetTextColumns(textNames);
 }
 
 void TFileExportOptions::SetColumnNames(const QStringList& names) {

@@ -16,6 +16,7 @@ struct TDestFields {
     TFieldValueMap DateFormats;
     TFieldValueMap NullIfs;
     QStringList NumberColumns;
+    QStringList TextColumns;
 };
 
 // The export settings of one output file format; every file destination
@@ -47,10 +48,10 @@ public:
     virtual QString GetDefaultExt() const { return QString(); }
     virtual bool NeedRefreshAfterNTo1First() const { return false; }
 
-    // The table structure's column names, date formats, null texts and number
-    // columns each become a copy of the list given.
+    // The table structure's column names, date formats, null texts, number
+    // columns and columns written as text each become a copy of the list given.
     void SetDestFields(const QStringList& names, const TFieldValueMap& dateFormats, const TFieldValueMap& nullIfs,
-                       const QStringList& numericNames);
+                       const QStringList& numericNames, const QStringList& textNames = {});
     void SetColumnNames(const QStringList& names);
     // A new file destination matcher over TableStruct(); the caller owns it and
     // frees it before these options.

@@ -33,12 +33,45 @@ void TFieldMapController::FillDateFormat(const QString& columnName, int row) {
 
 void TFieldMapController::FillNumericFlag(const QString& columnName, int row) {
     (void)columnName;
-    FFieldMapView->SetRowFlag(row, FSourceOptions && IsNumberColumn(FSourceOptions->SampleRows, row));
+    FFieldMapView->SetRowFlag(row, SampleIsNumeric(row));
+}
+
+bool TFieldMapController::SampleIsNumeric(int column) const {
+    return FSourceOptions && IsNumberColumn(FSourceOptions->SampleRows, column);
 }
 
 void TFieldMapController::RefreshDateFormatChoices() {
     if (FFieldMapView && FDestOptions && FDestOptions->DateFormatMatcher())
         FFieldMapView->SetDateFormats(FDestOptions->DateFormatMatcher()->GetFormatNames());
+}
+
+int TFieldMapController::RowOfChosenColumn(int column, const QString& name, const QList<int>& free) const {
+    const QStringList& names = FSourceOptions->ColumnNames;
+    const bool byName = FSourceOptions->UseColumnNames() && !name.isEmpty();
+    if (free.contains(column) && (!byName || names.value(column).compare(name, Qt::CaseInsensitive) == 0))
+        return column;
+    if (!byName)
+        return -1;
+    for (int row : free)
+        if (names.value(row) == name)
+            return row;
+    for (int row : free)
+        if (names.value(row).compare(name, Qt::CaseInsensitive) == 0)
+            return row;
+    return -1;
+}
+
+QList<int> TFieldMapController::RowsInOutputOrder() const {
+    QList<int> free = FFieldMapView->GetSelectedRows();
+    QList<int> rows;
+    for (const TChosenColumn& chosen : FOutputOrder) {
+        const int row = RowOfChosenColumn(chosen.Column, chosen.Name, free);
+        if (row >= 0) {
+            rows << row;
+            free.removeOne(row);
+        }
+    }
+    return rows + free;
 }
 
 void TFieldMapController::DoSaveSessionOptions() {
@@ -47,20 +80,32 @@ void TFieldMapController::DoSaveSessionOptions() {
     FSourceOptions->MapColumns = FFieldMapView->GetMapColumns();
     if (!FSourceOptions->MapColumns)
         return;
+    const QList<int> rows = RowsInOutputOrder();
+    const QStringList wasText = FDestOptions->TextFields;
+    QList<TChosenColumn> chosen;
     FSourceOptions->ClearSelection();
     FDestOptions->ClearFields();
-    for (int row : FFieldMapView->GetSelectedRows()) {
-        // The source's own name of the column: the grid names columns of a
-        // source without a header by place.
-        FSourceOptions->AddSelectedColumn(row,
-                                          FSourceOptions->ColumnNames.value(row, FFieldMapView->GetSourceName(row)));
+    for (int row : rows) {
+        // The source's own name of the column (the grid names columns of a
+        // source without a header by place), or the session's spelling of it.
+        QString name = FSourceOptions->ColumnNames.value(row, FFieldMapView->GetSourceName(row));
+        for (const TChosenColumn& c : std::as_const(FOutputOrder))
+            if (c.Column == row && !c.Name.isEmpty() && c.Name.compare(name, Qt::CaseInsensitive) == 0)
+                name = c.Name;
+        FSourceOptions->AddSelectedColumn(row, name);
+        chosen.append({row, name});
         TDestItemInfo info;
         info.Name = FFieldMapView->GetDestName(row);
         info.DateFormat = FFieldMapView->GetDateFormat(row);
         info.NullIf = FFieldMapView->GetNullIf(row);
         info.IsNumeric = FFieldMapView->GetRowFlag(row);
+        // The flag unticked over numbers writes them as text; a grid without
+        // the flag keeps what the session said.
+        info.AsText = FFieldMapView->HasRowFlag() ? !info.IsNumeric && SampleIsNumeric(row)
+                                                  : wasText.contains(info.Name, Qt::CaseInsensitive);
         FDestOptions->AddFieldInfo(info);
     }
+    FOutputOrder = chosen;
 }
 
 void TFieldMapController::DoLoadSessionOptions() {
@@ -72,6 +117,12 @@ void TFieldMapController::DoLoadSessionOptions() {
     FillRows();
     AfterFillRows();
     FSourceOptions->SyncColumnsFromNames();
+    FOutputOrder.clear();
+    for (qsizetype i = 0; i < FSourceOptions->Columns.size(); ++i) {
+        bool ok = false;
+        const int column = FSourceOptions->Columns[i].trimmed().toInt(&ok);
+        FOutputOrder.append({ok ? column : -1, FSourceOptions->SelectedColumnNames.value(i)});
+    }
     const int rows = FFieldMapView->RowCount();
     const int items = FDestOptions->GetFieldCount();
     const bool hasSelection = FSourceOptions->SelectedCount() > 0;
@@ -83,13 +134,15 @@ void TFieldMapController::DoLoadSessionOptions() {
             continue;
         }
         FFieldMapView->SetRowChecked(j, true);
-        // With an item per row or more, a row takes the item of its own column.
-        const int item = items >= rows ? FSourceOptions->SelectedIndexOf(j) : k;
+        // A chosen column takes the item of its place in the output order;
+        // without a selection the items follow the rows.
+        const int item = hasSelection ? FSourceOptions->SelectedIndexOf(j) : k;
         if (items > 0 && item >= 0 && item < items) {
             FFieldMapView->SetDestName(j, FDestOptions->GetFieldName(item));
             FFieldMapView->SetDateFormat(j, FDestOptions->GetFieldDateFormat(item));
             FFieldMapView->SetNullIf(j, FDestOptions->GetFieldNullIf(item));
-            FFieldMapView->SetRowFlag(j, FDestOptions->IsFieldNumeric(item));
+            const bool numeric = FFieldMapView->GetRowFlag(j) || FDestOptions->IsFieldNumeric(item);
+            FFieldMapView->SetRowFlag(j, numeric && !FDestOptions->IsFieldText(item));
         }
         ++k;
     }

@@ -39,10 +39,26 @@ public:
 protected:
     void SetFieldMapView(std::unique_ptr<TFieldMapView> view);
     bool DateMatchingOn() const;
+    // Whether the sample reads the source column as numbers (the flag's proposal).
+    bool SampleIsNumeric(int column) const;
+    // The checked rows in the order to save them: the chosen columns in the
+    // session's output order (a column that moved found by its name), then
+    // the rows checked since, in row order.
+    QList<int> RowsInOutputOrder() const;
+    int RowOfChosenColumn(int column, const QString& name, const QList<int>& free) const;
 
     TFieldMapView* FFieldMapView = nullptr;
     TSourceOptions* FSourceOptions = nullptr;
     TDestOptions* FDestOptions = nullptr;
+
+private:
+    // The chosen columns as the session last loaded gave them, in output
+    // order: the source column and the name it was chosen by.
+    struct TChosenColumn {
+        int Column = -1;
+        QString Name;
+    };
+    QList<TChosenColumn> FOutputOrder;
 };
 
 // The field map of destinations that map nothing.

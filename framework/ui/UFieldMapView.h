@@ -32,6 +32,8 @@ public:
         (void)row;
         (void)flag;
     }
+    // Whether the grid shows the numeric flag; none by default.
+    virtual bool HasRowFlag() const { return false; }
 
     void SetDateFormats(const QStringList& formats);
     const QStringList& DateFormats() const { return FDateFormats; }

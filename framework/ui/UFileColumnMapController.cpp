@@ -15,9 +15,9 @@ void TFileColumnMapView::DateFormatsSet() {
     SetChoices(formats);
 }
 
-bool TFileColumnMapView::GetRowFlag(int row) const {
-    return Grid()->columnCount() >= 6 && CellChecked(row, ColNumeric);
-}
+bool TFileColumnMapView::HasRowFlag() const { return Grid()->columnCount() >= 6; }
+
+bool TFileColumnMapView::GetRowFlag(int row) const { return HasRowFlag() && CellChecked(row, ColNumeric); }
 
 void TFileColumnMapView::SetRowFlag(int row, bool flag) {
     if (Grid()->columnCount() >= 6)

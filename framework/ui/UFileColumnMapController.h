@@ -13,6 +13,7 @@ public:
     void SetDestName(int row, const QString& name) override { SetCellText(row, ColDest, name); }
     bool GetRowFlag(int row) const override;
     void SetRowFlag(int row, bool flag) override;
+    bool HasRowFlag() const override;
 };
 
 // The field map of every file destination: one row per source column.

@@ -222,3 +222,108 @@ TEST(ValuesAsTheSourceHoldsThem, ALeadingMarkStaysInEveryDestination) {
         EXPECT_EQ(ReadBack(QString::fromLatin1(kind), dest, QStringLiteral("utf-8")), values);
     }
 }
+
+// An XML value's line feeds reach every destination as XML gives them (a CR
+// only where a reference says so), and its blanks at the edges where
+// xml:space="preserve" holds (its own, or the nearest ancestor's); elsewhere
+// they are trimmed. Read whole and as a stream; ElementTree gives the values.
+TEST(ValuesAsTheSourceHoldsThem, XmlValuesKeepTheirLineBreaksAndPreservedBlanks) {
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<rs>\n"
+        "<r><id>1</id><text>l1\nl2</text></r>\n"
+        "<r><id>2</id><text>  a\r\nb  </text></r>\n"
+        "<r><id>3</id><text>c&#13;&#10;d</text></r>\n"
+        "<r><id>4</id><text xml:space=\"preserve\">  kept \n</text></r>\n"
+        "<r xml:space=\"preserve\"><id>5</id><text>\tfrom the record </text></r>\n"
+        "<r xml:space=\"preserve\"><id>6</id><text xml:space=\"default\">  trimmed  </text></r>\n"
+        "<r xml:space=\"preserve\"><id>7</id><text>   </text></r>\n"
+        "</rs>\n";
+    TempDir dir;
+    const QString source = dir.File(QStringLiteral("values.xml"));
+    WriteBytes(source, xml);
+    const QStringList expected =
+        PyTexts(QStringLiteral("import json,sys,xml.etree.ElementTree as ET\n"
+                               "XS='{http://www.w3.org/XML/1998/namespace}space'\n"
+                               "root=ET.parse(sys.argv[1]).getroot()\n"
+                               "out=[]\n"
+                               "for r in root.iter('r'):\n"
+                               "    t=r.find('text'); v=t.text or ''\n"
+                               "    space=next((e.get(XS) for e in (t,r,root) if e.get(XS) is not None), None)\n"
+                               "    out.append(v if space=='preserve' else v.strip())\n"
+                               "print(json.dumps(out))\n"),
+                {source});
+    ASSERT_EQ(expected.size(), 7);
+    EXPECT_EQ(expected[0], QStringLiteral("l1\nl2"));
+    EXPECT_EQ(expected[3], QStringLiteral("  kept \n"));
+    for (const char* stream : {"off", "0"})
+        for (const char* kind : {"tsv", "json", "xml", "xlsx"}) {
+            SCOPED_TRACE(std::string(kind) + (stream[0] == '0' ? " streamed" : " whole"));
+            Job job;
+            job.Source = job.Dir.File(QStringLiteral("in.xml"));
+            WriteBytes(job.Source, xml);
+            const QString dest = job.Into(QString::fromLatin1(kind), QStringLiteral("UTF-8"));
+            for (const auto& [key, value] :
+                 {std::pair{"SourceType", "Xml"}, {"DataItem", "<rs>|<r>"}, {"Sublevel", "1"}})
+                Set(job.Keys, QString::fromLatin1(key), QString::fromLatin1(value));
+            qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream);
+            const auto r = job.Run();
+            qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+            EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString() << Text(job.Log).toStdString();
+            EXPECT_EQ(ReadBack(QString::fromLatin1(kind), dest, QStringLiteral("utf-8")), expected);
+        }
+}
+
+// "IsNumeric" unticked (the session's TextFields) writes a column of numbers
+// as text in every destination that types its values; a session without the
+// key writes them as the source types them.
+TEST(ValuesAsTheSourceHoldsThem, TextFieldsAreWrittenAsText) {
+    const QByteArray csv = "code,amt,n\r\n007,1.50,1\r\n1e3,2,2\r\n-0,3,3\r\n";
+    // Per record: the type each output gives code, amt and n.
+    const auto types = [](const QString& kind, const QString& path) {
+        QString script;
+        if (kind == QLatin1String("json"))
+            script = QStringLiteral(
+                "import json,sys\n"
+                "for r in json.load(open(sys.argv[1], encoding='utf-8')):\n"
+                "    print(*['text' if isinstance(r[k], str) else 'number' for k in ('code','amt','n')])\n");
+        else if (kind == QLatin1String("xlsx"))
+            script = QStringLiteral(
+                "import sys,openpyxl\n"
+                "s=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                "for r in s.iter_rows(min_row=2):\n"
+                "    print(*['text' if c.data_type=='s' else 'number' for c in r])\n");
+        else
+            script = QStringLiteral(
+                "import sqlite3,sys\n"
+                "db=sqlite3.connect(':memory:')\n"
+                "db.execute('create table t(code, amt, n)')\n"
+                "db.executescript(open(sys.argv[1], encoding='utf-8').read())\n"
+                "for r in db.execute('select typeof(code), typeof(amt), typeof(n) from t'):\n"
+                "    print(*['number' if t in ('integer','real') else t for t in r])\n");
+        return DebianPython(script, {path});
+    };
+    for (const bool textFields : {true, false})
+        for (const char* kind : {"json", "xlsx", "sql"}) {
+            SCOPED_TRACE(std::string(kind) + (textFields ? " with TextFields" : " without"));
+            Job job;
+            WriteBytes(job.Source, csv);
+            QString dest = job.Into(QString::fromLatin1(kind), QStringLiteral("UTF-8"));
+            if (kind == std::string("sql"))
+                SetSqliteDest(job.Keys, QStringLiteral("t"));
+            Set(job.Keys, QStringLiteral("Fields"), QStringLiteral("code***|amt***|n***"));
+            if (textFields)
+                Set(job.Keys, QStringLiteral("TextFields"), QStringLiteral("code|amt"));
+            const auto r = job.Run();
+            EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString() << Text(job.Log).toStdString();
+            const QString got = types(QString::fromLatin1(kind), dest);
+            if (textFields) {
+                EXPECT_EQ(got, QStringLiteral("text text number\ntext text number\ntext text number"));
+            } else {
+                const QStringList lines = got.split(QLatin1Char('\n'));
+                ASSERT_EQ(lines.size(), 3) << got.toStdString();
+                for (const QString& line : lines)
+                    EXPECT_TRUE(line.endsWith(QStringLiteral("number number"))) << got.toStdString();
+            }
+        }
+}

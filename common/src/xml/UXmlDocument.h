@@ -124,7 +124,13 @@ public:
     std::string IndentText = "\t";
     uint8_t ElementCloseStyle = 2;
     bool KeepWhitespace = false;
-    bool KeepLineEnds = false;
+    // Element values keep their line breaks as XML gives them (a line feed
+    // for a break in the text, CR LF only where references say so); off,
+    // each line feed of a value becomes LineEndStyle's break.
+    bool KeepLineEnds = true;
+    // Set when a parsed attribute is named xml:space: only then do values
+    // look for xml:space="preserve" around them.
+    bool HasXmlSpace = false;
     int OutputLayout = 0;  // 0 compact, 1 readable
     bool UseLocalTimeOffset = false;
     bool WriteDefaultValues = true;

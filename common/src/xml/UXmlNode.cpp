@@ -566,6 +566,23 @@ bool IsTextPiece(const TXmlNode* n) { return n->GetKind() == nkCharData || n->Ge
 
 }  // namespace
 
+bool TxdElement::KeepsBlanks() const {
+    if (FDocument->KeepWhitespace)
+        return true;
+    if (!FDocument->HasXmlSpace)
+        return false;
+    for (const TXmlNode* n = this; n; n = n->Parent()) {
+        if (n->GetKind() != nkElement)
+            continue;
+        if (const TXmlNode* space = n->GetAttributeByName("xml:space")) {
+            std::string value = space->GetValue();
+            TrimBlanks(value);
+            return value == "preserve";
+        }
+    }
+    return false;
+}
+
 std::string TxdElement::GetValue() const {
     TXmlNode* n = FNodes.GetItems(FValueIndex);
     if (!n)
@@ -576,7 +593,7 @@ std::string TxdElement::GetValue() const {
         for (int i = FValueIndex + 1; i < FNodes.Count() && FNodes[i]->GetKind() != nkElement; ++i)
             if (IsTextPiece(FNodes[i]))
                 value += FNodes[i]->GetValue();
-    if (!FDocument->KeepWhitespace)
+    if (!KeepsBlanks())
         TrimBlanks(value);
     if (!FDocument->KeepLineEnds)
         value = LfToCrLf(value, FDocument->LineEndStyle);
@@ -591,7 +608,7 @@ std::string_view TxdElement::ValueUtf8(std::string& scratch) const {
         (!FDocument->KeepLineEnds && FDocument->LineEndStyle == 1 && raw->find('\n') != std::string::npos))
         return TXmlNode::ValueUtf8(scratch);
     std::string_view value(*raw);
-    if (!FDocument->KeepWhitespace) {
+    if (!KeepsBlanks()) {
         while (!value.empty() && static_cast<unsigned char>(value.front()) < 33)
             value.remove_prefix(1);
         while (!value.empty() && static_cast<unsigned char>(value.back()) < 33)
@@ -607,7 +624,7 @@ int32_t TxdElement::PlainValueId() const {
     if (id <= 0)
         return -1;
     const TxdStringTable& table = FDocument->StringTable();
-    if ((!FDocument->KeepWhitespace && table.HasEdgeBlank(id)) ||
+    if ((!KeepsBlanks() && table.HasEdgeBlank(id)) ||
         (!FDocument->KeepLineEnds && FDocument->LineEndStyle == 1 && table.Holds(id, '\n')))
         return -1;
     return id;

@@ -474,6 +474,10 @@ protected:
 private:
     // The last child ends a piece of text: a comment, an instruction or a CDATA section.
     bool AfterTextBreak() const;
+    // Whether the text keeps its blanks: KeepWhitespace, or xml:space="preserve"
+    // on the element or, failing an xml:space of its own, its nearest ancestor
+    // that has one.
+    bool KeepsBlanks() const;
 };
 
 class TxdDocType : public TxdElement {

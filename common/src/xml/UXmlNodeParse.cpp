@@ -81,6 +81,8 @@ TXmlNode* TxdAttribute::ParseFrom(TxdXmlParser& p) {
     FSourcePos = p.Position();
     std::string name = p.ReadStringUntilChar('=');
     TrimBlanks(name);
+    if (name == "xml:space")
+        FDocument->HasXmlSpace = true;
     SetName(name);
     FValue->ParseFrom(p);
     if (FValue->QuoteChar == '"' || FValue->QuoteChar == '\'') {
@@ -208,7 +210,7 @@ void TxdElement::ParseIntermediateText(TxdXmlParser& p) {
     // Blanks alone are layout, unless they stand between two pieces of one
     // text (after a comment, an instruction or a CDATA section); the edges of
     // the whole text are trimmed when it is read (GetValue).
-    if (!FDocument->KeepWhitespace && IsBlankText(text) && !AfterTextBreak())
+    if (!FDocument->KeepWhitespace && IsBlankText(text) && !AfterTextBreak() && !KeepsBlanks())
         return;
     p.CheckReferences(text, pos);
     auto* n = new TxdCharData(FDocument);

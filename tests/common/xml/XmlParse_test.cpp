@@ -19,12 +19,39 @@ TEST(XmlParse, ElementValuesAreTrimmedAndEntityReplaced) {
     EXPECT_EQ(keep->Root()->GetValue(), "  x & y  ");
 }
 
-TEST(XmlParse, LineBreaksOfValuesComeBackAsCrLf) {
-    EXPECT_EQ(Parse("<a>line1\nline2</a>")->Root()->GetValue(), "line1\r\nline2");
-    EXPECT_EQ(Parse("<a>line1\r\nline2</a>")->Root()->GetValue(), "line1\r\nline2");
+// A value's line breaks are XML's: a line feed, CR LF only by reference;
+// KeepLineEnds off gives LineEndStyle's breaks.
+TEST(XmlParse, LineBreaksOfValuesStayAsXmlGivesThem) {
+    EXPECT_EQ(Parse("<a>line1\nline2</a>")->Root()->GetValue(), "line1\nline2");
+    EXPECT_EQ(Parse("<a>line1\r\nline2</a>")->Root()->GetValue(), "line1\nline2");
+    EXPECT_EQ(Parse("<a>line1&#13;&#10;line2</a>")->Root()->GetValue(), "line1\r\nline2");
     auto doc = Parse("<a>line1\r\nline2</a>");
-    doc->KeepLineEnds = true;
-    EXPECT_EQ(doc->Root()->GetValue(), "line1\nline2");
+    doc->KeepLineEnds = false;
+    EXPECT_EQ(doc->Root()->GetValue(), "line1\r\nline2");
+}
+
+// xml:space="preserve" keeps a value's edge blanks, also blanks alone; the
+// nearest element that says xml:space decides; elsewhere values are trimmed.
+TEST(XmlParse, PreservedSpaceKeepsTheBlanksOfValues) {
+    auto doc = Parse(
+        "<r xml:space='preserve'><a> a </a><b xml:space='default'> b </b><c>   </c>"
+        "<d xml:space='default'><e xml:space='preserve'>\te </e><f> f </f></d></r>");
+    const TXmlNode* r = doc->Root();
+    const struct {
+        const char* Path;
+        const char* Value;
+    } cases[] = {{"a", " a "}, {"b", "b"}, {"c", "   "}, {"d/e", "\te "}, {"d/f", "f"}};
+    for (const auto& c : cases) {
+        const TXmlNode* n = r;
+        for (const QString& name : QString::fromLatin1(c.Path).split(u'/'))
+            n = n->ChildByName(name.toStdString());
+        ASSERT_TRUE(n) << c.Path;
+        EXPECT_EQ(n->GetValue(), c.Value) << c.Path;
+        std::string scratch;
+        EXPECT_EQ(std::string(n->ValueUtf8(scratch)), c.Value) << c.Path;
+        EXPECT_EQ(n->GetValueUnicode(), QString::fromUtf8(c.Value)) << c.Path;
+    }
+    EXPECT_EQ(Parse("<r><a> a </a><c>   </c></r>")->Root()->ChildByName("a")->GetValue(), "a");
 }
 
 // The UTF-16 value skips GetValue's copies where it can; it must be the same text.

@@ -42,13 +42,13 @@ struct FileCase {
 // Real-looking files, detected from the page's starting settings ("," and the
 // double quote, auto-detected encoding).
 const FileCase kFileCases[] = {
-    {"semicolon_delimited.csv", u';', u'\0', true, 3, "id;name;amount", "1;Anna;10,5"},
-    {"tab_delimited.tsv", u'\t', u'\0', true, 3, "Name\tCity\tCount", "Anna\tOslo\t3"},
-    {"pipe_delimited.txt", u'|', u'\0', true, 3, "product_id|product_name|qty", "A1|Bolt|100"},
+    {"semicolon_delimited.csv", u';', u'"', true, 3, "id;name;amount", "1;Anna;10,5"},
+    {"tab_delimited.tsv", u'\t', u'"', true, 3, "Name\tCity\tCount", "Anna\tOslo\t3"},
+    {"pipe_delimited.txt", u'|', u'"', true, 3, "product_id|product_name|qty", "A1|Bolt|100"},
     {"quoted_header.csv", u',', u'"', true, 2, "\"ORDERDATE\",\"TOTAL\"", "\"2020-01-01\",\"5\""},
-    {"no_header.csv", u',', u'\0', false, 3, "1,apple,3.5", "2,pear,4"},
-    {"utf16_bom.txt", u';', u'\0', true, 3, "ID;NAME;CITY", "1;\u00c9va;Z\u00fcrich"},
-    {"ansi_accented.txt", u'|', u'\0', true, 3, "Kundenname|Stra\u00dfe|Ort", "Jos\u00e9|Caf\u00e9gasse 1|K\u00f6ln"},
+    {"no_header.csv", u',', u'"', false, 3, "1,apple,3.5", "2,pear,4"},
+    {"utf16_bom.txt", u';', u'"', true, 3, "ID;NAME;CITY", "1;\u00c9va;Z\u00fcrich"},
+    {"ansi_accented.txt", u'|', u'"', true, 3, "Kundenname|Stra\u00dfe|Ort", "Jos\u00e9|Caf\u00e9gasse 1|K\u00f6ln"},
 };
 
 TEST(TxtReadParser, DetectsFixtureFiles) {
@@ -79,17 +79,17 @@ struct LineCase {
 // quote guess. A fresh detector first splits for the quote with the preset
 // delimiter, which is the split the delimiter tests see as "few values".
 const LineCase kLineCases[] = {
-    {"comma with column names", "id,name,amount", u',', u',', u'\0', true, 3},
-    {"semicolon beats preset comma", "a;b;c", u',', u';', u'\0', false, 3},
-    {"semicolon after comma", "1,5;2,5", u',', u';', u'\0', false, 2},
-    {"pipe before hash", "a|b#c", u'\t', u'|', u'\0', false, 2},
-    {"hash", "a#b#c", u',', u'#', u'\0', false, 3},
-    {"blank after a one-value split", "x y z", u',', u' ', u'\0', false, 3},
-    {"preset pipe kept", "a|b,c", u'|', u'|', u'\0', false, 2},
-    {"single value falls back to comma", "abc", u';', u',', u'\0', false, 1},
-    {"date inside a name", "ORDERDATE,TOTAL", u',', u',', u'\0', true, 2},
-    {"isodate call is data", "ISODATE(x),y", u',', u',', u'\0', false, 2},
-    {"count and sum endings", "x,rowcount", u',', u',', u'\0', true, 2},
+    {"comma with column names", "id,name,amount", u',', u',', u'"', true, 3},
+    {"semicolon beats preset comma", "a;b;c", u',', u';', u'"', false, 3},
+    {"semicolon after comma", "1,5;2,5", u',', u';', u'"', false, 2},
+    {"pipe before hash", "a|b#c", u'\t', u'|', u'"', false, 2},
+    {"hash", "a#b#c", u',', u'#', u'"', false, 3},
+    {"blank after a one-value split", "x y z", u',', u' ', u'"', false, 3},
+    {"preset pipe kept", "a|b,c", u'|', u'|', u'"', false, 2},
+    {"single value falls back to comma", "abc", u';', u',', u'"', false, 1},
+    {"date inside a name", "ORDERDATE,TOTAL", u',', u',', u'"', true, 2},
+    {"isodate call is data", "ISODATE(x),y", u',', u',', u'"', false, 2},
+    {"count and sum endings", "x,rowcount", u',', u',', u'"', true, 2},
     {"single quote", "'abc',1", u',', u',', u'\'', false, 2},
     {"single-quoted name is a header", "'cust_id','x'", u',', u',', u'\'', true, 2},
     {"double quote", "\"a\",\"b\"", u',', u',', u'"', false, 2},
@@ -166,9 +166,10 @@ TEST(TxtReadParser, QuoteAndMultiLineFromTheWholeSample) {
         {"quoted comma in a later row", "ID,NAME\r\n1,Plain\r\n2,Also plain\r\n3,\"Smith, John\"\r\n", u'"', false, 2},
         {"value over two lines", "ID,NOTE\r\n1,plain\r\n2,\"line one\r\nline two\"\r\n", u'"', true, 2},
         {"doubled quotes on one line", "ID,NOTE\r\n1,plain\r\n2,\"say \"\"hi\"\", then go\"\r\n", u'"', false, 2},
-        {"quote inside an unquoted value", "ID,SIZE\r\n1,plain\r\n2,5\" pipe\r\n", u'\0', false, 2},
+        {"quote inside an unquoted value", "ID,SIZE\r\n1,plain\r\n2,5\" pipe\r\n", u'"', true, 2},
         {"open quote on the last sampled line", "ID,NOTE\r\n1,plain\r\n2,\"no end", u'"', true, 2},
-        {"no quote at all", "ID,NAME\r\n1,a\r\n2,b\r\n", u'\0', false, 2},
+        {"no quote at all", "ID,NAME\r\n1,a\r\n2,b\r\n", u'"', true, 2},
+        {"no quote, a short record", "ID,NAME\r\n1,a\r\n2\r\n3,c\r\n", u'"', false, 2},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -184,7 +185,8 @@ TEST(TxtReadParser, QuoteAndMultiLineFromTheWholeSample) {
     }
 }
 
-// A line of quoted text past the sample does not count; multi-line unticked by
+// A sample without a quote says nothing of a quoted value past it: the guess
+// is the double quote with multi-line records allowed. Multi-line unticked by
 // the user stays so until the file changes.
 TEST(TxtReadParser, SampleEndsAndUserMultiLineIsKept) {
     TempDir dir;
@@ -195,8 +197,8 @@ TEST(TxtReadParser, SampleEndsAndUserMultiLineIsKept) {
     WriteBytes(file, text + "x,\"late, and\r\nover two lines\"\r\n");
     TTxtReadParser late;
     late.Detect(ParamsFor(file));
-    EXPECT_EQ(late.DetectedQuote(), QChar(u'\0'));
-    EXPECT_FALSE(late.DetectedMultiLine());
+    EXPECT_EQ(late.DetectedQuote(), QChar(u'"'));
+    EXPECT_TRUE(late.DetectedMultiLine());
 
     const QString spans = dir.File(QStringLiteral("spans.csv"));
     WriteBytes(spans, "ID,NOTE\r\n1,\"a\r\nb\"\r\n");

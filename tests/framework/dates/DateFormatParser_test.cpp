@@ -85,6 +85,35 @@ TEST(DateFormatParser, Detection) {
     EXPECT_EQ(parser->DetectColumnDBFormat(rows, 0), QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
 }
 
+// A column's format is one that every value of the sample fits: the first of
+// the table that does, whatever the order of the values; none when no format
+// fits them all.
+TEST(DateFormatParser, ColumnFormatFitsEveryValue) {
+    auto parser = MakeParser("C");
+    struct Case {
+        QStringList values;
+        QString format;
+    } cases[] = {
+        {{"13/01/2024", "05/06/2024", "01/02/2024"}, "dd/mm/yyyy"},
+        {{"05/06/2024", "13/01/2024", "01/02/2024"}, "dd/mm/yyyy"},
+        {{"05/06/2024", "01/02/2024"}, "mm/dd/yyyy"},
+        {{"05/06/2024", "01/13/2024", "N/A"}, "mm/dd/yyyy"},
+        {{"13/01/2024", "01/13/2024"}, "Cannot Detect"},
+        {{"2024-01-05", "2024-01-05 10:30:00"}, "Cannot Detect"},
+        {{"2024-01-05", "soon"}, "Cannot Detect"},
+        {{"soon", "2024-01-05"}, "Cannot Detect"},
+    };
+    for (const Case& c : cases) {
+        TSampleRows rows;
+        for (const QString& v : c.values)
+            rows.append({v});
+        EXPECT_EQ(parser->DetectColumnFormat(rows, 0), c.format) << c.values.join(' ').toStdString();
+        const QString db =
+            c.format == QLatin1String("Cannot Detect") ? parser->DefaultDBFormat() : parser->ToDBFormat(c.format);
+        EXPECT_EQ(parser->DetectColumnDBFormat(rows, 0), db) << c.values.join(' ').toStdString();
+    }
+}
+
 // ParseDateTime under the three locales. Expected "<none>" means "not a date".
 TEST(DateFormatParser, ParseDateTime) {
     struct Case {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <filesystem>
 
 #include "framework/core/UDebugHelper.h"
@@ -79,6 +80,30 @@ TEST(FileReader, BadFileNames) {
         ThreeColumnReader r;
         r.InitFile(dir.File(c[0]));
         EXPECT_EQ(r.GetBadFileName(), dir.File(c[1])) << c[0];
+    }
+}
+
+// The README's rule for the bad-row file's name is the program's: each
+// extension it names for "<name>_bad.csv" gives that name, every other one
+// "<name>_bad.txt".
+TEST(FileReader, BadFileNamesAreTheReadmes) {
+    QFile readme(QStringLiteral(QUORLANE_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    const QRegularExpression rule(QStringLiteral("`<name>_bad\\.csv` for an? (.*?) source, `<name>_bad\\.txt`"));
+    const QRegularExpressionMatch m = rule.match(text);
+    ASSERT_TRUE(m.hasMatch()) << "the README names no rule for the bad-row file";
+    QStringList named;
+    for (const QRegularExpressionMatch& ext :
+         QRegularExpression(QStringLiteral("`(\\.[a-z]+)`")).globalMatch(m.captured(1)))
+        named << ext.captured(1);
+    ASSERT_FALSE(named.isEmpty());
+    for (const char* ext :
+         {".txt", ".csv", ".tsv", ".xls", ".xlsx", ".xlsb", ".json", ".xml", ".ini", ".html", ".rdf"}) {
+        const QString source = QStringLiteral("/d/orders") + QLatin1String(ext);
+        const QString expected = named.contains(QLatin1String(ext)) ? QStringLiteral("/d/orders_bad.csv")
+                                                                    : QStringLiteral("/d/orders_bad.txt");
+        EXPECT_EQ(TFileReader::BadFileNameOf(source), expected) << ext;
     }
 }
 

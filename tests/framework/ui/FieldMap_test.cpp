@@ -8,6 +8,7 @@
 #include "framework/ui/UFieldMapUIPackage.h"
 #include "framework/ui/UFileColumnMapController.h"
 #include "framework/ui/UPageAreas.h"
+#include "support/E2ESupport.h"
 #include "support/TestSupport.h"
 #include "UiTestSupport.h"
 
@@ -39,6 +40,42 @@ protected:
     }
     TFieldMapView& View() const { return *Controller->FieldMapView(); }
 
+    // The page over the options of a session file, as the window opens it.
+    void Open(const QString& session, const QString& destType) {
+        Controller.reset();
+        Page.reset();
+        Source.reset(
+            static_cast<TTxtSourceOptions*>(Factory.Factory.NewSourceOptions(QStringLiteral("Csv")).release()));
+        Source->LoadFromFile(session, QStringLiteral("Convert"));
+        Source->ReadSourceSample();
+        Dest.reset(static_cast<TFileDestOptions*>(Factory.Factory.NewDestOptions(destType).release()));
+        Dest->LoadFromFile(session, QStringLiteral("Convert"));
+        Page = std::make_unique<TFieldMapPageArea>(nullptr, false, true);
+        Package.Bind(Page.get());
+        Controller = std::make_unique<TFileColumnMapController>();
+        Controller->SetSourceOptions(Source.get());
+        Controller->SetDestOptions(Dest.get());
+        Controller->Init(&Package);
+        Controller->LoadSessionOptions();
+    }
+    // What the window saves: the page into the options, the options into the
+    // session file; then the command line runs that file.
+    testsupport::ProcessResult SaveAndRun(const QString& session) {
+        Controller->SaveSessionOptions();
+        Source->SaveToFile(session, QStringLiteral("Convert"));
+        Dest->SaveToFile(session, QStringLiteral("Convert"));
+        return e2e::Quorlane({QStringLiteral("session=") + session});
+    }
+    // Each row as "checked|destination name|numeric flag".
+    QStringList Rows() const {
+        QStringList rows;
+        for (int row = 0; row < View().RowCount(); ++row)
+            rows << QStringLiteral("%1|%2|%3")
+                        .arg(View().IsRowChecked(row) ? "x" : "-", View().GetDestName(row),
+                             View().GetRowFlag(row) ? "#" : "");
+        return rows;
+    }
+
     uitest::TProductFactory Factory;
     testsupport::TempDir Dir;
     std::unique_ptr<TTxtSourceOptions> Source;
@@ -52,6 +89,14 @@ QString WriteCsv(const testsupport::TempDir& dir, const QString& name, const QBy
     const QString path = dir.File(name);
     testsupport::WriteBytes(path, text);
     return path;
+}
+
+// The value of a key of a session file as it is written.
+QString SessionKey(const QString& session, const QString& key) {
+    for (const QString& line : e2e::Text(session).split(QStringLiteral("\r\n")))
+        if (line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
+    return QStringLiteral("<none>");
 }
 
 }  // namespace
@@ -163,4 +208,101 @@ TEST_F(FieldMap, DestinationCanNotBeTheSource) {
     Dest->DestFileOptions()->DestFile = file;
     EXPECT_FALSE(Controller->Validate());
     EXPECT_EQ(Messages(), QStringList{QStringLiteral("Destination file can not same as source file.")});
+}
+
+// A session's columns in output order (a column map by hand, or one whose
+// source columns moved since): opened in the window, each chosen column shows
+// its own destination name, and saving unchanged writes the session as it
+// stood; the run of the saved session writes each column under its own name.
+TEST_F(FieldMap, ASessionsOutputOrderIsShownAndSavedAsItStands) {
+    const QString source = Dir.File(QStringLiteral("orders.csv"));
+    const QString dest = Dir.File(QStringLiteral("out.csv"));
+    const QString session = Dir.File(QStringLiteral("orders.qlx"));
+    auto keys = e2e::CsvSessionKeys(source, dest);
+    e2e::Set(keys, QStringLiteral("Columns"), QStringLiteral("4|2|1"));
+    e2e::Set(keys, QStringLiteral("SelectedColumnNames"), QStringLiteral("amount|name|id"));
+    e2e::Set(keys, QStringLiteral("Fields"), QStringLiteral("Amt***|Who***|Id***"));
+    const QStringList expected = {R"(["Amt", "Who", "Id"])", R"(["2.5", "Ann", "1"])", R"(["3", "Bo", "2"])"};
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QStringList rows;
+        QString columns;
+    } cases[] = {
+        {"columns as chosen",
+         "id,name,city,amount\r\n1,Ann,Oslo,2.5\r\n2,Bo,Rome,3\r\n",
+         {"x|Id|#", "x|Who|", "-||", "x|Amt|#"},
+         "4|2|1"},
+        {"columns moved",
+         "amount,city,id,name\r\n2.5,Oslo,1,Ann\r\n3,Rome,2,Bo\r\n",
+         {"x|Amt|#", "-||", "x|Id|#", "x|Who|"},
+         "1|4|3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteBytes(source, c.text);
+        e2e::WriteSession(session, keys);
+        Open(session, QStringLiteral("Csv"));
+        EXPECT_EQ(Rows(), c.rows);
+        const testsupport::ProcessResult run = SaveAndRun(session);
+        EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+        EXPECT_EQ(SessionKey(session, QStringLiteral("Columns")), c.columns);
+        EXPECT_EQ(SessionKey(session, QStringLiteral("SelectedColumnNames")), QStringLiteral("amount|name|id"));
+        EXPECT_EQ(SessionKey(session, QStringLiteral("Fields")), QStringLiteral("Amt***|Who***|Id***"));
+        EXPECT_EQ(e2e::CsvRecords(dest), expected);
+    }
+    // A column ticked later comes after the session's own ones.
+    Open(session, QStringLiteral("Csv"));
+    View().SetRowChecked(1, true);
+    View().SetDestName(1, QStringLiteral("Town"));
+    Controller->SaveSessionOptions();
+    EXPECT_EQ(Source->SelectedColumnNames, (QStringList{"amount", "name", "id", "city"}));
+    EXPECT_EQ(Dest->FieldNames, (QStringList{"Amt", "Who", "Id", "Town"}));
+}
+
+// "IsNumeric" unticked on a column of numbers writes it as text; the choice
+// is kept in the session (TextFields) and read back, and the command line
+// writes what the window chose: SQLite keeps "007" and "1e3" as texts.
+TEST_F(FieldMap, UntickedIsNumericWritesText) {
+    const QString source =
+        WriteCsv(Dir, QStringLiteral("codes.csv"), "code,amt,n\r\n007,1.50,1\r\n1e3,2,2\r\n-0,3,3\r\n");
+    const QString dest = Dir.File(QStringLiteral("codes.sql"));
+    const QString session = Dir.File(QStringLiteral("codes.qlx"));
+    auto keys = e2e::CsvSessionKeys(source, dest);
+    e2e::SetSqliteDest(keys, QStringLiteral("t"));
+    e2e::WriteSession(session, keys);
+    Open(session, QStringLiteral("Sql"));
+    ASSERT_EQ(Rows(), (QStringList{"x|code|#", "x|amt|#", "x|n|#"}));
+    View().SetRowFlag(0, false);
+    View().SetRowFlag(1, false);
+    const testsupport::ProcessResult run = SaveAndRun(session);
+    EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+    EXPECT_EQ(SessionKey(session, QStringLiteral("TextFields")), QStringLiteral("code|amt"));
+    const QString stored = e2e::Python(
+        QStringLiteral("import sqlite3,sys\n"
+                       "db=sqlite3.connect(':memory:')\n"
+                       "db.execute('create table t(code, amt, n)')\n"
+                       "db.executescript(open(sys.argv[1], encoding='utf-8').read())\n"
+                       "for r in db.execute('select code, typeof(code), amt, typeof(amt), n, typeof(n) from t'):\n"
+                       "    print(*r)\n"),
+        {dest});
+    EXPECT_EQ(stored, QStringLiteral("007 text 1.50 text 1 integer\n"
+                                     "1e3 text 2 text 2 integer\n"
+                                     "-0 text 3 text 3 integer"));
+
+    // Opened again, the page shows the flags as the session keeps them.
+    Open(session, QStringLiteral("Sql"));
+    EXPECT_EQ(Rows(), (QStringList{"x|code|", "x|amt|", "x|n|#"}));
+    Controller->SaveSessionOptions();
+    EXPECT_EQ(Dest->TextFields, (QStringList{"code", "amt"}));
+}
+
+// The date format the page proposes is one every sampled value fits; where
+// none fits them all, none is proposed.
+TEST_F(FieldMap, ProposedDateFormatFitsEverySampledValue) {
+    Build(WriteCsv(Dir, QStringLiteral("dates.csv"),
+                   "day,mixed\r\n13/01/2024,13/01/2024\r\n05/06/2024,01/13/2024\r\n01/02/2024,\r\n"));
+    Controller->LoadSessionOptions();
+    EXPECT_EQ(View().GetDateFormat(0), QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(View().GetDateFormat(1), QString());
 }

@@ -274,3 +274,35 @@ TEST_F(TxtSourcePage, FileFiltersOfTheFileType) {
             EXPECT_TRUE(QDir::match(patterns[1], QLatin1String(any))) << any;
     }
 }
+
+// A file whose only quoted value (over two lines) stands past the sample:
+// the page guesses the double quote with multi-line records, and the session
+// it saves reads the file as Python's csv module does.
+TEST_F(TxtSourcePage, AQuotedValuePastTheSampleIsReadWhole) {
+    const QString source = Dir.File(QStringLiteral("late.csv"));
+    e2e::Python(QStringLiteral("import csv,sys\n"
+                               "w=csv.writer(open(sys.argv[1],'w',newline='',encoding='utf-8'))\n"
+                               "w.writerow(['id','note'])\n"
+                               "for i in range(1,151): w.writerow([i,'first\\nsecond' if i==140 else 'plain'])\n"),
+                {source});
+    Build();
+    Package.FileChoice().edtDataFile->setText(source);
+    EXPECT_EQ(View().QuoteText(), QStringLiteral("\""));
+    EXPECT_TRUE(View().MultiLine());
+    Controller->SaveSessionOptions();
+    EXPECT_EQ(Options->Parse().QuoteChar, QChar(u'"'));
+    EXPECT_TRUE(Options->Parse().MultiLine);
+
+    const QString dest = Dir.File(QStringLiteral("late out.csv"));
+    const QString session = Dir.File(QStringLiteral("late.qlx"));
+    auto keys = e2e::CsvSessionKeys(source, dest);
+    for (const char* own : {"SourceQuotedBy", "SourceMultiLine", "SourceHeader", "SourceDelimiter"})
+        keys.removeIf([own](const auto& kv) { return kv.first == QLatin1String(own); });
+    e2e::WriteSession(session, keys);
+    Options->SaveToFile(session, QStringLiteral("Convert"));
+    const testsupport::ProcessResult run = e2e::Quorlane({QStringLiteral("session=") + session});
+    EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+    const QStringList records = e2e::CsvRecords(dest);
+    EXPECT_EQ(records.size(), 151);
+    EXPECT_EQ(records, e2e::CsvRecords(source));
+}
