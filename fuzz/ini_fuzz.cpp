@@ -87,8 +87,9 @@ void WriteSetting(const QString& path, uint8_t choice) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 16)
         return 0;
-    static const QString path =
-        QDir::tempPath() + QStringLiteral("/ini_fuzz_") + QString::number(::getpid()) + QStringLiteral(".ini");
+    // A file without sections is read with Java's escapes only when named ".properties".
+    static const QString base = QDir::tempPath() + QStringLiteral("/ini_fuzz_") + QString::number(::getpid());
+    const QString path = base + (data[0] & 0x40 ? QStringLiteral(".properties") : QStringLiteral(".ini"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

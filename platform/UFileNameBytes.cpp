@@ -242,6 +242,30 @@ QString OpenablePath(const QString& path) {
     return it != links.LinkOf.constEnd() ? *it : MakeLink(links, path);
 }
 
+QString OpenableFilePath(const QString& path) {
+    if (!HasStrayBytes(path))
+        return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return OpenablePath(path);
+    return OpenablePath(OpenablePath(path.left(slash)) + path.mid(slash));
+}
+
+QStringList ProcessArguments() {
+    QFile file(QStringLiteral("/proc/self/cmdline"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return {};
+    if (bytes.endsWith('\0'))
+        bytes.chop(1);
+    QStringList arguments;
+    for (const QByteArray& argument : bytes.split('\0'))
+        arguments << Decode(argument);
+    return arguments;
+}
+
 QString OriginalPath(const QString& path) {
     TLinks& links = Links();
     std::lock_guard<std::mutex> guard(links.Lock);

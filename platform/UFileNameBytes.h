@@ -46,6 +46,13 @@ bool ListFolder(const QString& folder, std::vector<TEntry>& entries, QString& er
 // of this process (its file name is the original one with "_" for each stray
 // byte, so the extension stays). Raises when the link cannot be made.
 QString OpenablePath(const QString& path);
+// OpenablePath for a file named by the user: when its folder holds a stray
+// byte the folder is linked, so that the file's neighbours and relative names
+// are found through the link; then the file itself when its own name holds one.
+QString OpenableFilePath(const QString& path);
+// The arguments this process was started with, program first, each Decoded
+// byte for byte; empty when the system does not give them.
+QStringList ProcessArguments();
 // The path a link of OpenablePath stands for; any other path as it is.
 QString OriginalPath(const QString& path);
 // The text with every link of OpenablePath in it replaced by its original path.

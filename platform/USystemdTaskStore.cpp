@@ -20,12 +20,42 @@ const QString kKey = QStringLiteral("X-Quorlane-");
 QString Encode(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 QString Decode(const QString& text) { return QUrl::fromPercentEncoding(text.toLatin1()); }
 
-// Text outside the X- keys: "%" doubled (specifiers), line breaks removed.
+// Text outside the X- keys: "%" doubled (specifiers), line breaks removed; a
+// blank after a last backslash keeps it from continuing the line.
 QString UnitValue(QString text) {
     text.replace(QLatin1Char('%'), QStringLiteral("%%"));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    if (text.endsWith(QLatin1Char('\\')))
+        text += QLatin1Char(' ');
     return text;
+}
+
+// A working folder that systemd's WorkingDirectory= cannot hold as it is (its
+// value is one line, trimmed): the program is started through "env --chdir".
+bool NeedsChdir(const QString& folder) {
+    return folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r')) || folder != folder.trimmed();
+}
+
+// The arguments of an ExecStart= value written by QuoteExecArgument.
+QStringList ExecArguments(const QString& value) {
+    QStringList args;
+    for (qsizetype i = value.indexOf(QLatin1Char('"')); i >= 0 && i < value.size();
+         i = value.indexOf(QLatin1Char('"'), i + 1)) {
+        QString arg;
+        for (++i; i < value.size() && value[i] != u'"'; ++i) {
+            if (value[i] == u'\\' && i + 1 < value.size()) {
+                const QChar e = value[++i];
+                arg += e == u'n' ? QChar(u'\n') : e == u'r' ? QChar(u'\r') : e == u't' ? QChar(u'\t') : e;
+            } else if ((value[i] == u'%' || value[i] == u'$') && i + 1 < value.size() && value[i + 1] == value[i]) {
+                arg += value[i++];
+            } else {
+                arg += value[i];
+            }
+        }
+        args << arg;
+    }
+    return args;
 }
 
 QString Time(const QTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
@@ -399,9 +429,18 @@ QString TSystemdTaskStore::ServiceText(const TTaskDefinition& task) {
         s += QStringLiteral("Restart=on-failure\nRestartSec=") + restartEvery + QLatin1Char('\n');
     if (task.Priority == tpIdle)
         s += QStringLiteral("Nice=19\n");
-    if (!program.WorkingDirectory.isEmpty())
-        s += QStringLiteral("WorkingDirectory=") + UnitValue(program.WorkingDirectory) + QLatin1Char('\n');
-    QStringList exec{QuoteExecArgument(program.ApplicationName)};
+    QStringList exec;
+    const QString& folder = program.WorkingDirectory;
+    if (!folder.isEmpty()) {
+        s += kKey + QStringLiteral("WorkingDirectory=") + Encode(folder) + QLatin1Char('\n');
+        if (NeedsChdir(folder)) {
+            exec << QuoteExecArgument(QStringLiteral("/usr/bin/env"))
+                 << QuoteExecArgument(QStringLiteral("--chdir=") + folder);
+        } else {
+            s += QStringLiteral("WorkingDirectory=") + UnitValue(folder) + QLatin1Char('\n');
+        }
+    }
+    exec << QuoteExecArgument(program.ApplicationName);
     for (const QString& a : SplitArguments(program.Parameters))
         exec << QuoteExecArgument(a);
     s += QStringLiteral("ExecStart=") + exec.join(QLatin1Char(' ')) + QLatin1Char('\n');
@@ -505,6 +544,8 @@ TTaskDefinition TSystemdTaskStore::FromUnitTexts(const QString& serviceText, con
         else if (key == QLatin1String("Nice"))
             task.Priority = value.toInt() > 0 ? tpIdle : tpNormal;
     }
+    QString folder;  // null unless the unit names it
+    QStringList exec;
     for (const auto& [key, value] : UnitLines(serviceText)) {
         if (key == kKey + QStringLiteral("Name"))
             task.Name = Decode(value);
@@ -516,23 +557,17 @@ TTaskDefinition TSystemdTaskStore::FromUnitTexts(const QString& serviceText, con
             program.Parameters = Decode(value);
         else if (key == kKey + QStringLiteral("BinaryData"))
             task.BinaryData = QByteArray::fromBase64(value.toLatin1());
+        else if (key == kKey + QStringLiteral("WorkingDirectory"))
+            folder = Decode(value);
         else if (key == QLatin1String("WorkingDirectory"))
             program.WorkingDirectory = QString(value).replace(QStringLiteral("%%"), QStringLiteral("%"));
-        else if (key == QLatin1String("ExecStart") && value.startsWith(QLatin1Char('"'))) {
-            QString app;
-            for (qsizetype i = 1; i < value.size() && value[i] != u'"'; ++i) {
-                if (value[i] == u'\\' && i + 1 < value.size()) {
-                    const QChar e = value[++i];
-                    app += e == u'n' ? QChar(u'\n') : e == u'r' ? QChar(u'\r') : e == u't' ? QChar(u'\t') : e;
-                } else if ((value[i] == u'%' || value[i] == u'$') && i + 1 < value.size() && value[i + 1] == value[i]) {
-                    app += value[i++];
-                } else {
-                    app += value[i];
-                }
-            }
-            program.ApplicationName = app;
-        }
+        else if (key == QLatin1String("ExecStart") && value.startsWith(QLatin1Char('"')))
+            exec = ExecArguments(value);
     }
+    if (!folder.isNull())
+        program.WorkingDirectory = folder;
+    // A folder started through "env --chdir" comes before the program.
+    program.ApplicationName = exec.value(NeedsChdir(program.WorkingDirectory) ? 2 : 0);
     for (const auto& [key, value] : UnitLines(timerText)) {
         if (key == kKey + QStringLiteral("Trigger"))
             task.Triggers.append(TriggerFromKey(value));

@@ -1,10 +1,11 @@
 #include "formats/ini/UIniReader.h"
 
+#include <QFileInfo>
 #include <QHash>
-#include <algorithm>
 
 #include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
+#include "framework/core/ULog.h"
 #include "framework/dates/UNumberFormatParser.h"
 
 namespace {
@@ -107,47 +108,40 @@ void TIniReader::LoadFile() {
     QStringList lines = LoadTextFile(FFileName).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    LoadIniLines(lines);
+    QList<IniText::TNote> notes;
+    LoadSections(IniText::ReadSections(lines, notes));
+    FEscapes = false;
     if (FIni.isEmpty()) {
-        lines = CleanLines(lines);
-        lines.prepend(QLatin1Char('[') + DefaultSection + QLatin1Char(']'));
-        LoadIniLines(lines);
+        notes.clear();
+        FEscapes = QFileInfo(FFileName).suffix().compare(QLatin1String("properties"), Qt::CaseInsensitive) == 0;
+        LoadSections({IniText::TSection{DefaultSection, IniText::ReadProperties(lines, FEscapes, notes)}});
     }
+    for (const IniText::TNote& note : notes)
+        TLog::Global()->Info(QStringLiteral("Line ") + QString::number(note.Line) + QStringLiteral(" of \"") +
+                             ShownFileName() + QStringLiteral("\" ") + note.Text);
     FLoadedName = FFileName;
     FLoadedVersion = version;
 }
 
-void TIniReader::LoadIniLines(const QStringList& lines) {
+void TIniReader::LoadSections(const QList<IniText::TSection>& sections) {
     FIni.clear();
     FSectionNames.clear();
     // Each section by its case-folded name: a file of many sections is read
     // in one pass, not one look through those before it for each.
     QHash<QString, qsizetype> byName;
-    TSection* current = nullptr;
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.size() >= 2 && line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            QString name = line.mid(1, line.size() - 2).trimmed();
-            // An empty name means "Default" to a session: the nameless
-            // section is listed and chosen by its header instead.
-            if (name.isEmpty())
-                name = UnnamedSection;
-            const QString key = FoldedName(name);
-            auto at = byName.constFind(key);
-            if (at == byName.constEnd()) {
-                at = byName.insert(key, FIni.size());
-                FIni.append(TSection{name, {}});
-                FSectionNames.append(name);
-            }
-            current = &FIni[*at];
-            continue;
+    for (const IniText::TSection& section : sections) {
+        // An empty name means "Default" to a session: the nameless
+        // section is listed and chosen by its header instead.
+        const QString name = section.Name.isEmpty() ? UnnamedSection : section.Name;
+        const QString key = FoldedName(name);
+        auto at = byName.constFind(key);
+        if (at == byName.constEnd()) {
+            at = byName.insert(key, FIni.size());
+            FIni.append(TSection{name, {}});
+            FSectionNames.append(name);
         }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!current || eq < 0)
-            continue;
-        current->Entries.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+        for (const IniText::TEntry& e : section.Entries)
+            FIni[*at].Entries.append({e.Key, e.Value});
     }
 }
 
@@ -162,29 +156,11 @@ void TIniReader::ReadEntries() {
 
 void TIniReader::ReadColumnNames() {
     FColumnNames.clear();
-    for (const auto& e : FEntries) {
-        FColumnNames.append(FastStringReplace(e.first, QStringLiteral("\\"), QString(), rfReplaceAll));
-    }
-}
-
-QStringList TIniReader::CleanLines(const QStringList& lines) {
-    // Built from the end, last line first, so that nothing is removed from the middle.
-    QStringList reversed;
-    reversed.reserve(lines.size());
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        QString line = lines[i].trimmed();
-        if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('!')))
-            continue;
-        if (!line.contains(QLatin1Char('=')))
-            line = FastStringReplace(line, QStringLiteral(":"), QStringLiteral("="), 0);
-        if (line.endsWith(QLatin1String(" \\")) && !reversed.isEmpty()) {
-            line.chop(1);
-            line += reversed.takeLast().trimmed();
-        }
-        reversed.append(line);
-    }
-    std::reverse(reversed.begin(), reversed.end());
-    return reversed;
+    // A properties file's keys are read with their escapes; in other files a
+    // backslash is no part of a column name.
+    for (const auto& e : FEntries)
+        FColumnNames.append(FEscapes ? e.first
+                                     : FastStringReplace(e.first, QStringLiteral("\\"), QString(), rfReplaceAll));
 }
 
 QString TIniReader::DequotedValue(const QString& value, QChar quote) {

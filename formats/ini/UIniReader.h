@@ -6,20 +6,20 @@
 
 #include "framework/core/UFileUtil.h"
 #include "framework/engine/UFileReader.h"
+#include "formats/ini/UIniText.h"
 
 // Reads one section of an INI file as a single record: every key of the
-// section is a column (the key with every "\" removed) and its value, dequoted,
-// the column's value. A file without any section (a properties file) is cleaned
-// and read as if its keys stood under the section "Default".
-//
-// INI rules: lines are trimmed; empty lines and lines starting with ";" or "#"
-// are skipped; "[name]" starts a section (names match without regard to case;
-// a section named twice continues the first); "key=value" lines are entries,
-// key and value trimmed, in file order, a key named twice giving two entries;
-// other lines and lines before the first section are ignored. A section with
-// an empty name ("[]") is listed and chosen as "[]", since an empty section
-// name stands for "Default". Text is decoded by its byte-order mark, else as
-// UTF-8 when valid, else in the ANSI code page.
+// section is a column and its value, dequoted, the column's value. Lines are
+// read by the rules of IniText: a file with sections as configparser, git and
+// systemd read it; a file without any section as java.util.Properties reads
+// it, its keys standing under the section "Default", escapes read only in a
+// ".properties" file. A column name is the key, with every "\" removed in
+// files other than ".properties" ones. Sections named twice (without regard to
+// case) are one; a key named twice gives two entries. A section with an
+// empty name ("[]") is listed and chosen as "[]", since an empty section name
+// stands for "Default". Lines that cannot be read are logged with their
+// numbers. Text is decoded by its byte-order mark, else as UTF-8 when valid,
+// else in the ANSI code page.
 class TIniReader : public TFileReader {
     QUORLANE_CLASS(TIniReader)
 public:
@@ -55,10 +55,6 @@ public:
     // The entries of the chosen section as "key=value" lines.
     QStringList EntryLines() const;
 
-    // Properties-file cleaning, from the last line to the first: comments
-    // ("#", "!") dropped, "key: value" becomes "key= value", a line ending
-    // with a blank and a backslash takes the next line.
-    static QStringList CleanLines(const QStringList& lines);
     // A value that starts with the quote and is closed by it at its end loses
     // the pair, a doubled quote inside standing for one; others stay unchanged.
     static QString DequotedValue(const QString& value, QChar quote);
@@ -72,7 +68,7 @@ private:
     };
 
     void LoadFile();
-    void LoadIniLines(const QStringList& lines);
+    void LoadSections(const QList<IniText::TSection>& sections);
     void ReadEntries();
     void ReadColumnNames();
 
@@ -83,4 +79,5 @@ private:
     QStringList FSectionNames;
     QList<QPair<QString, QString>> FEntries;
     int FRowCount = 0;
+    bool FEscapes = false;  // a properties file whose keys hold their escapes
 };

@@ -10,6 +10,7 @@
 #include "framework/core/ULog.h"
 #include "framework/core/URunMode.h"
 #include "framework/core/USystemUtil.h"
+#include "platform/UFileNameBytes.h"
 #include "platform/UOsInfo.h"
 
 namespace {
@@ -25,7 +26,18 @@ const TApp::THooks& TApp::Hooks() { return HookStore(); }
 
 TApp::TApp() : FAppName(AppNameFromFileName(OsInfo::ExecutablePath())) {
     if (QCoreApplication::instance())
-        FArguments = QCoreApplication::arguments().mid(1);
+        FArguments = ArgumentsAsGiven(QCoreApplication::arguments()).mid(1);
+}
+
+QStringList TApp::ArgumentsAsGiven(QStringList arguments) {
+    // Qt decodes the arguments as text, a byte that is not UTF-8 replaced; a
+    // path is taken byte for byte instead, as file names are.
+    const QStringList given = FileNameBytes::ProcessArguments();
+    if (given.size() == arguments.size())
+        for (qsizetype i = 0; i < arguments.size(); ++i)
+            if (QString::fromLocal8Bit(FileNameBytes::Encode(given[i])) == arguments[i])
+                arguments[i] = given[i];
+    return arguments;
 }
 
 TApp::~TApp() {

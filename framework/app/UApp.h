@@ -51,8 +51,12 @@ public:
     int ExitCode() const { return FExitCode; }
     TFileLogAppender* ExceptionLogAppender() const { return FExceptionLogAppender.get(); }
 
-    // The arguments after the program name (from QCoreApplication at creation).
+    // The arguments after the program name (from QCoreApplication at creation,
+    // through ArgumentsAsGiven).
     const QStringList& Arguments() const { return FArguments; }
+    // Qt's arguments, each one that is Qt's decoding of the process's own
+    // argument replaced by that argument decoded byte for byte (FileNameBytes).
+    static QStringList ArgumentsAsGiven(QStringList arguments);
     void SetArguments(const QStringList& arguments) { FArguments = arguments; }
 
     // Appends an error line to the exception log of the user's product folder

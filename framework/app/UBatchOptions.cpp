@@ -8,6 +8,7 @@
 #include "common/src/base/UException.h"
 #include "framework/engine/UAppDatabase.h"
 #include "framework/engine/UTargetLock.h"
+#include "platform/UFileNameBytes.h"
 #include "platform/USafeFile.h"
 
 bool TBatchOptions::Validate() {
@@ -36,7 +37,7 @@ QByteArray TBatchOptions::ShellQuote(const QByteArray& text) {
 
 QByteArray TBatchOptions::ScriptText() const {
     const QString program = ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : ProgramFile;
-    auto path = [](const QString& name) { return QFile::encodeName(QFileInfo(name).absoluteFilePath()); };
+    auto path = [](const QString& name) { return FileNameBytes::Encode(QFileInfo(name).absoluteFilePath()); };
     QByteArray text = "#!/bin/sh\n";
     text += "exec " + ShellQuote(path(program)) + ' ' + KeyWord.toUtf8() + '=' + ShellQuote(path(SessionFile)) +
             " logfile=" + ShellQuote(path(LogFile)) + '\n';

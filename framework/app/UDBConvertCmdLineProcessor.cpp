@@ -15,13 +15,14 @@
 #include "framework/model/USessionObjectFactory.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/core/UMyIniFile.h"
-#include "platform/UAnsiCodePage.h"
+#include "platform/UFileNameBytes.h"
 
 namespace {
-// A text file decoded by its byte-order mark, else as UTF-8 when valid, else
-// in the ANSI code page; its line breaks as the file holds them.
+// A file of file names decoded by its byte-order mark, else byte for byte as
+// names are (FileNameBytes: UTF-8 where valid, each other byte kept); its line
+// breaks as the file holds them.
 QString ReadText(const QString& fileName) {
-    QFile file(fileName);
+    QFile file(FileNameBytes::OpenablePath(fileName));
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\": ") + file.errorString());
     const QByteArray bytes = file.readAll();
@@ -30,10 +31,7 @@ QString ReadText(const QString& fileName) {
         QStringDecoder decoder(*encoding);
         text = decoder(bytes);
     } else {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = utf8(bytes);
-        if (utf8.hasError())
-            text = AnsiCodePage::Decode(bytes);
+        text = FileNameBytes::Decode(bytes);
     }
     if (!text.isEmpty() && text.front() == QChar(0xFEFF))
         text.remove(0, 1);
@@ -147,7 +145,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
 }
 
 void TDBConvertCmdLineProcessor::RunWorkspace() {
-    if (!QFileInfo(FWorkspaceFile).isFile()) {
+    if (!QFileInfo(FileNameBytes::OpenableFilePath(FWorkspaceFile)).isFile()) {
         FLogger->Error(QStringLiteral("workspace file: ") + FWorkspaceFile + QStringLiteral(" not exists."));
         Fail();
         return;
@@ -186,7 +184,8 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 }
 
 void TDBConvertCmdLineProcessor::RunSession(const QString& baseFolder) {
-    const QString path = Resolve(FSessionFile, baseFolder);
+    // A name that is not valid UTF-8 is opened through a stand-in link.
+    const QString path = FileNameBytes::OpenableFilePath(Resolve(FSessionFile, baseFolder));
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         FLogger->Error(QStringLiteral("session file: ") + FSessionFile + QStringLiteral(" not exists."));
         Fail();

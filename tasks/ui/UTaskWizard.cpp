@@ -381,7 +381,7 @@ bool TNewTaskWizard::CreateTaskFromPages() {
     FTask->SetApplicationName(edtApplication->text());
     QString parameters = edtParameters->text();
     if (QFileInfo(edtApplication->text()) == QFileInfo(QCoreApplication::applicationFilePath()))
-        parameters += QLatin1Char(' ') + name;
+        parameters += QLatin1Char(' ') + JoinArguments({name});  // one argument, whatever it holds
     FTask->SetParameters(parameters);
     FTask->SetWorkingDirectory(edtWorkDir->text());
     if (FScheduler->RunningVistaOrLater() && chkHighest->isChecked() && TaskDialogs::IsUserAnAdmin())

@@ -1,8 +1,14 @@
 // The argument grammar of the command line and the exit status it ends with.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "framework/app/UBatchOptions.h"
+#include "platform/UFileNameBytes.h"
 #include "support/E2ESupport.h"
 
 using namespace e2e;
@@ -107,4 +113,48 @@ TEST(CommandLineArguments, WorkspaceRunsEveryLineAndGoesOnAfterFailures) {
     // The session argument is not run besides the workspace: a.qlx ran once.
     EXPECT_EQ(log.count(QStringLiteral("[info]\ta.qlx")), 1);
     EXPECT_EQ(log.count(QStringLiteral("] Start Convert")), 2) << log.toStdString();
+}
+
+// Paths holding a byte that is not UTF-8 (a Latin-1 "é") are taken byte for
+// byte: from the command line, from a batch file and from a workspace's lines.
+TEST(CommandLineArguments, PathsThatAreNotUtf8AreTakenByteForByte) {
+    Folders s;
+    WriteBytes(s.Dir.File(QStringLiteral("list.txt")), "job/a.qlx\n");
+    const QByteArray dir = QFile::encodeName(s.Dir.Path());
+    // "my jobs" becomes "caf\xe9/job", the workspace "w\xe9.txt" beside it.
+    ASSERT_EQ(::mkdir(dir + "/caf\xe9", 0700), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(s.Folder), dir + "/caf\xe9/job"), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(s.Dir.File(QStringLiteral("list.txt"))), dir + "/caf\xe9/w\xe9.txt"), 0);
+    const QByteArray folder = dir + "/caf\xe9";
+    auto bytesOf = [](const QByteArray& path) {
+        QFile f(FileNameBytes::OpenablePath(FileNameBytes::Decode(path)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    struct TCase {
+        const char* Name;
+        QByteArray Session;  // argument after "session=", or of "workspace=" when it ends in ".txt"
+    };
+    const QList<TCase> cases = {
+        {"session", folder + "/job/a.qlx"},
+        {"workspace", folder + "/w\xe9.txt"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray log = folder + "/l\xf6g.log";
+        ::unlink(folder + "/job/a.csv");
+        ::unlink(log);
+        TBatchOptions batch;
+        batch.KeyWord = c.Session.endsWith(".txt") ? QStringLiteral("workspace") : QStringLiteral("session");
+        batch.SessionFile = FileNameBytes::Decode(c.Session);
+        batch.LogFile = FileNameBytes::Decode(log);
+        batch.BatchFile = s.Dir.File(QStringLiteral("run.sh"));
+        batch.ProgramFile = testsupport::QuorlaneBinary();
+        batch.WriteBatchFile();
+        QProcess p;
+        p.start(batch.BatchFile, QStringList());
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(bytesOf(folder + "/job/a.csv").contains("1,2"));
+        EXPECT_TRUE(bytesOf(log).contains("] Total Convert Records: 1")) << bytesOf(log).toStdString();
+    }
 }

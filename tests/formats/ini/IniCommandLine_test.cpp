@@ -9,8 +9,9 @@
 using namespace e2e;
 
 // The section with an empty name is chosen as "[]"; an empty DataSection still
-// means "Default", whether or not the file has a nameless section.
-TEST(IniCommandLine, NamelessSectionIsReadAsBrackets) {
+// means "Default", whether or not the file has a nameless section. Continued
+// lines and headers with comments are read; lines that cannot be read are logged.
+TEST(IniCommandLine, SectionsReadAndUnreadLinesLogged) {
     struct TCase {
         const char* Name;
         QByteArray Ini;
@@ -40,6 +41,26 @@ TEST(IniCommandLine, NamelessSectionIsReadAsBrackets) {
          0,
          {R"(["Name", "City", "Zip"])", R"(["North", "Oslo", "0150"])"},
          ""},
+        {"a unit's continued lines",
+         "[Unit]\r\nDescription=Foo\r\n[Service]\r\nExecStart=/usr/bin/foo \\\r\n  --bar=1 \\\r\n  --baz\r\n"
+         "Type=simple\r\n",
+         "Service",
+         0,
+         {R"(["ExecStart", "Type"])", R"(["/usr/bin/foo   --bar=1   --baz", "simple"])"},
+         ""},
+        {"a header followed by a comment", "[a]\nx=1\n[b] ; second\ny=2\n", "b", 0, {R"(["y"])", R"(["2"])"}, ""},
+        {"a line before the first section is logged",
+         "top=1\n[s]\nok=1\n",
+         "s",
+         0,
+         {R"(["ok"])", R"(["1"])"},
+         "Line 1 of \""},
+        {"a line without key is logged",
+         "[s]\nok=1\n=x\n",
+         "s",
+         0,
+         {R"(["ok"])", R"(["1"])"},
+         "shop.ini\" has no key and is not read: =x"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

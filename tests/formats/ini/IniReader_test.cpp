@@ -54,7 +54,7 @@ TEST(IniReader, PropertiesChainedContinuationsAndDuplicateKeys) {
     const TRecord r = ReadFile(QStringLiteral("continued_duplicates.properties"));
     // A key named twice gives two columns, in file order.
     EXPECT_EQ(r.Names, (QStringList{"message", "key", "key", "url"}));
-    EXPECT_EQ(r.Values, (QStringList{"one two three", "first", "second", "http\\://x"}));
+    EXPECT_EQ(r.Values, (QStringList{"one two three", "first", "second", "http://x"}));
 }
 
 TEST(IniReader, SectionsCommentsQuotesAndBackslashKeys) {
@@ -63,9 +63,10 @@ TEST(IniReader, SectionsCommentsQuotesAndBackslashKeys) {
     EXPECT_EQ(a.Names, (QStringList{"name", "staff", "note", "pathkey", "owner"}));
     EXPECT_EQ(a.Values, (QStringList{"Shop A", "12", "it's open", "c\\temp", "Ann"}));
 
+    // A line without separator is a key without value.
     const TRecord b = ReadFile(QStringLiteral("shops.ini"), QStringLiteral("B"));
-    EXPECT_EQ(b.Names, (QStringList{"city", "city", "open"}));
-    EXPECT_EQ(b.Values, (QStringList{"Paris", "Lyon", "\"yes\" and more"}));
+    EXPECT_EQ(b.Names, (QStringList{"city", "city", "open", "line without equals"}));
+    EXPECT_EQ(b.Values, (QStringList{"Paris", "Lyon", "\"yes\" and more", ""}));
 
     // A missing section is an error naming the file and the section; a
     // preview shows it without columns.
@@ -84,7 +85,8 @@ TEST(IniReader, SectionNamesAndSwitching) {
     reader.InitFile(DataPath(QStringLiteral("ini-source/shops.ini")));
     EXPECT_EQ(reader.ReadSectionNames(), (QStringList{"A", "B"}));
     reader.SwitchSection(QStringLiteral("B"));
-    EXPECT_EQ(reader.EntryLines(), (QStringList{"city=Paris", "city=Lyon", "open=\"yes\" and more"}));
+    EXPECT_EQ(reader.EntryLines(),
+              (QStringList{"city=Paris", "city=Lyon", "open=\"yes\" and more", "line without equals="}));
 
     TIniReader props;
     props.InitFile(DataPath(QStringLiteral("ini-source/person.properties")));
@@ -220,4 +222,58 @@ TEST(IniReader, ManySectionsNamedAgainInAnotherCase) {
     EXPECT_EQ(reader.EntryLines(), (QStringList{"a=1", "b=2", "c=3"}));
     reader.SwitchSection(QStringLiteral("\U00010428 deseret"));
     EXPECT_EQ(reader.EntryLines(), (QStringList{"f=6", "g=7"}));
+}
+
+// A file without sections whose name does not end in ".properties" keeps its
+// backslashes as written (Windows paths), takes the key to the first "=" or
+// ":", else to the first blank, and still joins lines ending with a backslash.
+TEST(IniReader, PlainFileWithoutSectionsKeepsBackslashes) {
+    const QByteArray text =
+        "; settings\r\ndir=C:\\temp\\new\r\nshare = \\\\server\\\\\r\nmy key = x\r\nPort 22\r\n"
+        "bare\r\n! note\r\nlist=a,\\\r\n   b\r\nname\\u00e9=y\r\n";
+    testsupport::TempDir dir;
+    const QString conf = dir.File(QStringLiteral("settings.conf"));
+    testsupport::WriteBytes(conf, text);
+    TIniReader reader;
+    reader.InitFile(conf);
+    const TRecord r = ReadRecord(reader);
+    EXPECT_EQ(r.Names, (QStringList{"dir", "share", "my key", "Port", "bare", "list", "nameu00e9"}));
+    EXPECT_EQ(r.Values, (QStringList{"C:\\temp\\new", "\\\\server\\\\", "x", "22", "", "a,b", "y"}));
+
+    // The same lines in a ".properties" file are read with Java's escapes.
+    const QString props = dir.File(QStringLiteral("settings.PROPERTIES"));
+    testsupport::WriteBytes(props, text);
+    TIniReader escaped;
+    escaped.InitFile(props);
+    const TRecord p = ReadRecord(escaped);
+    EXPECT_EQ(p.Names, (QStringList{";", "dir", "share", "my", "Port", "bare", "list", QStringLiteral("name\u00e9")}));
+    EXPECT_EQ(p.Values, (QStringList{"settings", "C:\temp\new", "\\server\\", "key = x", "22", "", "a,b", "y"}));
+}
+
+// Lines that no rule reads are named with their numbers; a malformed "\u"
+// escape is kept as written and named.
+TEST(IniReader, UnreadLinesAreNoted) {
+    QList<IniText::TNote> notes;
+    const auto sections =
+        IniText::ReadSections({"top=1", "  more", "[s]", "=x", "[b] junk", "ok=1", ": y", "[t] ; fine", "z"}, notes);
+    ASSERT_EQ(sections.size(), 2);
+    EXPECT_EQ(sections[0].Entries.size(), 1);
+    EXPECT_EQ(sections[1].Name, QStringLiteral("t"));
+    ASSERT_EQ(notes.size(), 4);
+    EXPECT_EQ(notes[0].Line, 1);
+    EXPECT_EQ(notes[0].Text, QStringLiteral("stands before the first section and is not read: top=1"));
+    EXPECT_EQ(notes[1].Line, 4);
+    EXPECT_EQ(notes[1].Text, QStringLiteral("has no key and is not read: =x"));
+    EXPECT_EQ(notes[2].Line, 5);
+    EXPECT_EQ(notes[2].Text, QStringLiteral("is neither a section header nor an entry and is not read: [b] junk"));
+    EXPECT_EQ(notes[3].Line, 7);
+
+    notes.clear();
+    const auto entries = IniText::ReadProperties({"a=1", "b=\\u00zz \\", "  \\u12", "c=\\u0041"}, true, notes);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[1].Value, QStringLiteral("\\u00zz \\u12"));
+    EXPECT_EQ(entries[2].Value, QStringLiteral("A"));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0].Line, 2);
+    EXPECT_EQ(notes[0].Text, QStringLiteral("holds a malformed \\uxxxx escape, kept as written: b=\\u00zz \\u12"));
 }

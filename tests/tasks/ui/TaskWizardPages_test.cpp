@@ -1,6 +1,10 @@
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -213,5 +217,54 @@ TEST(NewTaskWizard, HighestPrivilegesForAnAdministrator) {
         FillToDetails(w, name, "When I log on");
         Next(w);
         EXPECT_EQ(SavedTask(store, name).RunLevel, admin ? 1 : 0);
+    }
+}
+
+// Names and folders a user can type reach the units and come back unchanged:
+// the task's name is one argument of the program, and a folder ending in a
+// backslash, holding a line break or blanks at its ends keeps the unit's
+// lines whole (systemd-analyze reads them).
+TEST(NewTaskWizard, NamesAndFoldersReachTheUnitsUnchanged) {
+    struct TCase {
+        const char* Name;
+        const char* Folder;
+    } cases[] = {
+        {"Bob's export", "work"},
+        {"night  run \"x\"", "dir\\"},
+        {"ends with\\", "two\nlines"},
+        {"50% $HOME", " blank at the ends "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Answers answers;
+        testsupport::TempDir dir;
+        const QString folder = dir.File(QString::fromUtf8(c.Folder));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const auto store = WorkingSystemd(dir.Path());
+        TTaskScheduler scheduler(store.get());
+        scheduler.Refresh();
+        TNewTaskWizard w(&scheduler);
+        EXPECT_EQ(w.edtApplication->text(), QCoreApplication::applicationFilePath());
+        w.edtParameters->setText("session='my job.qlx'");
+        w.edtWorkDir->setText(folder);
+        Next(w);
+        w.edtTaskName->setText(QString::fromUtf8(c.Name));
+        w.ComboBox1->setCurrentIndex(w.ComboBox1->findText("When I log on"));
+        Next(w);
+        Next(w);
+        ASSERT_EQ(w.PageIndex(), 4) << answers.Asked.join(u'\n').toStdString();
+        const TTaskDefinition saved = SavedTask(*store, QString::fromUtf8(c.Name));
+        ASSERT_EQ(saved.Actions.size(), 1);
+        EXPECT_EQ(saved.Actions[0].ApplicationName, QCoreApplication::applicationFilePath());
+        EXPECT_EQ(SplitArguments(saved.Actions[0].Parameters), (QStringList{"session=my job.qlx", c.Name}));
+        EXPECT_EQ(saved.Actions[0].WorkingDirectory, folder);
+
+        const QString base = dir.File(TSystemdTaskStore::UnitBaseName(QString::fromUtf8(c.Name)));
+        QProcess verify;
+        verify.start("systemd-analyze", {"verify", "--man=no", base + ".service", base + ".timer"});
+        ASSERT_TRUE(verify.waitForFinished(60000));
+        const QString out = QString::fromUtf8(verify.readAllStandardOutput() + verify.readAllStandardError());
+        EXPECT_EQ(verify.exitCode(), 0) << out.toStdString();
+        EXPECT_FALSE(out.contains(QFileInfo(base).fileName())) << out.toStdString();  // no complaint about our units
     }
 }
