@@ -25,6 +25,7 @@ public:
     TExcelReader* ExcelReader() const;
     void CreateDataReader() override;
     TDataReader* ApplyToReader() override;
+    QString DownloadedData() const override { return QStringLiteral("workbook"); }
     // The URL when set; else the file, then " sheet: " and the sheet when set.
     QString GetSourceName() const;
     // Logs and descriptions name the source with its sheet.

@@ -21,6 +21,7 @@ public:
 
     void CreateDataReader() override;
     TDataReader* ApplyToReader() override;
+    QString DownloadedData() const override { return QStringLiteral("INI"); }
     bool UseColumnNames() const override { return true; }
     QString GetSourceText() const override;
 

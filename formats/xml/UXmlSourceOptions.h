@@ -24,6 +24,7 @@ public:
     TXmlReader* XmlReader() const;
     void CreateDataReader() override;
     TDataReader* ApplyToReader() override;
+    QString DownloadedData() const override { return QStringLiteral("XML"); }
     // A name without "^" is also looked up with "^1"; one with "^" by its part before it.
     int IndexOfColumn(const QString& name) const override;
 

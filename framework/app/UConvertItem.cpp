@@ -260,8 +260,7 @@ void TConvertItem::CheckLaterFileColumns() const {
     }
     if (homeless.isEmpty())
         return;
-    throw Exception(QStringLiteral("The source \"") + LogSafeText(UrlForLog(source.GetSourceText())) +
-                    QStringLiteral("\" holds ") +
+    throw Exception(QStringLiteral("The source \"") + source.GetShownSourceText() + QStringLiteral("\" holds ") +
                     (homeless.size() == 1 ? QStringLiteral("the column ") : QStringLiteral("the columns ")) +
                     homeless.join(QStringLiteral(", ")) +
                     QStringLiteral(", which the destination written from the first file has no place for; "

@@ -187,7 +187,7 @@ void TConvertSessionExecutor::ConvertOne(int index, TItemLists& lists) {
         const TConvertItemSetup& setup = FConvertSession->ItemSetup();
         FConvertItem->Config(setup.IsMultiItem, setup.ConvertTypeOptions, setup.SourceOptions, setup.DestOptions,
                              setup.RowsSelectOptions, setup.MiscOptions);
-        name = setup.SourceOptions->GetSourceText();
+        name = setup.SourceOptions->GetShownSourceText();
     } catch (const std::exception& e) {
         if (name.isEmpty())
             name = QStringLiteral("Item on index: ") + QString::number(index);
@@ -244,8 +244,9 @@ void TConvertSessionExecutor::SetOutcome(const QString& name, TItemLists& lists)
     const TConvertStatus* status = FConverter->Status();
     if (!FConverter->IsStopped() && status->Errors == 0 && status->SourceFaults == 0) {
         lists.Succeeded << name;
-        const auto* fileSource = dynamic_cast<const TFileSourceOptions*>(FConvertSession->ItemSetup().SourceOptions);
-        lists.SucceededFiles << (fileSource ? fileSource->GetFileName() : name);
+        const TSourceOptions* source = FConvertSession->ItemSetup().SourceOptions;
+        const auto* fileSource = dynamic_cast<const TFileSourceOptions*>(source);
+        lists.SucceededFiles << (fileSource ? fileSource->GetFileName() : source->GetSourceText());
         SetItemState(QStringLiteral("Success"));
         return;
     }

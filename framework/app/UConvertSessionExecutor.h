@@ -13,6 +13,7 @@ class TConvertItem;
 
 // Runs every item of a convert session through one converter, decides each
 // item's state ("Success", "Partly", "Failed") and writes the run's frame lines.
+// Every line names an item as GetShownSourceText does (an address without its secrets).
 // A failing item is reported and the run goes on with the next.
 class TConvertSessionExecutor : public TSessionExecutor {
     QUORLANE_CLASS(TConvertSessionExecutor)

@@ -1,6 +1,5 @@
 #include "framework/engine/UFileDownloader.h"
 
-#include <QSaveFile>
 #include <climits>
 
 #include "framework/core/UConvertStatus.h"
@@ -8,6 +7,7 @@
 #include "framework/core/UProgressMonitor.h"
 #include "framework/core/UStringUtil.h"
 #include "platform/UHttpClient.h"
+#include "platform/USafeFile.h"
 
 TFileDownloader::TFileDownloader() = default;
 
@@ -18,10 +18,12 @@ QString TFileDownloader::UserAgent() {
 }
 
 QString TFileDownloader::DataOfSourceType(const QString& sourceType) {
-    for (const char* text : {"Txt", "Csv", "Tsv"})
-        if (sourceType.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("text");
-    return sourceType.compare(QLatin1String("Json"), Qt::CaseInsensitive) == 0 ? QStringLiteral("JSON") : QString();
+    static const char* const kinds[][2] = {{"Txt", "text"}, {"Csv", "text"}, {"Tsv", "text"}, {"Json", "JSON"},
+                                           {"Xml", "XML"},  {"Rdf", "RDF"},  {"Ini", "INI"},  {"Excel", "workbook"}};
+    for (const auto& kind : kinds)
+        if (sourceType.compare(QLatin1String(kind[0]), Qt::CaseInsensitive) == 0)
+            return QLatin1String(kind[1]);
+    return QString();
 }
 
 bool TFileDownloader::IsHtmlPage(const QString& contentType) {
@@ -97,11 +99,15 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     if (!lower.startsWith(QLatin1String("http://")) && !lower.startsWith(QLatin1String("https://")))
         raise(QStringLiteral("Only http and https URLs can be downloaded: ") + UrlForLog(url));
 
-    QSaveFile file(targetFile);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot create file \"") + targetFile + QStringLiteral("\": ") + file.errorString());
+    // The file it replaces stays as "<target>.bak".
+    TFileReplacement file(targetFile);
+    try {
+        file.Open();
+    } catch (const EFileError& e) {
+        fail(e.Message());
+    }
 
-    bool writeFailed = false;
+    QString writeError;
     qint64 received = 0;
     HttpClient::TRequest request;
     request.Url = url;
@@ -113,8 +119,10 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     request.IsStopped = [this] { return FStopped.load(); };
     request.OnStart = [this](qint64 length, bool lengthUnknown) { TransferStarted(length, lengthUnknown); };
     request.OnData = [&](const char* data, qint64 size) {
-        if (file.write(data, size) != size) {
-            writeFailed = true;
+        try {
+            file.Write(data, size);
+        } catch (const EFileError& e) {
+            writeError = e.Message();
             return false;
         }
         received += size;
@@ -126,31 +134,29 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     const HttpClient::TResult result = HttpClient::Get(request);
 
     if (FStopped) {
-        file.cancelWriting();
+        file.Cancel();
         throw Exception(QStringLiteral("Download Stopped."));
     }
-    if (writeFailed) {
-        file.cancelWriting();
-        fail(QStringLiteral("Cannot write file \"") + targetFile + QStringLiteral("\": ") + file.errorString());
-    }
-    if (!result.Ok) {
-        file.cancelWriting();
+    if (!writeError.isEmpty())
+        fail(writeError);
+    if (!result.Ok)
         fail(result.Error);
-    }
     const long code = result.StatusCode;
-    if (code < 200 || code >= 300) {
-        file.cancelWriting();
+    // Only the whole file is kept: no range was asked for, so a 206 answer is a part of it.
+    if (code < 200 || code >= 300 || code == 206)
         fail(result.StatusLine.isEmpty() ? QStringLiteral("HTTP error ") + QString::number(code) : result.StatusLine);
-    }
-    if (!FExpectedData.isEmpty() && IsHtmlPage(result.ContentType)) {
-        file.cancelWriting();
+    // A sign-in or error page answered in place of the data is no source of any kind.
+    if (IsHtmlPage(result.ContentType))
         fail(QStringLiteral("the server answered with an HTML page (Content-Type: ") + result.ContentType +
-             QStringLiteral("), not the ") + FExpectedData + QStringLiteral(" data the source reads"));
-    }
+             QStringLiteral("), not the ") + (FExpectedData.isEmpty() ? QString() : FExpectedData + u' ') +
+             QStringLiteral("data the source reads"));
     if (!result.Started)
         TransferStarted(0, false);  // an empty body
-    if (!file.commit())
-        fail(QStringLiteral("Cannot write file \"") + targetFile + QStringLiteral("\": ") + file.errorString());
+    try {
+        file.Commit(true);
+    } catch (const EFileError& e) {
+        fail(e.Message());
+    }
     if (FMonitor) {
         FMonitor->Finish(FSizeKnown ? MonitorCount(ContentLength()) : 100);
         FMonitor->SetMessageText(QStringLiteral("Download Complete."));

@@ -10,12 +10,13 @@ class TProgressMonitor;
 // Fetches an http or https URL into a local file. Redirects are followed (http
 // and https only, at most MaxRedirects); certificates and host names are
 // checked; TLS 1.2 or later. The body streams into a temporary file beside the
-// target, which replaces the target only when the whole transfer succeeded.
-// A body in a content encoding (gzip, deflate, br) is saved decoded; one whose
-// compressed stream does not end fails. A server that sends nothing for
-// StallTimeout seconds (60 by default) fails the download; Stop ends it
-// meanwhile. Where the source reads data of a kind (SetExpectedData), an HTML
-// page in its place (a login or error page answered with 200) fails too.
+// target, which replaces the target only when the whole transfer succeeded;
+// the file replaced is kept as "<target>.bak". A body in a content encoding
+// (gzip, deflate, br) is saved decoded; one whose compressed stream does not
+// end fails. A server that sends nothing for StallTimeout seconds (60 by
+// default) fails the download; Stop ends it meanwhile. A part of the file
+// (206 Partial Content, never asked for) or an HTML page in its place (a login
+// or error page answered with 200) fails too.
 // Progress goes to the monitor; after each piece the idle hook runs (the
 // window processes its messages there, which is how Stop arrives).
 class TFileDownloader : public TObject {
@@ -29,10 +30,10 @@ public:
     void SetTimeouts(int connectSeconds, int totalSeconds);
     void SetMaxRedirects(int count) { FMaxRedirects = count; }
     void SetStallTimeout(int seconds) { FStallTimeout = seconds; }
-    // What the source reads ("text", "JSON"); empty: any body is kept.
+    // What the source reads ("text", "JSON"), named when an HTML page is refused.
     void SetExpectedData(const QString& kind) { FExpectedData = kind; }
     // The kind of data a source type reads: "text" for Txt, Csv and Tsv,
-    // "JSON" for Json; empty for the others.
+    // "JSON", "XML", "RDF", "INI", "workbook" (Excel); empty for the others.
     static QString DataOfSourceType(const QString& sourceType);
     // An HTML page: a Content-Type of text/html or application/xhtml+xml.
     static bool IsHtmlPage(const QString& contentType);

@@ -229,12 +229,18 @@ void TConvertSession::PrepareRun() {
     const auto* folderSource = dynamic_cast<const TNItemSourceSetOptions*>(FSourceSetOptions);
     const auto* folderDest = dynamic_cast<const TNItemDestSetOptions*>(FDestSetOptions);
     QList<TRunFile> kept = RunFiles();
-    if (!folderSource)
-        if (const auto* file = dynamic_cast<const TFileSourceOptions*>(FSourceSetOptions->SourceOptions()))
-            kept.append({QStringLiteral("the source file"), Absolute(file->GetFileName())});
+    auto* fileSource = folderSource ? nullptr : dynamic_cast<TFileSourceOptions*>(FSourceSetOptions->SourceOptions());
+    if (fileSource) {
+        const TRunFile dest = {QStringLiteral("the destination file"), destFile};
+        fileSource->CheckDownloadTarget(FFileName, kept + QList<TRunFile>{dest});
+        kept.append({QStringLiteral("the source file"), Absolute(fileSource->GetFileName())});
+    }
     for (const TRunFile& f : kept)
         if (SameFilePath(destFile, f.Path))
             RaiseDestinationIs(QStringLiteral("file"), destFile, f.Role, f.Path);
+    // Only a run that passed every check fetches its source.
+    if (fileSource)
+        fileSource->DownloadForRun();
     if (!folderSource)
         return;
     const QString sourceFolder = Absolute(folderSource->ChoiceOptions()->GetFolder());

@@ -50,7 +50,9 @@ public:
     // the session file, a log or workspace file of the run, the source file or
     // (folder to folder) the source folder, naming both; then keeps the files
     // the run writes (destination and its backup, bad-row files, logs,
-    // session, workspace) out of a folder source's items.
+    // session, workspace) out of a folder source's items. A source with an
+    // address is downloaded here (a download into one of those files is
+    // refused first); loading a session fetches nothing.
     void PrepareRun();
     // Why a run has no item, naming the folder and the filter of a folder source.
     QString NoItemText() const;

@@ -1,5 +1,6 @@
 #include "framework/model/UFileSourceOptions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -36,20 +37,6 @@ QString FileNamePart(const QString& path) {
 
 bool OneToOne(const TFileSourceOptions& o) { return o.SetType == QLatin1String("SetType1To1"); }
 
-// The files that a download into the source file must never replace: the
-// session, the destination and the log it names, and the files the command
-// line keeps for the run.
-QList<TRunFile> FilesKeptFromDownload(const QString& sessionFile, const QString& section) {
-    QList<TRunFile> kept = {{QStringLiteral("the session file"), sessionFile}};
-    const TSessionReader r(sessionFile);
-    const QString roles[][2] = {{QStringLiteral("DestFile"), QStringLiteral("the destination file")},
-                                {QStringLiteral("LogFile"), QStringLiteral("the log file")}};
-    for (const auto& role : roles)
-        if (const QString value = r.ReadString(section, role[0]).trimmed(); !value.isEmpty())
-            kept.append({role[1], QFileInfo(value).absoluteFilePath()});
-    return kept + CurrentRunFiles();
-}
-
 // Only a one-to-one source names its file (a set's file is chosen per item);
 // a downloaded source is known by its URL, not by the file it lands in. Which
 // of the two counts is decided by the first object compared.
@@ -84,25 +71,35 @@ void TFileSourceOptions::SetDownloader(TDownloadFunc downloader) { Downloader() 
 
 void TFileSourceOptions::SetWindowModeQuery(std::function<bool()> query) { WindowModeQuery() = std::move(query); }
 
-void TFileSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TKeyedOptions::LoadFromFile(fileName, section);
-    if (!SourceUrl.isEmpty() && !TSideEffectFreeLoad::Active() && (!IsWindowMode() || !QFile::exists(FileName))) {
-        CheckDownloadTarget(fileName, section);
-        Download();
-    }
+void TFileSourceOptions::TakeSessionFolder(const QString& sessionFile) {
+    const QString file = GetFileName();
+    if (IsWindowMode() && !file.trimmed().isEmpty() && QFileInfo(file).isRelative())
+        SetFileName(QFileInfo(QFileInfo(sessionFile).absoluteDir(), file).absoluteFilePath());
 }
 
-void TFileSourceOptions::CheckDownloadTarget(const QString& sessionFile, const QString& section) const {
-    const QString in =
-        QStringLiteral(" in session file \"") + QFileInfo(sessionFile).absoluteFilePath() + QStringLiteral("\"");
+bool TFileSourceOptions::AwaitsDownload() const {
+    return !SourceUrl.isEmpty() && (!IsWindowMode() || !QFileInfo::exists(FileName));
+}
+
+void TFileSourceOptions::DownloadForRun() {
+    if (AwaitsDownload())
+        Download();
+}
+
+void TFileSourceOptions::CheckDownloadTarget(const QString& sessionFile, const QList<TRunFile>& kept) const {
+    if (!AwaitsDownload())
+        return;
+    const QString in = sessionFile.isEmpty()
+                           ? QString()
+                           : QStringLiteral(" in session file \"") + QFileInfo(sessionFile).absoluteFilePath() + u'"';
     if (FileName.trimmed().isEmpty())
         throw Exception(QStringLiteral("SourceUrl ") + UrlForLog(SourceUrl) +
                         QStringLiteral(" is set, but SourceFile names no file to download it into") + in + u'.');
     const QString target = QFileInfo(FileName).absoluteFilePath();
-    for (const TRunFile& kept : FilesKeptFromDownload(sessionFile, section))
-        if (SameFilePath(target, kept.Path))
+    for (const TRunFile& file : kept)
+        if (!file.Path.isEmpty() && SameFilePath(target, file.Path))
             throw Exception(QStringLiteral("The download of ") + UrlForLog(SourceUrl) +
-                            QStringLiteral(" would replace ") + kept.Role + QStringLiteral(" \"") + kept.Path +
+                            QStringLiteral(" would replace ") + file.Role + QStringLiteral(" \"") + file.Path +
                             QStringLiteral("\": set SourceFile") + in + QStringLiteral(" to another file."));
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 #include <functional>
 
+#include "framework/core/URunFiles.h"
 #include "framework/model/USourceOptions.h"
 
 // Base of every file format's source options: the source file, or a URL that
-// is downloaded into that file first.
+// a run downloads into that file first. Loading a session only reads it.
 class TFileSourceOptions : public TKeyedOptions<TFileSourceOptions, TSourceOptions, TKeyChain::BaseFirst> {
     QUORLANE_CLASS(TFileSourceOptions)
 public:
@@ -14,7 +15,18 @@ public:
     bool WithFileNameColumn = false;
     bool FileNameWithoutExt = false;
 
-    void LoadFromFile(const QString& fileName, const QString& section) override;
+    // After a session is loaded in the window: a relative source file is
+    // taken from the session file's folder (a command-line run works there).
+    void TakeSessionFolder(const QString& sessionFile);
+    // Before a run, when the run downloads the source (AwaitsDownload):
+    // refuses a download into one of the files the run keeps, naming it and
+    // the session file (when saved).
+    void CheckDownloadTarget(const QString& sessionFile, const QList<TRunFile>& kept) const;
+    // Before a run, once the session's values are checked: downloads SourceUrl
+    // into the source file when the run awaits it.
+    void DownloadForRun();
+    // On the command line at every run, in the window when the file is missing.
+    bool AwaitsDownload() const override;
     TDataReader* ApplyToReader() override;
     void DropStaleSelection() override {}
     void RefreshTableStruct() override;
@@ -24,8 +36,8 @@ public:
     void SetSourceParam(const QString& name, const QString& value) override;
     QString GetSourceParam(const QString& name) const override;
     virtual QString GetFileName() const { return FileName; }
-    // What a download of the source must give ("text", "JSON"): an HTML page
-    // in its place fails the download. Empty: any body.
+    // What a download of the source must give ("text", "JSON"), named when an
+    // HTML page answered in its place fails the download.
     virtual QString DownloadedData() const { return QString(); }
     virtual void SetFileName(const QString& text);
 
@@ -36,8 +48,5 @@ public:
     static void SetWindowModeQuery(std::function<bool()> query);
 
 private:
-    // Refuses a download that would replace a file the run keeps (the session,
-    // its destination or log, the command line's log or workspace), naming it.
-    void CheckDownloadTarget(const QString& sessionFile, const QString& section) const;
     void Download();
 };

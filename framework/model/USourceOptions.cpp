@@ -114,8 +114,10 @@ void TSourceOptions::ReadSourceSample() {
 }
 
 QString TSourceOptions::ToString() const {
-    return TDataConvertModel::ToString() + QStringLiteral("\r\nSource:") + UrlForLog(GetSourceText());
+    return TDataConvertModel::ToString() + QStringLiteral("\r\nSource:") + GetShownSourceText();
 }
+
+QString TSourceOptions::GetShownSourceText() const { return LogSafeText(UrlForLog(GetSourceText())); }
 
 TDataReader* TSourceOptions::DataReader() {
     if (UsesAllColumns())
@@ -124,7 +126,7 @@ TDataReader* TSourceOptions::DataReader() {
     SyncColumnsFromNames();
     TPartColumnDataReader* wrapper = FColumnReaderAdapter->Wrap(Reader(), &Columns);
     if (FSessionFile.isEmpty())
-        wrapper->SetMapOrigin(KeyColumns + QStringLiteral(" of source \"") + LogSafeText(GetSourceText()) +
+        wrapper->SetMapOrigin(KeyColumns + QStringLiteral(" of source \"") + GetShownSourceText() +
                               QStringLiteral("\""));
     else
         wrapper->SetMapOrigin(KeyColumns + QStringLiteral(" in session file \"") + FSessionFile +
@@ -190,9 +192,8 @@ void TSourceOptions::DropColumnsOutOfRange() {
             const QString count = QString::number(ColumnNames.size());
             const QString shown = ok && n < INT_MAX ? QString::number(n + 1) : LogSafeText(c);
             throw Exception(KeyColumns + QStringLiteral(": column ") + shown + QStringLiteral(" is not one of the ") +
-                            count + QStringLiteral(" columns of the source \"") +
-                            LogSafeText(UrlForLog(GetSourceText())) + QStringLiteral("\"; set ") + KeyColumns +
-                            QStringLiteral(" to numbers from 1 to ") + count +
+                            count + QStringLiteral(" columns of the source \"") + GetShownSourceText() +
+                            QStringLiteral("\"; set ") + KeyColumns + QStringLiteral(" to numbers from 1 to ") + count +
                             QStringLiteral(", or leave it empty to convert every column."));
         }
     }
@@ -325,8 +326,7 @@ void TSourceOptions::CheckSelectedColumns() const {
     if (ColumnNames.size() > Shown)
         names.append(QStringLiteral("..."));
     throw Exception(
-        QStringLiteral("The source \"") + LogSafeText(UrlForLog(GetSourceText())) +
-        QStringLiteral("\" does not hold the columns chosen") +
+        QStringLiteral("The source \"") + GetShownSourceText() + QStringLiteral("\" does not hold the columns chosen") +
         (FSessionFile.isEmpty() ? QString() : QStringLiteral(" in session file \"") + FSessionFile + QLatin1Char('"')) +
         QStringLiteral(": ") + problems.join(QStringLiteral("; ")) + QStringLiteral(". Its columns: ") +
         names.join(QStringLiteral(", ")) +

@@ -64,6 +64,13 @@ public:
     virtual int IndexOfColumn(const QString& name) const;
     virtual void RefreshTableStruct() { BuildTableStruct(); }
     virtual QString GetSourceText() const = 0;
+    // The source as every message and log names it for people: an address
+    // without its user name, password or secret query values, a control
+    // character escaped.
+    QString GetShownSourceText() const;
+    // True when the run downloads the source before reading it: a sample read
+    // at load would read the file that the download replaces, or none.
+    virtual bool AwaitsDownload() const { return false; }
     virtual QString GetItemName() const = 0;
     virtual void SetDataSource(const QString& text) = 0;
     virtual void SetSourceParam(const QString& name, const QString& value) = 0;

@@ -2,6 +2,7 @@
 
 #include "framework/model/U1ItemSourceSetOptions.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/UFileSourceOptions.h"
 
 void TSourceSetOptions::AfterConstruction() { FSourceOptions = ConvertFactory().NewSourceOptions(FSourceType); }
 
@@ -11,7 +12,10 @@ void T1ItemSourceSetOptions::SaveToFile(const QString& fileName, const QString& 
 
 void T1ItemSourceSetOptions::LoadFromFile(const QString& fileName, const QString& section) {
     FSourceOptions->LoadFromFile(fileName, section);
-    if (!TSideEffectFreeLoad::Active())
+    if (auto* file = dynamic_cast<TFileSourceOptions*>(FSourceOptions.get()))
+        file->TakeSessionFolder(fileName);
+    // Loading only reads: a source that a run downloads is not read before.
+    if (!TSideEffectFreeLoad::Active() && !FSourceOptions->AwaitsDownload())
         FSourceOptions->ReadSourceSample();
 }
 

@@ -1,7 +1,8 @@
 // A session whose source is a web address, run from the command line against a
 // local server: a compressed body converts as text, a failure names the
-// address, and a download never replaces the session, the workspace, the log
-// or the destination.
+// address without its secrets, a download happens only once the session's
+// values are checked, keeps the file it replaces as ".bak", and never replaces
+// the session, the workspace, the log or the destination.
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -93,9 +94,10 @@ TEST_F(Downloads, ADownloadNeverReplacesAFileTheRunKeeps) {
     }
 }
 
-// A body cut inside its compressed stream, or an HTML page (a login page) in
-// place of the text, CSV or JSON the session reads, fails the run naming the
-// address; the source file keeps what it held and nothing is converted.
+// A body cut inside its compressed stream, a part of the file that was never
+// asked for (206), or an HTML page (a login page) in place of the data of any
+// source type, fails the run naming the address; the source file keeps what
+// it held and nothing is converted.
 TEST_F(Downloads, ACutBodyOrAnHtmlPageLeavesTheSourceFileAsItWas) {
     const QString page =
         QStringLiteral("the server answered with an HTML page (Content-Type: text/html; charset=utf-8), not the ");
@@ -110,6 +112,16 @@ TEST_F(Downloads, ACutBodyOrAnHtmlPageLeavesTheSourceFileAsItWas) {
         {"Csv", "/login", page + QStringLiteral("text data the source reads")},
         {"Txt", "/login", page + QStringLiteral("text data the source reads")},
         {"Json", "/login", page + QStringLiteral("JSON data the source reads")},
+        {"Csv", "/partial", QStringLiteral("HTTP/1.1 206 Partial Content")},
+        {"Xml", "/login", page + QStringLiteral("XML data the source reads")},
+        {"Xml", "/xhtml",
+         QStringLiteral("the server answered with an HTML page (Content-Type: application/xhtml+xml), not the XML "
+                        "data the source reads")},
+        {"Rdf", "/xhtml",
+         QStringLiteral("the server answered with an HTML page (Content-Type: application/xhtml+xml), not the RDF "
+                        "data the source reads")},
+        {"Ini", "/login", page + QStringLiteral("INI data the source reads")},
+        {"Excel", "/login", page + QStringLiteral("workbook data the source reads")},
     };
     const QByteArray held = "id,name\r\n7,kept\r\n";
     for (const Case& c : cases) {
@@ -131,5 +143,93 @@ TEST_F(Downloads, ACutBodyOrAnHtmlPageLeavesTheSourceFileAsItWas) {
         EXPECT_EQ(ReadBytes(Source), held);
         EXPECT_FALSE(QFile::exists(Dest));
         EXPECT_TRUE(QDir(Dir.Path()).entryList({QStringLiteral("*.bak")}, QDir::Files).isEmpty());
+    }
+}
+
+// Loading a session only reads it: a value that is wrong fails the run before
+// the server is asked, and the source file keeps what it held.
+TEST_F(Downloads, AWrongValueFailsBeforeAnythingIsFetched) {
+    struct Case {
+        const char* Key;
+        const char* Value;
+    } cases[] = {{"LoadRows", "abc"}, {"ErrorsToAllow", "many"}, {"Columns", "2|x"}};
+    const QByteArray held = "id,name\r\n7,kept\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Key);
+        testsupport::WriteBytes(Source, held);
+        auto keys = CsvSessionKeys(Source, Dest);
+        Set(keys, QStringLiteral("SourceUrl"), Server->Url(QStringLiteral("/data.csv")));
+        Set(keys, QLatin1String(c.Key), QLatin1String(c.Value));
+        WriteSession(Session, keys);
+        const QStringList before = Server->Requests();
+        const auto r = Quorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log});
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(QLatin1String(c.Key))) << r.StdErr.toStdString();
+        EXPECT_EQ(Server->Requests(), before);
+        EXPECT_EQ(ReadBytes(Source), held);
+        EXPECT_FALSE(QFile::exists(Dest));
+    }
+}
+
+// A download replaces the source file as every write of the program does: the
+// file it replaces stays beside it as ".bak", the one before that gives way.
+TEST_F(Downloads, ADownloadKeepsTheFileItReplacesAsBak) {
+    const QByteArray held = "id,name\r\n7,kept\r\n";
+    testsupport::WriteBytes(Source, held);
+    auto keys = CsvSessionKeys(Source, Dest);
+    Set(keys, QStringLiteral("SourceUrl"), Server->Url(QStringLiteral("/data.csv")));
+    WriteSession(Session, keys);
+    for (const QByteArray& bak : {held, QByteArray("id,name\r\n1,O'Neil\r\n2,Zo\xc3\xab\r\n")}) {
+        const auto r = Quorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log});
+        EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+        EXPECT_EQ(CsvRecords(Dest), (QStringList{R"(["id", "name"])", R"(["1", "O'Neil"])", R"(["2", "Zoë"])"}));
+        EXPECT_EQ(ReadBytes(Source + QStringLiteral(".bak")), bak);
+    }
+}
+
+// Every line that names the item names the address without its user name,
+// password or token: a column that is not there, a record the destination
+// cannot hold, a destination that cannot be written, a failed download; on
+// standard error, in the run log and in the exception log.
+TEST_F(Downloads, NoMessageNamesTheAddressWithItsSecrets) {
+    struct Case {
+        const char* Name;
+        const char* Path;
+        QList<QPair<QString, QString>> Keys;  // besides the CSV session's
+        const char* Says;                     // %U: the address as people see it
+    } cases[] = {
+        {"a column error", "/data.csv", {{"Columns", "9"}}, "Failed item: %U"},
+        {"a record not converted", "/wide.csv", {{"Encoding", "ANSI"}}, "Failed: %U: 1 records not converted"},
+        {"a failed write", "/data.csv", {{"DestFile", Dir.File(QStringLiteral("blocker/out.csv"))}}, "Failed item: %U"},
+        {"a failed download", "/missing", {}, "Cannot download %U: HTTP/1.1 404 File not found"},
+    };
+    testsupport::WriteBytes(Dir.File(QStringLiteral("blocker")), "a file, not a folder");
+    const QString home = Dir.File(QStringLiteral("home"));
+    const QString exceptionLog = home + QStringLiteral("/data/quorlane/exception.log");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(Log);
+        QFile::remove(exceptionLog);
+        const QString plain = Server->Url(QLatin1String(c.Path));
+        const QString secret =
+            QString(plain).replace(QStringLiteral("http://"), QStringLiteral("http://alice:S3cret@")) +
+            QStringLiteral("?token=T0k3nX&page=2");
+        auto keys = CsvSessionKeys(Source, Dest);
+        Set(keys, QStringLiteral("SourceUrl"), secret);
+        for (const auto& [key, value] : c.Keys)
+            Set(keys, key, value);
+        WriteSession(Session, keys);
+        testsupport::RunOptions options;
+        options.Home = home;
+        const auto r =
+            testsupport::RunQuorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log}, options);
+        EXPECT_EQ(r.ExitCode, 1);
+        const QString says =
+            QString::fromUtf8(c.Says).replace(QStringLiteral("%U"), plain + QStringLiteral("?token=***&page=2"));
+        const QString err = QString::fromUtf8(r.StdErr);
+        EXPECT_TRUE(err.contains(says) || Text(Log).contains(says)) << err.toStdString() << Text(Log).toStdString();
+        for (const QString& said : {err, Text(Log), Text(exceptionLog)})
+            for (const char* hidden : {"alice", "S3cret", "T0k3nX"})
+                EXPECT_FALSE(said.contains(QLatin1String(hidden))) << hidden << "\n" << said.toStdString();
     }
 }

@@ -19,6 +19,9 @@ down after 120 seconds at the latest.
   /trailing/gzip         a gzip stream of /big.csv and then other bytes
                          (br: 501 when libbrotlienc.so.1 cannot be loaded)
   /login                 a 200 text/html page
+  /xhtml                 a 200 application/xhtml+xml sign-in page (well-formed XML)
+  /partial               the first half of /data.csv as 206 Partial Content, unasked
+  /wide.csv              a CSV body with a character that Windows-1252 has not
   /squashed              a body in an encoding nobody decodes
   /stall                 sends part of a body, then nothing (until the client leaves)
   /short                 announces more bytes than it sends, then closes
@@ -40,6 +43,9 @@ BODY = b"id,name\r\n1,O'Neil\r\n2,Zo\xc3\xab\r\n"
 FOLDER = sys.argv[1] if len(sys.argv) > 1 else None
 BIG = b"id,name\r\n" + b"".join(b"%d,name %d of %x\r\n" % (i, i * 7919 % 10007, i * i) for i in range(20000))
 LOGIN = b"<!DOCTYPE html><html><head><title>Sign in</title></head><body><form>...</form></body></html>"
+XHTML = (b'<?xml version="1.0" encoding="UTF-8"?>\n<html xmlns="http://www.w3.org/1999/xhtml">'
+         b"<head><title>Sign in</title></head><body><form><p>user</p></form></body></html>")
+WIDE = "id,name\r\n1,O'Neil\r\n2,\u674e\r\n".encode()
 
 
 def brotli(data):
@@ -125,11 +131,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if FOLDER:
             with open(os.path.join(FOLDER, "requests.log"), "a") as log:
                 log.write(self.path + "\n")
-        if self.path == "/data.csv":
+        path = self.path.split("?")[0]
+        if path == "/data.csv":
             self.send_body(BODY)
-        elif self.path == "/agent":
+        elif path == "/agent":
             self.send_body(self.headers.get("User-Agent", "").encode())
-        elif self.path == "/chunked":
+        elif path == "/chunked":
             self.send_response(200)
             self.send_header("Transfer-Encoding", "chunked")
             self.end_headers()
@@ -139,40 +146,52 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.flush()
                 time.sleep(0.002)
             self.wfile.write(b"0\r\n\r\n")
-        elif self.path == "/redirect":
+        elif path == "/redirect":
             self.redirect("/data.csv")
-        elif self.path == "/redirect-ftp":
+        elif path == "/redirect-ftp":
             self.redirect("ftp://127.0.0.1/data.csv")
-        elif self.path.startswith("/hops/"):
-            n = int(self.path[6:])
+        elif path.startswith("/hops/"):
+            n = int(path[6:])
             self.redirect("/hops/%d" % (n - 1) if n > 1 else "/data.csv")
-        elif self.path == "/loop":
+        elif path == "/loop":
             self.redirect("/loop")
-        elif self.path == "/gzip":
+        elif path == "/gzip":
             self.send_body(gzip.compress(BODY), headers=[("Content-Encoding", "gzip")])
-        elif self.path == "/big.csv":
+        elif path == "/big.csv":
             self.send_body(BIG)
-        elif self.path.startswith("/whole/") or self.path.startswith("/cut/"):
-            kind = self.path.split("/")[2]
+        elif path.startswith("/whole/") or path.startswith("/cut/"):
+            kind = path.split("/")[2]
             if kind not in WHOLE:
                 self.send_error(404, "File not found")
                 return
-            body, encoding = WHOLE[kind] if self.path.startswith("/whole/") else half(kind)
+            body, encoding = WHOLE[kind] if path.startswith("/whole/") else half(kind)
             if body is None:
                 self.send_error(501, "No brotli encoder")
                 return
             self.send_body(body, headers=[("Content-Encoding", encoding)])
-        elif self.path == "/trailing/gzip":
+        elif path == "/trailing/gzip":
             self.send_body(gzip.compress(BIG) + b"more", headers=[("Content-Encoding", "gzip")])
-        elif self.path == "/login":
+        elif path == "/login":
             self.send_body(LOGIN, content_type="text/html; charset=utf-8")
-        elif self.path == "/squashed":
+        elif path == "/xhtml":
+            self.send_body(XHTML, content_type="application/xhtml+xml")
+        elif path == "/partial":
+            part = BODY[:len(BODY) // 2]
+            self.send_response(206)
+            self.send_header("Content-Type", "text/csv")
+            self.send_header("Content-Range", "bytes 0-%d/%d" % (len(part) - 1, len(BODY)))
+            self.send_header("Content-Length", str(len(part)))
+            self.end_headers()
+            self.wfile.write(part)
+        elif path == "/wide.csv":
+            self.send_body(WIDE)
+        elif path == "/squashed":
             self.send_body(b"\x01\x02squashed", headers=[("Content-Encoding", "x-squash")])
-        elif self.path == "/stall":
+        elif path == "/stall":
             self.part_then(1000, BODY, 60)
-        elif self.path == "/short":
+        elif path == "/short":
             self.part_then(1000, BODY, 0)
-        elif self.path == "/slow":
+        elif path == "/slow":
             self.send_response(200)
             self.send_header("Content-Length", str(200 * 1024))
             self.end_headers()
@@ -183,7 +202,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(0.05)
             except (BrokenPipeError, ConnectionResetError):
                 pass
-        elif self.path == "/error":
+        elif path == "/error":
             self.send_error(500, "Internal Server Error")
         else:
             self.send_error(404, "File not found")

@@ -105,6 +105,7 @@ TEST_F(FileDownloaderTest, FailuresNameTheAddressAndLeaveTheTargetAlone) {
         {"/hops/5", "redirect"},
         {"/short", "bytes remaining"},  // announced 1000 bytes, sent 27
         {"/squashed", "content encoding"},
+        {"/partial", "HTTP/1.1 206 Partial Content"},  // a part, never asked for
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Path);
@@ -230,28 +231,38 @@ TEST_F(FileDownloaderTest, ACompressedBodyIsWholeOrFails) {
     }
 }
 
-// A source that reads text or JSON refuses an HTML page answered in its
-// place (a login page); one that reads any body keeps it.
+// Every source refuses an HTML page answered in place of its data (a login
+// page), also an XHTML one that is well-formed XML; the message names the kind
+// of data the source type reads. A body of the data is kept, the file it
+// replaces as ".bak".
 TEST_F(FileDownloaderTest, AnHtmlPageInPlaceOfTheDataFails) {
     QDir().mkpath(Dir.File("down"));
-    testsupport::WriteBytes(Target, "previous");
-    for (const char* type : {"Txt", "Csv", "Tsv", "Json"}) {
-        SCOPED_TRACE(type);
-        const QString kind = TFileDownloader::DataOfSourceType(QLatin1String(type));
+    struct Case {
+        const char* Type;
+        const char* Kind;
+    } cases[] = {{"Txt", "text "}, {"Csv", "text "}, {"Tsv", "text "},       {"Json", "JSON "}, {"Xml", "XML "},
+                 {"Rdf", "RDF "},  {"Ini", "INI "},  {"Excel", "workbook "}, {"Other", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Type);
+        testsupport::WriteBytes(Target, "previous");
+        const QString kind = TFileDownloader::DataOfSourceType(QLatin1String(c.Type));
+        EXPECT_EQ(kind.isEmpty() ? QString() : kind + u' ', QLatin1String(c.Kind));
         Downloader.SetExpectedData(kind);
         EXPECT_EQ(DownloadError("/login"), "Cannot download " + Url("/login") +
                                                ": the server answered with an HTML page (Content-Type: text/html; "
                                                "charset=utf-8), not the " +
-                                               kind + " data the source reads");
+                                               QLatin1String(c.Kind) + "data the source reads");
+        EXPECT_EQ(DownloadError("/xhtml"), "Cannot download " + Url("/xhtml") +
+                                               ": the server answered with an HTML page (Content-Type: "
+                                               "application/xhtml+xml), not the " +
+                                               QLatin1String(c.Kind) + "data the source reads");
         EXPECT_EQ(testsupport::ReadBytes(Target), QByteArray("previous"));
+        EXPECT_FALSE(QFileInfo::exists(Target + ".bak"));
         EXPECT_EQ(DownloadError("/data.csv"), QString());  // text/csv
-        testsupport::WriteBytes(Target, "previous");
+        EXPECT_TRUE(testsupport::ReadBytes(Target).startsWith("id,name\r\n"));
+        EXPECT_EQ(testsupport::ReadBytes(Target + ".bak"), QByteArray("previous"));
+        QFile::remove(Target + ".bak");
     }
-    for (const char* type : {"Xml", "Excel", "Ini", "Rdf"})
-        EXPECT_EQ(TFileDownloader::DataOfSourceType(QLatin1String(type)), QString()) << type;
-    Downloader.SetExpectedData(QString());
-    EXPECT_EQ(DownloadError("/login"), QString());
-    EXPECT_TRUE(testsupport::ReadBytes(Target).startsWith("<!DOCTYPE html>"));
     for (const char* page : {"text/html", "TEXT/HTML ; charset=x", "application/xhtml+xml"})
         EXPECT_TRUE(TFileDownloader::IsHtmlPage(QLatin1String(page))) << page;
     for (const char* other : {"text/csv", "application/json", "text/plain", "", "text/htmlx"})

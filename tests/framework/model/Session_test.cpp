@@ -232,14 +232,14 @@ TEST(ConvertSession, RecentListIsModifiedAndBlank) {
     Source(*s)->SourceUrl = "https://example.com/in.csv";
     s->SaveToFile(dir.File("u.qlx"));
     auto loaded = scope.Factory.LoadSession(dir.File("u.qlx"));
-    EXPECT_EQ(downloads, 1);
+    EXPECT_EQ(downloads, 0);  // loading only reads; a run downloads
     recent = scope.Store->Lists.value(key);
     EXPECT_FALSE(loaded->IsModified());
     EXPECT_FALSE(loaded->IsBlank());
     EXPECT_EQ(loaded->GetDescription(), dir.File("u.qlx"));
     static_cast<TConvertSession&>(*loaded).MiscOptions()->ErrorsToAllow = 99;
     EXPECT_TRUE(loaded->IsModified());
-    EXPECT_EQ(downloads, 1);                           // no download
+    EXPECT_EQ(downloads, 0);                           // no download
     EXPECT_EQ(scope.Store->Lists.value(key), recent);  // no recent-list change
 }
 

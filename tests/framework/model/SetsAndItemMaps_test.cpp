@@ -114,7 +114,7 @@ TEST(SourceOptions, ColumnSelection) {
     EXPECT_THROW(bad->LoadFromFile(file, "Convert"), Exception);
 }
 
-TEST(SourceOptions, UrlSourcesDownloadAndLogWithoutSecrets) {
+TEST(SourceOptions, UrlSourcesDownloadForARunAndLogWithoutSecrets) {
     TFactoryScope scope;
     TempDir dir;
     QStringList downloads;
@@ -129,10 +129,14 @@ TEST(SourceOptions, UrlSourcesDownloadAndLogWithoutSecrets) {
     TLog::GetLogger("cmdline")->AddAppender(&log);
     for (bool window : {false, false, true}) {
         TFileSourceOptions::SetWindowModeQuery([window] { return window; });
-        NewSource("")->LoadFromFile(file, "Convert");
+        auto source = NewSource("");
+        const qsizetype before = downloads.size();
+        source->LoadFromFile(file, "Convert");
+        EXPECT_EQ(downloads.size(), before);  // loading only reads
+        source->DownloadForRun();
     }
     TLog::GetLogger("cmdline")->DetachAppender(&log);
-    EXPECT_EQ(downloads.size(), 2);  // command line: every load; window: only when missing
+    EXPECT_EQ(downloads.size(), 2);  // command line: every run; window: only when missing
     EXPECT_TRUE(log.GetText().contains("From https://host/x.csv?token=***&page=2")) << log.GetText().toStdString();
     EXPECT_FALSE(log.GetText().contains("bob"));
     EXPECT_FALSE(log.GetText().contains("abc"));
@@ -140,7 +144,9 @@ TEST(SourceOptions, UrlSourcesDownloadAndLogWithoutSecrets) {
     TFileSourceOptions::SetDownloader([](const QString&, const QString&) { throw Exception("404 Not Found"); });
     TFileSourceOptions::SetWindowModeQuery([] { return false; });
     try {
-        NewSource("")->LoadFromFile(file, "Convert");
+        auto source = NewSource("");
+        source->LoadFromFile(file, "Convert");
+        source->DownloadForRun();
         FAIL();
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Download exception: 404 Not Found");

@@ -14,6 +14,7 @@
 
 #include "framework/model/UConvertSession.h"
 #include "framework/model/UConvertTypeOptions.h"
+#include "framework/model/UFileSourceOptions.h"
 #include "framework/model/USourceOptions.h"
 #include "framework/model/USourceSetOptions.h"
 #include "framework/ui/U1To1Wizard.h"
@@ -25,6 +26,7 @@
 #include "framework/ui/USessionManager.h"
 #include "framework/ui/USessionSaveDlg.h"
 #include "framework/ui/UWizardFrame.h"
+#include "support/DownloadServerFixture.h"
 #include "support/E2ESupport.h"
 #include "support/TestSupport.h"
 #include "tests/framework/ui/DeskTestScope.h"
@@ -128,6 +130,62 @@ TEST(UrlWizard, DownloadsConvertsAndReplays) {
     const testsupport::ProcessResult run = e2e::Quorlane({QStringLiteral("session=") + sessionFile});
     EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
     EXPECT_EQ(testsupport::ReadBytes(dest), fromWizard);
+}
+
+// Opening a session in the window writes and fetches nothing, though its
+// file is missing; its relative SourceFile is taken from the session's folder,
+// not the window's working folder. The file is fetched when the Url page is
+// asked for it, and the run converts it.
+TEST(UrlWizard, OpeningASessionFetchesNothing) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    TDownloadServer server;
+    ASSERT_TRUE(server.Started()) << "the python3 download server did not start";
+    TFileSourceOptions::SetWindowModeQuery([] { return true; });
+    struct TRestore {
+        ~TRestore() { TFileSourceOptions::SetWindowModeQuery({}); }
+    } restore;
+    const QString folder = scope.File("sent");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString session = folder + "/job.qlx";
+    const QString source = folder + "/in.csv";
+    const QString dest = scope.File("out.tsv");
+    auto keys = e2e::CsvSessionKeys("in.csv", dest);
+    e2e::Set(keys, "SourceStoreType", "Url");
+    e2e::Set(keys, "DestType", "Tsv");
+    e2e::Set(keys, "DestDelimiter", "TAB");
+    e2e::Set(keys, "SourceUrl", server.Url("/data.csv"));
+    e2e::WriteSession(session, keys);
+    ASSERT_NE(QDir::currentPath(), folder);
+
+    QStringList fetchedAtOpen;
+    bool fileAtOpen = true;
+    QString shownFile, title;
+    scope.OnModal = [&](QDialog& d) {
+        auto* frame = dynamic_cast<TWizardFrame*>(&d);
+        if (!frame)
+            return int(QDialog::Rejected);
+        fetchedAtOpen = server.Requests();
+        fileAtOpen = QFileInfo::exists(source) || QFileInfo::exists(QDir::current().filePath("in.csv"));
+        shownFile = frame->findChild<QLineEdit*>("edtSaveToFileName")->text();
+        frame->findChild<QPushButton*>("btnSaveFile")->click();
+        for (int page = 0; page < 4; ++page)
+            frame->btnNext->click();
+        title = frame->windowTitle();
+        return int(QDialog::Rejected);
+    };
+    {
+        T1To1Wizard wizard(*UrlTypes());
+        wizard.AfterConstruction();
+        wizard.LoadSession(session);
+    }
+    EXPECT_EQ(fetchedAtOpen, QStringList());
+    EXPECT_FALSE(fileAtOpen);
+    EXPECT_EQ(shownFile, source);
+    EXPECT_EQ(title, QStringLiteral("Convert")) << scope.Recorder->calls.join('\n').toStdString();
+    EXPECT_EQ(server.Requests(), QStringList{"/data.csv"});  // the run took the file the page fetched
+    EXPECT_EQ(testsupport::ReadBytes(source), QByteArray("id,name\r\n1,O'Neil\r\n2,Zo\xc3\xab\r\n"));
+    EXPECT_EQ(e2e::CsvRecords(dest, "\t"), (QStringList{R"(["id", "name"])", R"(["1", "O'Neil"])", R"(["2", "Zoë"])"}));
 }
 
 // A picture of the Url page inside the wizard; the folder is printed.
