@@ -9,7 +9,10 @@ saying why. Anything else is a finding: its seed and the smallest table that
 shows it are printed and kept under build/roundtrip/findings/.
 
 Usage: roundtrip.py EXE SECONDS PAIR-FILTER [SOURCE]   (ROUNDTRIP_SEED=n: that seed only)
+       roundtrip.py EXE SECONDS --group GROUP     (documents, graphs, SQL modes, folders, downloads:
+                                                   roundtrip_groups.py)
        roundtrip.py --sources PAIR-FILTER   (the sources that have a pair the filter selects)
+       roundtrip.py --groups                (the names of the groups)
 """
 import csv, datetime as dt, decimal, html.parser, io, json, math, os, random, re, shutil, sqlite3, subprocess, sys, time
 import xml.etree.ElementTree as ET
@@ -715,6 +718,36 @@ def short(v, n=60):
 
 
 # ---------------------------------------------------------------- running
+def run_session(exe, keys, work, dext, dest=None, keep=False):
+    """Runs quorlane on a session of these keys in work (its destination work/out.<dext> unless named), the way a
+    user's script would; the exit status, the log, the bad-row files and what the log names."""
+    if not keep:
+        os.makedirs(work, exist_ok=True)
+    full = {"ConvertType": "FileToFile", "DestFile": dest or os.path.join(work, "out." + dext), "Encoding": "UTF-8",
+            "LoadRowsType": "All", "ErrorsToAllow": "0"}
+    full.update(keys)
+    keys.update(full)
+    session = os.path.join(work, "s.qlx")
+    with open(session, "w", encoding="utf-8", newline="\r\n") as f:
+        f.write("[Convert]\n" + "".join("%s=%s\n" % kv for kv in full.items()))
+    log = os.path.join(work, "run.log")
+    if os.path.exists(log):
+        os.remove(log)
+    p = subprocess.run([exe, "session=" + session, "logfile=" + log], capture_output=True, timeout=120,
+                       env=dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=work))
+    log_text = open(log, encoding="utf-8", errors="replace").read() if os.path.exists(log) else ""
+    bads = []
+    for folder, _, files in os.walk(work):
+        for n in sorted(files):
+            if re.search(r"_bad\.(txt|csv)$", n):
+                with open(os.path.join(folder, n), newline="", encoding="utf-8-sig", errors="replace") as f:
+                    bads.append(list(csv.reader(f)))
+    return {"rc": p.returncode, "why": (p.stderr.decode(errors="replace") + log_text).strip() if p.returncode else "",
+            "names": [], "rows": [], "bad": [r for b in bads for r in b], "bads": bads, "read_error": None,
+            "log": log_text, "dest": full["DestFile"],
+            "log_names_column": bool(re.search(r"(?i)column|member|field", log_text))}
+
+
 def convert(exe, src, dst, t, work):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -722,28 +755,16 @@ def convert(exe, src, dst, t, work):
     t = {"names": list(t["names"]), "rows": [list(r) for r in t["rows"]], "late": t["late"]}
     source = os.path.join(work, "in." + S.ext)
     S.write(t, source)
-    keys = {"ConvertType": "FileToFile", "SourceFile": source, "DestFile": os.path.join(work, "out." + dext),
-            "Encoding": "UTF-8", "LoadRowsType": "All", "ErrorsToAllow": "0"}
+    keys = {"SourceFile": source}
     keys.update(S.session)
     keys.update(dkeys)
-    with open(os.path.join(work, "s.qlx"), "w", encoding="utf-8", newline="\r\n") as f:
-        f.write("[Convert]\n" + "".join("%s=%s\n" % kv for kv in keys.items()))
-    log = os.path.join(work, "run.log")
-    p = subprocess.run([exe, "session=" + os.path.join(work, "s.qlx"), "logfile=" + log], capture_output=True,
-                       timeout=120, env=dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=work))
-    log_text = open(log, encoding="utf-8", errors="replace").read() if os.path.exists(log) else ""
-    run = {"rc": p.returncode, "why": (p.stderr.decode(errors="replace") + log_text).strip() if p.returncode else "",
-           "names": [], "rows": [], "bad": [], "read_error": None, "log": log_text, "table": t}
-    if p.returncode == 0:
+    run = run_session(exe, keys, work, dext)
+    run["table"] = t
+    if run["rc"] == 0:
         try:
             run["names"], run["rows"] = reader(keys["DestFile"])
         except Exception as e:  # a destination the independent reader refuses
             run["read_error"] = "%s: %s" % (type(e).__name__, str(e)[:300])
-        bad = os.path.join(work, "in_bad.txt")
-        if os.path.exists(bad):
-            with open(bad, newline="", encoding="utf-8-sig", errors="replace") as f:
-                run["bad"] = list(csv.reader(f))
-        run["log_names_column"] = bool(re.search(r"(?i)column|member|field", log_text))
     return run
 
 
@@ -820,7 +841,70 @@ def keep_finding(exe, src, dst, seed, t, msg, work):
           (src, dst, seed, m or msg, dump(small), folder), flush=True)
 
 
+def group_kind(msg):
+    return re.sub(r"\d+|'[^']*'|\"[^\"]*\"|: .*", "", msg)[:80]
+
+
+def shrink_input(check, lists, x, msg, work, ctx):
+    """The input with as few items of its lists as still show the finding."""
+    k, deadline = group_kind(msg), time.time() + SHRINK_SECONDS
+    for key in lists:
+        i = len(x[key]) - 1
+        while i >= 0 and time.time() < deadline:
+            cand = dict(x)
+            cand[key] = x[key][:i] + x[key][i + 1:]
+            m = check(cand, work, ctx)
+            if m is not None and group_kind(m) == k:
+                x = cand
+            i -= 1
+    return x
+
+
+def run_group(exe, seconds, name):
+    import roundtrip_groups as groups
+    draw, check, lists = groups.GROUPS[name]
+    run = lambda x, work, ctx: check(exe, x, work, ctx)
+    work = os.path.join(OUT, "work", name)
+    fixed = os.environ.get("ROUNDTRIP_SEED")
+    seed = int(fixed) if fixed else random.SystemRandom().randrange(10**9)
+    start, inputs, findings, known, ctx = time.time(), 0, 0, set(), {}
+    while time.time() - start < seconds or inputs == 0:
+        x = draw(seed)
+        try:
+            msg = run(x, work, ctx)
+        except subprocess.TimeoutExpired:
+            msg = "no end within 120 s"
+        if msg and group_kind(msg) not in known:
+            known.add(group_kind(msg))
+            findings += 1
+            small = shrink_input(run, lists, x, msg, work, ctx)
+            m = run(small, work, ctx) or msg
+            folder = os.path.join(OUT, "findings", "%s-%d" % (name, seed))
+            shutil.rmtree(folder, ignore_errors=True)
+            shutil.copytree(work, folder)
+            with open(os.path.join(folder, "finding.txt"), "w", encoding="utf-8") as f:
+                f.write("group %s seed %d\n%s\nsmallest input:\n%r\n" % (name, seed, m, small))
+            print("FINDING %s seed %d: %s\n  smallest input: %s\n  kept in %s" % (name, seed, m, short(small, 400),
+                                                                                folder), flush=True)
+        inputs += 1
+        if fixed:
+            break
+        seed += 1
+    took = time.time() - start
+    print("roundtrip %s: %d inputs in %.0f s (%.1f per second), %d findings" % (name, inputs, took, inputs / took,
+                                                                               findings))
+    sys.exit(1 if findings else 0)
+
+
 def main():
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    if sys.argv[1] == "--groups":
+        import roundtrip_groups as groups
+        print(" ".join(groups.GROUPS))
+        return
+    if len(sys.argv) > 4 and sys.argv[3] == "--group":
+        run_group(sys.argv[1], float(sys.argv[2]), sys.argv[4])
+        return
     if sys.argv[1] == "--sources":
         print(" ".join(sorted({s for s in SOURCES for d in DESTS if sys.argv[2] in "%s-%s" % (s, d)})))
         return
