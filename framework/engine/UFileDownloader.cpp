@@ -8,6 +8,7 @@
 #include "framework/core/UProgressMonitor.h"
 #include "framework/core/UStringUtil.h"
 #include "platform/UHttpClient.h"
+#include "platform/USafeFile.h"
 
 TFileDownloader::TFileDownloader() = default;
 
@@ -97,6 +98,11 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     if (!lower.startsWith(QLatin1String("http://")) && !lower.startsWith(QLatin1String("https://")))
         raise(QStringLiteral("Only http and https URLs can be downloaded: ") + UrlForLog(url));
 
+    try {
+        WriteTargetOf(targetFile);  // QSaveFile writes through links: refuse those the system would not follow
+    } catch (const EFileError& e) {
+        fail(e.Message());
+    }
     QSaveFile file(targetFile);
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("Cannot create file \"") + targetFile + QStringLiteral("\": ") + file.errorString());
