@@ -230,6 +230,25 @@ void TFileReplacement::Fail(const QString& what, int error) {
     Raise(what, FFileName, error);
 }
 
+bool MayFollowLink(const QString& link) {
+    struct stat st {};
+    struct stat folder {};
+    if (::lstat(FileNameBytes::Encode(link).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return true;
+    if (::stat(FileNameBytes::Encode(QFileInfo(link).absolutePath()).constData(), &folder) != 0)
+        return true;  // following it fails on its own
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || st.st_uid == ::geteuid() || st.st_uid == folder.st_uid;
+}
+
+void CheckLinkToFollow(const QString& link) {
+    if (!MayFollowLink(link))
+        throw EFileError(link, EACCES,
+                         QStringLiteral("Cannot write file \"%1\": it is a symbolic link of another user in a folder "
+                                        "that every user may write to (sticky), which is not followed")
+                             .arg(link));
+}
+
 QString WriteTargetOf(const QString& fileName) {
     QString path = fileName;
     // As many links as the system follows in one path.
@@ -240,6 +259,7 @@ QString WriteTargetOf(const QString& fileName) {
         const QString target = info.symLinkTarget();
         if (target.isEmpty())
             return path;
+        CheckLinkToFollow(path);
         path = target;
     }
     return path;  // a loop of links: writing it fails and says so
@@ -334,7 +354,11 @@ void WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool back
 }
 
 void AppendToFile(const QString& fileName, const QByteArray& bytes) {
-    const int fd = ::open(FileNameBytes::Encode(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // A link is followed only where WriteTargetOf follows it.
+    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(FileNameBytes::Encode(fileName).constData(), flags, 0644);
+    if (fd < 0 && errno == ELOOP)
+        fd = ::open(FileNameBytes::Encode(WriteTargetOf(fileName)).constData(), flags, 0644);
     if (fd < 0)
         Raise(QStringLiteral("Cannot open file"), fileName, errno);
     qsizetype written = 0;

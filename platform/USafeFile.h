@@ -42,9 +42,18 @@ unsigned NewFileMode();
 
 class TFileDevice;
 
+// Whether a symbolic link may be written through, as the system follows links
+// where fs.protected_symlinks is set: the link is the process's own, or the
+// owner of its folder owns it too, or the folder is not both sticky and
+// writable by every user. True for a name that is no link.
+bool MayFollowLink(const QString& link);
+// Raises EFileError naming the link when MayFollowLink refuses it.
+void CheckLinkToFollow(const QString& link);
+
 // The file that a write to fileName replaces: the end of the chain of
 // symbolic links that fileName names (the target of a link that points to no
 // file yet included), or fileName itself. A write through a link keeps the link.
+// A link that MayFollowLink refuses raises EFileError naming it.
 QString WriteTargetOf(const QString& fileName);
 
 // A new content for a file, written to a temporary file beside it and put in
@@ -99,7 +108,8 @@ QString WriteTempBeside(const QString& fileName, const QByteArray& bytes);
 void WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool backup = false);
 
 // Appends bytes at the end of the file, creating it (mode 0644 less the mask)
-// when missing. A failed append leaves no part of the bytes behind.
+// when missing; a symbolic link is followed as WriteTargetOf follows it. A
+// failed append leaves no part of the bytes behind.
 void AppendToFile(const QString& fileName, const QByteArray& bytes);
 
 // Opens an existing file for writing and closes it again, changing nothing.

@@ -1,10 +1,15 @@
 #include "platform/USettingsStore.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <memory>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/src/base/UException.h"
 #include "platform/USpecialFolders.h"
@@ -38,6 +43,32 @@ QString GroupOf(const QString& keyPath) {
 bool Holds(const QSettings& s, const QString& name, const QString& value) {
     const QVariant v = s.value(name);
     return v.typeId() == QMetaType::QString && v.toString() == value;
+}
+
+// Saved passwords live in the file: before a write, its folder is made or
+// kept private (0700) and the file is made or kept readable by its owner
+// alone (0600), so that the replacement QSettings writes takes that mode too.
+void MakePrivate(const QString& fileName) {
+    const QFileInfo info(fileName);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    QDir().mkpath(QFileInfo(info.absolutePath()).absolutePath());
+    struct stat st {};
+    if (::mkdir(folder.constData(), 0700) != 0 && ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::chmod(folder.constData(), 0700);
+    const QByteArray file = QFile::encodeName(fileName);
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;  // the write that follows fails and says so
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0)
+        ::fchmod(fd, st.st_mode & 0700);
+    ::close(fd);
+}
+
+// Writes the changes back to the file, kept private.
+void Sync(QSettings& s) {
+    MakePrivate(s.fileName());
+    s.sync();
 }
 
 std::unique_ptr<QSettings> Open(const QString& keyPath) {
@@ -82,7 +113,7 @@ void WriteString(const QString& keyPath, const QString& name, const QString& val
     if (Holds(*s, name, value))
         return;
     s->setValue(name, value);
-    s->sync();
+    Sync(*s);
     if (s->status() != QSettings::NoError)
         throw Exception(QStringLiteral("Failed to set data for '") + name + u'\'');
 }
@@ -104,7 +135,7 @@ void WriteStrings(const QString& keyPath, const QList<QPair<QString, QString>>& 
     }
     if (!changed)
         return;
-    s->sync();
+    Sync(*s);
     if (s->status() != QSettings::NoError)
         throw Exception(QStringLiteral("Failed to set data for '") +
                         (values.isEmpty() ? QString() : values.first().first) + u'\'');
@@ -126,13 +157,13 @@ QStringList ValueNames(const QString& keyPath) { return Open(keyPath)->childKeys
 void DeleteValue(const QString& keyPath, const QString& name) {
     auto s = Open(keyPath);
     s->remove(name);
-    s->sync();
+    Sync(*s);
 }
 
 void DeleteKey(const QString& keyPath) {
     auto s = Open(keyPath);
     s->remove(QString());
-    s->sync();
+    Sync(*s);
 }
 
 }  // namespace SettingsStore

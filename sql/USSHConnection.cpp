@@ -247,13 +247,15 @@ int SshKeyBits(const QByteArray& blob) {
     return 0;
 }
 
-QString SshMd5Fingerprint(const QByteArray& blob) {
-    return QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Md5).toHex(':'));
+QString SshSha256Fingerprint(const QByteArray& blob) {
+    return QStringLiteral("SHA256:") +
+           QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Sha256)
+                                   .toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
 }
 
 QString UnknownServerKeyQuestion(const TSSHServerKey& key) {
     return QStringLiteral("The authenticity of server can not be verified.") + QStringLiteral("\r\n") +
-           QStringLiteral("Fingerprint for the key received from server: ") + key.Md5Fingerprint + u'.' +
+           QStringLiteral("Fingerprint for the key received from server: ") + key.Fingerprint + u'.' +
            QStringLiteral("\r\n") + QStringLiteral("Key length: ") + QString::number(key.Bits) +
            QStringLiteral(" bits.") + QStringLiteral("\r\n") +
            QStringLiteral("Are you sure you want to continue connecting?");
@@ -279,7 +281,8 @@ void TSSHConnection::ValidateServerKey() {
     if (ssh.pki_export_pubkey_base64(key, &base64) == SSH_OK) {
         const QByteArray blob = QByteArray::fromBase64(QByteArray(base64));
         ssh.string_free_char(base64);
-        facts.Md5Fingerprint = SshMd5Fingerprint(blob);
+        if (facts.Fingerprint.isEmpty())
+            facts.Fingerprint = SshSha256Fingerprint(blob);
         facts.Bits = SshKeyBits(blob);
     }
     ssh.key_free(key);

@@ -9,19 +9,19 @@
 
 // A server key the known-hosts file lacks.
 struct TSSHServerKey {
-    QString Host;            // "host:port"
-    QString Fingerprint;     // "SHA256:..."
-    QString KeyType;         // "ssh-ed25519", "ssh-rsa", ...
-    QString Md5Fingerprint;  // the MD5 of the key as lower-case hex byte pairs joined by ":"
-    int Bits = 0;            // the key's size in bits
+    QString Host;         // "host:port"
+    QString Fingerprint;  // "SHA256:..."
+    QString KeyType;      // "ssh-ed25519", "ssh-rsa", ...
+    int Bits = 0;         // the key's size in bits
 };
 
 // The size in bits of a public key in its wire form (RFC 4253): the modulus
 // of RSA, the prime p of DSA, the curve of ECDSA, 256 for Ed25519; 0 for a
 // kind it does not know.
 int SshKeyBits(const QByteArray& blob);
-// The MD5 of a public key's wire form as lower-case hex byte pairs joined by ":".
-QString SshMd5Fingerprint(const QByteArray& blob);
+// The SHA-256 of a public key's wire form as OpenSSH shows it: "SHA256:" and
+// the digest in base64 without padding.
+QString SshSha256Fingerprint(const QByteArray& blob);
 // The window's question about an unknown server key.
 QString UnknownServerKeyQuestion(const TSSHServerKey& key);
 

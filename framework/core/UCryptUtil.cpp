@@ -1,6 +1,7 @@
 #include "framework/core/UCryptUtil.h"
 
 #include <QMutex>
+#include <algorithm>
 
 #include "framework/core/UConfigIni.h"
 #include "framework/core/UDesCipher.h"
@@ -51,6 +52,22 @@ QByteArray MD5OfText(const QString& text) {
 
 QString MD5HexOfText(const QString& text) { return MD5DigestToHex(MD5OfText(text)).toUpper(); }
 
-QString EncryptPassword(const QString& password) { return DESEncryptToHex(password, MD5HexOfText(PasswordKey())); }
+namespace {
+const QString WideMark = QStringLiteral("u8:");
+}  // namespace
 
-QString DecryptPassword(const QString& stored) { return DESDecryptFromHex(stored, MD5HexOfText(PasswordKey())); }
+QString EncryptPassword(const QString& password) {
+    const QString key = MD5HexOfText(PasswordKey());
+    const bool wide = std::any_of(password.begin(), password.end(), [](QChar c) { return c.unicode() > 0xFF; });
+    if (!wide)
+        return DESEncryptToHex(password, key);
+    // One character a byte of the UTF-8 form.
+    return WideMark + DESEncryptToHex(QString::fromLatin1(password.toUtf8()), key);
+}
+
+QString DecryptPassword(const QString& stored) {
+    const QString key = MD5HexOfText(PasswordKey());
+    if (stored.startsWith(WideMark))
+        return QString::fromUtf8(DESDecryptFromHex(stored.mid(WideMark.size()), key).toLatin1());
+    return DESDecryptFromHex(stored, key);
+}

@@ -7,9 +7,12 @@
 // The stored form of passwords (logons, encrypted workbooks): DES-ECB ciphertext as lower-case hex,
 // keyed from the upper-case MD5 hex digest of the password key. The key is the
 // setting [DBLogon] PasswordKey of config.ini ("09736" when it is not set, which
-// reads the passwords stored by earlier versions). This hides a password from a
-// casual look at a file; it is no protection against anyone who can read the
-// program. Passwords are only stored where the person chose to save them.
+// reads the passwords stored by earlier versions). A password with a character
+// beyond U+00FF is enciphered as its UTF-8 bytes and stored behind "u8:"; any
+// other as one byte a character, the form earlier versions read. This hides a
+// password from a casual look at a file; it is no protection against anyone
+// who can read the file and the program. Passwords are only stored where the
+// person chose to save them.
 
 QString PasswordKey();
 // Replaces the key for this process (tests); an empty key restores the setting.

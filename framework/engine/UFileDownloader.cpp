@@ -99,7 +99,13 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     if (!lower.startsWith(QLatin1String("http://")) && !lower.startsWith(QLatin1String("https://")))
         raise(QStringLiteral("Only http and https URLs can be downloaded: ") + UrlForLog(url));
 
-    // The file it replaces stays as "<target>.bak".
+    // The file it replaces stays as "<target>.bak"; a link is written through only where the
+    // system would follow it.
+    try {
+        WriteTargetOf(targetFile);
+    } catch (const EFileError& e) {
+        fail(e.Message());
+    }
     TFileReplacement file(targetFile);
     try {
         file.Open();

@@ -1,6 +1,9 @@
 // Stored passwords: DES and MD5 checked against OpenSSL and md5sum, and the
 // places a password may and may not be written.
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "platform/USettingsStore.h"
@@ -118,8 +121,6 @@ TEST(PasswordCipher, StoredFormRoundTripsAndKeepsItsShape) {
     EXPECT_EQ(DecryptPassword(EncryptPassword(all)), all);
     const QString stored = EncryptPassword(QStringLiteral("pässword"));
     EXPECT_EQ(stored, stored.toLower());
-    // Only the low byte of a wide character is kept.
-    EXPECT_EQ(DecryptPassword(EncryptPassword(QString(QChar(0x141)))), QString(QChar(0x41)));
     // An odd last digit and an incomplete last group are ignored.
     EXPECT_EQ(DecryptPassword(stored + QStringLiteral("a")), QStringLiteral("pässword"));
     EXPECT_EQ(DecryptPassword(EncryptPassword(QStringLiteral("abcdefghij")).left(20)), QStringLiteral("abcdefgh"));
@@ -128,6 +129,28 @@ TEST(PasswordCipher, StoredFormRoundTripsAndKeepsItsShape) {
     EXPECT_EQ(HexToInt(QStringLiteral("fF")), 255);
     EXPECT_EQ(testsupport::ExceptionMessage([] { DecryptPassword(QStringLiteral("0g")); }),
               QStringLiteral("Error: not a Hex String"));
+}
+
+// Every character of a password comes back; one of Latin-1 alone keeps the
+// stored form earlier versions read.
+TEST(PasswordCipher, EveryCharacterComesBack) {
+    const QString key = MD5HexOfText(QStringLiteral("09736"));
+    const struct {
+        QString Password;
+        bool Latin1Form;
+    } cases[] = {
+        {QStringLiteral("Passwörd€"), false},
+        {QString(QChar(0x141)), false},
+        {QStringLiteral("日本語のパスワード"), false},
+        {QStringLiteral("emoji \U0001F600 x"), false},
+        {QStringLiteral("pässword"), true},
+        {QStringLiteral("u8:abc"), true},
+    };
+    for (const auto& c : cases) {
+        const QString stored = EncryptPassword(c.Password);
+        EXPECT_EQ(DecryptPassword(stored), c.Password) << c.Password.toStdString();
+        EXPECT_EQ(stored == DESEncryptToHex(c.Password, key), c.Latin1Form) << c.Password.toStdString();
+    }
 }
 
 TEST(PasswordCipher, KeyComesFromTheSetting) {
@@ -176,6 +199,50 @@ TEST_F(SettingsStoreInTemp, NoPasswordIsWrittenWhenSavingIsOff) {
     EXPECT_EQ(loaded.SSHOption().SSHPassword, QStringLiteral("SshSecret2"));
     EXPECT_EQ(loaded.Server, QStringLiteral("db.example"));
     EXPECT_EQ(loaded.GetDescription(), QStringLiteral("DBType: PostgreSQL, UseSSH: -1, UseUnicode: False"));
+}
+
+// The settings file that holds saved passwords is readable by its owner alone,
+// in a folder of its owner alone: made so, or tightened at the next write. A
+// saved password with characters beyond Latin-1 loads as it was typed.
+TEST(SettingsStoreFile, SavedPasswordsArePrivateAndWhole) {
+    testsupport::TempDir dir;
+    const struct {
+        const char* Name;
+        bool Exists;  // made before, readable by all
+    } cases[] = {{"new", false}, {"existing", true}};
+    for (const auto& c : cases) {
+        const QString folder = dir.File(QLatin1String(c.Name) + QStringLiteral("/Velmorra"));
+        const QString file = folder + QStringLiteral("/Quorlane.ini");
+        if (c.Exists) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            testsupport::WriteBytes(file, "[General]\nOther=1\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+        }
+        SettingsStore::SetFileName(file);
+        TPostgresDBLogonOption option;
+        option.Server = QStringLiteral("db.example");
+        option.Password = QStringLiteral("Passwörd€");
+        option.SavePassword = true;
+        option.UseSSH = true;
+        option.SSHOption().SSHHost = QStringLiteral("gate.example");
+        option.SSHOption().SSHPassword = QStringLiteral("Ключ€");
+        option.SSHOption().SSHSavePassword = true;
+        option.SaveToRegistry(QStringLiteral("ann@db.example"));
+        TPostgresDBLogonOption loaded;
+        loaded.LoadFromRegistry(QStringLiteral("ann@db.example"));
+        SettingsStore::SetFileName(QString());
+        EXPECT_EQ(loaded.Password, QStringLiteral("Passwörd€")) << c.Name;
+        EXPECT_EQ(loaded.SSHOption().SSHPassword, QStringLiteral("Ключ€")) << c.Name;
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << c.Name;
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << c.Name;
+        if (c.Exists) {
+            EXPECT_TRUE(testsupport::ReadBytes(file).contains("Other=1"));
+        }
+    }
 }
 
 TEST_F(SettingsStoreInTemp, StoredLayout) {

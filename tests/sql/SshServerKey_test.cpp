@@ -5,9 +5,9 @@
 #include "sql/USSHConnection.h"
 #include "support/TestSupport.h"
 
-// The size and MD5 fingerprint of server keys made by ssh-keygen, as
-// ssh-keygen itself reports them ("<bits> MD5:<hex pairs> <comment> (<kind>)").
-TEST(SshServerKey, BitsAndMd5FingerprintAsSshKeygenSeesThem) {
+// The size and SHA-256 fingerprint of server keys made by ssh-keygen, as
+// ssh-keygen itself reports them ("<bits> SHA256:<base64> <comment> (<kind>)").
+TEST(SshServerKey, BitsAndSha256FingerprintAsSshKeygenSeesThem) {
     testsupport::TempDir dir;
     struct TCase {
         const char* Type;
@@ -22,13 +22,13 @@ TEST(SshServerKey, BitsAndMd5FingerprintAsSshKeygenSeesThem) {
             args << "-b" << QLatin1String(c.Bits);
         ASSERT_EQ(QProcess::execute("ssh-keygen", args), 0) << c.Type;
         QProcess list;
-        list.start("ssh-keygen", {"-l", "-E", "md5", "-f", file + ".pub"});
+        list.start("ssh-keygen", {"-l", "-E", "sha256", "-f", file + ".pub"});
         ASSERT_TRUE(list.waitForFinished(30000));
         const QStringList seen = QString::fromLatin1(list.readAllStandardOutput()).split(u' ');
         ASSERT_GE(seen.size(), 2) << c.Type;
         const QByteArray blob = QByteArray::fromBase64(testsupport::ReadBytes(file + ".pub").split(' ').value(1));
         EXPECT_EQ(SshKeyBits(blob), seen[0].toInt()) << c.Type << " " << c.Bits;
-        EXPECT_EQ("MD5:" + SshMd5Fingerprint(blob), seen[1]) << c.Type << " " << c.Bits;
+        EXPECT_EQ(SshSha256Fingerprint(blob), seen[1]) << c.Type << " " << c.Bits;
     }
     // A blob cut short or of an unknown kind has no size; nothing is read past its end.
     EXPECT_EQ(SshKeyBits(QByteArray()), 0);

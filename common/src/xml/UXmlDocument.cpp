@@ -162,6 +162,8 @@ void TXmlDocument::LoadFromStream(TxdStream& stream) {
     FFirstFaultColumn = 0;
     FFirstInvalidUtf8 = -1;
     FEntities.clear();
+    FEntityBytes = 0;
+    FLoadedBytes = std::max<int64_t>(stream.Size(), 0);
     FDeclaredNames.clear();
     FDeclaredNamesTaken = false;
     ParseDepth = 0;
@@ -211,6 +213,22 @@ void TXmlDocument::CollectEntities() {
         FEntities.clear();
         throw Exception(QStringLiteral("The XML document type cannot be used: ") + QString::fromStdString(error));
     }
+}
+
+std::string TXmlDocument::ExpandValue(const std::string& raw) const {
+    size_t added = 0;
+    std::string value = ReplaceEntities(raw, nullptr, Entities(), &added);
+    if (added == 0)
+        return value;
+    const uint64_t bound = EntityExpansionBound(uint64_t(FLoadedBytes));
+    if (FEntityBytes.fetch_add(added) + added > bound)
+        throw Exception(QStringLiteral("The entities of the XML document expand to more than %1 bytes, the most a "
+                                       "document of %2 bytes may give (%3 times its size, at least %4 bytes)")
+                            .arg(qulonglong(bound))
+                            .arg(qlonglong(FLoadedBytes))
+                            .arg(qulonglong(MaxEntityAmplification))
+                            .arg(qulonglong(EntityAmplificationFloor)));
+    return value;
 }
 
 void TXmlDocument::ReadFromString(const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,7 +27,9 @@ using TxdElementClass = TxdElement* (*)(TXmlDocument* document);
 // Reading is this library's own parser: the five predefined entities,
 // character references and the internal general entities the document type
 // declares are replaced (an entity that would expand beyond
-// MaxEntityExpansion bytes, or refers to itself, fails the load); no external
+// MaxEntityExpansion bytes, or refers to itself, fails the load, and the
+// values read raise once the text the entities add across the document passes
+// EntityExpansionBound of its size); no external
 // entity or identifier is resolved (a reference to one stays as written), and
 // nesting is limited to MaxDepth levels.
 class TXmlDocument : public TxdDebugComponent {
@@ -93,6 +96,11 @@ public:
     int64_t FirstInvalidUtf8Offset() const { return FFirstInvalidUtf8; }
     // The internal general entities of the document type read last; null when none.
     const TxdEntityMap* Entities() const { return FEntities.empty() ? nullptr : &FEntities; }
+    // A value's stored text with its references replaced (ReplaceEntities
+    // with Entities()). Raises once the text the entities have added to the
+    // values read since the load passes EntityExpansionBound of the size of
+    // the document read.
+    std::string ExpandValue(const std::string& raw) const;
 
     // Events.
     std::function<void(TXmlNode*)> OnNodeNew;
@@ -161,6 +169,8 @@ private:
     int64_t FFirstInvalidUtf8 = -1;
     TxdXmlParser* FParser = nullptr;  // during a load
     TxdEntityMap FEntities;
+    int64_t FLoadedBytes = 0;  // the size of the document read last
+    mutable std::atomic<uint64_t> FEntityBytes{0};
     // The general entity names the document type declares, taken at the
     // first question of a load.
     std::vector<std::string> FDeclaredNames;

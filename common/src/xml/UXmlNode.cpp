@@ -415,7 +415,7 @@ bool TXmlNode::NameMatches(const std::string& name) const {
 // --- TxdCharData and family
 
 std::string TxdCharData::GetValue() const {
-    return ReplaceEntities(GetRawValue(), nullptr, FDocument ? FDocument->Entities() : nullptr);
+    return FDocument ? FDocument->ExpandValue(GetRawValue()) : ReplaceEntities(GetRawValue());
 }
 
 int32_t TxdCharData::PlainValueId() const { return FDocument->StringTable().Holds(FValueId, '&') ? -1 : FValueId; }
@@ -448,7 +448,7 @@ TxdAttribute::TxdAttribute(TXmlDocument* document) : TXmlNode(document), FValue(
 TxdAttribute::~TxdAttribute() = default;
 
 std::string TxdAttribute::GetValue() const {
-    return ReplaceEntities(FValue->GetRawValue(), nullptr, FDocument ? FDocument->Entities() : nullptr);
+    return FDocument ? FDocument->ExpandValue(FValue->GetRawValue()) : ReplaceEntities(FValue->GetRawValue());
 }
 void TxdAttribute::SetValue(const std::string& value) { FValue->SetRawValue(EscapeText(value)); }
 

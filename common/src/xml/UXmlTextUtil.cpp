@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QTimeZone>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -192,7 +193,8 @@ namespace {
 
 constexpr int MaxEntityDepth = 64;
 
-void ExpandInto(std::string& out, const std::string& text, bool* unknownKept, const TxdEntityMap* entities, int depth) {
+void ExpandInto(std::string& out, const std::string& text, bool* unknownKept, const TxdEntityMap* entities, int depth,
+                size_t* entityBytes) {
     size_t i = 0;
     while (i < text.size()) {
         const size_t amp = text.find('&', i);
@@ -223,9 +225,13 @@ void ExpandInto(std::string& out, const std::string& text, bool* unknownKept, co
             out.push_back('"');
         else if (CharacterReference(ref, cp))
             AppendUtf8(out, cp);
-        else if (const std::string* replacement = LookupDtdEntity(entities, ref); replacement && depth < MaxEntityDepth)
-            ExpandInto(out, *replacement, unknownKept, entities, depth + 1);
-        else {
+        else if (const std::string* replacement = LookupDtdEntity(entities, ref);
+                 replacement && depth < MaxEntityDepth) {
+            const size_t before = out.size();
+            ExpandInto(out, *replacement, unknownKept, entities, depth + 1, nullptr);
+            if (entityBytes)
+                *entityBytes += out.size() - before;
+        } else {
             out.append(text, i, semi - i + 1);
             if (unknownKept)
                 *unknownKept = true;
@@ -253,15 +259,22 @@ std::vector<std::string> EntityReferences(const std::string& text, const TxdEnti
 
 }  // namespace
 
-std::string ReplaceEntities(const std::string& text, bool* unknownKept, const TxdEntityMap* entities) {
+std::string ReplaceEntities(const std::string& text, bool* unknownKept, const TxdEntityMap* entities,
+                            size_t* entityBytes) {
     if (unknownKept)
         *unknownKept = false;
+    if (entityBytes)
+        *entityBytes = 0;
     if (text.find('&') == std::string::npos)
         return text;
     std::string out;
     out.reserve(text.size());
-    ExpandInto(out, text, unknownKept, entities, 0);
+    ExpandInto(out, text, unknownKept, entities, 0, entityBytes);
     return out;
+}
+
+uint64_t EntityExpansionBound(uint64_t documentBytes) {
+    return std::max(EntityAmplificationFloor, documentBytes * MaxEntityAmplification);
 }
 
 std::string CheckEntityExpansion(const TxdEntityMap& entities) {

@@ -45,14 +45,22 @@ const QLocale& XmlFormatSettings();
 // The most bytes one entity may expand to, and one value with its entities.
 constexpr size_t MaxEntityExpansion = size_t(1) << 20;
 constexpr size_t MaxExpandedValue = size_t(64) << 20;
+// Across a document, the text its entities add may grow beyond
+// EntityAmplificationFloor bytes only while it stays within
+// MaxEntityAmplification times the document's own size.
+constexpr uint64_t EntityAmplificationFloor = uint64_t(8) << 20;
+constexpr uint64_t MaxEntityAmplification = 100;
+// The most bytes a document's entities may add to its values.
+uint64_t EntityExpansionBound(uint64_t documentBytes);
 // The five predefined references (exact case) become their characters,
 // character references (&#233; &#x41;) the characters they name, and a
 // reference to an entity of the map its replacement text, expanded in turn;
 // a reference to a code point XML does not allow, and every other reference,
 // stays as written and sets *unknownKept. A value that would grow beyond
-// MaxExpandedValue raises.
+// MaxExpandedValue raises. *entityBytes gets the bytes that references to the
+// map's entities put in.
 std::string ReplaceEntities(const std::string& text, bool* unknownKept = nullptr,
-                            const TxdEntityMap* entities = nullptr);
+                            const TxdEntityMap* entities = nullptr, size_t* entityBytes = nullptr);
 // The offset of the first reference in text, from `from` on, that cannot be
 // read, with what is wrong in `what`: a character reference to no code point
 // XML allows, or an entity other than the five predefined ones for which

@@ -2,6 +2,7 @@
 // readers: Python's ElementTree and json modules and its csv module.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "support/E2ESupport.h"
@@ -241,6 +242,35 @@ TEST(XmlCommandLine, InternalEntitiesExpandAndEntityBombsFail) {
             EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(QStringLiteral("the entity \"lol")))
                 << r.StdErr.toStdString();
         }
+    }
+}
+
+// A small file whose entities, each within the caps, add many times its size
+// across its records fails, naming the file and the bound, read whole or as a
+// stream; without the bound the 30 records below gave 30 MB and exit 0.
+TEST(XmlCommandLine, EntityExpansionAcrossTheDocumentIsBounded) {
+    QByteArray text = "<?xml version='1.0'?><!DOCTYPE root [<!ENTITY k '" + QByteArray(1000, 'k') + "'><!ENTITY m '" +
+                      QByteArray("&k;").repeated(1000) + "'>]><root>";
+    for (int i = 0; i < 30; ++i)
+        text += "<item><id>" + QByteArray::number(i) + "</id><a>&m;</a></item>";
+    text += "</root>";
+    testsupport::TempDir dir;
+    const QString source = dir.File(QStringLiteral("amplified.xml"));
+    testsupport::WriteBytes(source, text);
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "stream" : "whole document");
+        qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream ? "0" : "off");
+        XmlJob job(source, QStringLiteral("<root>|<item>"));
+        const auto r = job.Run();
+        qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+        EXPECT_NE(r.ExitCode, 0);
+        const QString err = QString::fromUtf8(r.StdErr);
+        EXPECT_TRUE(err.contains(QStringLiteral("File \"") + source +
+                                 QStringLiteral("\": The entities of the XML document expand to more than 8388608 "
+                                                "bytes, the most a document of %1 bytes may give")
+                                     .arg(text.size())))
+            << err.toStdString();
+        EXPECT_LT(QFileInfo(job.Dest).size(), 9'000'000);
     }
 }
 

@@ -128,11 +128,10 @@ TEST_F(LogonFormTest, ValidationAndHelpAndTheServerKeyQuestion) {
     key.Host = QStringLiteral("gate:22");
     key.Fingerprint = QStringLiteral("SHA256:abc");
     key.KeyType = QStringLiteral("ssh-ed25519");
-    key.Md5Fingerprint = QStringLiteral("cf:24:20:5e");
     key.Bits = 256;
     EXPECT_FALSE(Form->AskUnknownServerKey(key));
     EXPECT_EQ(Ui->calls.last(), QStringLiteral("Ask:Confirmation:The authenticity of server can not be verified.\r\n"
-                                               "Fingerprint for the key received from server: cf:24:20:5e.\r\n"
+                                               "Fingerprint for the key received from server: SHA256:abc.\r\n"
                                                "Key length: 256 bits.\r\n"
                                                "Are you sure you want to continue connecting?"));
     EXPECT_TRUE(Form->AskUnknownServerKey(key));
