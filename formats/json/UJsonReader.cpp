@@ -177,11 +177,12 @@ void TJsonReader::LocateDataItemContainer() {
         throw Exception(e.Message());
     }
     // A missing member or element, or null there, holds no record.
-    if (followed && (!FContainer || FContainer->Kind() == TqlJSONKind::Undefined ||
-                     FContainer->Kind() == TqlJSONKind::Null)) {
+    if (followed &&
+        (!FContainer || FContainer->Kind() == TqlJSONKind::Undefined || FContainer->Kind() == TqlJSONKind::Null)) {
         FMatchesNothing = true;
-        TLog::Global()->Info(QStringLiteral("The data item \"") + DataItem + QStringLiteral("\" matches nothing in \"") +
-                             FShownFileName + QStringLiteral("\": no records"));
+        TLog::Global()->Info(QStringLiteral("The data item \"") + DataItem +
+                             QStringLiteral("\" matches nothing in \"") + FShownFileName +
+                             QStringLiteral("\": no records"));
     }
 }
 

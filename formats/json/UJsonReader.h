@@ -183,14 +183,14 @@ private:
     std::unique_ptr<TJsonRecordStream> FRecords;
     TqlJSONValue* FCurrentRecord = nullptr;
     std::vector<TRecordOnItem> FRecordOnItems;  // of the current record
-    QStringList FItemPrefixes;  // lower-cased paths of the current item's way, with "/"
+    QStringList FItemPrefixes;                  // lower-cased paths of the current item's way, with "/"
     QString FDataItemName;
     QString FLastSegment;
     QString FRecordOnPath;  // RecordOn with "/" between its segments
     int FRecordOnDepth = 0;
     QStringList FDataItemNames;
     QStringList FArrayColumnPaths;
-    QHash<QString, int> FColumnIndex;  // lower-cased column name -> column
+    QHash<QString, int> FColumnIndex;    // lower-cased column name -> column
     std::vector<QByteArray> FNameShape;  // the member names of the flat record named last
     TValues FRecordValues;
     TValues FRecordOnValues;
@@ -209,7 +209,7 @@ private:
     const TqlJSONFlatObject::TMember* FlatMember(int index) const;
     bool FPreview = false;
     bool FMatchesNothing = false;  // the data item's path leads to no value
-    bool FSkipping = false;  // GotoIndex passes rows over
+    bool FSkipping = false;        // GotoIndex passes rows over
     bool FFaultsTaken = false;
     qint64 FRecordIndex = 0;
     qint64 FRecordCount = 0;

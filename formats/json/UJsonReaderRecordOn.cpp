@@ -23,8 +23,7 @@ void TJsonReader::RecordOnItemsOf(const TqlJSONValue* record, std::vector<TRecor
 // The depths follow the walk of the values: one level less into a member,
 // and one less again into the element of an array.
 void TJsonReader::GatherRecordOnItems(const TqlJSONValue* value, int segment, const QString& path, int depth,
-                                      std::vector<TRecordOnItem::TVia>& via,
-                                      std::vector<TRecordOnItem>& items) const {
+                                      std::vector<TRecordOnItem::TVia>& via, std::vector<TRecordOnItem>& items) const {
     const QStringList segments = FRecordOnPath.split(QLatin1Char('/'));
     const TqlJSONValue* member = TqlJSONValue::GetItem(value, segments[segment]);
     const QString at = path.isEmpty() ? segments[segment] : path + QLatin1Char('/') + segments[segment];
@@ -70,8 +69,8 @@ bool TJsonReader::IsRecordOnArray(const QString& path, const TqlJSONValue* membe
 }
 
 bool TJsonReader::OnRecordOnWay(const QString& path) const {
-    return !FRecordOnPath.isEmpty() && FRecordOnPath.size() > path.size() &&
-           FRecordOnPath.startsWith(path) && FRecordOnPath.at(path.size()) == QLatin1Char('/');
+    return !FRecordOnPath.isEmpty() && FRecordOnPath.size() > path.size() && FRecordOnPath.startsWith(path) &&
+           FRecordOnPath.at(path.size()) == QLatin1Char('/');
 }
 
 // Every item names columns: an array item is one value, its JSON text.

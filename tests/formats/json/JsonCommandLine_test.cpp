@@ -338,7 +338,8 @@ TEST_F(JsonCommandLine, AMemberFirstMetLateHasItsColumn) {
         "import json,sys\n"
         "rows=[dict(id=i,name='r%d'%i,**({'extra':'e%d'%i} if i>=2500 and i%7 else {})) for i in range(3000)]\n"
         "with open(sys.argv[1],'w',encoding='utf-8') as f:\n"
-        "    f.write(''.join(json.dumps(r)+'\\n' for r in rows) if sys.argv[2]=='lines' else json.dumps(rows,indent=1))\n"
+        "    f.write(''.join(json.dumps(r)+'\\n' for r in rows) if sys.argv[2]=='lines' else "
+        "json.dumps(rows,indent=1))\n"
         "cols=[]\n"
         "for r in rows:\n"
         "    cols+=[k for k in r if k not in cols]\n"
@@ -381,8 +382,8 @@ TEST_F(JsonCommandLine, EveryRecordOnItemReachesTheDestination) {
     testsupport::ProcessResult r;
     const QString log = RunLogged(keys, r);
     EXPECT_EQ(r.ExitCode, 0) << log.toStdString();
-    EXPECT_EQ(e2e::CsvRecords(out), QStringList{R"(["c", "tags", "orders/id", "orders/lines/sku"])"} +
-                                        expected.split(QLatin1Char('\n')));
+    EXPECT_EQ(e2e::CsvRecords(out),
+              QStringList{R"(["c", "tags", "orders/id", "orders/lines/sku"])"} + expected.split(QLatin1Char('\n')));
     EXPECT_FALSE(QFile::exists(Dir.File(QStringLiteral("orders_bad.txt"))));
 
     e2e::Set(keys, QStringLiteral("Sublevel"), QStringLiteral("2"));

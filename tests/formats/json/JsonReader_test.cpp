@@ -51,8 +51,13 @@ TEST_F(JsonReader, EveryRecordNamesColumns) {
         rows << QStringLiteral("%1|%2|%3||").arg(i).arg(i == 7 ? "x" : "").arg(i == 255 ? "y" : "");
     }
     // a member of a record-on item first met in a later record
-    records += R"({"n":300,"it":[{"v":1}]})" "\n" R"({"n":301,"it":[{"v":2},{"v":3,"w":4}]})" "\n";
-    rows << "300|||1|" << "301|||2|" << "301|||3|4";
+    records += R"({"n":300,"it":[{"v":1}]})"
+               "\n"
+               R"({"n":301,"it":[{"v":2},{"v":3,"w":4}]})"
+               "\n";
+    rows << "300|||1|"
+         << "301|||2|"
+         << "301|||3|4";
     const QString lines = WriteFile(Dir, QStringLiteral("late.jsonl"), records);
     const QString document = File("[" + QByteArray(records).replace("}\n{", "},{") + "]");
     for (const QString& f : {lines, document}) {
@@ -63,7 +68,8 @@ TEST_F(JsonReader, EveryRecordNamesColumns) {
     }
     // Without a record-on path a document of flat records streams: its names
     // pass reads every piece, and the count is then exact.
-    const QString flat = File("[" + records.left(records.indexOf("{\"n\":300")).replace("}\n{", "},{").chopped(1) + "]");
+    const QString flat =
+        File("[" + records.left(records.indexOf("{\"n\":300")).replace("}\n{", "},{").chopped(1) + "]");
     QStringList flatRows = rows.mid(0, 301);
     for (QString& r : flatRows)
         r.chop(r == flatRows.first() ? 10 : 2);
@@ -152,12 +158,8 @@ TEST_F(JsonReader, MembersThatFindNoPlaceRefuseTheirRecord) {
         QStringList Rows;
     } cases[] = {
         // a member first met late has its column
-        {"late member, document",
-         "[" + QByteArray(lines).replace("}\n", "},") + late + "]",
-         {"[]"},
-         lateRows},
-        {"late member, JSON Lines", lines + late + "\n", {},
-         lateRows},
+        {"late member, document", "[" + QByteArray(lines).replace("}\n", "},") + late + "]", {"[]"}, lateRows},
+        {"late member, JSON Lines", lines + late + "\n", {}, lateRows},
         {"twins, document", R"([{"Name":"n1","name":"n2"},{"name":"n3"}])", {"[]"}, {"Name", twins, "n3"}},
         {"twins, JSON Lines", "{\"Name\":\"n1\",\"name\":\"n2\"}\n{\"name\":\"n3\"}\n", {}, {"Name", twins, "n3"}},
         {"nested twins",
@@ -166,7 +168,10 @@ TEST_F(JsonReader, MembersThatFindNoPlaceRefuseTheirRecord) {
          {"a/x",
           "ERROR: The members \"a/x\" and \"a/X\" fall on one column [a/x]: names are matched without case. TEXT: 1",
           "3"}},
-        {"record-on item", R"([{"k":1,"it":[{"v":1},{"v":2,"w":3}]}])", {"[]", 2, "it"}, {"k|it/v|it/w", "1|1|", "1|2|3"}},
+        {"record-on item",
+         R"([{"k":1,"it":[{"v":1},{"v":2,"w":3}]}])",
+         {"[]", 2, "it"},
+         {"k|it/v|it/w", "1|1|", "1|2|3"}},
     };
     for (const auto& c : cases) {
         const QString f = File(c.Json);
@@ -242,8 +247,7 @@ TEST_F(JsonReader, EveryRecordOnItemIsARow) {
           R"({"lines":[{"sku":4,"qty":2}]},{"id":"D","lines":[]}]})",
           R"({"c":"y","orders":[{"id":"E","lines":[{"sku":5}]}]})"},
          {"[]", 3, "orders/lines"},
-         {"c|orders/id|orders/lines/sku|orders/lines/qty", "x|A|1|", "x|A|2|", "x|B|3|", "x||4|2",
-          "x|D||", "y|E|5|"}},
+         {"c|orders/id|orders/lines/sku|orders/lines/qty", "x|A|1|", "x|A|2|", "x|B|3|", "x||4|2", "x|D||", "y|E|5|"}},
     };
     for (const auto& c : cases) {
         const QString document = File("[" + c.Records.join(',') + "]");
@@ -274,8 +278,9 @@ TEST_F(JsonReader, FlatItemsPastTwentyRefuseTheirRecord) {
         const QStringList rows = ReadAll(f, s);
         ASSERT_EQ(rows.size(), 3);
         EXPECT_EQ(rows[0].split('|').size(), 21);
-        EXPECT_EQ(rows[1], QStringLiteral("ERROR: The array \"tags\" holds 25 items: \"Flat Array Items\" makes columns "
-                                          "of the first 20. TEXT: [20,21,22,23,24]"));
+        EXPECT_EQ(rows[1],
+                  QStringLiteral("ERROR: The array \"tags\" holds 25 items: \"Flat Array Items\" makes columns "
+                                 "of the first 20. TEXT: [20,21,22,23,24]"));
         EXPECT_TRUE(rows[2].startsWith(QLatin1String("2|a||"))) << rows[2].toStdString();
     }
     // 20 items exactly fit

@@ -95,8 +95,8 @@ TEST(RdfSyntaxes, OneGraphGivesTheSameRecordsInEverySyntax) {
         const char* Format;
         const char* File;
     } syntaxes[] = {
-        {"xml", "graph.rdf"},      {"turtle", "graph.ttl"}, {"nt", "graph.nt"},
-        {"nquads", "graph.nq"},    {"json-ld", "graph.jsonld"},
+        {"xml", "graph.rdf"},   {"turtle", "graph.ttl"},     {"nt", "graph.nt"},
+        {"nquads", "graph.nq"}, {"json-ld", "graph.jsonld"},
     };
     // rapper's statements of the RDF/XML rdflib writes
     const QString rdfXml = dir.File(QStringLiteral("graph.rdf"));
@@ -132,20 +132,22 @@ TEST(RdfSyntaxes, RdfXmlEntitiesExpandAsRapperExpandsThem) {
     const QString secret = dir.File(QStringLiteral("secret.txt"));
     WriteBytes(secret, "SECRET");
     const QString file = dir.File(QStringLiteral("entities.rdf"));
-    const QByteArray head = "<?xml version=\"1.0\"?>\n"
-                            "<!DOCTYPE rdf:RDF [\n"
-                            "  <!ENTITY ex \"http://example.org/\">\n"
-                            "  <!ENTITY v \"hello\">\n"
-                            "  <!ENTITY both \"&v; &amp; more\">\n"
-                            "  <!ENTITY ext SYSTEM \"file://" +
-                            secret.toUtf8() + "\">\n]>\n";
-    const QByteArray body = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"&ex;\">\n"
-                            "  <rdf:Description rdf:about=\"&ex;bob\" ex:nick=\"&v;!\">\n"
-                            "    <ex:greeting>&v; world</ex:greeting>\n"
-                            "    <ex:note>&both;</ex:note>\n"
-                            "    <ex:knows rdf:resource=\"&ex;alice\"/>\n"
-                            "  </rdf:Description>\n"
-                            "</rdf:RDF>\n";
+    const QByteArray head =
+        "<?xml version=\"1.0\"?>\n"
+        "<!DOCTYPE rdf:RDF [\n"
+        "  <!ENTITY ex \"http://example.org/\">\n"
+        "  <!ENTITY v \"hello\">\n"
+        "  <!ENTITY both \"&v; &amp; more\">\n"
+        "  <!ENTITY ext SYSTEM \"file://" +
+        secret.toUtf8() + "\">\n]>\n";
+    const QByteArray body =
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"&ex;\">\n"
+        "  <rdf:Description rdf:about=\"&ex;bob\" ex:nick=\"&v;!\">\n"
+        "    <ex:greeting>&v; world</ex:greeting>\n"
+        "    <ex:note>&both;</ex:note>\n"
+        "    <ex:knows rdf:resource=\"&ex;alice\"/>\n"
+        "  </rdf:Description>\n"
+        "</rdf:RDF>\n";
     WriteBytes(file, head + body);
     QStringList expected;
     for (const TPeerTriple& t : PeerTriples(QStringLiteral("rdfxml"), file))
