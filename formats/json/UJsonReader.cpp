@@ -90,6 +90,9 @@ void TJsonReader::Open() {
     if (FTotalRows <= 0)
         return;
     FetchColumnNames();
+    // The names pass counted the records of a stream.
+    if (StreamsRecords())
+        CalcTotals();
     FetchDataItemNames();
     FetchRecordValues();
     FRecordOnIndex = 0;
@@ -125,6 +128,7 @@ void TJsonReader::LocateDataItemContainer() {
     FDataItemName.clear();
     FLastSegment.clear();
     FContainer = nullptr;
+    FMatchesNothing = false;
     // The records of a big document are read a piece at a time; the whole
     // tree is built only for records on a nested array and for a way to the
     // records that the stream does not follow.
@@ -138,6 +142,7 @@ void TJsonReader::LocateDataItemContainer() {
         throw Exception(QStringLiteral("The file is empty: ") + FShownFileName);
     if (DataItem.isEmpty())
         return;
+    bool followed = false;  // a member or an element was taken
     try {
         QStringList segments;
         SplitText(DataItem, QStringLiteral("|"), segments);
@@ -155,17 +160,29 @@ void TJsonReader::LocateDataItemContainer() {
                 if (i == 0)
                     SelectFileObject(ToIndex(indexes.first()));
             }
-            if (FDataItemName != QLatin1String("[]") && FDataItemName != QLatin1String("{}"))
+            if (FDataItemName != QLatin1String("[]") && FDataItemName != QLatin1String("{}")) {
                 FContainer = V::GetItem(FContainer, FDataItemName);
+                followed = true;
+            }
             for (const QString& index : indexes) {
                 const int n = ToIndex(index);
-                if (IsArray(FContainer))
-                    FContainer = FContainer->ElementAt(n);
+                if (IsArray(FContainer)) {
+                    FContainer = V::GetElement(FContainer, n);
+                    followed = true;
+                }
             }
         }
     } catch (const Exception& e) {
         TLog::Global()->Debug(QStringLiteral("JsonReader.LocateDataItemContainer: ") + e.Message());
         throw Exception(e.Message());
+    }
+    // A missing member or element, or null there, holds no record.
+    if (followed &&
+        (!FContainer || FContainer->Kind() == TqlJSONKind::Undefined || FContainer->Kind() == TqlJSONKind::Null)) {
+        FMatchesNothing = true;
+        TLog::Global()->Info(QStringLiteral("The data item \"") + DataItem +
+                             QStringLiteral("\" matches nothing in \"") + FShownFileName +
+                             QStringLiteral("\": no records"));
     }
 }
 
@@ -179,7 +196,7 @@ void TJsonReader::SelectFileObject(int index) {
 void TJsonReader::ParseDocument() {
     FContainer = nullptr;
     FCurrentRecord = nullptr;
-    FRecordOnContainer = nullptr;
+    FRecordOnItems.clear();
     FOwnedDocument.reset();
     FOwnedDocument = FObjectReader->ParseCurrent();
     FContainer = FOwnedDocument.get();
@@ -193,7 +210,7 @@ bool TJsonReader::ReadDirectRecord() {
         return false;
     FContainer = nullptr;
     FCurrentRecord = nullptr;
-    FRecordOnContainer = nullptr;
+    FRecordOnItems.clear();
     FOwnedDocument.reset();
     StoreFlatRecord();
     // Where the tree's record leaves it.
@@ -347,7 +364,9 @@ bool TJsonReader::Utf8ValueRef(int index, QByteArrayView& value) {
 // An array holds the records (an empty one none); a line-based file's
 // objects are records; anything else is one record.
 void TJsonReader::CountRecords() {
-    if (StreamsRecords())
+    if (FMatchesNothing)
+        FRecordCount = 0;
+    else if (StreamsRecords())
         FRecordCount = FRecords->RecordCount();
     else if (ReadsFileObjects())
         FRecordCount = FObjectReader->ObjectCount();
@@ -369,34 +388,6 @@ TqlJSONValue* TJsonReader::RecordAt(qint64 index) {
 
 void TJsonReader::LocateRecord() { FCurrentRecord = RecordAt(FRecordIndex); }
 
-TqlJSONValue* TJsonReader::RecordOnContainerOf(TqlJSONValue* record) const {
-    const QStringList segments = RecordOnSegments(RecordOn);
-    V* v = record;
-    for (int i = 0; i < segments.size(); ++i) {
-        v = V::GetItem(v, segments[i]);
-        if (i + 1 < segments.size() && IsArray(v))
-            v = v->ElementAt(0);
-    }
-    return v;
-}
-
-void TJsonReader::LocateRecordOnContainer() {
-    if (RecordOn.isEmpty())
-        return;
-    try {
-        FRecordOnContainer = RecordOnContainerOf(FCurrentRecord);
-    } catch (const Exception& e) {
-        TLog::Global()->Debug(QStringLiteral("JsonReader.LocateRecordOnContainer: ") + e.Message());
-        throw Exception(e.Message());
-    }
-}
-
-int TJsonReader::CountRecordOnItems(const TqlJSONValue* container) {
-    if (IsArray(container) && container->ElementCount() > 0 && IsObject(container->ElementAt(0)))
-        return container->ElementCount();
-    return 1;
-}
-
 // Exact for a tree in memory: each record gives as many rows as it has
 // record-on items. A line-based file with RecordOn is estimated from its first
 // record.
@@ -404,13 +395,16 @@ void TJsonReader::CalcTotals() {
     CountRecords();
     qint64 total = FRecordCount;
     if (!RecordOn.isEmpty()) {
-        FRecordOnCount = CountRecordOnItems(FRecordOnContainer);
+        FRecordOnCount = RowsOfRecordOn(FRecordOnItems);
         if (ReadsFileObjects()) {
             total = FRecordCount * FRecordOnCount;
         } else {
             total = 0;
-            for (qint64 r = 0; r < FRecordCount; ++r)
-                total += CountRecordOnItems(RecordOnContainerOf(RecordAt(r)));
+            std::vector<TRecordOnItem> items;
+            for (qint64 r = 0; r < FRecordCount; ++r) {
+                RecordOnItemsOf(RecordAt(r), items);
+                total += RowsOfRecordOn(items);
+            }
         }
     }
     FTotalRows = int(std::min<qint64>(total, std::numeric_limits<int>::max()));
@@ -438,34 +432,46 @@ void TJsonReader::FetchDataItemNames() {
 
 // ---- Column names
 
-// Names come from up to 50 records: the objects of a line-based file (one
-// that does not parse is skipped here and reported when read) or the elements
-// of an array of records; new names are added in first-seen order.
+// Names come from every record: the objects of a line-based file (one that
+// does not parse is skipped here and reported when read), the elements of an
+// array of records, or the records of a stream, read once more to its end;
+// new names are added in first-seen order.
 void TJsonReader::FetchColumnNames() {
     FColumnNames.clear();
     FColumnIndex.clear();
+    FNameShape.clear();
     if (ReadsFileObjects()) {
-        SampleColumnNames();
+        NameFromFileObjects();
         return;
     }
     if (StreamsRecords()) {
         for (const auto& record : FRecords->Sample())
             CollectColumns(QString(), record.get(), Sublevel);
+        FRecords->ReadRest([this](const TqlJSONValue* record, const TqlJSONFlatObject* flat) {
+            if (flat)
+                AddFlatColumns(*flat);
+            else
+                CollectColumns(QString(), record, Sublevel);
+        });
         return;
     }
     if (IsArray(FContainer) && FContainer->ElementCount() > 0) {
-        const int n = std::min(FContainer->ElementCount(), kSampleObjects);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < FContainer->ElementCount(); ++i)
             CollectColumns(QString(), FContainer->ElementAt(i), Sublevel);
         return;
     }
     CollectColumns(QString(), FContainer, Sublevel);
 }
 
-void TJsonReader::SampleColumnNames() {
+void TJsonReader::NameFromFileObjects() {
     FObjectReader->Restart();
-    for (int n = 0; n < kSampleObjects && FObjectReader->HasMore(); ++n) {
+    TqlJSONFlatObject flat;
+    while (FObjectReader->HasMore()) {
         FObjectReader->ReadNextObject();
+        if (const QByteArray* bytes = FObjectReader->CurrentUtf8(); bytes && flat.Scan(*bytes)) {
+            AddFlatColumns(flat);
+            continue;
+        }
         std::unique_ptr<V> doc;
         try {
             doc = FObjectReader->ParseCurrent();
@@ -478,6 +484,22 @@ void TJsonReader::SampleColumnNames() {
         CollectColumns(QString(), record, Sublevel);
     }
     FObjectReader->MoveTo(0);
+}
+
+// A flat record names its members as the tree's walk does; a record of the
+// same names as the one before costs a comparison of their bytes.
+void TJsonReader::AddFlatColumns(const TqlJSONFlatObject& flat) {
+    const std::vector<TqlJSONFlatObject::TMember>& members = flat.Members();
+    bool same = FNameShape.size() == members.size();
+    for (size_t i = 0; same && i < members.size(); ++i)
+        same = SameShortBytes(FNameShape[i], members[i].Name);
+    if (same)
+        return;
+    FNameShape.resize(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        FNameShape[i] = members[i].Name.toByteArray();
+        AddColumn(TqlJSONFlatObject::Text(members[i].Name, members[i].NameEscaped));
+    }
 }
 
 void TJsonReader::AddColumn(const QString& name) {
@@ -508,7 +530,9 @@ void TJsonReader::CollectObjectColumns(const QString& path, const TqlJSONValue* 
     for (int i = 0; i < object->ElementCount(); ++i) {
         const QString name = path.isEmpty() ? object->NameAt(i) : prefix + object->NameAt(i);
         const V* member = object->ElementAt(i);
-        if (depth < 2 || !IsContainer(member))
+        if (IsRecordOnArray(name, member))
+            NameRecordOnItems(name, member);
+        else if (depth < 2 || !IsContainer(member))
             AddColumn(name);
         else
             CollectColumns(name, member, depth - 1);
@@ -521,7 +545,10 @@ void TJsonReader::FlattenArray(const QString& path, const TqlJSONValue* array, i
         if (!FArrayColumnPaths.contains(path))
             FArrayColumnPaths << path;
         if (!FlatItems()) {
-            CollectColumns(path, array->ElementAt(0), depth - 1);
+            // On the way to the record-on array, each element gives items.
+            const int named = OnRecordOnWay(path) ? array->ElementCount() : 1;
+            for (int i = 0; i < named; ++i)
+                CollectColumns(path, array->ElementAt(i), depth - 1);
             return;
         }
         for (int i = 0; i < n; ++i)
@@ -571,9 +598,20 @@ void TJsonReader::ClearValues(TValues& values) const {
 }
 
 QString TJsonReader::NoColumnText(const QString& member) {
-    return QStringLiteral("The member \"") + member +
-           QStringLiteral("\" has no column: the columns are named from the first ") + QString::number(kSampleObjects) +
-           QStringLiteral(" records");
+    return QStringLiteral("The member \"") + member + QStringLiteral("\" has no column");
+}
+
+QString TJsonReader::TooManyItemsText(const QString& array, int items) {
+    return QStringLiteral("The array \"") + array + QStringLiteral("\" holds ") + QString::number(items) +
+           QStringLiteral(" items: \"Flat Array Items\" makes columns of the first ") + QString::number(kFlatItems);
+}
+
+// The items that found no column, as a JSON array.
+QString TJsonReader::ItemsPast(const TqlJSONValue* array) {
+    QStringList items;
+    for (int i = kFlatItems; i < array->ElementCount(); ++i)
+        items << V::ToString(array->ElementAt(i));
+    return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
 QString TJsonReader::SharedColumnText(const QString& earlier, const QString& later, int column) const {
@@ -632,6 +670,8 @@ void TJsonReader::CollectObjectValues(const QString& path, const TqlJSONValue* o
     for (int i = 0; i < object->ElementCount(); ++i) {
         const QString name = path.isEmpty() ? object->NameAt(i) : prefix + object->NameAt(i);
         const V* member = object->ElementAt(i);
+        if (IsRecordOnArray(name, member))
+            continue;  // its items are rows of their own
         if (depth < 2 || !IsContainer(member))
             Store(into, name, ValueToText(member));
         else
@@ -648,24 +688,14 @@ void TJsonReader::FlattenArrayValues(const QString& path, const TqlJSONValue* ar
     const int n = std::min(array->ElementCount(), kFlatItems);
     for (int i = 0; i < n; ++i)
         CollectValues(path + QLatin1Char('/') + QString::number(i), array->ElementAt(i), depth, into, record);
+    if (array->ElementCount() > kFlatItems)
+        into.Unplaced.push_back({into.Members++, TooManyItemsText(path, array->ElementCount()), ItemsPast(array)});
 }
 
 void TJsonReader::FetchRecordValues() {
     ClearValues(FRecordValues);
     CollectValues(QString(), FCurrentRecord, Sublevel, FRecordValues, true);
     ++FRecordIndex;
-}
-
-void TJsonReader::FetchRecordOnValues() {
-    if (RecordOn.isEmpty())
-        return;
-    ClearValues(FRecordOnValues);
-    if (FRecordOnContainer && !IsArray(FRecordOnContainer))
-        throw Exception(QStringLiteral("Record On \"") + RecordOn + QStringLiteral("\" is ") +
-                        JSONKindName(FRecordOnContainer->Kind()) + QStringLiteral(", not an array"));
-    const V* item = V::GetElement(FRecordOnContainer, FRecordOnIndex);
-    CollectValues(FRecordOnPath, item, Sublevel - FRecordOnDepth, FRecordOnValues, false);
-    ++FRecordOnIndex;
 }
 
 bool TJsonReader::HasPendingRecordOnItem() const { return !RecordOn.isEmpty() && FRecordOnIndex < FRecordOnCount; }
@@ -706,7 +736,7 @@ void TJsonReader::NextDataItem() {
     FetchRecordValues();
     if (!RecordOn.isEmpty()) {
         LocateRecordOnContainer();
-        FRecordOnCount = CountRecordOnItems(FRecordOnContainer);
+        FRecordOnCount = RowsOfRecordOn(FRecordOnItems);
         FRecordOnIndex = 0;
     }
 }
@@ -784,7 +814,7 @@ QString TJsonReader::RawColumnValue(int index) const {
     }
     if (!RecordOn.isEmpty()) {
         const QString& item = FRecordOnValues.value(index);
-        if (!item.isEmpty())
+        if (!item.isEmpty() || ItemHoldsColumn(index))
             return item;
     }
     return FRecordValues.value(index);

@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -112,18 +113,41 @@ private:
     TqlJSONValue* RecordAt(qint64 index);
     bool StreamsRecords() const { return FRecords != nullptr; }
     void LocateRecord();
-    TqlJSONValue* RecordOnContainerOf(TqlJSONValue* record) const;
+    // An item of a record-on array, and the elements of the arrays on the
+    // way to it ("orders/lines": an order), whose values go with it.
+    struct TRecordOnItem {
+        const TqlJSONValue* Item = nullptr;
+        struct TVia {
+            QString Path;
+            const TqlJSONValue* Element = nullptr;
+            int Depth = 0;
+        };
+        std::vector<TVia> Via;
+        bool NotArray = false;  // the path ends at an object or a scalar
+    };
+    // The record-on items of a record: every item of every array the path
+    // reaches; none when it reaches nothing.
+    void RecordOnItemsOf(const TqlJSONValue* record, std::vector<TRecordOnItem>& items) const;
+    void GatherRecordOnItems(const TqlJSONValue* value, int segment, const QString& path, int depth,
+                             std::vector<TRecordOnItem::TVia>& via, std::vector<TRecordOnItem>& items) const;
     void LocateRecordOnContainer();
-    // The rows a record-on container gives: the element count of an array
-    // whose first element is an object, else 1.
-    static int CountRecordOnItems(const TqlJSONValue* container);
+    // The rows a record gives: one a record-on item, at least one.
+    static int RowsOfRecordOn(const std::vector<TRecordOnItem>& items) { return std::max<int>(1, int(items.size())); }
+    // The member at path is the record-on array.
+    bool IsRecordOnArray(const QString& path, const TqlJSONValue* member) const;
+    // The path leads to the record-on array through an array.
+    bool OnRecordOnWay(const QString& path) const;
+    void NameRecordOnItems(const QString& path, const TqlJSONValue* array);
+    // The column belongs to the current item (under an element on its way).
+    bool ItemHoldsColumn(int index) const;
     void CalcTotals();
     void FetchDataItemNames();
     // The file's object reader from the cache, shared with the other readers of the file.
     void AttachObjectReader();
     void FetchColumnNames();
-    // The column names of the first 50 objects of a line-based file.
-    void SampleColumnNames();
+    // The column names of every object of a line-based file.
+    void NameFromFileObjects();
+    void AddFlatColumns(const TqlJSONFlatObject& flat);
     void AddColumn(const QString& name);
     void CollectColumns(const QString& path, const TqlJSONValue* value, int depth);
     void CollectObjectColumns(const QString& path, const TqlJSONValue* object, int depth);
@@ -135,6 +159,8 @@ private:
     void ClearValues(TValues& values) const;
     // Texts of the two ways a member finds no place.
     static QString NoColumnText(const QString& member);
+    static QString TooManyItemsText(const QString& array, int items);
+    static QString ItemsPast(const TqlJSONValue* array);
     QString SharedColumnText(const QString& earlier, const QString& later, int column) const;
     void PlaceFlatMembersAsTheTree();
     // The values that found no place, in the record's order.
@@ -156,14 +182,16 @@ private:
     // The records of a document read a piece at a time; none when the tree is walked.
     std::unique_ptr<TJsonRecordStream> FRecords;
     TqlJSONValue* FCurrentRecord = nullptr;
-    TqlJSONValue* FRecordOnContainer = nullptr;
+    std::vector<TRecordOnItem> FRecordOnItems;  // of the current record
+    QStringList FItemPrefixes;                  // lower-cased paths of the current item's way, with "/"
     QString FDataItemName;
     QString FLastSegment;
     QString FRecordOnPath;  // RecordOn with "/" between its segments
     int FRecordOnDepth = 0;
     QStringList FDataItemNames;
     QStringList FArrayColumnPaths;
-    QHash<QString, int> FColumnIndex;  // lower-cased column name -> column
+    QHash<QString, int> FColumnIndex;    // lower-cased column name -> column
+    std::vector<QByteArray> FNameShape;  // the member names of the flat record named last
     TValues FRecordValues;
     TValues FRecordOnValues;
     QString FFailedText;
@@ -180,7 +208,8 @@ private:
     std::vector<int> FFlatMemberOf;
     const TqlJSONFlatObject::TMember* FlatMember(int index) const;
     bool FPreview = false;
-    bool FSkipping = false;  // GotoIndex passes rows over
+    bool FMatchesNothing = false;  // the data item's path leads to no value
+    bool FSkipping = false;        // GotoIndex passes rows over
     bool FFaultsTaken = false;
     qint64 FRecordIndex = 0;
     qint64 FRecordCount = 0;

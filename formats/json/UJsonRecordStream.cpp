@@ -1,6 +1,7 @@
 #include "formats/json/UJsonRecordStream.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlJSONStream.h"
@@ -44,6 +45,7 @@ bool TJsonRecordStream::Open(int sampleCount) {
     FReady = -1;
     FEnded = false;
     FEndedInSample = false;
+    FCounted = false;
     FLateError.clear();
     FInvalidUtf8 = -1;
     try {
@@ -72,6 +74,28 @@ bool TJsonRecordStream::Open(int sampleCount) {
         return false;
     }
     return true;
+}
+
+void TJsonRecordStream::ReadRest(const TVisit& visit) {
+    if (FEnded || !FStream || FNext != qsizetype(FSample.size()))
+        return;
+    TqlJSONFlatObject flat;
+    qsizetype count = FNext;
+    try {
+        while (FStream->HasElement()) {
+            if (FStream->NextFlatElement(flat)) {
+                visit(nullptr, &flat);
+            } else {
+                const std::unique_ptr<TqlJSONValue> record = FStream->NextElement();
+                visit(record.get(), nullptr);
+            }
+            ++count;
+        }
+        FCount = count;
+        FCounted = true;
+    } catch (const EqlJSONException&) {
+    }
+    FNext = std::numeric_limits<qsizetype>::max();
 }
 
 void TJsonRecordStream::KeepError(const QString& message) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,7 +37,14 @@ public:
     // The records in all: counted when the array ended within the sample
     // (then Estimated is false), else estimated by the bytes of the sample.
     qint64 RecordCount() const { return FCount; }
-    bool Estimated() const { return !FEndedInSample; }
+    bool Estimated() const { return !FEndedInSample && !FCounted; }
+
+    // Reads the records past the sample once, in order, each as a flat object
+    // (record none) or else as a tree (flat none), and counts them all. An
+    // error ends the pass: reading the records meets it again and reports it.
+    // The next Prepare past the sample starts the document over.
+    using TVisit = std::function<void(const TqlJSONValue* record, const TqlJSONFlatObject* flat)>;
+    void ReadRest(const TVisit& visit);
 
     // Makes the record at index ready; records past the sample come in order
     // (an earlier one starts the document over). False past the last record
@@ -67,6 +75,7 @@ private:
     qsizetype FReady = -1;  // index of the record made ready
     bool FEnded = false;
     bool FEndedInSample = false;
+    bool FCounted = false;  // ReadRest counted every record
     qint64 FCount = 0;
     qint64 FInvalidUtf8 = -1;
     QString FLateError;

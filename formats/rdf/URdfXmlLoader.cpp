@@ -208,15 +208,10 @@ private:
         return name.isEmpty() ? QStringLiteral("_:genid") + QString::number(++FBlanks) : name;
     }
 
-    static void Add(TRdfXmlLoader::TResource& resource, const QString& name, const QString& value) {
-        auto& properties = resource.Properties;
-        auto it = std::find_if(properties.begin(), properties.end(), [&](const auto& p) { return p.first == name; });
-        if (it == properties.end()) {
-            if (!value.isEmpty())
-                properties.append({name, value});
-        } else {
-            it->second += QLatin1Char(',') + value;
-        }
+    // Each statement on its own, a repeated property as often as it is written.
+    static void Add(TRdfXmlLoader::TResource& resource, const QString& name, const QString& value,
+                    const QString& datatype = QString()) {
+        resource.Properties.append({name, value, datatype});
     }
 
     void Read(const TXmlNode& element, const QString& outer) {
@@ -234,14 +229,19 @@ private:
                 continue;
             const QString value = Text(a->GetValue());
             const QString predicate = NameIri(element, property);
-            Add(resource, predicate, predicate == RdfType ? ResolveIri(base, value) : value);
+            if (predicate == RdfType)
+                Add(resource, predicate, ResolveIri(base, value));
+            else
+                Add(resource, predicate, value, LanguageInScope(element));
         }
         std::vector<std::pair<const TXmlNode*, QString>> nested;
         for (int i = element.GetTagNodeCount(); i < element.GetNodeCount(); ++i) {
             const TXmlNode* child = element.GetNodes(i);
-            if (child->GetKind() == nkElement)
-                Add(resource, PropertyName(*child, Text(child->GetName())),
-                    PropertyValue(*child, resource.Subject, base, nested));
+            if (child->GetKind() != nkElement)
+                continue;
+            QString datatype;
+            const QString value = PropertyValue(*child, resource.Subject, base, nested, datatype);
+            Add(resource, PropertyName(*child, Text(child->GetName())), value, datatype);
         }
         FOut.push_back(std::move(resource));
         for (const auto& [node, nodeBase] : nested)
@@ -251,8 +251,9 @@ private:
     // The value of a property element: the content of an XML literal as
     // written; else its text, else the names of the node elements it holds,
     // else its rdf:resource, rdf:nodeID or first attribute of its own.
+    // A literal's language tag (xml:lang in scope) or its rdf:datatype goes to datatype.
     QString PropertyValue(const TXmlNode& property, const QString& subject, const QString& outer,
-                          std::vector<std::pair<const TXmlNode*, QString>>& nested) {
+                          std::vector<std::pair<const TXmlNode*, QString>>& nested, QString& datatype) {
         const QString name = Text(property.GetName());
         const QString base = BaseInside(property, outer);
         const TXmlNode* parseType = SyntaxAttribute(property, "parseType");
@@ -261,8 +262,10 @@ private:
         if (parseType && kind != QLatin1String("Resource") && kind != QLatin1String("Collection"))
             return XmlLiteral(property);
         const QString own = OwnText(property);
-        if (!own.trimmed().isEmpty())
+        if (!own.trimmed().isEmpty()) {
+            datatype = LiteralDatatype(property, base);
             return own;
+        }
         if (HasChildElements(property)) {
             if (parseType && kind != QLatin1String("Collection"))
                 FFail(QStringLiteral("the property %1 of %2 holds rdf:parseType=\"%3\" content, which can not be read "
@@ -291,7 +294,25 @@ private:
             return ResolveIri(base, Text(resource->GetValue()));
         if (const TXmlNode* node = SyntaxAttribute(property, "nodeID"))
             return QStringLiteral("_:") + Text(node->GetValue());
-        return FirstPlainAttributeValue(property);
+        const QString value = FirstPlainAttributeValue(property);
+        if (value.isEmpty())
+            datatype = LiteralDatatype(property, base);  // an empty literal
+        return value;
+    }
+
+    // The xml:lang in scope at an element; empty when none (or xml:lang="").
+    static QString LanguageInScope(const TXmlNode& element) {
+        for (const TXmlNode* n = &element; n; n = n->Parent())
+            if (const TXmlNode* a = n->GetKind() == nkElement ? n->GetAttributeByName("xml:lang") : nullptr)
+                return Text(a->GetValue());
+        return {};
+    }
+
+    // A literal property's rdf:datatype, else its language.
+    static QString LiteralDatatype(const TXmlNode& property, const QString& base) {
+        if (const TXmlNode* a = SyntaxAttribute(property, "datatype"))
+            return ResolveIri(base, Text(a->GetValue()));
+        return LanguageInScope(property);
     }
 
     std::vector<TRdfXmlLoader::TResource>& FOut;
@@ -354,6 +375,9 @@ void TRdfXmlLoader::ReadDocument() {
                           .arg(FFileName, what));
     };
     doc.OnNodeNew = [&](TXmlNode* node) {
+        // the document type is read by then: its entities expand in what follows
+        if (node->GetKind() == nkElement && !node->Parent() && doc.Root() == node)
+            doc.CollectEntities();
         if (node->GetKind() == nkElement && node->GetDepth() >= MaxDepth)
             fail(doc.ParseLine(), doc.ParseColumn(), QStringLiteral("elements nested deeper than %1").arg(MaxDepth));
     };
@@ -409,10 +433,10 @@ void TRdfXmlLoader::ProcessPage(int limit) {
 }
 
 void TRdfXmlLoader::ProcessResource(const TResource& resource) {
-    for (const auto& [predicate, value] : resource.Properties) {
+    for (const auto& [predicate, value, datatype] : resource.Properties) {
         if (predicate == RdfType || predicate == QLatin1String("rdf:type"))
             FClassTypes->Add(value);
-        AddTriple(resource.Subject, predicate, value, QString(), QString());
+        AddTriple(resource.Subject, predicate, value, QString(), datatype);
         ++FTripleCount;
     }
 }

@@ -16,7 +16,9 @@
 // attributes and each child element are properties, named by the IRI of the
 // namespace declared in scope (on the element itself or around it; as written
 // where none is), with the text (or the rdf:resource, else the first
-// attribute) as the value; values of a repeated property are joined with ",".
+// attribute) as the value; each is a statement of its own, a repeated
+// property as often as it is written. A literal keeps its language (xml:lang
+// in scope) or rdf:datatype as the statement's datatype.
 // An XML literal (rdf:parseType="Literal") is its content as written, markup
 // included. A property holding node elements (a nested description, the
 // items of a collection) takes their names, and each becomes a resource of
@@ -28,8 +30,9 @@
 // The document is read once by the XML library; each resource is kept in
 // that reduced form as soon as it is read and its elements are let go. A
 // document that is not well-formed raises "RDF/XML syntax error at line L,
-// column C of <file>: <what>"; no external entity is read, internal ones
-// expand under the library's cap.
+// column C of <file>: <what>"; no external entity is read, the internal
+// ones of the document type expand (under the library's cap) in text and
+// attribute values alike.
 class TRdfXmlLoader : public TRdfLoader {
     QUORLANE_CLASS(TRdfXmlLoader)
 public:
@@ -45,9 +48,13 @@ public:
     void Restart() override;
 
     // A resource as the loader keeps it.
+    struct TProperty {
+        QString Predicate, Value;
+        QString Datatype;  // a literal's language tag or datatype IRI
+    };
     struct TResource {
         QString Subject;
-        QList<QPair<QString, QString>> Properties;  // predicate, value
+        QList<TProperty> Properties;
     };
 
 private:

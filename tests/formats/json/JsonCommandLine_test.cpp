@@ -293,21 +293,10 @@ TEST_F(JsonCommandLine, TextWithoutAValueFailsSayingWhy) {
     }
 }
 
-// A member first met after the fifty records that name the columns, or a
-// second member on one column (names differing only in case), sends its
+// A second member on one column (names differing only in case) sends its
 // record to the bad-row file with the values that found no column after the
 // columns; the log names the members; the other records convert.
-TEST_F(JsonCommandLine, MembersThatFindNoColumnSendTheirRecordToTheBadFile) {
-    QByteArray lines;
-    QStringList converted{R"(["a"])"};
-    for (int i = 0; i < 50; ++i) {
-        lines += "{\"a\":\"r" + QByteArray::number(i) + "\"}\n";
-        converted << QStringLiteral(R"(["r%1"])").arg(i);
-    }
-    lines += "{\"a\":\"last\",\"z\":\"late\"}\n{\"a\":\"after\"}\n";
-    converted << R"(["after"])";
-    const QString late =
-        QStringLiteral("The member \"z\" has no column: the columns are named from the first 50 records.");
+TEST_F(JsonCommandLine, MembersOnOneColumnSendTheirRecordToTheBadFile) {
     const QString twins = QStringLiteral(
         "The members \"Name\" and \"name\" fall on one column [Name]: names are matched "
         "without case.");
@@ -318,12 +307,6 @@ TEST_F(JsonCommandLine, MembersThatFindNoColumnSendTheirRecordToTheBadFile) {
         QStringList Bad;
         QString Message;
     } cases[] = {
-        {"late, JSON Lines", lines, converted, {R"(["a"])", R"(["last", "late"])"}, late},
-        {"late, document",
-         "[" + QByteArray(lines).replace("}\n", "},").chopped(1) + "]",
-         converted,
-         {R"(["a"])", R"(["last", "late"])"},
-         late},
         {"twins, document",
          R"([{"Name":"n1","name":"n2"},{"Name":"n3"}])",
          {R"(["Name"])", R"(["n3"])"},
@@ -344,6 +327,89 @@ TEST_F(JsonCommandLine, MembersThatFindNoColumnSendTheirRecordToTheBadFile) {
         EXPECT_TRUE(log.contains(c.Message)) << c.Name << log.toStdString();
         EXPECT_EQ(e2e::CsvRecords(Dir.File(name + QStringLiteral(".csv"))), c.Converted) << c.Name;
         EXPECT_EQ(e2e::CsvRecords(Dir.File(name + QStringLiteral("_bad.txt"))), c.Bad) << c.Name;
+    }
+}
+
+// A member first met late, far past any sample, has its column: a document
+// and JSON Lines written by Python's json, read whole and a piece at a time,
+// give the records Python gives.
+TEST_F(JsonCommandLine, AMemberFirstMetLateHasItsColumn) {
+    const QString write = QStringLiteral(
+        "import json,sys\n"
+        "rows=[dict(id=i,name='r%d'%i,**({'extra':'e%d'%i} if i>=2500 and i%7 else {})) for i in range(3000)]\n"
+        "with open(sys.argv[1],'w',encoding='utf-8') as f:\n"
+        "    f.write(''.join(json.dumps(r)+'\\n' for r in rows) if sys.argv[2]=='lines' else "
+        "json.dumps(rows,indent=1))\n"
+        "cols=[]\n"
+        "for r in rows:\n"
+        "    cols+=[k for k in r if k not in cols]\n"
+        "print(json.dumps(cols))\n"
+        "for r in rows: print(json.dumps([str(r.get(c,'')) for c in cols]))\n");
+    for (const QString layout : {"document", "lines"}) {
+        const QString in = Dir.File(layout + QStringLiteral(".json"));
+        const QStringList expected = e2e::Python(write, {in, layout}).split(QLatin1Char('\n'));
+        ASSERT_EQ(expected.size(), 3001);
+        for (const char* stream : {"off", "0:4096"}) {
+            const QString out = Dir.File(layout + QStringLiteral(".csv"));
+            qputenv("QUORLANE_JSON_STREAM", stream);
+            testsupport::ProcessResult r;
+            const QString log = RunLogged(jsontest::JsonToCsvKeys(in, QString(), out), r);
+            qunsetenv("QUORLANE_JSON_STREAM");
+            EXPECT_EQ(r.ExitCode, 0) << layout.toStdString() << " " << stream << log.toStdString();
+            EXPECT_EQ(e2e::CsvRecords(out), expected) << layout.toStdString() << " " << stream;
+            EXPECT_FALSE(QFile::exists(Dir.File(layout + QStringLiteral("_bad.txt"))));
+        }
+    }
+}
+
+// Every record-on item reaches the destination: the items of an array of
+// values, and those of every order on a path through the orders, as Python
+// reads them.
+TEST_F(JsonCommandLine, EveryRecordOnItemReachesTheDestination) {
+    const QString in = Dir.File(QStringLiteral("orders.json"));
+    testsupport::WriteBytes(in, R"([{"c":"x","tags":["a","b"],"orders":[{"id":"A","lines":[{"sku":1},{"sku":2}]},
+        {"id":"B","lines":[{"sku":3}]}]}])");
+    const QString expected = e2e::Python(
+        QStringLiteral("import json,sys\n"
+                       "r=json.load(open(sys.argv[1]))[0]\n"
+                       "for o in r['orders']:\n"
+                       "    for l in o['lines']: print(json.dumps([r['c'],r['tags'][0],o['id'],str(l['sku'])]))\n"),
+        {in});
+    const QString out = Dir.File(QStringLiteral("orders.csv"));
+    auto keys = jsontest::JsonToCsvKeys(in, QStringLiteral("[]"), out);
+    e2e::Set(keys, QStringLiteral("Sublevel"), QStringLiteral("3"));
+    e2e::Set(keys, QStringLiteral("RecordOn"), QStringLiteral("orders/lines"));
+    testsupport::ProcessResult r;
+    const QString log = RunLogged(keys, r);
+    EXPECT_EQ(r.ExitCode, 0) << log.toStdString();
+    EXPECT_EQ(e2e::CsvRecords(out),
+              QStringList{R"(["c", "tags", "orders/id", "orders/lines/sku"])"} + expected.split(QLatin1Char('\n')));
+    EXPECT_FALSE(QFile::exists(Dir.File(QStringLiteral("orders_bad.txt"))));
+
+    e2e::Set(keys, QStringLiteral("Sublevel"), QStringLiteral("2"));
+    e2e::Set(keys, QStringLiteral("RecordOn"), QStringLiteral("tags"));
+    RunLogged(keys, r);
+    EXPECT_EQ(r.ExitCode, 0);
+    const QStringList tags = e2e::CsvRecords(out);
+    ASSERT_EQ(tags.size(), 3);
+    EXPECT_TRUE(tags[1].startsWith(QLatin1String(R"(["x", "a")"))) << tags[1].toStdString();
+    EXPECT_TRUE(tags[2].startsWith(QLatin1String(R"(["x", "b")"))) << tags[2].toStdString();
+}
+
+// A data item whose path matches nothing gives no record, and the log names
+// the path and the file.
+TEST_F(JsonCommandLine, APathThatMatchesNothingGivesNoRecord) {
+    const QString in = Dir.File(QStringLiteral("data.json"));
+    testsupport::WriteBytes(in, R"({"data":{"orders":[{"id":1},{"id":2}],"none":null}})");
+    for (const QString item : {"{}|data|order", "{}|data|none"}) {
+        const QString out = Dir.File(QStringLiteral("data.csv"));
+        QFile::remove(out);
+        testsupport::ProcessResult r;
+        const QString log = RunLogged(jsontest::JsonToCsvKeys(in, item, out), r);
+        EXPECT_TRUE(log.contains(QStringLiteral("The data item \"%1\" matches nothing in \"%2\"").arg(item, in)))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Total Convert Records: 0"))) << log.toStdString();
+        EXPECT_LE(e2e::CsvRecords(out).size(), 1) << item.toStdString();
     }
 }
 

@@ -178,12 +178,11 @@ TEST(JsonLinesDirect, ValuesAsTheyStandInTheRecords) {
     const QString many = WriteLines(dir, QStringLiteral("m.jsonl"), kLinesCases[3].Lines);
     const QStringList rows = ReadLines(many, 1, true);
     ASSERT_EQ(rows.size(), 57);
-    EXPECT_EQ(rows[0], QStringLiteral("n|odd|early"));
-    EXPECT_EQ(rows[4], QStringLiteral("3|true|e"));
-    // Named after the first fifty: the record is refused, its value kept.
-    EXPECT_EQ(rows[54], QStringLiteral("ERROR: The member \"late\" has no column: the columns are named from the first "
-                                       "50 records. TEXT: l"));
-    EXPECT_EQ(rows[56], QStringLiteral("55|true|"));
+    EXPECT_EQ(rows[0], QStringLiteral("n|odd|early|late"));
+    EXPECT_EQ(rows[4], QStringLiteral("3|true|e|"));
+    // First met after the first fifty: a column of its own.
+    EXPECT_EQ(rows[54], QStringLiteral("53|true||l"));
+    EXPECT_EQ(rows[56], QStringLiteral("55|true||"));
 }
 
 }  // namespace

@@ -39,21 +39,55 @@ TEST_F(JsonReader, OneObjectPerLineTakesColumnsFromTheFirstObjects) {
     EXPECT_EQ(total, 9);  // the line count less the leading comment, an upper bound
 }
 
-TEST_F(JsonReader, DocumentArraysTakeColumnsFromUpToFiftyRecords) {
-    QByteArray json = "[";
-    for (int i = 0; i < 60; ++i)
-        json += (i ? "," : "") + QByteArray("{\"n\":") + QByteArray::number(i) +
-                (i == 7    ? ",\"late\":\"x\""
-                 : i == 55 ? ",\"too_late\":\"y\""
-                           : "") +
-                "}";
-    json += "]";
-    const QStringList rows = ReadAll(File(json), {"[]"});
-    EXPECT_EQ(rows.first(), QStringLiteral("n|late"));
-    EXPECT_EQ(rows.size(), 61);
-    EXPECT_EQ(rows[8], QStringLiteral("7|x"));
-    EXPECT_EQ(rows[56], QStringLiteral("ERROR: The member \"too_late\" has no column: the columns are named from the "
-                                       "first 50 records."));
+// Every record names columns: a member first met late, past any sample,
+// has its column, the same through the tree, from the bytes and a piece at a
+// time, in a document and in JSON Lines.
+TEST_F(JsonReader, EveryRecordNamesColumns) {
+    QByteArray records;
+    QStringList rows{"n|late|too_late|it/v|it/w"};
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray late = i == 7 ? ",\"late\":\"x\"" : i == 255 ? ",\"too_late\":\"y\"" : "";
+        records += "{\"n\":" + QByteArray::number(i) + late + "}\n";
+        rows << QStringLiteral("%1|%2|%3||").arg(i).arg(i == 7 ? "x" : "").arg(i == 255 ? "y" : "");
+    }
+    // a member of a record-on item first met in a later record
+    records += R"({"n":300,"it":[{"v":1}]})"
+               "\n"
+               R"({"n":301,"it":[{"v":2},{"v":3,"w":4}]})"
+               "\n";
+    rows << "300|||1|"
+         << "301|||2|"
+         << "301|||3|4";
+    const QString lines = WriteFile(Dir, QStringLiteral("late.jsonl"), records);
+    const QString document = File("[" + QByteArray(records).replace("}\n{", "},{") + "]");
+    for (const QString& f : {lines, document}) {
+        TSettings s{f == lines ? "" : "[]", 2, "it"};
+        EXPECT_EQ(ReadAll(f, s), rows) << f.toStdString();
+        s.TreeOnly = true;
+        EXPECT_EQ(ReadAll(f, s), rows) << f.toStdString() << " (tree)";
+    }
+    // Without a record-on path a document of flat records streams: its names
+    // pass reads every piece, and the count is then exact.
+    const QString flat =
+        File("[" + records.left(records.indexOf("{\"n\":300")).replace("}\n{", "},{").chopped(1) + "]");
+    QStringList flatRows = rows.mid(0, 301);
+    for (QString& r : flatRows)
+        r.chop(r == flatRows.first() ? 10 : 2);
+    for (const bool tree : {false, true}) {
+        const jsontest::TStreamed streamed(64);
+        TSettings s{"[]"};
+        s.TreeOnly = tree;
+        int total = 0;
+        EXPECT_EQ(ReadAll(flat, s, &total), flatRows) << "pieces, tree " << tree;
+        EXPECT_EQ(total, 300);
+        TJsonReader r;
+        r.InitFile(flat);
+        r.DataItem = QStringLiteral("[]");
+        r.Open();
+        EXPECT_FALSE(r.IsTotalEstimated());
+        r.Close();
+    }
+    EXPECT_EQ(ReadAll(flat, {"[]"}), flatRows) << "whole";
 }
 
 TEST_F(JsonReader, DataItemPathsSelectTheContainer) {
@@ -62,7 +96,6 @@ TEST_F(JsonReader, DataItemPathsSelectTheContainer) {
     EXPECT_EQ(ReadAll(f, {"data"}), (QStringList{"x", "1", "2"}));
     EXPECT_EQ(ReadAll(f, {"{}|data^1"}), (QStringList{"x", "2"}));
     EXPECT_EQ(ReadAll(f, {"{}|meta"}), (QStringList{"v|n", "1.50|null"}));
-    EXPECT_EQ(ReadAll(f, {"{}|missing"}), (QStringList{"", ""}));
     EXPECT_EQ(testsupport::ExceptionMessage([&] { ReadAll(f, {"data^x"}); }),
               QStringLiteral("\"x\" is not a valid integer value"));
 }
@@ -102,21 +135,20 @@ TEST_F(JsonReader, NamesDifferingInCaseShareOneColumn) {
     EXPECT_EQ(ReadAll(File(R"([{"Name":"a"},{"name":"b"}])"), {"[]"}), (QStringList{"Name", "a", "b"}));
 }
 
-// A member that no column takes (first met past the records that name the
-// columns), or a second member on one column (a name differing only in case),
-// refuses its record, and its value is kept for the bad-row file after the
+// A member first met late has its column; a second member on one column (a
+// name differing only in case) refuses its record, and its value is kept for the bad-row file after the
 // columns; the column holds the later value. The same through the tree,
 // straight from the bytes, and a piece at a time.
 TEST_F(JsonReader, MembersThatFindNoPlaceRefuseTheirRecord) {
     QByteArray lines;
-    QStringList fifty{"a"};
     for (int i = 0; i < 50; ++i) {
         lines += "{\"a\":\"r" + QByteArray::number(i) + "\"}\n";
-        fifty << QStringLiteral("r%1").arg(i);
     }
     const QByteArray late = R"({"a":"last","z":"late"})";
-    const QString lateRow = QStringLiteral(
-        "ERROR: The member \"z\" has no column: the columns are named from the first 50 records. TEXT: late");
+    QStringList lateRows{"a|z"};
+    for (int i = 0; i < 50; ++i)
+        lateRows << QStringLiteral("r%1|").arg(i);
+    lateRows << "last|late";
     const QString twins = QStringLiteral(
         "ERROR: The members \"Name\" and \"name\" fall on one column [Name]: names are matched without case. TEXT: n1");
     const struct {
@@ -125,11 +157,9 @@ TEST_F(JsonReader, MembersThatFindNoPlaceRefuseTheirRecord) {
         TSettings Settings;
         QStringList Rows;
     } cases[] = {
-        {"late member, document",
-         "[" + QByteArray(lines).replace("}\n", "},") + late + "]",
-         {"[]"},
-         fifty + QStringList{lateRow}},
-        {"late member, JSON Lines", lines + late + "\n", {}, fifty + QStringList{lateRow}},
+        // a member first met late has its column
+        {"late member, document", "[" + QByteArray(lines).replace("}\n", "},") + late + "]", {"[]"}, lateRows},
+        {"late member, JSON Lines", lines + late + "\n", {}, lateRows},
         {"twins, document", R"([{"Name":"n1","name":"n2"},{"name":"n3"}])", {"[]"}, {"Name", twins, "n3"}},
         {"twins, JSON Lines", "{\"Name\":\"n1\",\"name\":\"n2\"}\n{\"name\":\"n3\"}\n", {}, {"Name", twins, "n3"}},
         {"nested twins",
@@ -141,8 +171,7 @@ TEST_F(JsonReader, MembersThatFindNoPlaceRefuseTheirRecord) {
         {"record-on item",
          R"([{"k":1,"it":[{"v":1},{"v":2,"w":3}]}])",
          {"[]", 2, "it"},
-         {"k|it/v", "1|1",
-          "ERROR: The member \"it/w\" has no column: the columns are named from the first 50 records. TEXT: 3"}},
+         {"k|it/v|it/w", "1|1|", "1|2|3"}},
     };
     for (const auto& c : cases) {
         const QString f = File(c.Json);
@@ -158,13 +187,14 @@ TEST_F(JsonReader, MembersThatFindNoPlaceRefuseTheirRecord) {
 
     // The bad-row file gets the record as the source holds it; a preview (and
     // the source sample) shows it; rows passed over to a window are not refused.
-    const QString f = File(lines + late + "\n{\"a\":\"after\"}\n");
+    const QString f = File(lines + "{\"a\":\"last\",\"A\":\"twin\"}\n{\"a\":\"after\"}\n");
     TJsonReader r;
     r.InitFile(f);
     r.Open();
     r.GotoIndex(50);
-    EXPECT_EQ(testsupport::ExceptionMessage([&] { r.Next(); }), lateRow.mid(7, lateRow.indexOf(u" TEXT") - 7));
-    EXPECT_EQ(r.GetSourceRecord(), (QStringList{"last", "late"}));
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { r.Next(); }),
+              QStringLiteral("The members \"a\" and \"A\" fall on one column [a]: names are matched without case."));
+    EXPECT_EQ(r.GetSourceRecord(), (QStringList{"twin", "last"}));
     r.GotoIndex(51);
     r.Next();
     EXPECT_EQ(r.GetColumnValue(0), QStringLiteral("after"));
@@ -175,7 +205,7 @@ TEST_F(JsonReader, MembersThatFindNoPlaceRefuseTheirRecord) {
         shown << r.GetColumnValue(0);
     }
     EXPECT_EQ(shown.size(), 52);
-    EXPECT_EQ(shown[50], QStringLiteral("last"));
+    EXPECT_EQ(shown[50], QStringLiteral("twin"));
     r.Close();
 }
 
@@ -192,6 +222,83 @@ TEST_F(JsonReader, RecordOnRowsPairEachItemWithItsOwnRecord) {
     const QString nested = File(R"({"o":{"lines":[{"p":{"code":1,"name":"x"}},{"p":{"code":2,"name":"y"}}]},"id":7})");
     EXPECT_EQ(ReadAll(nested, {"{}", 4, "o.lines"}),
               (QStringList{"o/lines/p/code|o/lines/p/name|id", "1|x|7", "2|y|7"}));
+}
+
+// Every item of a record-on array is a row, whatever it holds (a value; an
+// array, as its JSON text), and a path through an array reaches the items of
+// each of its elements, beside that element's own values (an element without
+// items is a row of its own values). A document and JSON Lines alike.
+TEST_F(JsonReader, EveryRecordOnItemIsARow) {
+    const struct {
+        const char* Name;
+        QByteArrayList Records;
+        TSettings Settings;
+        QStringList Rows;
+    } cases[] = {
+        {"values", {R"({"id":1,"tags":["a","b","c"]})"}, {"[]", 2, "tags"}, {"id|tags", "1|a", "1|b", "1|c"}},
+        {"values, sublevel 1",
+         {R"({"id":1,"tags":["a",null]})", R"({"id":2,"tags":[]})"},
+         {"[]", 1, "tags"},
+         {"id|tags", "1|a", "1|null", "2|"}},
+        {"arrays", {R"({"id":1,"m":[[1,2],[3,[4]]]})"}, {"[]", 2, "m"}, {"id|m", "1|[1,2]", "1|[3,[4]]"}},
+        {"objects and values", {R"({"id":1,"m":[{"x":1},5]})"}, {"[]", 2, "m"}, {"id|m/x|m", "1|1|", "1||5"}},
+        {"through an array",
+         {R"({"c":"x","orders":[{"id":"A","lines":[{"sku":1},{"sku":2}]},{"id":"B","lines":[{"sku":3}]},)"
+          R"({"lines":[{"sku":4,"qty":2}]},{"id":"D","lines":[]}]})",
+          R"({"c":"y","orders":[{"id":"E","lines":[{"sku":5}]}]})"},
+         {"[]", 3, "orders/lines"},
+         {"c|orders/id|orders/lines/sku|orders/lines/qty", "x|A|1|", "x|A|2|", "x|B|3|", "x||4|2", "x|D||", "y|E|5|"}},
+    };
+    for (const auto& c : cases) {
+        const QString document = File("[" + c.Records.join(',') + "]");
+        const QString lines = WriteFile(Dir, QStringLiteral("f%1.jsonl").arg(++N), c.Records.join('\n') + "\n");
+        TSettings s = c.Settings;
+        int total = 0;
+        EXPECT_EQ(ReadAll(document, s, &total), c.Rows) << c.Name;
+        EXPECT_EQ(total, c.Rows.size() - 1) << c.Name;
+        s.TreeOnly = true;
+        EXPECT_EQ(ReadAll(document, s), c.Rows) << c.Name << " (tree)";
+        s.DataItem.clear();
+        EXPECT_EQ(ReadAll(lines, s), c.Rows) << c.Name << " (JSON Lines)";
+    }
+}
+
+// "Flat Array Items" makes columns of the first 20 items of an array: a
+// record whose array holds more goes to the bad-row file naming the array and
+// its length, with the items past the 20th; the others convert.
+TEST_F(JsonReader, FlatItemsPastTwentyRefuseTheirRecord) {
+    QByteArray items;
+    for (int i = 0; i < 25; ++i)
+        items += (i ? "," : "") + QByteArray::number(i);
+    const QString f = File(R"([{"id":1,"tags":[)" + items + R"(]},{"id":2,"tags":["a"]}])");
+    TSettings s{"[]", 2, "", "Flat Array Items"};
+    s.Extras = true;
+    for (const bool tree : {false, true}) {
+        s.TreeOnly = tree;
+        const QStringList rows = ReadAll(f, s);
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(rows[0].split('|').size(), 21);
+        EXPECT_EQ(rows[1],
+                  QStringLiteral("ERROR: The array \"tags\" holds 25 items: \"Flat Array Items\" makes columns "
+                                 "of the first 20. TEXT: [20,21,22,23,24]"));
+        EXPECT_TRUE(rows[2].startsWith(QLatin1String("2|a||"))) << rows[2].toStdString();
+    }
+    // 20 items exactly fit
+    EXPECT_FALSE(ReadAll(File(R"([{"t":[)" + items.left(items.indexOf(",20")) + "]}]"), {"[]", 2, "", "Flat"})
+                     .join('\n')
+                     .contains(QLatin1String("ERROR")));
+}
+
+// A data item whose path leads to nothing (a missing member, an element past
+// the end, null) gives no record, not an empty one.
+TEST_F(JsonReader, DataItemsThatMatchNothingGiveNoRecord) {
+    const QString f = File(R"({"data":{"orders":[{"id":1},{"id":2}],"none":null}})");
+    for (const char* item : {"{}|data|order", "{}|data|orders^5", "{}|data|none", "{}|missing|x", "data|none"}) {
+        int total = -1;
+        EXPECT_EQ(ReadAll(f, {item}, &total), QStringList{""}) << item;
+        EXPECT_EQ(total, 0) << item;
+    }
+    EXPECT_EQ(ReadAll(f, {"{}|data|orders"}), (QStringList{"id", "1", "2"}));
 }
 
 TEST_F(JsonReader, RecordOnOverJsonLinesIsAnEstimate) {

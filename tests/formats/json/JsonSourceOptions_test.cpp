@@ -80,4 +80,25 @@ TEST(JsonSourceOptions, FileByFileSetFallsBackToTheFirstDataItem) {
     EXPECT_EQ(o->ItemName, QStringLiteral("row"));
 }
 
+// The sample that fills the window's column map names the columns of every
+// record, a member first met in the last one too, whole or a piece at a time.
+TEST(JsonSourceOptions, SampleColumnsComeFromEveryRecord) {
+    testsupport::TempDir dir;
+    QByteArray json = "[";
+    for (int i = 0; i < 400; ++i)
+        json += "{\"x\":" + QByteArray::number(i) + "},";
+    json += R"({"x":400,"late":"y"}])";
+    const QString file = jsontest::WriteFile(dir, QStringLiteral("late.json"), json);
+    for (const bool pieces : {false, true}) {
+        std::unique_ptr<jsontest::TStreamed> streamed;
+        if (pieces)
+            streamed = std::make_unique<jsontest::TStreamed>(256);
+        auto o = NewOptions();
+        o->SetFileName(file);
+        o->SetDataItem(QStringLiteral("[]"));
+        o->ReadSourceSample();
+        EXPECT_EQ(o->ColumnNames, (QStringList{"x", "late"})) << pieces;
+    }
+}
+
 }  // namespace

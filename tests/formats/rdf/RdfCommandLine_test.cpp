@@ -129,7 +129,7 @@ TEST(RdfCommandLine, AllSixSyntaxesInBothModes) {
     const QList<Case> cases = {
         {"library.ttl", "library.ttl", 19, 5}, {"library.ttl", "library.n3", 19, 5},
         {"people.nt", "people.nt", 12, 3},     {"graphs.nq", "graphs.nq", 6, 4},
-        {"people.rdf", "people.rdf", 5, 3},    {"people.jsonld", "people.jsonld", 9, 3},
+        {"people.rdf", "people.rdf", 7, 3},    {"people.jsonld", "people.jsonld", 9, 3},
     };
     TempDir dir;
     for (const Case& c : cases) {

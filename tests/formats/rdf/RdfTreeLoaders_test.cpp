@@ -17,19 +17,20 @@ using testsupport::WriteBytes;
 
 TEST(RdfXmlLoader, ResourcesAndProperties) {
     auto s = Loaded(DataPath(QStringLiteral("rdf/people.rdf")));
+    const QString alice = QStringLiteral("http://example.org/people#alice");
     const QList<QStringList> expected = {
-        // the typed node's class first; two values of one property join into one row
-        {"http://example.org/people#alice", "http://www.w3.org/1999/02/22-rdf-syntax-ns#type",
-         "http://xmlns.com/foaf/0.1/Person,http://xmlns.com/foaf/0.1/Agent"},
-        {"http://example.org/people#alice", "http://xmlns.com/foaf/0.1/name", "Alice & Co"},
-        {"http://example.org/people#alice", "http://xmlns.com/foaf/0.1/knows",
-         "http://example.org/people#bob,http://example.org/people#carol"},
+        // the typed node's class first; each value of a property is a statement of its own
+        {alice, "http://www.w3.org/1999/02/22-rdf-syntax-ns#type", "http://xmlns.com/foaf/0.1/Person"},
+        {alice, "http://xmlns.com/foaf/0.1/name", "Alice & Co"},
+        {alice, "http://xmlns.com/foaf/0.1/knows", "http://example.org/people#bob"},
+        {alice, "http://xmlns.com/foaf/0.1/knows", "http://example.org/people#carol"},
+        {alice, "http://www.w3.org/1999/02/22-rdf-syntax-ns#type", "http://xmlns.com/foaf/0.1/Agent"},
         {"bob", "http://xmlns.com/foaf/0.1/name", "Bob"},
         // a description without attributes is a blank node
         {"_:genid1", "http://xmlns.com/foaf/0.1/name", "nobody: a resource without attributes"},
     };
     EXPECT_EQ(ReadAll(*s, QStringLiteral("S-P-O")), expected);
-    EXPECT_EQ(s->ClassTypes(), (QStringList{"http://xmlns.com/foaf/0.1/Person,http://xmlns.com/foaf/0.1/Agent"}));
+    EXPECT_EQ(s->ClassTypes(), (QStringList{"http://xmlns.com/foaf/0.1/Person", "http://xmlns.com/foaf/0.1/Agent"}));
     EXPECT_EQ(s->Prefixes().IriOf(QStringLiteral("foaf")), QStringLiteral("http://xmlns.com/foaf/0.1/"));
     ReadAll(*s, QStringLiteral("Relational"));
     EXPECT_EQ(s->DisplayNames(), (QStringList{"subject", "type", "name", "knows"}));
