@@ -2,6 +2,14 @@
 
 #include "common/src/base/UException.h"
 
+QString TAccessDBHelper::DateTimeLiteral(const QDate& date, const QTime& time, const QString& fraction, bool hasDate,
+                                         bool hasTime) const {
+    const QString text = IsoDateTime(date, time, fraction, hasDate, hasTime, QStringLiteral(" "), 7);
+    if (hasTime && !fraction.isEmpty())
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    return QLatin1Char('#') + text + QLatin1Char('#');
+}
+
 QString TAccessDBHelper::QuoteName(const QString& name) const {
     if (name.contains(QLatin1Char('[')) || name.contains(QLatin1Char(']')))
         throw Exception(

@@ -11,6 +11,9 @@ public:
     bool QuotedNamesKeepCase() const override { return true; }
     QString GetUpsertSql(const QString& schema, const QString& table, const QString& key, const QStringList& columns,
                          const QStringList& values) const override;
+    // The VALUES row of the upsert types its columns from its values: a null
+    // is CAST(NULL AS the column's type), or of a type that holds its kind.
+    QString UpsertNull(const QString& columnType, TFieldType kind) const override;
     bool UseStringToDateFunction() const override { return true; }
     QString GetStringToDateFunction(TFieldType) const override { return QStringLiteral("TIMESTAMP_FORMAT"); }
     QString GetCurrentTimeSql() const override { return QStringLiteral("select current time from (values 1) as test"); }

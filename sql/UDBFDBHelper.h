@@ -11,6 +11,12 @@ public:
         return QuoteWith(name, QLatin1Char('['), QLatin1Char(']'));
     }
     bool UseStringToDateFunction() const override { return false; }
+    // 'yyyy-mm-dd hh:mi:ss.f…': year first with four digits, the fraction as written.
+    QString DateTimeLiteral(const QDate& date, const QTime& time, const QString& fraction, bool hasDate,
+                            bool hasTime) const override {
+        return QLatin1Char('\'') + IsoDateTime(date, time, fraction, hasDate, hasTime, QStringLiteral(" "), 9) +
+               QLatin1Char('\'');
+    }
     QString GetBlobTypeName() const override { return QStringLiteral("General"); }
     QString GetClobTypeName() const override { return QStringLiteral("Memo"); }
     // Rewrites the lines column=type for the dBASE format named by the option

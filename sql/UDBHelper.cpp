@@ -97,6 +97,69 @@ QString TDBHelper::GetStringToDateFunction(TFieldType) const {
     return QString();
 }
 
+QString TDBHelper::PlainDecimal(const QString& number, int maxDigits) {
+    qsizetype i = 0;
+    const qsizetype n = number.size();
+    QString sign;
+    if (i < n && (number[i] == QLatin1Char('+') || number[i] == QLatin1Char('-'))) {
+        if (number[i] == QLatin1Char('-'))
+            sign = QStringLiteral("-");
+        ++i;
+    }
+    QString digits;
+    qsizetype point = -1;
+    for (; i < n && number[i] != QLatin1Char('e') && number[i] != QLatin1Char('E'); ++i) {
+        if (number[i] == QLatin1Char('.'))
+            point = digits.size();
+        else
+            digits += number[i];
+    }
+    if (point < 0)
+        point = digits.size();
+    qint64 exponent = 0;
+    if (i < n) {
+        bool ok = false;
+        exponent = number.mid(i + 1).toLongLong(&ok);
+        if (!ok || exponent > maxDigits || exponent < -maxDigits)
+            return QString();
+    }
+    // The point moves by the exponent; zeros fill up to it.
+    qint64 at = qint64(point) + exponent;
+    if (at < 0)
+        digits = QString(qsizetype(-at), QLatin1Char('0')) + digits, at = 0;
+    if (at > digits.size())
+        digits += QString(qsizetype(at - digits.size()), QLatin1Char('0'));
+    QString whole = digits.left(qsizetype(at)), fraction = digits.mid(qsizetype(at));
+    while (whole.size() > 1 && whole.front() == QLatin1Char('0'))
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    if (whole.size() + fraction.size() > maxDigits)
+        return QString();
+    return sign + whole + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+}
+
+QString TDBHelper::IsoDateTime(const QDate& date, const QTime& time, const QString& fraction, bool hasDate,
+                               bool hasTime, const QString& separator, int maxDigits) {
+    QString text;
+    if (hasDate)
+        text = QStringLiteral("%1-%2-%3")
+                   .arg(date.year(), 4, 10, QLatin1Char('0'))
+                   .arg(date.month(), 2, 10, QLatin1Char('0'))
+                   .arg(date.day(), 2, 10, QLatin1Char('0'));
+    if (hasTime) {
+        if (hasDate)
+            text += separator;
+        text += QStringLiteral("%1:%2:%3")
+                    .arg(time.hour(), 2, 10, QLatin1Char('0'))
+                    .arg(time.minute(), 2, 10, QLatin1Char('0'))
+                    .arg(time.second(), 2, 10, QLatin1Char('0'));
+        if (!fraction.isEmpty())
+            text += QLatin1Char('.') + fraction.left(maxDigits);
+    }
+    return text;
+}
+
 QString TDBHelper::LimitRows(const QString& query, int) const { return query; }
 
 QString TDBHelper::GetDateColumnExpr(const QString& column, const QString&) const { return QuoteName(column); }
@@ -113,24 +176,51 @@ QString TDBHelper::GetQualifiedName(const QString& schema, const QString& table)
     return s.isEmpty() ? t : QuoteName(s) + QLatin1Char('.') + t;
 }
 
-bool TDBHelper::IsKey(const QString& column, const QString& key) {
-    return column.compare(key, Qt::CaseInsensitive) == 0;
-}
-
 int TDBHelper::KeyIndex(const QString& key, const QStringList& columns) {
     if (key.isEmpty())
         throw Exception(QStringLiteral("Update and upsert statements need an update key"));
-    for (int i = 0; i < columns.size(); ++i)
-        if (IsKey(columns[i], key))
-            return i;
-    throw Exception(QStringLiteral("The update key \"%1\" is not among the destination columns").arg(key));
+    const int exact = int(columns.indexOf(key));
+    if (exact >= 0)
+        return exact;
+    int found = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found >= 0)
+            throw Exception(QStringLiteral("The update key \"%1\" names no column exactly and more than one "
+                                           "ignoring case (\"%2\", \"%3\")")
+                                .arg(key, columns[found], columns[i]));
+        found = i;
+    }
+    if (found < 0)
+        throw Exception(QStringLiteral("The update key \"%1\" is not among the destination columns").arg(key));
+    return found;
 }
 
 void TDBHelper::CheckHasNonKeyColumn(const QString& key, const QStringList& columns) {
-    for (const QString& c : columns)
-        if (!IsKey(c, key))
-            return;
+    if (columns.size() > 1)
+        return;
+    KeyIndex(key, columns);
     throw Exception(QStringLiteral("The update key \"%1\" is the only column: there is nothing to update").arg(key));
+}
+
+QString TDBHelper::UpdateThenInsertSql(const QString& schema, const QString& table, const QString& key,
+                                       const QStringList& columns, const QStringList& values,
+                                       const QString& fromNothing) const {
+    const int k = KeyIndex(key, columns);
+    CheckHasNonKeyColumn(key, columns);
+    const QString qn = GetQualifiedName(schema, table);
+    QStringList quoted, sets;
+    for (int i = 0; i < columns.size(); ++i) {
+        quoted << QuoteName(columns[i]);
+        if (i != k)
+            sets << quoted.last() + QLatin1Char('=') + values.value(i);
+    }
+    const QString where = QStringLiteral(" WHERE ") + quoted[k] + QLatin1Char('=') + values.value(k);
+    return QStringLiteral("UPDATE ") + qn + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) + where +
+           QStringLiteral(";\r\nINSERT INTO ") + qn + QStringLiteral(" (") + quoted.join(QLatin1Char(',')) +
+           QStringLiteral(") SELECT ") + values.join(QLatin1Char(',')) + fromNothing +
+           QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + qn + where + QLatin1Char(')');
 }
 
 QString TDBHelper::SelectTop(const QString& query, int count) {

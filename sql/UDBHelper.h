@@ -1,6 +1,8 @@
 #pragma once
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include "common/src/base/UObject.h"
 #include "framework/core/UFieldType.h"
@@ -34,11 +36,22 @@ public:
         Q_UNUSED(number);
         return true;
     }
-    QString NumberLiteral(const QString& number) const { return KeepsNumber(number) ? number : StringLiteral(number); }
+    // The literal of a plain number: the number, or a string literal of it
+    // when the database would not keep it.
+    virtual QString NumberLiteral(const QString& number) const {
+        return KeepsNumber(number) ? number : StringLiteral(number);
+    }
+    // A plain number (IsSqlNumber) without its exponent, every digit as
+    // written ("1.50e3" gives "1500", "-2.5e-3" "-0.0025"); empty when that
+    // takes more than maxDigits digits.
+    static QString PlainDecimal(const QString& number, int maxDigits);
+    // Whether the database reads an empty string literal as null (Oracle).
+    virtual bool EmptyTextIsNull() const { return false; }
     virtual bool CapabilityA() const { return true; }
     virtual int GetBatchRowCount() const { return 1000; }
     // The insert-or-update statement; the values stand at the columns' positions.
-    // Raises when the key is not among the columns (ignoring case).
+    // The key is the column KeyIndex finds, written with the column's own name;
+    // raises when KeyIndex does.
     virtual QString GetUpsertSql(const QString& schema, const QString& table, const QString& key,
                                  const QStringList& columns, const QStringList& values) const;
     virtual QString GetParamExpr(const QString& paramName, const QString& columnType) const;
@@ -46,6 +59,11 @@ public:
     virtual QString GetCurrentDateKeyword() const { return QString(); }
     virtual bool UseStringToDateFunction() const;
     virtual QString GetStringToDateFunction(TFieldType fieldType) const;
+    // The expression that reads value (an expression) with the database form
+    // of a date format: function(value,'form').
+    virtual QString StringToDateExpr(const QString& function, const QString& value, const QString& form) const {
+        return function + QLatin1Char('(') + value + QLatin1Char(',') + StringLiteral(form) + QLatin1Char(')');
+    }
     // The instant a date-time with an offset from UTC names, as an expression
     // of the database (seen in the session's time zone where the database has
     // one); empty when its dates hold no time zone. Raises, with the reason,
@@ -53,6 +71,27 @@ public:
     virtual QString InstantExpr(const TZonedTime& time) const {
         Q_UNUSED(time);
         return QString();
+    }
+    // The literal of a date and time read from a value (whole seconds in time,
+    // the digits after them as written in fraction), in a form the database
+    // reads one way only, whatever its session's settings; hasDate and
+    // hasTime say which parts the value holds. Empty where the value goes to
+    // the dialect's string-to-date function or date parser as text instead.
+    virtual QString DateTimeLiteral(const QDate& date, const QTime& time, const QString& fraction, bool hasDate,
+                                    bool hasTime) const {
+        Q_UNUSED(date);
+        Q_UNUSED(time);
+        Q_UNUSED(fraction);
+        Q_UNUSED(hasDate);
+        Q_UNUSED(hasTime);
+        return QString();
+    }
+    // The null of an upsert's column of a database type (empty when unknown)
+    // and a field type that stands for its kind of values.
+    virtual QString UpsertNull(const QString& columnType, TFieldType kind) const {
+        Q_UNUSED(columnType);
+        Q_UNUSED(kind);
+        return QStringLiteral("null");
     }
     virtual QString GetCurrentTimeSql() const { return QString(); }
     virtual QString LimitRows(const QString& query, int count) const;
@@ -80,11 +119,23 @@ protected:
     // open + name with every close doubled + close, after the checks above.
     static QString QuoteWith(const QString& name, QChar open, QChar close);
     static void CheckName(const QString& name);
-    // Position of the key among the columns (ignoring case); raises when absent.
+    // Position of the key among the columns: the column of exactly its name,
+    // else the one column of its name ignoring case; raises when there is
+    // none, or more than one ignoring case and none exactly.
     static int KeyIndex(const QString& key, const QStringList& columns);
-    static bool IsKey(const QString& column, const QString& key);
     // Raises when the key is the only column (the update list would be empty).
     static void CheckHasNonKeyColumn(const QString& key, const QStringList& columns);
+    // An update of the rows whose key matches, then an insert of the record
+    // where none does: "UPDATE QN SET ... WHERE QK=v;" CRLF "INSERT INTO QN
+    // (...) SELECT ..." + fromNothing + " WHERE NOT EXISTS (SELECT 1 FROM QN
+    // WHERE QK=v)". The columns the values do not name stay as they are.
+    QString UpdateThenInsertSql(const QString& schema, const QString& table, const QString& key,
+                                const QStringList& columns, const QStringList& values,
+                                const QString& fromNothing) const;
+    // "yyyy-mm-dd", "hh:mi:ss" or both with separator between them, then "."
+    // and at most maxDigits fraction digits when there are any.
+    static QString IsoDateTime(const QDate& date, const QTime& time, const QString& fraction, bool hasDate,
+                               bool hasTime, const QString& separator, int maxDigits);
     // Text after the first lower-case "select", after "select top n".
     static QString SelectTop(const QString& query, int count);
 };

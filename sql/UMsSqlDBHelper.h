@@ -20,6 +20,13 @@ public:
         return GetParamExpr(paramName, columnType);
     }
     bool UseStringToDateFunction() const override { return false; }
+    // Forms that no DATEFORMAT or LANGUAGE setting reads otherwise: 'yyyymmdd'
+    // for a date, 'yyyy-mm-ddThh:mi:ss.fff' (ISO 8601) for a date and time,
+    // 'hh:mi:ss' for a time. A fraction of more than three digits, which
+    // datetime refuses, goes through datetime2 (seven digits; a datetime
+    // column rounds it).
+    QString DateTimeLiteral(const QDate& date, const QTime& time, const QString& fraction, bool hasDate,
+                            bool hasTime) const override;
     // The text of a datetimeoffset: the clock as written and its offset.
     QString InstantExpr(const TZonedTime& time) const override {
         return StringLiteral(time.ClockText(7) + QLatin1Char(' ') + time.OffsetText());

@@ -45,19 +45,17 @@ QString TMysqlDBHelper::StringLiteral(const QString& text) const {
 
 QString TMysqlDBHelper::GetUpsertSql(const QString& schema, const QString& table, const QString& key,
                                      const QStringList& columns, const QStringList& values) const {
-    KeyIndex(key, columns);
-    CheckHasNonKeyColumn(key, columns);
-    QStringList quoted, sets;
-    for (int i = 0; i < columns.size(); ++i) {
-        quoted << QuoteName(columns[i]);
-        if (!IsKey(columns[i], key))
-            sets << quoted.last() + QLatin1Char('=') + values.value(i);
-    }
-    const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("INSERT INTO ") + GetQualifiedName(schema, table) + QStringLiteral(" (") +
-           quoted.join(QLatin1Char(',')) + QStringLiteral(")") + crlf + QStringLiteral("VALUES (") +
-           values.join(QLatin1Char(',')) + QStringLiteral(")") + crlf + QStringLiteral("ON DUPLICATE KEY UPDATE ") +
-           sets.join(QLatin1Char(','));
+    return UpdateThenInsertSql(schema, table, key, columns, values, QStringLiteral(" FROM DUAL"));
+}
+
+QString TMysqlDBHelper::NumberLiteral(const QString& number) const {
+    if (KeepsNumber(number))
+        return number;
+    const QString plain = PlainDecimal(number, 65);
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    if (plain.isEmpty() || (point >= 0 && plain.size() - point - 1 > 30))
+        return number;
+    return plain;
 }
 
 bool TMysqlDBHelper::CanCountRecords(TObject*, const QString& query) const {

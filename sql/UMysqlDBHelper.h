@@ -1,7 +1,9 @@
 #pragma once
 #include "sql/UDBHelper.h"
 
-// MySQL and MariaDB: names in backquotes, ON DUPLICATE KEY upserts, str_to_date.
+// MySQL and MariaDB: names in backquotes, upserts as an update and an insert
+// where no row has the key (ON DUPLICATE KEY would go by any unique index,
+// and by none for a key without one), str_to_date.
 class TMysqlDBHelper : public TDBHelper {
     QUORLANE_CLASS(TMysqlDBHelper)
 public:
@@ -16,6 +18,14 @@ public:
     // return goes the same way (CHAR(13 ...)): the mysql client drops a CR that
     // ends a line of its input, even inside a literal.
     QString StringLiteral(const QString& text) const override;
+    // A number with an exponent is read as a double: it goes as a plain
+    // decimal of every digit (an exact value) where that has at most 65
+    // digits and 30 after the point, DECIMAL's limits.
+    bool KeepsNumber(const QString& number) const override {
+        return !number.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+    }
+    bool KeepsNumber(QByteArrayView number) const override { return !number.contains('e') && !number.contains('E'); }
+    QString NumberLiteral(const QString& number) const override;
     int GetBatchRowCount() const override { return 50; }
     QString GetUpsertSql(const QString& schema, const QString& table, const QString& key, const QStringList& columns,
                          const QStringList& values) const override;

@@ -10,12 +10,12 @@ QString TOracleDBHelper::GetUpsertSql(const QString& schema, const QString& tabl
     QStringList quoted, sets;
     for (int i = 0; i < columns.size(); ++i) {
         quoted << QuoteName(columns[i]);
-        if (!IsKey(columns[i], key))
+        if (i != k)
             sets << quoted.last() + QLatin1Char('=') + values.value(i);
     }
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("MERGE INTO ") + GetQualifiedName(schema, table) + QStringLiteral(" USING dual ON (") +
-           QuoteName(key) + QLatin1Char('=') + values.value(k) + QStringLiteral(")") + crlf +
+           quoted[k] + QLatin1Char('=') + values.value(k) + QStringLiteral(")") + crlf +
            QStringLiteral("WHEN MATCHED THEN UPDATE SET ") + sets.join(QLatin1Char(',')) + crlf +
            QStringLiteral("WHEN NOT MATCHED THEN INSERT (") + quoted.join(QLatin1Char(',')) + QStringLiteral(")") +
            crlf + QStringLiteral("VALUES (") + values.join(QLatin1Char(',')) + QStringLiteral(")");

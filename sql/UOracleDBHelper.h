@@ -10,6 +10,7 @@ public:
         return QuoteWith(name, QLatin1Char('"'), QLatin1Char('"'));
     }
     bool QuotedNamesKeepCase() const override { return true; }
+    bool EmptyTextIsNull() const override { return true; }
     QString GetUpsertSql(const QString& schema, const QString& table, const QString& key, const QStringList& columns,
                          const QStringList& values) const override;
     QString GetCurrentDateKeyword() const override { return QStringLiteral("sysdate"); }

@@ -37,23 +37,17 @@ QString TOracleDateFormatParser::GetSqlDateFormat(const QString& format, TFieldT
     r.replace(QLatin1String("EXCEL DATETIME"), QLatin1String("YYYY-MM-DD HH24:MI:SS"));
     r.replace(QLatin1String("EXCEL DATE"), QLatin1String("YYYY-MM-DD"));
     r.replace(QLatin1String("EXCEL TIME"), QLatin1String("HH24:MI:SS"));
-    const QString dateForm = QStringLiteral("YYYY-MM-DD HH24:MI:SS");
-    const QString stampForm = QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF6");
-    auto wrap = [](const QString& inner, const QString& fn, const QString& form) {
-        return fn + QStringLiteral("(to_char(") + inner + QStringLiteral(",'") + form + QStringLiteral("'),'") + form +
-               QStringLiteral("')");
-    };
+    // A time stamp keeps the fraction; a DATE column drops it as it stores the value.
+    const QString stampForm = QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF9");
     if (r.contains(QLatin1String("TZH:TZM"))) {
         if (fieldType == ftTimeStampOffset)
             return r;
         const QString inner = QStringLiteral("TO_TIMESTAMP_TZ(ParamName,'") + Quoted(r) + QStringLiteral("')");
-        return fieldType == ftTimeStamp ? wrap(inner, QStringLiteral("TO_TIMESTAMP"), stampForm)
-                                        : wrap(inner, QStringLiteral("TO_DATE"), dateForm);
+        return QStringLiteral("TO_TIMESTAMP(to_char(") + inner + QStringLiteral(",'") + stampForm +
+               QStringLiteral("'),'") + stampForm + QStringLiteral("')");
     }
-    if (r.contains(QLatin1String("FF")) && fieldType != ftTimeStamp) {
-        const QString inner = QStringLiteral("TO_TIMESTAMP(ParamName,'") + Quoted(r) + QStringLiteral("')");
-        return wrap(inner, QStringLiteral("TO_DATE"), dateForm);
-    }
+    if (r.contains(QLatin1String("FF")) && fieldType != ftTimeStamp)
+        return QStringLiteral("TO_TIMESTAMP(ParamName,'") + Quoted(r) + QStringLiteral("')");
     return r;
 }
 

@@ -18,14 +18,19 @@ QString TPostgresDBHelper::GetUpsertSql(const QString& schema, const QString& ta
     QStringList quoted, sets;
     for (int i = 0; i < columns.size(); ++i) {
         quoted << QuoteName(columns[i]);
-        if (!IsKey(columns[i], key))
+        if (i != k)
             sets << quoted.last() + QLatin1Char('=') + values.value(i);
     }
     return QStringLiteral("WITH upsert AS (UPDATE ") + qn + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
-           QStringLiteral(" WHERE ") + QuoteName(key) + QLatin1Char('=') + values.value(k) +
+           QStringLiteral(" WHERE ") + quoted[k] + QLatin1Char('=') + values.value(k) +
            QStringLiteral(" RETURNING *)\r\nINSERT INTO ") + qn + QStringLiteral(" (") + quoted.join(QLatin1Char(',')) +
            QStringLiteral(") SELECT ") + values.join(QLatin1Char(',')) +
            QStringLiteral(" WHERE NOT EXISTS (SELECT * FROM upsert)");
+}
+
+QString TPostgresDBHelper::StringToDateExpr(const QString& function, const QString& value, const QString& form) const {
+    return QStringLiteral("(") + function + QLatin1Char('(') + value + QStringLiteral("||' +00',") +
+           StringLiteral(form + QStringLiteral(" TZH")) + QStringLiteral(") AT TIME ZONE 'UTC')");
 }
 
 QString TPostgresDBHelper::InstantExpr(const TZonedTime& time) const {

@@ -19,6 +19,10 @@ public:
                          const QStringList& values) const override;
     bool UseStringToDateFunction() const override { return true; }
     QString GetStringToDateFunction(TFieldType) const override { return QStringLiteral("to_timestamp"); }
+    // A time without zone: to_timestamp reads the clock at offset 0 ("+00"
+    // after the value, TZH after the form) and AT TIME ZONE 'UTC' gives that
+    // clock as a timestamp without time zone, whatever the session's zone.
+    QString StringToDateExpr(const QString& function, const QString& value, const QString& form) const override;
     // to_timestamp with TZH:TZM: a timestamp with time zone.
     QString InstantExpr(const TZonedTime& time) const override;
     QString GetCurrentTimeSql() const override { return QStringLiteral("select now()"); }

@@ -94,7 +94,32 @@ bool IsSqlNumberOf(const Text& text) {
     }
     return i == n;
 }
+
+template <typename Text>
+bool HasLeadingZeroOf(const Text& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && UnitOf(text[i]) == u' ')
+        ++i;
+    if (i < n && (UnitOf(text[i]) == u'+' || UnitOf(text[i]) == u'-'))
+        ++i;
+    return i + 1 < n && UnitOf(text[i]) == u'0' && UnitOf(text[i + 1]) >= u'0' && UnitOf(text[i + 1]) <= u'9';
+}
 }  // namespace
+
+namespace {
+// Whether some value of a sample column is a code with a leading zero.
+bool SampleHasLeadingZero(const TSampleRows& rows, int column) {
+    for (const QStringList& row : rows)
+        if (HasLeadingZero(row.value(column)))
+            return true;
+    return false;
+}
+}  // namespace
+
+bool HasLeadingZero(const QString& text) { return HasLeadingZeroOf(text); }
+
+bool HasLeadingZero(QByteArrayView text) { return HasLeadingZeroOf(text); }
 
 bool IsSqlNumber(const QString& text) { return IsSqlNumberOf(text); }
 
@@ -126,6 +151,15 @@ void TSqlCreator::ReadSourceSample(const TSampleRows& rows) {
         return;
     FTableStruct->ReadSourceSampleForToFile(rows);
     FDateColumns = FTableStruct->DateColumnNames();
+    // A column of codes with leading zeros ("007", "02134") is text.
+    const QStringList columns = FTableStruct->GetColumnNames();
+    const QStringList numeric = FTableStruct->NumberColumnNames();
+    FTableStruct->ClearNumberColumns();
+    for (const QString& name : numeric) {
+        const int at = int(columns.indexOf(name));
+        if (at < 0 || !SampleHasLeadingZero(rows, at))
+            FTableStruct->AddNumberColumn(name);
+    }
 }
 
 void TSqlCreator::Prepare() {
@@ -184,6 +218,13 @@ void TSqlCreator::Prepare() {
         if (c.Kind == ckDate)
             BuildDateExpr(c, FParamNames[i]);
     }
+    FKeyIndex = KeyColumn();
+    if (FKeyIndex >= 0 && FTableStruct->LoadMode.compare(QLatin1String("upsert"), Qt::CaseInsensitive) == 0)
+        for (TColumn& c : FColumns) {
+            static const TFieldType kKinds[] = {ftString, ftDateTime, ftFloat, ftBoolean, ftMemo};
+            c.Null = FDBHelper->UpsertNull(FTableStruct->ColumnTypes().Value(c.Name),
+                                           c.FieldType != ftUnknown ? c.FieldType : kKinds[c.Kind]);
+        }
     FTemplate = TSqlTemplate::Parse(MarkedTemplate());
 
     // How the dialect writes texts without escaped characters, for AppendValueUtf8.
@@ -197,6 +238,37 @@ void TSqlCreator::Prepare() {
         if (FDBHelper->StringLiteral(e) == open + e + QLatin1Char('\'') &&
             FDBHelper->StringLiteral(e + QLatin1Char('\'')) == open + e + QStringLiteral("'''"))
             FNonAsciiOpen = open.toLatin1();
+}
+
+// The update key's column in Update and Upsert mode, -1 in the others: the
+// column of exactly the key's name, else the one column of its name ignoring
+// case.
+int TSqlCreator::KeyColumn() const {
+    const QString mode = FTableStruct->LoadMode.toLower();
+    const bool update = mode == QLatin1String("update");
+    if (!update && mode != QLatin1String("upsert"))
+        return -1;
+    const QString& key = FTableStruct->UpdateKey;
+    if (key.trimmed().isEmpty())
+        throw Exception(update ? QStringLiteral("Update mode needs an update key (DestUpdateKey)")
+                               : QStringLiteral("Upsert mode needs an update key (DestUpdateKey)"));
+    for (int i = 0; i < int(FColumns.size()); ++i)
+        if (FColumns[size_t(i)].Name == key)
+            return i;
+    int found = -1;
+    for (int i = 0; i < int(FColumns.size()); ++i) {
+        const QString& name = FColumns[size_t(i)].Name;
+        if (name.compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found >= 0)
+            throw Exception(QStringLiteral("The update key \"%1\" names no column exactly and more than one "
+                                           "ignoring case (\"%2\", \"%3\")")
+                                .arg(key, FColumns[size_t(found)].Name, name));
+        found = i;
+    }
+    if (found < 0)
+        throw Exception(QStringLiteral("The update key \"%1\" is not among the destination columns").arg(key));
+    return found;
 }
 
 // A name the database would take for an earlier column's is numbered, and the
@@ -241,18 +313,20 @@ void TSqlCreator::BuildDateExpr(TColumn& c, const QString& param) {
             QStringLiteral("The date format of column \"%1\" holds a character that can not be written").arg(c.Name));
     if (form.trimmed().isEmpty() || form.compare(QLatin1String("auto detect"), Qt::CaseInsensitive) == 0)
         return;
-    const qsizetype at = form.indexOf(QLatin1String("ParamName"));
-    if (at >= 0) {
-        c.Prefix = form.left(at);
-        c.Suffix = form.mid(at + 9);
+    const qsizetype name = form.indexOf(QLatin1String("ParamName"));
+    if (name >= 0) {
+        c.Prefix = form.left(name);
+        c.Suffix = form.mid(name + 9);
         return;
     }
     const QString function = FDBHelper->GetStringToDateFunction(type);
     if (function.isEmpty())
         return;
-    Q_UNUSED(param);
-    c.Prefix = function + QLatin1Char('(');
-    c.Suffix = QLatin1Char(',') + FDBHelper->StringLiteral(form) + QLatin1Char(')');
+    const QString reference = QLatin1Char(':') + param;
+    const QString expr = FDBHelper->StringToDateExpr(function, reference, form);
+    const qsizetype at = expr.indexOf(reference);
+    c.Prefix = expr.left(at);
+    c.Suffix = expr.mid(at + reference.size());
 }
 
 QString TSqlCreator::MarkedTemplate() const {
@@ -262,34 +336,24 @@ QString TSqlCreator::MarkedTemplate() const {
         names << FDBHelper->QuoteName(FColumns[size_t(i)].SqlName);
         marks << TSqlTemplate::SlotMark(i);
     }
-    const QString mode = FTableStruct->LoadMode.toLower();
     const QString& key = FTableStruct->UpdateKey;
-    if (mode == QLatin1String("update")) {
-        if (key.trimmed().isEmpty())
-            throw Exception(QStringLiteral("Update mode needs an update key (DestUpdateKey)"));
+    if (FKeyIndex >= 0 && FTableStruct->LoadMode.compare(QLatin1String("update"), Qt::CaseInsensitive) == 0) {
         QStringList sets;
-        int keyIndex = -1;
-        for (int i = 0; i < names.size(); ++i) {
-            if (FColumns[size_t(i)].SqlName.compare(key, Qt::CaseInsensitive) == 0)
-                keyIndex = i;
-            else
+        for (int i = 0; i < names.size(); ++i)
+            if (i != FKeyIndex)
                 sets << names[i] + QLatin1Char('=') + marks[i];
-        }
-        if (keyIndex < 0)
-            throw Exception(QStringLiteral("The update key \"%1\" is not among the destination columns").arg(key));
         if (sets.isEmpty())
             throw Exception(
                 QStringLiteral("The update key \"%1\" is the only column: there is nothing to update").arg(key));
         return QStringLiteral("update ") + qn + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) + kCrLf +
-               QStringLiteral("where ") + names[keyIndex] + QLatin1Char('=') + marks[keyIndex] + QLatin1Char(' ');
+               QStringLiteral("where ") + names[FKeyIndex] + QLatin1Char('=') + marks[FKeyIndex] + QLatin1Char(' ');
     }
-    if (mode == QLatin1String("upsert")) {
-        if (key.trimmed().isEmpty())
-            throw Exception(QStringLiteral("Upsert mode needs an update key (DestUpdateKey)"));
+    if (FKeyIndex >= 0) {
         QStringList columns;
         for (const TColumn& c : FColumns)
             columns << c.SqlName;
-        return FDBHelper->GetUpsertSql(FTableStruct->Schema, FTableStruct->TableName, key, columns, marks);
+        return FDBHelper->GetUpsertSql(FTableStruct->Schema, FTableStruct->TableName,
+                                       FColumns[size_t(FKeyIndex)].SqlName, columns, marks);
     }
     return QStringLiteral("insert into ") + qn + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
            QStringLiteral(") ") + kCrLf + QStringLiteral("  values (") + marks.join(QLatin1Char(',')) +
@@ -319,12 +383,25 @@ QString TSqlCreator::ValueExpr(int index, const QString& value) {
     const QString v = c.HasNullIf && value.compare(c.NullIf, Qt::CaseInsensitive) == 0 ? kNull : value;
     QString literal;
     switch (c.Kind) {
-    case ckDate: return DateExpr(c, v);
+    case ckDate: literal = DateExpr(c, v); break;
     case ckBoolean: literal = BooleanExpr(c, value); break;
     case ckNumber: literal = NumberExpr(c, v); break;
     default: literal = v == kNull ? kNull : FDBHelper->StringLiteral(v);
     }
-    return c.Prefix + literal + c.Suffix;
+    if (index == FKeyIndex && (literal == kNull || (FDBHelper->EmptyTextIsNull() && literal == QLatin1String("''"))))
+        NullKey(c, value);
+    if (literal == kNull) {
+        if (c.Null != kNull)
+            return c.Null;
+    }
+    return c.Kind == ckDate ? literal : c.Prefix + literal + c.Suffix;
+}
+
+// "where k=null" matches no row: an update would do nothing and an upsert
+// would add a row at every run.
+void TSqlCreator::NullKey(const TColumn& c, const QString& value) {
+    throw Exception(QStringLiteral("The value \"%1\" of the update key column \"%2\" is null, which matches no row")
+                        .arg(value, c.Name));
 }
 
 void TSqlCreator::SetValue(TSqlStatement& statement, int column, const QString& value) {
@@ -335,12 +412,12 @@ bool TSqlCreator::AppendValueUtf8(int index, QByteArrayView value, QByteArray& o
     if (index < 0 || size_t(index) >= FColumns.size())
         return false;
     const TColumn& c = FColumns[size_t(index)];
-    if (c.HasNullIf || !c.Prefix.isEmpty() || !c.Suffix.isEmpty())
+    if (c.HasNullIf || !c.Prefix.isEmpty() || !c.Suffix.isEmpty() || index == FKeyIndex || c.Null != kNull)
         return false;
     switch (c.Kind) {
     case ckNumber:
         // NumberExpr's common case.
-        if (c.NumberFormat != nfNormal || !IsSqlNumber(value) ||
+        if (c.NumberFormat != nfNormal || !IsSqlNumber(value) || HasLeadingZero(value) ||
             FNumberParser->ImportDecimalSeparator == QLatin1Char(',') || !FDBHelper->KeepsNumber(value))
             return false;
         out.append(value);
@@ -402,10 +479,40 @@ QString TSqlCreator::DateExpr(const TColumn& c, const QString& value) const {
     // Converted first, escaped last: the rewrite never cuts into an escape.
     TDateFormatParser* parser = FTableStruct->GetDateParser();
     const QString mask = PlainValueMask(c, v);
+    const QString literal = DateLiteral(c, v, mask);
+    if (!literal.isEmpty())
+        return c.Prefix + literal + c.Suffix;
     // A column of a zone's format rewrites a value without one by the format without it.
     const bool ownMask = mask.isEmpty() || mask == parser->MaskOfDBFormat(c.DateFormat);
     const QString converted = parser->ConvertValue(v, ownMask ? c.DateFormat : mask);
     return c.Prefix + FDBHelper->StringLiteral(converted) + c.Suffix;
+}
+
+// The dialect's own literal of the date the value names, read with the mask
+// (or its own format without one); empty when the dialect has none or the
+// value reads as no date and time.
+QString TSqlCreator::DateLiteral(const TColumn& c, const QString& value, const QString& mask) const {
+    TDateFormatParser* parser = FTableStruct->GetDateParser();
+    if (FDBHelper->DateTimeLiteral(QDate(2000, 1, 1), QTime(0, 0), QString(), true, false).isEmpty())
+        return QString();
+    const QString given = mask.isEmpty() ? parser->ValueFormat(value) : mask;
+    const QString format = given.toLower();
+    const bool hasDate = format.contains(QLatin1String("yy")) || format.contains(QLatin1String("dd")) ||
+                         format.contains(QLatin1String("mon"));
+    const bool hasTime = format.contains(QLatin1String("hh")) || format.contains(QLatin1String("mi"));
+    if (format.startsWith(QLatin1String("excel")) || (!hasDate && !hasTime))
+        return QString();
+    QString fraction;
+    std::optional<QDateTime> at;
+    try {
+        at = parser->ParseDateTime(value, given, &fraction);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("The value \"%1\" of the date column \"%2\" is no date: %3")
+                            .arg(value, c.Name, e.Message()));
+    }
+    if (!at)
+        return QString();
+    return FDBHelper->DateTimeLiteral(at->date(), at->time(), fraction, hasDate, hasTime);
 }
 
 // A value without a zone is read with the column's own format: one that does
@@ -469,6 +576,8 @@ QString TSqlCreator::ParseNumber(TColumn& c, const QString& text, bool* isNumber
 }
 
 QString TSqlCreator::NumberExpr(TColumn& c, const QString& value) {
+    if (HasLeadingZero(value))
+        return FDBHelper->StringLiteral(value);
     // The common case: a plain number in a column already read as plain numbers.
     if (c.NumberFormat == nfNormal && IsSqlNumber(value) && FNumberParser->ImportDecimalSeparator != QLatin1Char(','))
         return FDBHelper->NumberLiteral(value);

@@ -74,10 +74,13 @@ private:
         QString Suffix;
         QString NullIf;
         bool HasNullIf = false;
+        QString Null = QStringLiteral("null");  // the expression of a null (typed in a DB2 upsert)
         TNumberFormat NumberFormat = nfUndefined;
     };
 
     void Prepare();
+    int KeyColumn() const;
+    [[noreturn]] static void NullKey(const TColumn& column, const QString& value);
     static void LogRenamedColumn(int index, const TColumn& column);
     void BuildParamExpr(TColumn& column, const QString& param);
     void BuildDateExpr(TColumn& column, const QString& param);
@@ -85,6 +88,7 @@ private:
     QString DateExpr(const TColumn& column, const QString& value) const;
     std::optional<TZonedTime> ZonedValue(const TColumn& column, const QString& value) const;
     QString PlainValueMask(const TColumn& column, const QString& value) const;
+    QString DateLiteral(const TColumn& column, const QString& value, const QString& mask) const;
     QString InstantExpr(const TColumn& column, const QString& value, const TZonedTime& time) const;
     QString NumberExpr(TColumn& column, const QString& value);
     QString BooleanExpr(TColumn& column, const QString& value);
@@ -98,6 +102,7 @@ private:
     QStringList FSourceNumericColumns;
     QStringList FDateColumns;
     std::vector<TColumn> FColumns;
+    int FKeyIndex = -1;  // the update key's column in Update and Upsert mode
     TSqlTemplate FTemplate;
     // How the dialect writes a text free of escaped characters: quotes
     // doubled between these; false when it does otherwise.
@@ -109,3 +114,8 @@ private:
 // [+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?
 bool IsSqlNumber(const QString& text);
 bool IsSqlNumber(QByteArrayView text);
+// True for a code such as "007" or "-02.5": a "0" followed by a digit, after
+// any blanks and sign. Such a value is never written as a number ("0" and
+// "0.5" are numbers).
+bool HasLeadingZero(const QString& text);
+bool HasLeadingZero(QByteArrayView text);

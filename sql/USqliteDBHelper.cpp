@@ -105,11 +105,5 @@ QString TSqliteDBHelper::StringLiteral(const QString& text) const {
 
 QString TSqliteDBHelper::GetUpsertSql(const QString& schema, const QString& table, const QString& key,
                                       const QStringList& columns, const QStringList& values) const {
-    KeyIndex(key, columns);
-    QStringList quoted;
-    for (const QString& c : columns)
-        quoted << QuoteName(c);
-    return QStringLiteral("INSERT OR REPLACE INTO ") + GetQualifiedName(schema, table) + QStringLiteral(" (") +
-           quoted.join(QLatin1Char(',')) + QStringLiteral(")\r\nVALUES (") + values.join(QLatin1Char(',')) +
-           QLatin1Char(')');
+    return UpdateThenInsertSql(schema, table, key, columns, values, QString());
 }

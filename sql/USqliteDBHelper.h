@@ -2,7 +2,7 @@
 #include "sql/UDBHelper.h"
 
 // SQLite: names in square brackets, or in double quotes when they hold "]";
-// INSERT OR REPLACE upserts; dates stay text.
+// upserts as an update and an insert where no row has the key; dates stay text.
 class TSqliteDBHelper : public TDBHelper {
     QUORLANE_CLASS(TSqliteDBHelper)
 public:

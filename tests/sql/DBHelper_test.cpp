@@ -124,14 +124,18 @@ TEST(DBHelper, UpsertShapes) {
     const QStringList cols = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("k")};
     const QStringList vals = {QStringLiteral(":p_a_0"), QStringLiteral(":p_b_0"), QStringLiteral(":p_k_0")};
     EXPECT_EQ(Helper("MySQL")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("k"), cols, vals),
-              "INSERT INTO `T` (`a`,`b`,`k`)\r\nVALUES (:p_a_0,:p_b_0,:p_k_0)\r\n"
-              "ON DUPLICATE KEY UPDATE `a`=:p_a_0,`b`=:p_b_0");
+              "UPDATE `T` SET `a`=:p_a_0,`b`=:p_b_0 WHERE `k`=:p_k_0;\r\n"
+              "INSERT INTO `T` (`a`,`b`,`k`) SELECT :p_a_0,:p_b_0,:p_k_0 FROM DUAL "
+              "WHERE NOT EXISTS (SELECT 1 FROM `T` WHERE `k`=:p_k_0)");
+    // The key is written with the column's own name.
     EXPECT_EQ(
         Helper("PostgreSQL")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("K"), cols, vals),
-        "WITH upsert AS (UPDATE \"T\" SET \"a\"=:p_a_0,\"b\"=:p_b_0 WHERE \"K\"=:p_k_0 RETURNING *)\r\n"
+        "WITH upsert AS (UPDATE \"T\" SET \"a\"=:p_a_0,\"b\"=:p_b_0 WHERE \"k\"=:p_k_0 RETURNING *)\r\n"
         "INSERT INTO \"T\" (\"a\",\"b\",\"k\") SELECT :p_a_0,:p_b_0,:p_k_0 WHERE NOT EXISTS (SELECT * FROM upsert)");
     EXPECT_EQ(Helper("SQLite")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("k"), cols, vals),
-              "INSERT OR REPLACE INTO [T] ([a],[b],[k])\r\nVALUES (:p_a_0,:p_b_0,:p_k_0)");
+              "UPDATE [T] SET [a]=:p_a_0,[b]=:p_b_0 WHERE [k]=:p_k_0;\r\n"
+              "INSERT INTO [T] ([a],[b],[k]) SELECT :p_a_0,:p_b_0,:p_k_0 "
+              "WHERE NOT EXISTS (SELECT 1 FROM [T] WHERE [k]=:p_k_0)");
     EXPECT_EQ(
         Helper("Oracle")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("k"), cols, vals),
         "MERGE INTO \"T\" USING dual ON (\"k\"=:p_k_0)\r\nWHEN MATCHED THEN UPDATE SET \"a\"=:p_a_0,\"b\"=:p_b_0\r\n"
@@ -149,6 +153,42 @@ TEST(DBHelper, UpsertShapes) {
         "WHEN NOT MATCHED THEN\r\n\tINSERT (\"a\",\"b\",\"k\")\r\n\tVALUES (merge.\"a\",merge.\"b\",merge.\"k\")");
 }
 
+// With columns id and ID the key is the column of exactly its name, else the
+// one column of its name ignoring case, written with the column's own name:
+// never the other column, never the key's spelling.
+TEST(DBHelper, UpsertKeyIsTheColumnOfExactlyItsName) {
+    const QStringList cols = {QStringLiteral("id"), QStringLiteral("ID"), QStringLiteral("Name")};
+    const QStringList vals = {QStringLiteral(":a"), QStringLiteral(":b"), QStringLiteral(":c")};
+    struct Case {
+        const char* type;
+        const char* key;
+        const char* where;  // the key's condition in the statement
+        const char* set;    // what the update sets
+    };
+    const Case cases[] = {
+        {"PostgreSQL", "ID", "WHERE \"ID\"=:b", "SET \"id\"=:a,\"Name\"=:c WHERE"},
+        {"PostgreSQL", "id", "WHERE \"id\"=:a", "SET \"ID\"=:b,\"Name\"=:c WHERE"},
+        {"PostgreSQL", "name", "WHERE \"Name\"=:c", "SET \"id\"=:a,\"ID\"=:b WHERE"},
+        {"SQLite", "ID", "WHERE [ID]=:b", "SET [id]=:a,[Name]=:c WHERE"},
+        {"MySQL", "id", "WHERE `id`=:a", "SET `ID`=:b,`Name`=:c WHERE"},
+        {"Oracle", "ID", "ON (\"ID\"=:b)", "SET \"id\"=:a,\"Name\"=:c\r\n"},
+        {"SQL Server", "NAME", "where [Name]=:c", "set [id]=:a,[ID]=:b,[Name]=:c where"},
+        {"DB2", "ID", "ON tab.\"ID\" = merge.\"ID\"", "UPDATE SET tab.\"id\"=merge.\"id\""},
+    };
+    for (const Case& c : cases) {
+        const QString sql =
+            Helper(c.type)->GetUpsertSql(QString(), QStringLiteral("T"), QString::fromLatin1(c.key), cols, vals);
+        EXPECT_TRUE(sql.contains(QString::fromLatin1(c.where))) << c.type << " " << c.key << ": " << sql.toStdString();
+        EXPECT_TRUE(sql.contains(QString::fromLatin1(c.set))) << c.type << " " << c.key << ": " << sql.toStdString();
+    }
+    for (const char* type : {"PostgreSQL", "SQLite", "DB2"})
+        EXPECT_EQ(ExceptionMessage([&] {
+                      Helper(type)->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("Id"), cols, vals);
+                  }),
+                  "The update key \"Id\" names no column exactly and more than one ignoring case (\"id\", \"ID\")")
+            << type;
+}
+
 TEST(DBHelper, UpsertRefusesAMissingKeyAnEmptyUpdateListAndAccess) {
     const QStringList cols = {QStringLiteral("a")};
     const QStringList vals = {QStringLiteral(":p_a_0")};
@@ -158,7 +198,7 @@ TEST(DBHelper, UpsertRefusesAMissingKeyAnEmptyUpdateListAndAccess) {
                   }),
                   "The update key \"id\" is not among the destination columns")
             << type;
-    for (const char* type : {"MySQL", "Oracle", "PostgreSQL"})
+    for (const char* type : {"MySQL", "Oracle", "PostgreSQL", "SQLite"})
         EXPECT_EQ(ExceptionMessage([&] {
                       Helper(type)->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("A"), cols, vals);
                   }),
@@ -203,4 +243,58 @@ TEST(DBHelper, MysqlAdjustsLongVarcharsAndCountsSimpleQueries) {
     EXPECT_EQ(types[1], "c1=text");
     EXPECT_TRUE(Helper("MySQL")->CanCountRecords(nullptr, QStringLiteral("select * from t")));
     EXPECT_FALSE(Helper("MySQL")->CanCountRecords(nullptr, QStringLiteral("select a, count(*) from t group by a")));
+}
+
+// T-SQL drops a backslash just before a line break inside a literal, with the
+// break: no literal holds one, and the pieces join (as varchar(max), never
+// cut at 8000 bytes) to the text.
+TEST(DBHelper, SqlServerKeepsABackslashBeforeALineBreak) {
+    const struct {
+        const char* text;
+        const char* literal;
+    } cases[] = {
+        {"x\\\r\ny", "CAST('x\\' AS varchar(max))+'\r\ny'"},
+        {"x\\\ny\\\rz", "CAST('x\\' AS varchar(max))+'\ny\\'+'\rz'"},
+        {"it's\\\n\xc3\xa9", "CAST(N'it''s\\' AS nvarchar(max))+N'\n\xc3\xa9'"},
+        {"a\\b\r\n\\", "'a\\b\r\n\\'"},
+        {"\\\\\n", "CAST('\\\\' AS varchar(max))+'\n'"},
+    };
+    for (const auto& c : cases) {
+        const QString literal = Helper("SQL Server")->StringLiteral(QString::fromUtf8(c.text));
+        EXPECT_EQ(literal, QString::fromUtf8(c.literal)) << c.text;
+        // The engine's rule: inside '...' no backslash stands before CR or LF.
+        bool inside = false;
+        for (qsizetype i = 0; i < literal.size(); ++i) {
+            if (literal[i] == QLatin1Char('\'')) {
+                inside = !inside;
+            } else if (inside && literal[i] == QLatin1Char('\\') && i + 1 < literal.size()) {
+                EXPECT_TRUE(literal[i + 1] != QLatin1Char('\r') && literal[i + 1] != QLatin1Char('\n')) << c.text;
+            }
+        }
+    }
+}
+
+// MySQL reads a number with an exponent as a double: it goes as a plain
+// decimal of every digit, up to DECIMAL's 65 (30 after the point).
+TEST(DBHelper, MysqlWritesNumbersWithAnExponentAsPlainDecimals) {
+    const struct {
+        const char* number;
+        const char* literal;
+    } cases[] = {
+        {"9007199254740993e0", "9007199254740993"},
+        {"1.2345678901234567890e3", "1234.5678901234567890"},
+        {"-2.5e-3", "-0.0025"},
+        {"+1.50E+2", "150"},
+        {".5e1", "5"},
+        {"0.000e5", "0"},
+        {"12", "12"},
+        {"1e64", "10000000000000000000000000000000000000000000000000000000000000000"},
+        {"1e65", "1e65"},
+        {"1e-30", "0.000000000000000000000000000001"},
+        {"1e-31", "1e-31"},
+        {"1e99999999999999999999", "1e99999999999999999999"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Helper("MySQL")->NumberLiteral(QLatin1String(c.number)), QLatin1String(c.literal)) << c.number;
+    EXPECT_EQ(Helper("PostgreSQL")->NumberLiteral(QStringLiteral("1e3")), "1e3");
 }

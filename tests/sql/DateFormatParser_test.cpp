@@ -78,14 +78,18 @@ TEST(DateFormatParsers, SqlDateFormats) {
     auto oracle = Parser("Oracle");
     EXPECT_EQ(oracle->GetSqlDateFormat(QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), ftTimeStamp),
               "YYYY-MM-DD HH24:MI:SS.FF3");
+    // Fractions are kept: TO_TIMESTAMP, never through to_char without them
+    // (a DATE column drops them as it stores the value).
     EXPECT_EQ(oracle->GetSqlDateFormat(QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), ftDateTime),
-              "TO_DATE(to_char(TO_TIMESTAMP(ParamName,'YYYY-MM-DD HH24:MI:SS.FF3'),'YYYY-MM-DD HH24:MI:SS'),"
-              "'YYYY-MM-DD HH24:MI:SS')");
+              "TO_TIMESTAMP(ParamName,'YYYY-MM-DD HH24:MI:SS.FF3')");
     EXPECT_EQ(oracle->GetSqlDateFormat(QStringLiteral("YYYY-MM-DD HH24:MI:SS TZH:TZM"), ftTimeStampOffset),
               "YYYY-MM-DD HH24:MI:SS TZH:TZM");
     EXPECT_EQ(oracle->GetSqlDateFormat(QStringLiteral("YYYY-MM-DD HH24:MI:SS TZH:TZM"), ftTimeStamp),
               "TO_TIMESTAMP(to_char(TO_TIMESTAMP_TZ(ParamName,'YYYY-MM-DD HH24:MI:SS TZH:TZM'),"
-              "'YYYY-MM-DD HH24:MI:SS.FF6'),'YYYY-MM-DD HH24:MI:SS.FF6')");
+              "'YYYY-MM-DD HH24:MI:SS.FF9'),'YYYY-MM-DD HH24:MI:SS.FF9')");
+    EXPECT_EQ(oracle->GetSqlDateFormat(QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF6 TZH:TZM"), ftDateTime),
+              "TO_TIMESTAMP(to_char(TO_TIMESTAMP_TZ(ParamName,'YYYY-MM-DD HH24:MI:SS.FF6 TZH:TZM'),"
+              "'YYYY-MM-DD HH24:MI:SS.FF9'),'YYYY-MM-DD HH24:MI:SS.FF9')");
     // A quote in a format never closes the literal around it.
     EXPECT_EQ(oracle->GetSqlDateFormat(QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3') x"), ftDateTime)
                   .count(QStringLiteral("') x")),

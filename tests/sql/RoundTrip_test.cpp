@@ -1,5 +1,6 @@
 // Round trip into SQLite through the sqlite3 shell.
 #include "framework/app/UDBConvertCmdLineProcessor.h"
+#include "sql/KeyedData.h"
 #include "sql/RoundTripData.h"
 #include "sql/UDBConnection.h"
 #include "sql/UDBObjectFactory.h"
@@ -297,4 +298,31 @@ TEST(SqliteRoundTrip, ColumnsOfOneNameKeepTheirValuesWhateverTheirTypes) {
     const QByteArray got = CsvThroughSqlite(dir, "id,v,V\r\n1,5,TRUE\r\n2,6,FALSE\r\n", "CREATE TABLE T (id, v, V_2);",
                                             "SELECT id, v, V_2 FROM T ORDER BY id;");
     EXPECT_EQ(QString::fromUtf8(got).trimmed(), QStringLiteral("1|5|TRUE\n2|6|FALSE"));
+}
+
+// Update and Upsert change only what the source says: the rows of a key,
+// updated in place (the generated id and the column no session names kept),
+// a key without an index, codes with leading zeros as text, a key spelt
+// otherwise than its column, and keys written as null refused.
+TEST(SqliteRoundTrip, UpdateAndUpsertChangeOnlyWhatTheSourceSays) {
+    TempDir dir;
+    const QString db = dir.File(QStringLiteral("k.db"));
+    RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db},
+            "CREATE TABLE K (id INTEGER PRIMARY KEY AUTOINCREMENT, code TEXT UNIQUE, grp TEXT, note TEXT, at TEXT, "
+            "amount);\n"
+            "INSERT INTO K (code, grp, note, at, amount) VALUES ('7','g1','keep me 1','2020-01-01 00:00:00',1),"
+            "('007','g1','keep me 2','2020-01-01 00:00:00',2),('042','g2','untouched','2020-01-01 00:00:00',3);\n");
+    // Each script runs twice: the second run changes nothing.
+    for (const keyed::KeyedSession& s : keyed::Sessions()) {
+        const QString sql =
+            keyed::ConvertKeyed(dir, s, QStringLiteral("SQLite"), QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
+        for (int run = 0; run < 2; ++run)
+            RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db},
+                    QByteArray(".read '") + sql.toUtf8() + "'\n");
+    }
+    const QByteArray got = RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("|"), db},
+                                   "SELECT id, code, grp, note, at, amount FROM K ORDER BY id;");
+    // Numbers a double would change stay text.
+    EXPECT_EQ(QString::fromUtf8(got).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              keyed::ExpectedRows({"1.2345678901234567890e3", "9007199254740993e0", "3", "50", "5"}));
 }

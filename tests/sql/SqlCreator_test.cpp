@@ -202,7 +202,8 @@ TEST(SqlCreator, DatesAreConvertedThenEscaped) {
     Builder pg(QStringLiteral("PostgreSQL"), {QStringLiteral("d")});
     pg.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("YYYY') ; drop table x; --"));
     pg.Template();
-    EXPECT_EQ(pg.creator.ValueExpr(0, QStringLiteral("2021")), "to_timestamp('2021','YYYY'') ; DROP TABLE X; --')");
+    EXPECT_EQ(pg.creator.ValueExpr(0, QStringLiteral("2021")),
+              "(to_timestamp('2021'||' +00','YYYY'') ; DROP TABLE X; -- TZH') AT TIME ZONE 'UTC')");
 
     // A rewrite that cuts by position never meets a quote: a value that does
     // not fit the format is refused before it.
@@ -476,4 +477,154 @@ TEST(SqlCreator, ColumnNamesThatClashAreNumbered) {
                                  "=:" + b.creator.ParamNames()[0] + " ")
             << dialect;
     }
+}
+
+// A key value written as null matches no row ("where k=null"): the record is
+// refused, naming the key column, in Update and Upsert; other columns keep
+// their nulls.
+TEST(SqlCreator, AKeyWrittenAsNullIsRefused) {
+    for (const char* mode : {"Update", "Upsert"}) {
+        Builder b(QStringLiteral("PostgreSQL"), {QStringLiteral("k"), QStringLiteral("t"), QStringLiteral("d")},
+                  QLatin1String(mode), QStringLiteral("k"));
+        b.ts.AddNumberColumn(QStringLiteral("k"));
+        b.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("YYYY-MM-DD"));
+        b.Template();
+        for (const char* value : {"null", "N/A", "-", "", "NULL"})
+            EXPECT_EQ(ExceptionMessage([&] { b.creator.ValueExpr(0, QLatin1String(value)); }),
+                      QStringLiteral("The value \"%1\" of the update key column \"k\" is null, which matches no row")
+                          .arg(QLatin1String(value)))
+                << mode << " " << value;
+        QByteArray out;
+        EXPECT_FALSE(b.creator.AppendValueUtf8(0, "null", out));
+        EXPECT_EQ(b.creator.ValueExpr(1, QStringLiteral("null")), "null");
+        EXPECT_EQ(b.creator.ValueExpr(2, QString()), "null");
+        // A text key of its own name, and a date key, alike.
+        Builder t(QStringLiteral("SQLite"), {QStringLiteral("k"), QStringLiteral("t")}, QLatin1String(mode),
+                  QStringLiteral("k"));
+        t.ts.SetNullIf(QStringLiteral("k"), QStringLiteral("none"));
+        t.Template();
+        EXPECT_FALSE(ExceptionMessage([&] { t.creator.ValueExpr(0, QStringLiteral("null")); }).isEmpty());
+        EXPECT_FALSE(ExceptionMessage([&] { t.creator.ValueExpr(0, QStringLiteral("None")); }).isEmpty());
+        EXPECT_EQ(t.creator.ValueExpr(0, QString()), "''");
+        // Oracle reads '' as null.
+        Builder o(QStringLiteral("Oracle"), {QStringLiteral("k"), QStringLiteral("t")}, QLatin1String(mode),
+                  QStringLiteral("k"));
+        o.Template();
+        EXPECT_FALSE(ExceptionMessage([&] { o.creator.ValueExpr(0, QString()); }).isEmpty());
+        EXPECT_EQ(o.creator.ValueExpr(1, QString()), "''");
+    }
+}
+
+// A code with a leading zero is never a number: in a numeric column it is
+// written as text, and a column whose sample holds one is no numeric column.
+TEST(SqlCreator, CodesWithLeadingZerosAreText) {
+    Builder b(QStringLiteral("MySQL"), {QStringLiteral("n")});
+    b.ts.AddNumberColumn(QStringLiteral("n"));
+    b.Template();
+    const struct {
+        const char* value;
+        const char* expr;
+    } cases[] = {{"007", "'007'"}, {"-02.5", "'-02.5'"}, {"00", "'00'"}, {"0", "0"},
+                 {"0.5", "0.5"},   {"-0.25", "-0.25"},   {"10", "10"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(b.creator.ValueExpr(0, QLatin1String(c.value)), QLatin1String(c.expr)) << c.value;
+        QByteArray out;
+        if (b.creator.AppendValueUtf8(0, c.value, out)) {
+            EXPECT_EQ(out, QByteArray(c.expr)) << c.value;
+        }
+    }
+    Builder s(QStringLiteral("PostgreSQL"), {QStringLiteral("zip"), QStringLiteral("n")});
+    s.creator.SetTableStruct(&s.ts);
+    s.creator.ReadSourceSample({{QStringLiteral("02134"), QStringLiteral("1")}, {QStringLiteral("10001"), QString()}});
+    EXPECT_EQ(s.ts.NumberColumnNames(), QStringList{QStringLiteral("n")});
+    s.creator.GetStatementTemplate();
+    EXPECT_EQ(s.creator.ValueExpr(0, QStringLiteral("10001")), "'10001'");
+    EXPECT_EQ(s.creator.ValueExpr(0, QString()), "''");
+}
+
+// With columns id and ID the key is the column of exactly its name, else the
+// one column of its name ignoring case; several such and none exactly is an error.
+TEST(SqlCreator, TheUpdateKeyIsTheColumnOfExactlyItsName) {
+    Builder exact(QStringLiteral("PostgreSQL"), {QStringLiteral("id"), QStringLiteral("ID"), QStringLiteral("v")},
+                  QStringLiteral("Update"), QStringLiteral("id"));
+    EXPECT_EQ(exact.Template(), "update \"T\" set \"ID\"=:p_ID_0_001,\"v\"=:p_v_0\r\nwhere \"id\"=:p_id_0 ");
+    Builder other(QStringLiteral("PostgreSQL"), {QStringLiteral("id"), QStringLiteral("v")}, QStringLiteral("Upsert"),
+                  QStringLiteral("ID"));
+    EXPECT_TRUE(other.Template().contains(QStringLiteral("WHERE \"id\"=:p_id_0"))) << other.Template().toStdString();
+    Builder two(QStringLiteral("PostgreSQL"), {QStringLiteral("id"), QStringLiteral("ID"), QStringLiteral("v")},
+                QStringLiteral("Upsert"), QStringLiteral("Id"));
+    EXPECT_EQ(ExceptionMessage([&] { two.Template(); }),
+              "The update key \"Id\" names no column exactly and more than one ignoring case (\"id\", \"ID\")");
+}
+
+// Dates in the forms each engine reads one way only, whatever its session's
+// date order or language: SQL Server yyyymmdd and ISO 8601 with "T"
+// (datetime2 past three digits of a second), Access #yyyy-mm-dd hh:nn:ss#,
+// DBF year first with four digits; fractions kept.
+TEST(SqlCreator, DatesInTheFormEachEngineReadsOneWayOnly) {
+    const struct {
+        const char* dialect;
+        const char* format;
+        const char* value;
+        const char* expr;
+    } cases[] = {
+        {"SQL Server", "dd/mm/yyyy", "01/02/2003", "'20030201'"},
+        {"SQL Server", "dd/mm/yy", "01/02/03", "'20030201'"},
+        {"SQL Server", "mm-dd-yyyy", "02-01-2003", "'20030201'"},
+        {"SQL Server", "dd/mm/yyyy hh24:mi:ss", "01/02/2003 10:11:12", "'2003-02-01T10:11:12'"},
+        {"SQL Server", "yyyy-mm-dd hh24:mi:ss.fff", "2003-02-01 10:11:12.345", "'2003-02-01T10:11:12.345'"},
+        {"SQL Server", "yyyy-mm-dd hh24:mi:ss.ffffff", "2003-02-01 10:11:12.123456",
+         "CAST('2003-02-01T10:11:12.123456' AS datetime2(7))"},
+        {"SQL Server", "hh24:mi:ss", "10:11:12", "'10:11:12'"},
+        {"Access", "dd/mm/yyyy", "01/02/2020", "#2020-02-01#"},
+        {"Access", "dd/mm/yy", "01/02/03", "#2003-02-01#"},
+        {"Access", "dd/mm/yyyy hh24:mi:ss", "01/02/2020 23:59:58", "#2020-02-01 23:59:58#"},
+        {"Access", "yyyy-mm-dd hh24:mi:ss.ffffff", "2020-02-01 10:11:12.123456", "'2020-02-01 10:11:12.123456'"},
+        {"DBF", "dd/mm/yy", "01/02/03", "'2003-02-01'"},
+        {"DBF", "dd.mm.yyyy hh24:mi:ss", "01.02.2003 10:11:12", "'2003-02-01 10:11:12'"},
+        {"DBF", "yyyy-mm-dd hh24:mi:ss.fff", "2003-02-01 10:11:12.345", "'2003-02-01 10:11:12.345'"},
+    };
+    for (const auto& c : cases) {
+        Builder b(QLatin1String(c.dialect), {QStringLiteral("d")});
+        b.ts.SetDateFormat(QStringLiteral("d"), QLatin1String(c.format));
+        b.Template();
+        EXPECT_EQ(b.creator.ValueExpr(0, QLatin1String(c.value)), QLatin1String(c.expr))
+            << c.dialect << " " << c.format;
+    }
+    // Oracle keeps the fraction: TO_TIMESTAMP, which a DATE column rounds as it stores.
+    Builder ora(QStringLiteral("Oracle"), {QStringLiteral("d")});
+    ora.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF6"));
+    ora.Template();
+    EXPECT_EQ(ora.creator.ValueExpr(0, QStringLiteral("2003-02-01 10:11:12.123456")),
+              "TO_TIMESTAMP('2003-02-01 10:11:12.123456','YYYY-MM-DD HH24:MI:SS.FF6')");
+}
+
+// DB2 refuses an untyped null in the VALUES row of its MERGE (SQLCODE -584):
+// a null there is CAST to the column's type, or to a type of its kind.
+TEST(SqlCreator, Db2UpsertNullsAreTyped) {
+    Builder b(QStringLiteral("DB2"),
+              {QStringLiteral("k"), QStringLiteral("t"), QStringLiteral("n"), QStringLiteral("d"), QStringLiteral("i")},
+              QStringLiteral("Upsert"), QStringLiteral("k"));
+    b.ts.AddNumberColumn(QStringLiteral("n"));
+    b.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("YYYY-MM-DD"));
+    b.Template();
+    // The column with a database type takes it.
+    Builder typed(QStringLiteral("DB2"), {QStringLiteral("k"), QStringLiteral("i")}, QStringLiteral("Upsert"),
+                  QStringLiteral("k"));
+    typed.ts.ColumnTypes().Set(QStringLiteral("i"), QStringLiteral("INTEGER"));
+    typed.Template();
+    EXPECT_EQ(b.Row({"1", "null", "N/A", "", "null"}),
+              "MERGE INTO \"T\" AS tab\r\nUSING (VALUES\r\n\t('1',CAST(NULL AS VARCHAR(32672)),CAST(NULL AS "
+              "DECFLOAT(34)),CAST(NULL AS TIMESTAMP(12)),CAST(NULL AS VARCHAR(32672)))\r\n) AS merge "
+              "(\"k\",\"t\",\"n\",\"d\",\"i\")\r\nON tab.\"k\" = merge.\"k\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET "
+              "tab.\"k\"=merge.\"k\",tab.\"t\"=merge.\"t\",tab.\"n\"=merge.\"n\",tab.\"d\"=merge.\"d\",tab.\"i\"="
+              "merge.\"i\"\r\nWHEN NOT MATCHED THEN\r\n\tINSERT (\"k\",\"t\",\"n\",\"d\",\"i\")\r\n\tVALUES "
+              "(merge.\"k\",merge.\"t\",merge.\"n\",merge.\"d\",merge.\"i\")");
+    EXPECT_EQ(typed.creator.ValueExpr(1, QStringLiteral("null")), "CAST(NULL AS INTEGER)");
+    QByteArray out;
+    EXPECT_FALSE(b.creator.AppendValueUtf8(1, "null", out));
+    // Insert and Update keep the plain null.
+    Builder ins(QStringLiteral("DB2"), {QStringLiteral("k"), QStringLiteral("t")});
+    ins.Template();
+    EXPECT_EQ(ins.creator.ValueExpr(1, QStringLiteral("null")), "null");
 }

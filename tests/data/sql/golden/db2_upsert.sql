@@ -20,7 +20,7 @@ WHEN NOT MATCHED THEN
 	VALUES (merge."id",merge."name",merge."amount",merge."created");
 MERGE INTO "Orders" AS tab
 USING (VALUES
-	(3,null,null,null)
+	(3,CAST(NULL AS VARCHAR(32672)),CAST(NULL AS DECFLOAT(34)),CAST(NULL AS TIMESTAMP(12)))
 ) AS merge ("id","name","amount","created")
 ON tab."id" = merge."id"
 WHEN MATCHED THEN
