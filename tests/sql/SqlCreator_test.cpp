@@ -303,6 +303,11 @@ TEST(SqlCreator, BytesOfAValueGiveTheExpressionOfItsText) {
         EXPECT_FALSE(b.creator.AppendValueUtf8(1, "1.5", (out = "x"))) << dialect;
         EXPECT_EQ(b.creator.ValueExpr(1, QStringLiteral("1.5")), "1.5");
         for (const char* number : {"-0", "1e5", "-2.5E-3", ".5", "5.", "+7"}) {
+            // MySQL writes a number with an exponent as a plain decimal.
+            if (QByteArray(dialect) == "MySQL" && QByteArray(number).toLower().contains('e')) {
+                EXPECT_FALSE(b.creator.AppendValueUtf8(1, number, (out = "x"))) << number;
+                continue;
+            }
             ASSERT_TRUE(b.creator.AppendValueUtf8(1, number, (out = QByteArray()))) << dialect << number;
             EXPECT_EQ(out, b.creator.ValueExpr(1, QString::fromLatin1(number)).toUtf8()) << dialect << number;
         }
@@ -336,19 +341,20 @@ TEST(SqlCreator, ATimeWithAnOffsetKeepsItsInstantOrIsRefused) {
     const QString ora = QStringLiteral("(TO_TIMESTAMP_TZ('2024-05-01 %1','YYYY-MM-DD HH24:MI:SS TZH:TZM') AT LOCAL)");
     const Case cases[] = {
         {"PostgreSQL", pg.arg("08:00:00+00:00"), pg.arg("10:00:00+02:00"), pg.arg("02:30:00-05:30"),
-         QStringLiteral("to_timestamp('2024-05-01 08:00:00','YYYY-MM-DD HH24:MI:SS')")},
+         QStringLiteral(
+             "(to_timestamp('2024-05-01 08:00:00'||' +00','YYYY-MM-DD HH24:MI:SS TZH') AT TIME ZONE 'UTC')")},
         {"MySQL", my.arg("08:00:00", "+00:00"), my.arg("10:00:00", "+02:00"), my.arg("02:30:00", "-05:30"),
          QStringLiteral("str_to_date('2024-05-01 08:00:00','%Y-%m-%d %H:%i:%s')")},
         {"Oracle", ora.arg("08:00:00 +00:00"), ora.arg("10:00:00 +02:00"), ora.arg("02:30:00 -05:30"),
          QStringLiteral("to_date('2024-05-01 08:00:00','YYYY-MM-DD HH24:MI:SS')")},
         {"SQL Server", QStringLiteral("'2024-05-01 08:00:00 +00:00'"), QStringLiteral("'2024-05-01 10:00:00 +02:00'"),
-         QStringLiteral("'2024-05-01 02:30:00 -05:30'"), QStringLiteral("'2024-05-01 08:00:00'")},
+         QStringLiteral("'2024-05-01 02:30:00 -05:30'"), QStringLiteral("'2024-05-01T08:00:00'")},
         {"SQLite", QStringLiteral("'2024-05-01 08:00:00'"), QStringLiteral("'2024-05-01 08:00:00'"),
          QStringLiteral("'2024-05-01 08:00:00'"), QStringLiteral("'2024-05-01 08:00:00'")},
         {"DB2", refused(z, "DB2"), refused(plus, "DB2"), refused(minus, "DB2"),
          QStringLiteral("TIMESTAMP_FORMAT('2024-05-01 08:00:00','YYYY-MM-DD HH24:MI:SS')")},
         {"Access", refused(z, "Access"), refused(plus, "Access"), refused(minus, "Access"),
-         QStringLiteral("'2024-05-01 08:00:00'")},
+         QStringLiteral("#2024-05-01 08:00:00#")},
         {"DBF", refused(z, "DBF"), refused(plus, "DBF"), refused(minus, "DBF"),
          QStringLiteral("'2024-05-01 08:00:00'")},
     };
@@ -428,7 +434,7 @@ TEST(SqlCreator, ImpossibleSecondsAreRefusedNotReadAsAZone) {
         const char* Plain;  // the expression of 2024-01-02 10:30:00 in the column of the zone's format
     };
     const Case cases[] = {
-        {"PostgreSQL", "to_timestamp('2024-01-02 10:30:00','YYYY-MM-DD HH24:MI:SS')"},
+        {"PostgreSQL", "(to_timestamp('2024-01-02 10:30:00'||' +00','YYYY-MM-DD HH24:MI:SS TZH') AT TIME ZONE 'UTC')"},
         {"MySQL", "str_to_date('2024-01-02 10:30:00','%Y-%m-%d %H:%i:%s')"},
         {"SQLite", "'2024-01-02 10:30:00'"},
     };
