@@ -356,9 +356,9 @@ void WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool back
 void AppendToFile(const QString& fileName, const QByteArray& bytes) {
     // A link is followed only where WriteTargetOf follows it.
     const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
-    int fd = ::open(FileNameBytes::Encode(fileName).constData(), flags, 0644);
-    if (fd < 0 && errno == ELOOP)
-        fd = ::open(FileNameBytes::Encode(WriteTargetOf(fileName)).constData(), flags, 0644);
+    struct stat st {};
+    const bool link = ::lstat(FileNameBytes::Encode(fileName).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    const int fd = ::open(FileNameBytes::Encode(link ? WriteTargetOf(fileName) : fileName).constData(), flags, 0644);
     if (fd < 0)
         Raise(QStringLiteral("Cannot open file"), fileName, errno);
     qsizetype written = 0;
