@@ -16,24 +16,25 @@ class TXmlNode;
 
 // The record reader of the XML source. DataItem, a path of element names
 // ("<root>|<list>|<item>"), picks the element that holds the records and the
-// name of the record elements; the attributes and value-like descendants of
-// each record, down to Sublevel levels, are the columns, named by their paths
-// ("child/sub", "@" not added). RecordOn, a path inside each record ("a/b"),
-// repeats the record once for every element found there.
+// name of the record elements (elements only: attributes, comments and text
+// never stand for an element); a path that matches no record element gives no
+// record. Each record's values, down to Sublevel levels, are columns named by
+// their paths ("child/sub", "@" not added): its attributes, its own text (when
+// it holds any, or when it has neither attributes nor child elements), and the
+// same of each child element, its attributes below its path ("price/currency").
+// A path met again in one record gets a numbered column ("c", "c_2", ...), as
+// many as the record that holds most. RecordOn, a path inside each record
+// ("a/b"), gives one row per element found there (in every group along the
+// path), the record's other values repeated on each.
 //
-// A file of QUORLANE_XML_STREAM_MIN_BYTES or more (4 MiB by default; "off"
-// never) whose records are the repeated children of one element is read as a
-// stream when it is not already loaded: a second thread parses it, takes the
-// columns from the first records, hands each record's rows over as it is
-// parsed and frees it. Everything else (a preview, the record tag candidates,
-// a file with fewer records than the sample, a path the stream cannot follow)
-// loads the whole document.
-//
-// A value that finds no place refuses its record (Next raises, the values go
-// to GetExtraValues): an element or attribute whose path is no column (first
-// met after the records that name the columns), a second name on one column
-// (an attribute and an element of one name, names differing only in case), or
-// an element that stands twice in a record without RecordOn.
+// The columns come from every record of the file: one walk over the records
+// names them before the first row. A file of QUORLANE_XML_STREAM_MIN_BYTES or
+// more (4 MiB by default; "off" never) whose records are the repeated children
+// of one element is read as a stream when it is not already loaded: a names
+// pass parses it once, freeing each record, then a second thread parses it
+// again and hands each record's rows over as it is parsed. A file with fewer
+// records than the sample, or a path the stream cannot follow, is loaded whole.
+// One walk of a record serves both readings and both passes.
 class TXmlReader : public TFileReader {
     QUORLANE_CLASS(TXmlReader)
 public:
@@ -79,26 +80,18 @@ public:
 private:
     class TStream;
     class TRowMaker;
-    using TRow = std::vector<QString>;
-    // What a walk over a record (or a record-on item) could not place.
-    struct TPlacing {
-        std::vector<QString> By;  // per column: the path that set it, "@" before an attribute's
-        QStringList Problems;
-        QStringList Extras;
-        void Reset(size_t columns) {
-            By.assign(columns, QString());
-            Problems.clear();
-            Extras.clear();
-        }
-    };
+    struct TRowValues;
+    struct TNameVisit;
+    struct TRowVisit;
+    enum class TValueKind { Attribute, Value, Mixed };
     // A refused row of a batch: its problems and its values without a place.
     struct TRowFault {
         size_t Row = 0;
         QString Problem;
         QStringList Extras;
     };
-    // Rows handed over by the stream: each value as the UTF-8 text that
-    // GetValueUnicode decodes, row after row in one buffer.
+    // Rows of records: each value as the UTF-8 text that GetValueUnicode
+    // decodes, row after row in one buffer.
     struct TRowBatch {
         // Utf8: the bytes go to a writer as they are; NotUtf8: they are decoded first.
         enum TState : uint8_t { Absent, Utf8, NotUtf8 };
@@ -128,52 +121,64 @@ private:
             return std::string_view(Text).substr(start, Ends[i] - start);
         }
     };
+    // The column paths met so far: a slot per path (folded case), with its
+    // text as first written and its columns by occurrence in one record.
+    struct TColumnPlan {
+        QHash<QString, int> SlotByKey;
+        std::vector<QString> Written;
+        std::vector<std::vector<int>> Columns;   // per slot, by occurrence
+        std::vector<std::pair<int, int>> Order;  // (slot, occurrence) per column
+        void Clear() {
+            SlotByKey.clear();
+            Written.clear();
+            Columns.clear();
+            Order.clear();
+        }
+        int Column(int slot, int occurrence) const {
+            const std::vector<int>& c = Columns[size_t(slot)];
+            return size_t(occurrence) < c.size() ? c[size_t(occurrence)] : -1;
+        }
+    };
 
+    // Visits the values of a node in file order (see the .cpp).
+    template <class TVisit>
+    static void WalkNode(TRowMaker& m, TXmlNode* node, int own, int prefix, int levels,
+                         const std::vector<TXmlNode*>& skip, TVisit& visit);
     void LocateDataItemContainer();
+    // The record-on items of a record: the elements at the path, in every group along it.
     std::vector<TXmlNode*> LocateRecordOnContainer(TXmlNode* record) const;
+    // Names the columns from every record (the whole document).
     void FetchColumnNames();
-    void FetchColumnNamesOnNode(const QString& prefix, TXmlNode* node, int levels);
-    // The values of a node's columns, by column; present marks those found.
-    void FetchDataListOnNode(const QString& prefix, TXmlNode* node, int levels, TRow& values,
-                             std::vector<char>* present, TPlacing& placing, bool cached);
-    // "has no column" and "fall on one column" of a refused record; a path
-    // marked by "@" is an attribute's.
+    // The names pass over one record and its record-on items; the rows it gives.
+    int64_t CollectRecordNames(TXmlNode* record, TRowMaker& maker);
+    // The column names from the plan: a repeated path numbered, no name taken twice.
+    void FinishColumnNames();
     static QString NoColumnText(const QString& by);
-    QString SharedColumnText(const QString& earlier, const QString& later, int column) const;
-    // An element or attribute met again in one record (without RecordOn).
-    QString RepeatedText(const QString& by, int column) const;
     // Moves to the next row without refusing it: Next then refuses, GotoIndex does not.
     void Advance();
     // Raises with the problems of the current row, unless previewing.
     void RefuseUnplaced() const;
-    QString ValueOf(const TXmlNode* node);
     void IndexColumns();
-    // The rows of one record, as the whole-document path reads them one by one.
+    // The rows of one record, for the whole document and the stream alike.
     void AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker);
-    struct TRowValues;
-    // FetchDataListOnNode for the stream: the same values as UTF-8, the columns
-    // found by the maker's paths (exact: the path as written).
-    void FetchRowByPaths(TRowMaker& maker, int path, int exact, TXmlNode* node, int levels, int depth,
-                         TRowValues& into);
+    // The values of one record or record-on item, placed by the plan.
+    void FetchRowValues(TRowMaker& maker, TXmlNode* node, int root, bool record, const std::vector<TXmlNode*>& skip,
+                        TRowValues& into);
     bool CanStream() const;
     // Starts the stream; false when the whole document was loaded instead.
     bool OpenStream();
     void StopStream();
+    // The rows from the first again; the columns stay.
+    void RestartStream();
     // HasMore, Next and ColumnValueNoFileName while the rows come from the stream.
     bool StreamHasMore();
     void StreamNext();
-    QString StreamValue(int index) const;
+    QString BatchValue(const TRowBatch& batch, qsizetype row, int index) const;
     void AddDocumentFaults();
-    // The children a walk visits of many child containers, or of a record: the
-    // first of each name, in order.
-    // Names differing only in case are one name when foldCase is set.
-    static std::vector<TXmlNode*> SampleChildGroups(const std::vector<TXmlNode*>& children, bool foldCase);
-    // The child containers of a node that a walk visits.
-    std::vector<TXmlNode*> ChildrenToVisit(TXmlNode* node, bool atRecordLevel, const QString& prefix, bool names);
-    void AddColumn(const QString& name);
+    // The first child element of each name (without case), in order.
+    static std::vector<TXmlNode*> SampleChildGroups(const std::vector<TXmlNode*>& children);
     void AddRepeated(const QString& name);
     void SelectRecord(int index);
-    void FetchRecordOnValues();
 
     std::shared_ptr<TXmlDocument> FDocument;
     QString FRootName;
@@ -181,26 +186,17 @@ private:
     QString FRecordName;
     TXmlNode* FContainer = nullptr;
     std::vector<TXmlNode*> FRecords;
-    TXmlNode* FRecord = nullptr;
-    std::vector<TXmlNode*> FItems;
-    QHash<QString, int> FColumnIndex;  // lower-case path = column
-    TRow FRecordValues;
-    TRow FRecordOnValues;
-    std::vector<char> FRecordOnPresent;
-    TPlacing FRecordPlacing;
-    TPlacing FRecordOnPlacing;
+    QHash<QString, int> FColumnIndex;  // lower-case name = column
+    TColumnPlan FPlan;
+    std::unique_ptr<TRowMaker> FMaker;  // the whole document's
+    TRowBatch FRecordRows;              // the rows of the current record (whole document)
     std::unique_ptr<TStream> FStream;
     TRowBatch FBatch;  // rows handed over by the stream
     TRowBatch FNextBatch;
     qsizetype FBatchPos = -1;  // the current row in FBatch
     bool FNextReady = false;
     bool FNoStream = false;
-    // Long values of the preview's records, given once more to the reading
-    // that follows, so that the sample and the conversion share one text.
-    QHash<const TXmlNode*, QString> FPreviewValues;
-    const TXmlDocument* FPreviewDocument = nullptr;
     bool FPreview = false;
-    QSet<QString> FColumnKeys;
     QStringList FRepeatedNames;
     QSet<QString> FRepeatedKeys;
     QStringList FCandidates;

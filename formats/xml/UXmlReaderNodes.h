@@ -47,34 +47,22 @@ inline std::vector<TXmlNode*> ChildContainers(const TXmlNode* node) {
 // A child that has no child containers: its own value is one column.
 inline bool IsValueNode(const TXmlNode* node) { return node->GetContainerCount() == 0; }
 
-// Every node among a node's nodes (attributes included) whose name matches, in order.
-inline std::vector<TXmlNode*> ChildrenNamed(const TXmlNode* node, const std::string& name) {
-    TxdNodeList list(false);
-    node->ChildrenByName(name, &list);
-    return list.Items();
+// The child elements of a node whose name matches (without case), in order:
+// attributes, comments and text never stand for an element.
+inline std::vector<TXmlNode*> ElementsNamed(const TXmlNode* node, const std::string& name) {
+    std::vector<TXmlNode*> out;
+    for (int i = node->GetTagNodeCount(); i < node->GetNodeCount(); ++i)
+        if (TXmlNode* n = node->GetNodes(i); n->GetKind() == nkElement && n->NameMatches(name))
+            out.push_back(n);
+    return out;
 }
 
-// The first node among all of a node's nodes (attributes included) whose name matches.
-inline TXmlNode* FirstChildNamed(const TXmlNode* node, const std::string& name) {
-    const std::vector<TXmlNode*> named = ChildrenNamed(node, name);
-    return named.empty() ? nullptr : named.front();
-}
-
-// Adds an item's unplaced values (problem and value, pair by pair) to its
-// record's; the record's walk meets the first record-on item too, so a pair
-// it holds already is not added twice.
-inline void AddUnplaced(QStringList& problems, QStringList& extras, const QStringList& itemProblems,
-                        const QStringList& itemExtras) {
-    const qsizetype own = problems.size();
-    for (qsizetype i = 0; i < itemProblems.size(); ++i) {
-        bool held = false;
-        for (qsizetype k = 0; k < own && !held; ++k)
-            held = problems[k] == itemProblems[i] && extras.value(k) == itemExtras.value(i);
-        if (!held) {
-            problems << itemProblems[i];
-            extras << itemExtras.value(i);
-        }
-    }
+// The first child element of a node whose name matches; null when none does.
+inline TXmlNode* FirstElementNamed(const TXmlNode* node, const std::string& name) {
+    for (int i = node->GetTagNodeCount(); i < node->GetNodeCount(); ++i)
+        if (TXmlNode* n = node->GetNodes(i); n->GetKind() == nkElement && n->NameMatches(name))
+            return n;
+    return nullptr;
 }
 
 inline QString Prefixed(const QString& prefix) { return prefix.isEmpty() ? QString() : prefix + QLatin1Char('/'); }

@@ -1,9 +1,12 @@
 #include "formats/xml/UXmlWriter.h"
 
+#include <QSet>
+
 #include "common/src/base/UException.h"
 #include "common/src/base/UXmlEscape.h"
 #include "framework/core/UDBUtil.h"
 #include "framework/core/UDataStructUtil.h"
+#include "framework/core/ULog.h"
 #include "framework/engine/UColumnText.h"
 #include "platform/UAnsiCodePage.h"
 
@@ -112,9 +115,42 @@ QString TXmlWriter::ToXmlName(const QString& name) {
 
 QStringList TXmlWriter::ToUniqueXmlNames(const QStringList& names) {
     QStringList tags;
-    for (const QString& name : names)
-        tags << ToXmlName(name);
-    return UniqueNames(tags, Qt::CaseSensitive);
+    QSet<QString> taken;
+    // Valid names first, in order, so that no mended name takes one of them.
+    for (const QString& name : names) {
+        QString tag;
+        if (ToXmlName(name) == name)
+            for (int n = 1; tag.isEmpty() || taken.contains(tag); ++n)
+                tag = n == 1 ? name : name + u'_' + QString::number(n);
+        taken.insert(tag);
+        tags << tag;
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!tags[i].isEmpty())
+            continue;
+        const QString base = ToXmlName(names[i]);
+        QString tag = base;
+        for (int n = 2; taken.contains(tag); ++n)
+            tag = base + u'_' + QString::number(n);
+        taken.insert(tag);
+        tags[i] = tag;
+    }
+    return tags;
+}
+
+void TXmlWriter::NameColumns() {
+    FColumnTags = ToUniqueXmlNames(FColumnNames);
+    const QString kind = ChildElements() ? QStringLiteral("element") : QStringLiteral("attribute");
+    for (qsizetype i = 0; i < FColumnNames.size(); ++i)
+        if (FColumnTags[i] != FColumnNames[i])
+            // The run's own log, where the user reads what the run did.
+            TLog::GetLogger(QStringLiteral("cmdline"))
+                ->Info(QStringLiteral("The ") + ColumnText(int(i), FColumnNames[i]) +
+                       QStringLiteral(" is written as the ") + kind + QStringLiteral(" \"") + FColumnTags[i] +
+                       QStringLiteral("\": ") +
+                       (ToXmlName(FColumnNames[i]) == FColumnNames[i]
+                            ? QStringLiteral("an earlier column has its name.")
+                            : QStringLiteral("its name is no XML name.")));
 }
 
 bool TXmlWriter::ChildElements() const { return FFieldNodeType == kChildElement; }
@@ -128,7 +164,7 @@ void TXmlWriter::BeforeWork() {
         FFieldNodeType = kChildElement;
     FRootTag = ToXmlName(FRootName);
     FRecordTag = ToXmlName(FRecordName);
-    FColumnTags = ToUniqueXmlNames(FColumnNames);
+    NameColumns();
     // A name cannot hold a character reference: each must be written as it is.
     for (const QString* tag : {&FRootTag, &FRecordTag})
         CheckEncodableName(*tag);

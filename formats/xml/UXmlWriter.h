@@ -36,13 +36,17 @@ public:
     // "_"; "_" is put in front when the first cannot start one, and of the
     // reserved "xmlns". Other valid names are unchanged; an empty name becomes "_".
     static QString ToXmlName(const QString& name);
-    // The column names as element or attribute names: ToXmlName of each, and a
-    // name taken by an earlier column (exactly, as XML compares names) gets the
-    // first free suffix "_2", "_3", ... ("a b" and "a;b" give "a_b" and "a_b_2").
+    // The column names as element or attribute names, each unique (exactly, as
+    // XML compares names): a valid name stays as it is unless an earlier column
+    // has it; a mended name (ToXmlName) never takes a name another column holds.
+    // A taken name gets the first free suffix "_2", "_3", ... ("a b" and "a_b"
+    // give "a_b_2" and "a_b").
     static QStringList ToUniqueXmlNames(const QStringList& names);
 
 private:
     bool ChildElements() const;
+    // FColumnTags from the column names; the run's log names each column renamed.
+    void NameColumns();
     // The value as the column's element: "<tag>" escaped text or a CDATA
     // section for binary and memo columns "</tag>" on its own line.
     void WriteChildElement(int columnIndex, const QString& value);

@@ -35,43 +35,35 @@ struct XmlJob {
 }  // namespace
 
 // The countries of iso-codes as XML, converted by us, hold the same data as
-// the package's JSON of them read by Python, on the columns the first ten
-// records show. common_name first appears later: its records go to the
-// bad-row file with their common name after the columns.
+// the package's JSON of them read by Python: common_name, first met at a
+// later record, is a column like the others.
 TEST(XmlCommandLine, IsoCodesCountriesMatchTheirJson) {
     const QString xml = QStringLiteral("/usr/share/xml/iso-codes/iso_3166-1.xml");
     const QString json = QStringLiteral("/usr/share/iso-codes/json/iso_3166-1.json");
     ASSERT_TRUE(QFile::exists(xml) && QFile::exists(json)) << "install the Debian package iso-codes";
-    // A copy: the bad-row file is written beside the source.
     testsupport::TempDir copy;
     const QString source = copy.File(QStringLiteral("iso_3166-1.xml"));
     ASSERT_TRUE(QFile::copy(xml, source));
     XmlJob job(source, QStringLiteral("<iso_3166_entries>|<iso_3166_entry>"));
     const auto r = job.Run();
-    EXPECT_EQ(r.ExitCode, 1) << Text(job.Log).toStdString();
-    EXPECT_TRUE(Text(job.Log).contains(QStringLiteral(
-        "The attribute \"common_name\" has no column: the columns are named from the first 10 records.")));
-    const QString ours =
-        Python(QStringLiteral("import csv,json,sys\n"
-                              "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
-                              "bad=list(csv.reader(open(sys.argv[2],encoding='utf-8-sig',newline='')))\n"
-                              "assert bad[0]==rows[0], bad[0]\n"
-                              "assert all(len(b)==6 and b[5] for b in bad[1:]), bad\n"
-                              "print(json.dumps(sorted(r[:5] for r in rows[1:]+bad[1:]),ensure_ascii=False))\n"
-                              "print(len(rows)-1+len(bad)-1, len(bad)-1, ','.join(rows[0]))\n"),
-               {job.Dest, copy.File(QStringLiteral("iso_3166-1_bad.txt"))});
+    EXPECT_EQ(r.ExitCode, 0) << Text(job.Log).toStdString();
+    EXPECT_FALSE(QFile::exists(copy.File(QStringLiteral("iso_3166-1_bad.txt"))));
+    const QString ours = Python(
+        QStringLiteral("import csv,json,sys\n"
+                       "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
+                       "cols=['alpha_2_code','alpha_3_code','numeric_code','name','official_name','common_name']\n"
+                       "assert sorted(rows[0])==sorted(cols), rows[0]\n"
+                       "at=[rows[0].index(c) for c in cols]\n"
+                       "print(json.dumps(sorted([r[i] for i in at] for r in rows[1:]),ensure_ascii=False))\n"),
+        {job.Dest});
     const QString theirs = Python(
-        QStringLiteral(
-            "import json,sys\n"
-            "rows=json.load(open(sys.argv[1],encoding='utf-8'))['3166-1']\n"
-            "print(json.dumps(sorted([r['alpha_2'],r['alpha_3'],r['numeric'],r['name'],r.get('official_name','')]"
-            " for r in rows),ensure_ascii=False))\n"
-            "print(len(rows))\n"),
+        QStringLiteral("import json,sys\n"
+                       "rows=json.load(open(sys.argv[1],encoding='utf-8'))['3166-1']\n"
+                       "print(json.dumps(sorted([r['alpha_2'],r['alpha_3'],r['numeric'],r['name'],"
+                       "r.get('official_name',''),r.get('common_name','')] for r in rows),ensure_ascii=False))\n"),
         {json});
     EXPECT_FALSE(ours.isEmpty());
-    EXPECT_EQ(ours.section(QLatin1Char('\n'), 0, 0), theirs.section(QLatin1Char('\n'), 0, 0));
-    EXPECT_EQ(ours.section(QLatin1Char('\n'), 1, 1),
-              QStringLiteral("249 11 alpha_2_code,alpha_3_code,numeric_code,name,official_name"));
+    EXPECT_EQ(ours, theirs);
 }
 
 // Records made and read back by Python's ElementTree: text with markup
@@ -482,11 +474,11 @@ TEST(XmlCommandLine, StreamedRecordsGiveTheSameBytes) {
     }
 }
 
-// Names met after the ten records that name the columns, and names that fall
-// on one column, send their record to the bad-row file with the values
-// without a place after the columns; the log names them; the rest converts.
-// Whole and as a stream alike.
-TEST(XmlCommandLine, ValuesWithoutAColumnSendTheirRecordToTheBadFile) {
+// Names met after the first records, attributes named like elements and
+// names in other case each have a column: every record converts, and a path
+// that matches no element gives no record and says so in the log. Whole and
+// as a stream alike.
+TEST(XmlCommandLine, EveryValueHasAColumn) {
     testsupport::TempDir dir;
     const QString source = dir.File(QStringLiteral("late.xml"));
     QByteArray xml = "<rs>";
@@ -496,27 +488,56 @@ TEST(XmlCommandLine, ValuesWithoutAColumnSendTheirRecordToTheBadFile) {
         "<r code=\"A\"><id>10</id><note>important</note></r>"
         "<r id=\"A11\"><id>11</id></r><r><id>12</id><ID>twelve</ID></r><r><id>13</id></r></rs>";
     testsupport::WriteBytes(source, xml);
-    QStringList converted{R"(["id"])"};
+    QStringList converted{R"(["id", "code", "note", "id_2"])"};
     for (int i = 0; i < 10; ++i)
-        converted << QStringLiteral(R"(["%1"])").arg(i);
-    converted << R"(["13"])";
+        converted << QStringLiteral(R"(["%1", "", "", ""])").arg(i);
+    converted << R"(["10", "A", "important", ""])"
+              << R"(["A11", "", "", "11"])"
+              << R"(["12", "", "", "twelve"])"
+              << R"(["13", "", "", ""])";
     for (const char* stream : {"off", "0"}) {
         SCOPED_TRACE(stream);
         qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream);
-        QFile::remove(dir.File(QStringLiteral("late_bad.txt")));
         XmlJob job(source, QStringLiteral("<rs>|<r>"));
         const auto r = job.Run();
+        XmlJob none(source, QStringLiteral("<rs>|<row>"));
+        none.Dest = none.Dir.File(QStringLiteral("none.csv"));
+        Set(none.Keys, QStringLiteral("DestFile"), none.Dest);
+        const auto n = none.Run();
         qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
-        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.ExitCode, 0) << Text(job.Log).toStdString();
         EXPECT_EQ(CsvRecords(job.Dest), converted);
-        EXPECT_EQ(CsvRecords(dir.File(QStringLiteral("late_bad.txt"))),
-                  (QStringList{R"(["id"])", R"(["10", "A", "important"])", R"(["11", "A11"])", R"(["twelve", "12"])"}));
-        const QString log = Text(job.Log);
-        for (const char* message :
-             {"The attribute \"code\" has no column: the columns are named from the first 10 records. The element "
-              "\"note\" has no column",
-              "The attribute \"id\" and the element \"id\" fall on one column [id]",
-              "The element \"id\" and the element \"ID\" fall on one column [id]: names are matched without case."})
-            EXPECT_TRUE(log.contains(QString::fromUtf8(message))) << message << log.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("late_bad.txt"))));
+        EXPECT_EQ(n.ExitCode, 0) << Text(none.Log).toStdString();
+        EXPECT_EQ(CsvRecords(none.Dest), QStringList{"[]"});  // the header of no columns
+        const QString expected = QStringLiteral("File \"") + source +
+                                 QStringLiteral("\": no element matches the data item <rs>|<row>: no records.");
+        EXPECT_TRUE(Text(none.Log).contains(expected)) << Text(none.Log).toStdString();
     }
+}
+
+// A column name mended into an XML name never takes another column's name:
+// Python's ElementTree reads each value under its own column's element, and
+// the run log names each column renamed.
+TEST(XmlCommandLine, MendedDestinationNamesTakeNoOtherColumnsName) {
+    testsupport::TempDir dir;
+    const QString in = dir.File(QStringLiteral("in.csv"));
+    testsupport::WriteBytes(in, "a b,a_b,x\r\nfirst,second,third\r\n");
+    const QString out = dir.File(QStringLiteral("out.xml"));
+    auto keys = CsvSessionKeys(in, out);
+    Set(keys, QStringLiteral("DestType"), QStringLiteral("Xml"));
+    WriteSession(dir.File(QStringLiteral("s.qlx")), keys);
+    const auto r = Quorlane({QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx")),
+                             QStringLiteral("logfile=") + dir.File(QStringLiteral("run.log"))});
+    const QString log = Text(dir.File(QStringLiteral("run.log")));
+    ASSERT_EQ(r.ExitCode, 0) << log.toStdString();
+    EXPECT_EQ(Python(QStringLiteral("import sys, xml.etree.ElementTree as ET\n"
+                                    "r=ET.parse(sys.argv[1]).getroot()[0]\n"
+                                    "print(' '.join(e.tag+'='+e.text.strip() for e in r))\n"),
+                     {out}),
+              QStringLiteral("a_b_2=first a_b=second x=third"));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("The column 0 [a b] is written as the element \"a_b_2\": its name is no XML name.")))
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral(" is written as the element ")), 1) << log.toStdString();
 }

@@ -170,12 +170,16 @@ QList<TCase> Cases() {
                       "<root>|<rec>"));
     cases.append(
         Case("fewer records than the sample", "<root>" + Records(5, Plain) + "</root>", "<root>|<rec>", 1, "", false));
+    // Attributes and text never stand for an element: these stream too.
     cases.append(Case("container attribute named like the record", "<root rec='attr'>" + Records(20, Plain) + "</root>",
-                      "<root>|<rec>", 1, "", false));
-    cases.append(Case("path named by an attribute first", "<a b='x'><b>" + Records(20, Plain) + "</b></a>",
-                      "<a>|<b>|<rec>", 1, "", false));
-    cases.append(Case("record named like text nodes", "<root>" + Records(20, Plain) + "</root>", "<root>|<CharData>", 1,
-                      "", false));
+                      "<root>|<rec>"));
+    cases.append(
+        Case("path named by an attribute first", "<a b='x'><b>" + Records(20, Plain) + "</b></a>", "<a>|<b>|<rec>"));
+    cases.append(
+        Case("records named like text nodes",
+             "<root>" + Records(20, [](int i) { return "<CharData>" + QByteArray::number(i) + "</CharData> text "; }) +
+                 "</root>",
+             "<root>|<CharData>"));
     return cases;
 }
 
@@ -217,10 +221,9 @@ TEST(XmlReaderStream, GotoIndexMovesBothWays) {
     for (int index : {1500, 3, 1999, 0}) {
         r.GotoIndex(index);
         ASSERT_TRUE(r.HasMore());
-        // Records after the thirteenth hold "late", which has no column:
-        // refused, their values are read all the same.
+        // Records after the thirteenth hold "late", a column like the others.
         const QString refused = testsupport::ExceptionMessage([&] { r.Next(); });
-        EXPECT_EQ(refused == QStringLiteral("(no exception)"), index <= 12) << refused.toStdString();
+        EXPECT_EQ(refused, QStringLiteral("(no exception)"));
         EXPECT_EQ(r.GetColumnValue(id), QString::number(index));
     }
     EXPECT_EQ(r.GetTotalRows(), 2000);
@@ -258,7 +261,7 @@ TEST(XmlReaderStream, SampleThenConversionBothStream) {
         ++rows;
     }
     EXPECT_EQ(rows, 2000);
-    EXPECT_EQ(refused, 2000 - 13);  // "late" has no column
+    EXPECT_EQ(refused, 0);
     EXPECT_TRUE(r.TakeSourceFaults().isEmpty());
     r.Close();
     EXPECT_EQ(TXmlDocCache::Count(), 0);

@@ -31,15 +31,13 @@ QString Data(const char* name) { return testsupport::DataPath(QStringLiteral("xm
 
 TEST(XmlReader, RecordsOfTheDataItem) {
     const TTable t = Read(Data("records_with_repeats.xml"), QStringLiteral("<root>|<item>"));
-    EXPECT_EQ(t.Columns, (QStringList{"id", "kind", "a", "b", "c"}));
+    // c stands three times: numbered columns; b's attribute below its path
+    EXPECT_EQ(t.Columns, (QStringList{"id", "kind", "a", "b/lang", "b", "c", "c_2", "c_3"}));
     ASSERT_EQ(t.Rows.size(), 3);
     EXPECT_EQ(t.Total, 3);
-    // c stands three times: the record is refused, the later values kept after the columns
-    EXPECT_EQ(t.Rows[0], (QStringList{"ERROR: The element \"c\" stands more than once in the record: its column [c] "
-                                      "holds one value.",
-                                      "C1b", "C1c"}));
-    EXPECT_EQ(t.Rows[1], (QStringList{"2", "", "A2", "B2", "C2"}));
-    EXPECT_EQ(t.Rows[2], (QStringList{"3", "", "A3", "", ""}));
+    EXPECT_EQ(t.Rows[0], (QStringList{"1", "fruit", "A1", "en", "B1", "C1a", "C1b", "C1c"}));
+    EXPECT_EQ(t.Rows[1], (QStringList{"2", "", "A2", "", "B2", "C2", "", ""}));
+    EXPECT_EQ(t.Rows[2], (QStringList{"3", "", "A3", "", "", "", "", ""}));
 }
 
 TEST(XmlReader, TheRootSegmentIsNotCompared) {
@@ -73,35 +71,28 @@ TEST(XmlReader, EmptyDataItemReadsTheRootAsOneRecord) {
 }
 
 // The children between the first and the last of one name give columns; the
-// name that stands twice refuses its records, its later value kept.
+// name that stands twice gets a second, numbered column.
 TEST(XmlReader, ChildrenBetweenFirstAndLastOfOneNameAreKept) {
     const TTable t = Read(Data("first_and_last_child_share_a_name.xml"), QStringLiteral("<root>|<rec>"));
-    EXPECT_EQ(t.Columns, (QStringList{"x", "y", "z"}));
-    const QString refused =
-        QStringLiteral("ERROR: The element \"x\" stands more than once in the record: its column [x] holds one value.");
-    EXPECT_EQ(t.Rows[0], (QStringList{refused, "last"}));
-    EXPECT_EQ(t.Rows[1], (QStringList{refused, "4"}));
+    EXPECT_EQ(t.Columns, (QStringList{"x", "y", "z", "x_2"}));
+    EXPECT_EQ(t.Rows[0], (QStringList{"first", "Y", "Z", "last"}));
+    EXPECT_EQ(t.Rows[1], (QStringList{"1", "2", "3", "4"}));
 }
 
 TEST(XmlReader, SublevelsAndInnerPaths) {
     const TTable one = Read(Data("nested_lists.xml"), QStringLiteral("<catalog>|<list>|<item>"));
-    // the items of the first list only; an item with a sub-element is no value node
+    // the items of the first list only; an item's own text beside its sub-element
     EXPECT_EQ(one.Rows.size(), 2);
-    EXPECT_EQ(one.Columns, (QStringList{"sub"}));
-    EXPECT_EQ(one.Rows[1], (QStringList{"s2"}));
+    EXPECT_EQ(one.Columns, (QStringList{"item", "sub"}));
+    EXPECT_EQ(one.Rows[1], (QStringList{"2", "s2"}));
     const TTable lists = Read(Data("nested_lists.xml"), QStringLiteral("<catalog>|<list>"), 2);
-    // the second list's item has no sub-element: a value of its own
-    EXPECT_EQ(lists.Columns, (QStringList{"name", "item/sub", "item"}));
+    EXPECT_EQ(lists.Columns, (QStringList{"name", "item", "item/sub", "item_2", "item/sub_2"}));
+    EXPECT_EQ(lists.Rows[0], (QStringList{"one", "1", "s1", "2", "s2"}));
+    EXPECT_EQ(lists.Rows[1], (QStringList{"two", "3", "", "", ""}));
     const TTable flat = Read(Data("nested_lists.xml"), QStringLiteral("<catalog>|<list>"), 1);
     EXPECT_EQ(flat.Columns, (QStringList{"name", "item"}));
     EXPECT_EQ(flat.Rows[0], (QStringList{"one", ""}));
     EXPECT_EQ(flat.Rows[1], (QStringList{"two", "3"}));
-}
-
-TEST(XmlReader, AttributesOfValueChildrenGiveNoColumns) {
-    const TTable t = Read(Data("records_with_repeats.xml"), QStringLiteral("<root>|<item>"));
-    EXPECT_FALSE(t.Columns.contains(QStringLiteral("lang")));
-    EXPECT_FALSE(t.Columns.contains(QStringLiteral("b/lang")));
 }
 
 TEST(XmlReader, RecordOnRepeatsEachRecordWithItsOwnValues) {
@@ -209,11 +200,9 @@ TEST(XmlReader, SampledChildrenGiveEveryNameOnce) {
     r.FillRecordTagCandidates();
     EXPECT_EQ(r.RecordTagCandidates(), (QStringList{"rec", "other"}));
     const TTable t = Read(few, QStringLiteral("<root>|<rec>"));
-    EXPECT_EQ(t.Columns, (QStringList{"x", "y", "z"}));
-    // x and X fall on one column: the record is refused, keeping the earlier value.
-    EXPECT_EQ(t.Rows[0], (QStringList{"ERROR: The element \"x\" and the element \"X\" fall on one column [x]: "
-                                      "names are matched without case.",
-                                      "1"}));
+    // x and X are one name: the second gets a numbered column.
+    EXPECT_EQ(t.Columns, (QStringList{"x", "y", "x_2", "z"}));
+    EXPECT_EQ(t.Rows, (QList<QStringList>{{"1", "2", "3", "4"}, {"5", "", "", ""}}));
 
     TXmlReader m;
     m.InitFile(big);
@@ -221,36 +210,31 @@ TEST(XmlReader, SampledChildrenGiveEveryNameOnce) {
     m.FillRecordTagCandidates();
     EXPECT_EQ(m.RecordTagCandidates(), (QStringList{"p", "q", "last"}));
     const TTable whole = Read(big, QStringLiteral("<root>"));
-    EXPECT_EQ(whole.Columns, (QStringList{"p", "q", "last"}));
-    // One record of many p and q: refused once for each, every later value kept.
-    ASSERT_FALSE(whole.Rows[0].isEmpty());
-    EXPECT_EQ(whole.Rows[0][0],
-              "ERROR: The element \"p\" stands more than once in the record: its column [p] holds one "
-              "value. The element \"q\" stands more than once in the record: its column [q] holds "
-              "one value.");
-    EXPECT_EQ(whole.Rows[0].size(), 1 + 399 + 199);
+    // One record of many p and q: a column for each value, in file order.
+    ASSERT_EQ(whole.Columns.size(), 601);
+    EXPECT_EQ(whole.Columns.mid(0, 4), (QStringList{"p", "p_2", "q", "p_3"}));
+    EXPECT_EQ(whole.Columns.last(), "last");
+    QStringList values;
+    for (int i = 0; i < 600; ++i)
+        values << QString::number(i);
+    EXPECT_EQ(whole.Rows, (QList<QStringList>{values + QStringList{"end"}}));
 }
 
-// A value that finds no column refuses its record, naming what it is, and is
-// kept after the columns for the bad-row file: an element or attribute first
-// met after the ten records that name the columns, an attribute and an element
-// of one name, names differing only in case (at the record's level and
-// below). The other records read as before; whole or as a stream alike.
-TEST(XmlReader, ValuesWithoutAPlaceRefuseTheirRecord) {
+// Values that found no place once: an element or attribute first met after
+// the first records, an attribute and an element of one name, names differing
+// only in case (at the record's level and below), a name standing more than
+// once. Each has a column; whole or as a stream alike.
+TEST(XmlReader, EveryValueHasAColumn) {
     const auto records = [](const QByteArray& first, const QByteArray& filler, int count, const QByteArray& last) {
         QByteArray xml = "<root>" + first;
         for (int i = 0; i < count; ++i)
             xml += QByteArray(filler).replace("#", QByteArray::number(i));
         return xml + last + "</root>";
     };
-    const QString late = QStringLiteral(" has no column: the columns are named from the first 10 records");
     QList<QStringList> lateRows;
     for (int i = 0; i < 10; ++i)
-        lateRows << QStringList{QString::number(i)};
-    lateRows << QStringList{QStringLiteral("ERROR: The attribute \"code\"") + late +
-                                QStringLiteral(". The element \"note\"") + late + QStringLiteral("."),
-                            "A", "important"}
-             << QStringList{"11"};
+        lateRows << QStringList{QString::number(i), "", ""};
+    lateRows << QStringList{"10", "A", "important"} << QStringList{"11", "", ""};
     const struct {
         const char* Name;
         QByteArray Xml;
@@ -263,63 +247,51 @@ TEST(XmlReader, ValuesWithoutAPlaceRefuseTheirRecord) {
          records("", "<r><id>#</id></r>", 10, "<r code=\"A\"><id>10</id><note>important</note></r><r><id>11</id></r>"),
          1,
          {},
-         {"id"},
+         {"id", "code", "note"},
          lateRows},
         {"attribute and element of one name",
          records("<r id=\"A1\"><id>1</id></r>", "<r id=\"A#\"/>", 11, ""),
          1,
          {},
-         {"id"},
-         {{"ERROR: The attribute \"id\" and the element \"id\" fall on one column [id]: an attribute and an element "
-           "of one name share it.",
-           "A1"},
-          {"A0"}}},
+         {"id", "id_2"},
+         {{"A1", "1"}, {"A0", ""}}},
         {"names differing in case",
          records("<r><a>lower</a><A>upper</A></r>", "<r><a>#</a></r>", 11, ""),
          1,
          {},
-         {"a"},
-         {{"ERROR: The element \"a\" and the element \"A\" fall on one column [a]: names are matched without case.",
-           "lower"},
-          {"0"}}},
+         {"a", "a_2"},
+         {{"lower", "upper"}, {"0", ""}}},
         {"names differing in case below the record",
          records("<r><s><a>lower</a><A>upper</A></s></r>", "<r><s><a>#</a></s></r>", 11, ""),
          2,
          {},
-         {"s/a"},
-         {{"ERROR: The element \"s/a\" and the element \"s/A\" fall on one column [s/a]: names are matched without "
-           "case.",
-           "lower"},
-          {"0"}}},
+         {"s/a", "s/a_2"},
+         {{"lower", "upper"}, {"0", ""}}},
         {"an element twice in a record, apart",
          records("<r><id>1</id><n>x</n><id>2</id></r>", "<r><id>#</id><n>y</n></r>", 11, ""),
          1,
          {},
-         {"id", "n"},
-         {{"ERROR: The element \"id\" stands more than once in the record: its column [id] holds one value.", "2"},
-          {"0", "y"}}},
+         {"id", "n", "id_2"},
+         {{"1", "x", "2"}, {"0", "y", ""}}},
         {"an attribute twice in a record (the parser keeps both)",
          records("<r id=\"1\" id=\"2\"/>", "<r id=\"#\"/>", 11, ""),
          1,
          {},
-         {"id"},
-         {{"ERROR: The attribute \"id\" stands more than once in the record: its column [id] holds one value.", "2"},
-          {"0"}}},
+         {"id", "id_2"},
+         {{"1", "2"}, {"0", ""}}},
         {"an element three times below the record",
          records("<r><s><v>a</v><v>b</v><v>c</v></s></r>", "<r><s><v>#</v></s></r>", 11, ""),
          2,
          {},
-         {"s/v"},
-         {{"ERROR: The element \"s/v\" stands more than once in the record: its column [s/v] holds one value.", "b",
-           "c"},
-          {"0"}}},
+         {"s/v", "s/v_2", "s/v_3"},
+         {{"a", "b", "c"}, {"0", "", ""}}},
         {"a record-on item's late name",
          records("", "<r k=\"#\"><it><v>#</v></it></r>", 11,
                  "<r k=\"x\"><it><v>1</v></it><it><v>2</v><w>3</w></it></r>"),
          2,
          "it",
-         {"k", "it/v"},
-         {{"0", "0"}}},
+         {"k", "it/v", "it/w"},
+         {{"0", "0", ""}}},
     };
     testsupport::TempDir dir;
     for (const auto& c : cases) {
@@ -331,13 +303,14 @@ TEST(XmlReader, ValuesWithoutAPlaceRefuseTheirRecord) {
             TXmlDocCache::Clear();
             const TTable t = Read(file, QStringLiteral("<root>|<r>"), c.Sublevel, c.RecordOn);
             qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+            EXPECT_EQ(t.Streamed, stream);
             EXPECT_EQ(t.Columns, c.Columns);
             ASSERT_GE(t.Rows.size(), c.Rows.size());
             EXPECT_EQ(t.Rows.mid(0, c.Rows.size()), c.Rows);
             if (!c.RecordOn.isEmpty()) {
                 ASSERT_EQ(t.Rows.size(), 13);
-                EXPECT_EQ(t.Rows[11], (QStringList{"x", "1"}));
-                EXPECT_EQ(t.Rows[12], (QStringList{"ERROR: The element \"it/w\"" + late + ".", "3"}));
+                EXPECT_EQ(t.Rows[11], (QStringList{"x", "1", ""}));
+                EXPECT_EQ(t.Rows[12], (QStringList{"x", "2", "3"}));
             }
         }
     }

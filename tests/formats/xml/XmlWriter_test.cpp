@@ -92,8 +92,8 @@ TEST(XmlWriter, EscapingTable) {
         EXPECT_EQ(c.Attribute ? XmlEscapeAttribute(c.In) : EscapeXmlText(c.In), c.Out) << c.In.toStdString();
 }
 
-// Column names that clash once made valid, or that would need a namespace,
-// give documents xmllint reads, as elements and as attributes, with names
+// Column names that clash once made valid (a valid name keeps its own), or
+// that would need a namespace, give documents xmllint reads, as elements and as attributes, with names
 // Python's ElementTree reads back in column order.
 TEST(XmlWriter, ColumnNamesBecomeValidUniqueNames) {
     const struct {
@@ -102,7 +102,9 @@ TEST(XmlWriter, ColumnNamesBecomeValidUniqueNames) {
     } cases[] = {
         {{"a:b", "c"}, {"a_b", "c"}},
         {{"a b", "a;b"}, {"a_b", "a_b_2"}},
-        {{"a b", "a_b", "a;b"}, {"a_b", "a_b_2", "a_b_3"}},
+        // a mended name never takes a name another column holds
+        {{"a b", "a_b", "a;b"}, {"a_b_2", "a_b", "a_b_3"}},
+        {{"a b", "a_b_2", "a_b"}, {"a_b_3", "a_b_2", "a_b"}},
         {{"x", "x_2", "x"}, {"x", "x_2", "x_3"}},
         {{"xmlns", "xmlns:p", "id"}, {"_xmlns", "xmlns_p", "id"}},
         {{"Id", "id"}, {"Id", "id"}},  // XML names keep their case

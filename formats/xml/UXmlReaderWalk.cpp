@@ -1,0 +1,258 @@
+// One walk over a record: the names pass gives the columns from it, the rows
+// are made by it; the whole document and the stream both use it.
+#include "formats/xml/UXmlReaderWalk.h"
+
+#include <QSet>
+#include <algorithm>
+
+#include "common/src/xml/UXmlDocument.h"
+#include "framework/core/UTextEncoding.h"
+
+using namespace xmlreader;
+
+namespace {
+
+bool IsTextPiece(const TXmlNode* n) { return n->GetKind() == nkCharData || n->GetKind() == nkCData; }
+
+// Whether an element with child elements holds text of its own beside them.
+bool HasMixedText(const TXmlNode* node, std::string& scratch) {
+    for (int i = node->GetTagNodeCount(); i < node->GetNodeCount(); ++i)
+        if (const TXmlNode* n = node->GetNodes(i); IsTextPiece(n) && !IsBlankText(n->ValueUtf8(scratch)))
+            return true;
+    return false;
+}
+
+// The own text of an element with child elements: its text pieces joined,
+// blanks at both ends removed and line ends made as an element's value makes them.
+std::string_view MixedText(const TXmlNode* node, std::string& scratch) {
+    scratch.clear();
+    for (int i = node->GetTagNodeCount(); i < node->GetNodeCount(); ++i)
+        if (const TXmlNode* n = node->GetNodes(i); IsTextPiece(n))
+            scratch += n->GetValue();
+    const TXmlDocument* document = node->Document();
+    if (!document->KeepWhitespace)
+        TrimBlanks(scratch);
+    if (!document->KeepLineEnds)
+        scratch = LfToCrLf(scratch, document->LineEndStyle);
+    return scratch;
+}
+
+// The child elements of the nodes whose name matches, in order.
+std::vector<TXmlNode*> ElementsNamed(const std::vector<TXmlNode*>& parents, const std::string& name) {
+    std::vector<TXmlNode*> out;
+    for (const TXmlNode* p : parents)
+        for (TXmlNode* n : xmlreader::ElementsNamed(p, name))
+            out.push_back(n);
+    return out;
+}
+
+}  // namespace
+
+// Attributes first (below prefix), then the node's own text (at own) when it
+// holds any or has neither attributes nor child elements, then the values of
+// each child element (one with child elements while levels remain). Elements
+// in skip (sorted) are left out.
+template <class TVisit>
+void TXmlReader::WalkNode(TRowMaker& m, TXmlNode* node, int own, int prefix, int levels,
+                          const std::vector<TXmlNode*>& skip, TVisit& visit) {
+    const int tags = node->GetTagNodeCount();
+    const int count = node->GetNodeCount();
+    bool attributes = false;
+    for (int i = 0; i < tags; ++i)
+        if (TXmlNode* a = node->GetNodes(i); a->GetKind() == nkAttribute) {
+            attributes = true;
+            visit.Value(m.Child(prefix, a), a, TValueKind::Attribute);
+        }
+    if (IsValueNode(node)) {
+        if (!attributes || !IsBlankText(node->ValueUtf8(m.Scratch)))
+            visit.Value(own, node, TValueKind::Value);
+        return;
+    }
+    if (HasMixedText(node, m.Scratch))
+        visit.Value(own, node, TValueKind::Mixed);
+    const uint32_t pass = TVisit::Names ? m.NewPass() : 0;
+    for (int i = tags; i < count; ++i) {
+        TXmlNode* child = node->GetNodes(i);
+        if (!IsContainer(child) || (!skip.empty() && std::binary_search(skip.begin(), skip.end(), child)))
+            continue;
+        const int path = m.Child(prefix, child);
+        if constexpr (TVisit::Names)
+            if (!m.FirstOfName(child, pass))
+                visit.Repeated(path);
+        if (IsValueNode(child))
+            WalkNode(m, child, path, path, 1, skip, visit);
+        else if (levels > 1)
+            WalkNode(m, child, path, path, levels - 1, skip, visit);
+    }
+}
+
+// The names pass: each path's occurrences in a record name its columns.
+struct TXmlReader::TNameVisit {
+    static constexpr bool Names = true;
+    TXmlReader& R;
+    TRowMaker& M;
+
+    void Value(int path, const TXmlNode*, TValueKind) {
+        const int slot = M.AddSlot(path);
+        const int occurrence = M.Occurrence(slot);
+        std::vector<int>& columns = R.FPlan.Columns[size_t(slot)];
+        if (size_t(occurrence) >= columns.size()) {
+            columns.push_back(int(R.FPlan.Order.size()));
+            R.FPlan.Order.push_back({slot, occurrence});
+        }
+    }
+    void Repeated(int path) { R.AddRepeated(M.Written(path)); }
+};
+
+// The rows: each value on the column of its path and occurrence.
+struct TXmlReader::TRowVisit {
+    static constexpr bool Names = false;
+    const TColumnPlan& Plan;
+    TRowMaker& M;
+    TRowValues& Into;
+
+    void Value(int path, const TXmlNode* n, TValueKind kind) {
+        const int slot = M.Slot(path);
+        const int column = slot < 0 ? -1 : Plan.Column(slot, M.Occurrence(slot));
+        const std::string_view text = kind == TValueKind::Mixed ? MixedText(n, M.Scratch) : n->ValueUtf8(M.Scratch);
+        if (column < 0) {
+            // Only a file changed between the names pass and the rows.
+            const QString& written = M.Written(path);
+            Into.Problems << NoColumnText(kind == TValueKind::Attribute ? QLatin1Char('@') + written : written);
+            Into.Extras << Utf8ToWideString(text);
+            return;
+        }
+        Into.Values[size_t(column)].assign(text);
+        Into.Present[size_t(column)] = 1;
+    }
+    void Repeated(int) {}
+};
+
+QString TXmlReader::NoColumnText(const QString& by) {
+    const bool attribute = by.startsWith(QLatin1Char('@'));
+    return (attribute ? QStringLiteral("The attribute \"") : QStringLiteral("The element \"")) +
+           by.mid(attribute ? 1 : 0) + QStringLiteral("\" has no column: the file changed while it was read");
+}
+
+std::vector<TXmlNode*> TXmlReader::LocateRecordOnContainer(TXmlNode* record) const {
+    if (RecordOn.isEmpty() || !record)
+        return {};
+    const bool slash = RecordOn.contains(QLatin1Char('/')) || !RecordOn.contains(QLatin1Char('.'));
+    const QStringList segments = RecordOn.split(slash ? QLatin1Char('/') : QLatin1Char('.'));
+    std::vector<TXmlNode*> nodes{record};
+    for (const QString& segment : segments) {
+        nodes = ElementsNamed(nodes, segment.toStdString());
+        if (nodes.empty())
+            break;  // a record without the path has no items
+    }
+    return nodes;
+}
+
+int64_t TXmlReader::CollectRecordNames(TXmlNode* record, TRowMaker& maker) {
+    maker.Trim();
+    std::vector<TXmlNode*> items = LocateRecordOnContainer(record);
+    std::vector<TXmlNode*> skip = items;
+    std::sort(skip.begin(), skip.end());
+    TNameVisit visit{*this, maker};
+    maker.ResetCounts();
+    const int root = maker.Root(QString());
+    WalkNode(maker, record, maker.Child(root, record), root, Sublevel, skip, visit);
+    if (items.empty())
+        return 1;
+    maker.SaveCounts();
+    const int itemRoot = maker.Root(RecordOn);
+    for (TXmlNode* item : items) {
+        maker.RestoreCounts();
+        WalkNode(maker, item, itemRoot, itemRoot, Sublevel, {}, visit);
+    }
+    return int64_t(items.size());
+}
+
+void TXmlReader::FetchRowValues(TRowMaker& maker, TXmlNode* node, int root, bool record,
+                                const std::vector<TXmlNode*>& skip, TRowValues& into) {
+    into.Reset(size_t(FColumnNames.size()));
+    TRowVisit visit{FPlan, maker, into};
+    WalkNode(maker, node, record ? maker.Child(root, node) : root, root, Sublevel, skip, visit);
+}
+
+void TXmlReader::FinishColumnNames() {
+    FColumnNames.clear();
+    QSet<QString> taken;
+    for (const auto& [slot, occurrence] : FPlan.Order)
+        if (occurrence == 0)
+            taken.insert(FPlan.Written[size_t(slot)].toLower());
+    for (const auto& [slot, occurrence] : FPlan.Order) {
+        const QString& base = FPlan.Written[size_t(slot)];
+        QString name = base;
+        // As the destinations number a repeated name: the first free "_<n>".
+        for (int n = occurrence + 1; occurrence > 0 && (name == base || taken.contains(name.toLower())); ++n)
+            name = base + u'_' + QString::number(n);
+        if (occurrence > 0)
+            taken.insert(name.toLower());
+        FColumnNames << name;
+    }
+}
+
+void TXmlReader::AddRepeated(const QString& name) {
+    const QString key = name.toLower();
+    if (FRepeatedKeys.contains(key))
+        return;
+    FRepeatedKeys.insert(key);
+    FRepeatedNames << name;
+}
+
+void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker) {
+    maker.Trim();
+    const size_t columns = size_t(FColumnNames.size());
+    rows.Columns = columns;
+    auto append = [&rows](const std::string& value, bool present) {
+        if (present) {
+            rows.Text += value;
+            rows.States.push_back(TextEncoding::IsValidUtf8(value.data(), qsizetype(value.size()))
+                                      ? TRowBatch::Utf8
+                                      : TRowBatch::NotUtf8);
+        } else {
+            rows.States.push_back(TRowBatch::Absent);
+        }
+        rows.Ends.push_back(rows.Text.size());
+    };
+    // A row with values that found no place is refused.
+    auto refuse = [&rows](const TRowValues& record, const TRowValues* item) {
+        QStringList problems = record.Problems;
+        QStringList extras = record.Extras;
+        if (item) {
+            problems << item->Problems;
+            extras << item->Extras;
+        }
+        if (!problems.isEmpty())
+            rows.Faults.push_back({rows.Count, problems.join(QStringLiteral(". ")) + QLatin1Char('.'), extras});
+    };
+    const std::vector<TXmlNode*> items = LocateRecordOnContainer(record);
+    std::vector<TXmlNode*> skip = items;
+    std::sort(skip.begin(), skip.end());
+    TRowValues& r = maker.Record;
+    maker.ResetCounts();
+    FetchRowValues(maker, record, maker.Root(QString()), true, skip, r);
+    if (items.empty()) {
+        for (size_t c = 0; c < columns; ++c)
+            append(r.Values[c], r.Present[c]);
+        refuse(r, nullptr);
+        ++rows.Count;
+        return;
+    }
+    maker.SaveCounts();
+    const int root = maker.Root(RecordOn);
+    for (TXmlNode* item : items) {
+        TRowValues& it = maker.Item;
+        maker.RestoreCounts();
+        FetchRowValues(maker, item, root, false, {}, it);
+        for (size_t c = 0; c < columns; ++c) {
+            if (it.Present[c])
+                append(it.Values[c], true);
+            else
+                append(r.Values[c], r.Present[c]);
+        }
+        refuse(r, &it);
+        ++rows.Count;
+    }
+}

@@ -1,0 +1,190 @@
+#pragma once
+// The walk over a record that names the XML source's columns and places its
+// values, shared by the whole-document and the streamed reading.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/xml/UXmlReader.h"
+#include "formats/xml/UXmlReaderNodes.h"
+
+// The values of one record or record-on item: by column, and what found no place.
+struct TXmlReader::TRowValues {
+    std::vector<std::string> Values;
+    std::vector<char> Present;
+    QStringList Problems;
+    QStringList Extras;
+
+    void Reset(size_t columns) {
+        Values.resize(columns);
+        Present.assign(columns, 0);
+        Problems.clear();
+        Extras.clear();
+    }
+};
+
+// The paths of a walk, each found once from its parent path and the child's
+// name, so that a record's values are placed without building texts; the
+// plan's slot of each path; the occurrences of each slot in the current
+// record. Everything learnt is dropped between records once it grows large.
+class TXmlReader::TRowMaker {
+public:
+    explicit TRowMaker(TColumnPlan& plan) : FPlan(plan) {}
+
+    TRowValues Record;
+    TRowValues Item;
+    std::string Scratch;
+
+    void Trim() {
+        if (FPaths.size() < kLimit && FKeyByName.size() < kLimit)
+            return;
+        FPaths.clear();
+        FChildren.clear();
+        FRoots.clear();
+        FKeys.clear();
+        FKeyText.clear();
+        FWrittenText.clear();
+        FKeyByName.clear();
+        FSeen.clear();
+    }
+
+    int Root(const QString& prefix) {
+        if (const auto it = FRoots.constFind(prefix); it != FRoots.constEnd())
+            return it.value();
+        FPaths.push_back({prefix.toLower(), prefix, -2});
+        const int path = int(FPaths.size()) - 1;
+        FRoots.insert(prefix, path);
+        return path;
+    }
+
+    int Child(int path, const TXmlNode* node) {
+        const int key = NameKey(node);
+        const uint64_t k = uint64_t(uint32_t(path)) << 32 | uint32_t(key);
+        if (const auto it = FChildren.find(k); it != FChildren.end())
+            return it->second;
+        const TPath& parent = FPaths[size_t(path)];
+        TPath child{Prefixed(parent.Key) + FKeyText[size_t(key)],
+                    xmlreader::Prefixed(parent.Written) + FWrittenText[size_t(key)], -2};
+        FPaths.push_back(std::move(child));
+        const int id = int(FPaths.size()) - 1;
+        FChildren.emplace(k, id);
+        return id;
+    }
+
+    const QString& Written(int path) const { return FPaths[size_t(path)].Written; }
+
+    // The plan's slot of the path; -1 when it has none.
+    int Slot(int path) {
+        int& slot = FPaths[size_t(path)].Slot;
+        if (slot == -2)
+            slot = FPlan.SlotByKey.value(FPaths[size_t(path)].Key, -1);
+        return slot;
+    }
+
+    // The slot of the path, added to the plan when new.
+    int AddSlot(int path) {
+        if (const int slot = Slot(path); slot >= 0)
+            return slot;
+        const int slot = int(FPlan.Written.size());
+        FPlan.SlotByKey.insert(FPaths[size_t(path)].Key, slot);
+        FPlan.Written.push_back(FPaths[size_t(path)].Written);
+        FPlan.Columns.emplace_back();
+        FPaths[size_t(path)].Slot = slot;
+        return slot;
+    }
+
+    // The occurrence of the slot in the record from 0, counted.
+    int Occurrence(int slot) {
+        if (FCounts.size() <= size_t(slot))
+            FCounts.resize(size_t(slot) + 1, 0);
+        if (FCounts[size_t(slot)] == 0)
+            FTouched.push_back(slot);
+        return FCounts[size_t(slot)]++;
+    }
+    void ResetCounts() {
+        for (const int slot : FTouched)
+            FCounts[size_t(slot)] = 0;
+        FTouched.clear();
+    }
+    // The record's counts, which each record-on item starts from.
+    void SaveCounts() {
+        FSaved.clear();
+        for (const int slot : FTouched)
+            FSaved.push_back({slot, FCounts[size_t(slot)]});
+    }
+    void RestoreCounts() {
+        ResetCounts();
+        for (const auto& [slot, count] : FSaved) {
+            FCounts[size_t(slot)] = count;
+            FTouched.push_back(slot);
+        }
+    }
+
+    // A new walk over the children of one node for FirstOfName.
+    uint32_t NewPass() {
+        if (++FPass == 0) {
+            std::fill(FSeen.begin(), FSeen.end(), 0);
+            FPass = 1;
+        }
+        return FPass;
+    }
+    // True the first time the node's name (without case) comes in the pass.
+    bool FirstOfName(const TXmlNode* node, uint32_t pass) {
+        const int key = NameKey(node);
+        if (FSeen.size() <= size_t(key))
+            FSeen.resize(size_t(key) + 1, 0);
+        if (FSeen[size_t(key)] == pass)
+            return false;
+        FSeen[size_t(key)] = pass;
+        return true;
+    }
+
+private:
+    static constexpr size_t kLimit = 20000;
+
+    struct TPath {
+        QString Key;      // lower case
+        QString Written;  // as first met
+        int Slot;         // -2 not looked up yet
+    };
+
+    static QString Prefixed(const QString& parent) { return xmlreader::Prefixed(parent); }
+
+    // The lower-case name of the node, as a number; the name as written is the first met.
+    int NameKey(const TXmlNode* node) {
+        const std::string& name =
+            node->GetKind() == nkElement ? static_cast<const TxdElement*>(node)->NameRef() : (FName = node->GetName());
+        if (const auto it = FKeyByName.find(name); it != FKeyByName.end())
+            return it->second;
+        const QString written = Utf8ToWideString(name);
+        const QString lower = written.toLower();
+        int key = FKeys.value(lower, -1);
+        if (key < 0) {
+            key = int(FKeyText.size());
+            FKeyText.push_back(lower);
+            FWrittenText.push_back(written);
+            FKeys.insert(lower, key);
+        }
+        FKeyByName.emplace(name, key);
+        return key;
+    }
+
+    TColumnPlan& FPlan;
+    std::vector<TPath> FPaths;
+    std::unordered_map<uint64_t, int> FChildren;
+    QHash<QString, int> FRoots;
+    QHash<QString, int> FKeys;
+    std::vector<QString> FKeyText;
+    std::vector<QString> FWrittenText;
+    std::unordered_map<std::string, int> FKeyByName;
+    std::string FName;
+    std::vector<int> FCounts;
+    std::vector<int> FTouched;
+    std::vector<std::pair<int, int>> FSaved;
+    std::vector<uint32_t> FSeen;
+    uint32_t FPass = 0;
+};
