@@ -5,7 +5,8 @@
 
 #include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
-#include "framework/core/ULog.h"
+#include "framework/core/ULogAppender.h"
+#include "framework/core/URunLog.h"
 #include "framework/dates/UNumberFormatParser.h"
 
 namespace {
@@ -117,7 +118,7 @@ void TIniReader::LoadFile() {
         LoadSections({IniText::TSection{DefaultSection, IniText::ReadProperties(lines, FEscapes, notes)}});
     }
     for (const IniText::TNote& note : notes)
-        TLog::Global()->Info(QStringLiteral("Line ") + QString::number(note.Line) + QStringLiteral(" of \"") +
+        LogToRun(llWarn, QStringLiteral("Line ") + QString::number(note.Line) + QStringLiteral(" of \"") +
                              ShownFileName() + QStringLiteral("\" ") + note.Text);
     FLoadedName = FFileName;
     FLoadedVersion = version;

@@ -154,7 +154,10 @@ TEST(CommandLineArguments, PathsThatAreNotUtf8AreTakenByteForByte) {
         p.start(batch.BatchFile, QStringList());
         ASSERT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        EXPECT_TRUE(bytesOf(folder + "/job/a.csv").contains("1,2"));
+        EXPECT_TRUE(bytesOf(folder + "/job/a.csv").contains("\"1\",\"2\""));
         EXPECT_TRUE(bytesOf(log).contains("] Total Convert Records: 1")) << bytesOf(log).toStdString();
     }
+    // Qt cannot remove what it cannot name.
+    QProcess::execute(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), QStringLiteral("rm -rf \"$0\"/caf*"), s.Dir.Path()});
 }

@@ -36,9 +36,10 @@ TEST(IniSourceOptions, SectionNamesTheItemAndTheSample) {
     EXPECT_EQ(o->ItemName, QStringLiteral("shops"));
     o->ReadSourceSample();
     EXPECT_EQ(o->ItemName, QStringLiteral("B"));
-    EXPECT_EQ(o->ColumnNames, (QStringList{"city", "city", "open"}));
+    // The line without "=" is a key without value.
+    EXPECT_EQ(o->ColumnNames, (QStringList{"city", "city", "open", "line without equals"}));
     ASSERT_EQ(o->SampleRows.size(), 1);
-    EXPECT_EQ(o->SampleRows[0], (QStringList{"Paris", "Lyon", "\"yes\" and more"}));
+    EXPECT_EQ(o->SampleRows[0], (QStringList{"Paris", "Lyon", "\"yes\" and more", ""}));
 
     // The conversion reads the one record although the sample read it first.
     TDataReader* reader = o->PrepareConvert();
