@@ -42,6 +42,7 @@ void TXmlReader::Open() {
     FFaults.clear();
     if (CanStream() && OpenStream())
         return;
+    FStreamNamesKey.clear();
     if (!FDocument)
         FDocument = TXmlDocCache::GetDocument(FFileName);
     if (!FDocument->Root()) {

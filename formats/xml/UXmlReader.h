@@ -196,6 +196,7 @@ private:
     qsizetype FBatchPos = -1;  // the current row in FBatch
     bool FNextReady = false;
     bool FNoStream = false;
+    QString FStreamNamesKey;  // the file and paths the stream's names were read for
     bool FPreview = false;
     QStringList FRepeatedNames;
     QSet<QString> FRepeatedKeys;

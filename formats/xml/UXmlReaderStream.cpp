@@ -2,6 +2,7 @@
 // turns each record into rows as it is parsed and frees it.
 #include "formats/xml/UXmlReader.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QThreadPool>
 #include <algorithm>
@@ -313,6 +314,21 @@ bool TXmlReader::OpenStream() {
     FDocument.reset();
     FContainer = nullptr;
     FRecords.clear();
+    // The names of the same file and paths as the last open (a sample, then
+    // the conversion) are not read again.
+    const QFileInfo info(FFileName);
+    const QString key = info.absoluteFilePath() + QChar(0) + QString::number(info.size()) + QChar(0) +
+                        QString::number(info.lastModified().toMSecsSinceEpoch()) + QChar(0) + DataItem + QChar(0) +
+                        QString::number(Sublevel) + QChar(0) + RecordOn;
+    if (key == FStreamNamesKey && FColumnNames.size() == qsizetype(FPlan.Order.size())) {
+        FBatch.Clear();
+        FNextBatch.Clear();
+        FNextReady = false;
+        FBatchPos = -1;
+        FStream = std::make_unique<TStream>(*this, FFileName, false);
+        return true;
+    }
+    FStreamNamesKey.clear();
     FColumnNames.clear();
     FPlan.Clear();
     FRepeatedNames = QStringList{QString()};
@@ -324,6 +340,7 @@ bool TXmlReader::OpenStream() {
         names->RaiseError();
         names.reset();
         FinishColumnNames();
+        FStreamNamesKey = key;
         FTotalRows = int(std::min<int64_t>(rows, INT32_MAX));
         TLog::Global()->Debug(QStringLiteral("XmlReader: records read as a stream: ") + DataItem);
         FBatch.Clear();
