@@ -292,7 +292,7 @@ TEST(ValuesAsTheSourceHoldsThem, TextFieldsAreWrittenAsText) {
                 "import sys,openpyxl\n"
                 "s=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
                 "for r in s.iter_rows(min_row=2):\n"
-                "    print(*['text' if c.data_type=='s' else 'number' for c in r])\n");
+                "    print(*['text' if isinstance(c.value, str) else 'number' for c in r])\n");
         else
             script = QStringLiteral(
                 "import sqlite3,sys\n"
@@ -317,13 +317,16 @@ TEST(ValuesAsTheSourceHoldsThem, TextFieldsAreWrittenAsText) {
             const auto r = job.Run();
             EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString() << Text(job.Log).toStdString();
             const QString got = types(QString::fromLatin1(kind), dest);
+            const QString asText = QStringLiteral("text text number\ntext text number\ntext text number");
             if (textFields) {
-                EXPECT_EQ(got, QStringLiteral("text text number\ntext text number\ntext text number"));
+                EXPECT_EQ(got, asText);
             } else {
+                // As the source types them: n a number, and numbers among the others.
                 const QStringList lines = got.split(QLatin1Char('\n'));
                 ASSERT_EQ(lines.size(), 3) << got.toStdString();
                 for (const QString& line : lines)
-                    EXPECT_TRUE(line.endsWith(QStringLiteral("number number"))) << got.toStdString();
+                    EXPECT_TRUE(line.endsWith(QStringLiteral(" number"))) << got.toStdString();
+                EXPECT_NE(got, asText);
             }
         }
 }

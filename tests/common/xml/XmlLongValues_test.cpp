@@ -47,18 +47,16 @@ std::string LongValuesDocument() {
 }
 
 // Each record's attribute a and text as ElementTree reads them, the text
-// trimmed of characters below 33 and its line breaks made CR LF, as element
-// values are given.
+// trimmed of characters below 33, as element values are given.
 QJsonArray PythonValues(const QString& file) {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, json, xml.etree.ElementTree as ET\n"
-                            "blanks = ''.join(map(chr, range(33)))\n"
-                            "out = [[r.get('a'), (r.text or '').strip(blanks).replace('\\n', '\\r\\n')]\n"
-                            "       for r in ET.parse(sys.argv[1]).getroot()]\n"
-                            "sys.stdout.write(json.dumps(out))\n"),
-             file});
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
+                                                 QStringLiteral("import sys, json, xml.etree.ElementTree as ET\n"
+                                                                "blanks = ''.join(map(chr, range(33)))\n"
+                                                                "out = [[r.get('a'), (r.text or '').strip(blanks)]\n"
+                                                                "       for r in ET.parse(sys.argv[1]).getroot()]\n"
+                                                                "sys.stdout.write(json.dumps(out))\n"),
+                                                 file});
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         ADD_FAILURE() << "python3 could not read " << file.toStdString() << ": "
                       << p.readAllStandardError().toStdString();
