@@ -3,6 +3,7 @@
 #include <QSaveFile>
 #include <climits>
 
+#include "framework/core/UBlockTextReader.h"
 #include "framework/core/UConvertStatus.h"
 #include "common/src/base/UException.h"
 #include "framework/core/UProgressMonitor.h"
@@ -22,6 +23,20 @@ QString TFileDownloader::DataOfSourceType(const QString& sourceType) {
         if (sourceType.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
             return QStringLiteral("text");
     return sourceType.compare(QLatin1String("Json"), Qt::CaseInsensitive) == 0 ? QStringLiteral("JSON") : QString();
+}
+
+QString TFileDownloader::CharsetOf(const QString& contentType) {
+    const QStringList parts = contentType.split(QLatin1Char(';'));
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString name = parts[i].section(QLatin1Char('='), 0, 0).trimmed();
+        if (name.compare(QLatin1String("charset"), Qt::CaseInsensitive) != 0)
+            continue;
+        QString value = parts[i].section(QLatin1Char('='), 1).trimmed();
+        if (value.size() >= 2 && value.front() == QLatin1Char('"') && value.back() == QLatin1Char('"'))
+            value = value.mid(1, value.size() - 2).trimmed();
+        return value;
+    }
+    return QString();
 }
 
 bool TFileDownloader::IsHtmlPage(const QString& contentType) {
@@ -151,6 +166,7 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
         TransferStarted(0, false);  // an empty body
     if (!file.commit())
         fail(QStringLiteral("Cannot write file \"") + targetFile + QStringLiteral("\": ") + file.errorString());
+    TBlockTextReader::SetDeclaredCharset(targetFile, CharsetOf(result.ContentType));
     if (FMonitor) {
         FMonitor->Finish(FSizeKnown ? MonitorCount(ContentLength()) : 100);
         FMonitor->SetMessageText(QStringLiteral("Download Complete."));

@@ -8,6 +8,7 @@
 #include "framework/core/ULog.h"
 #include "framework/core/UMockProgressMonitor.h"
 #include "framework/core/URunFiles.h"
+#include "framework/core/UTimeUtil.h"
 #include "framework/core/URunMode.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/engine/UFileDownloader.h"
@@ -45,7 +46,7 @@ QList<TRunFile> FilesKeptFromDownload(const QString& sessionFile, const QString&
     const QString roles[][2] = {{QStringLiteral("DestFile"), QStringLiteral("the destination file")},
                                 {QStringLiteral("LogFile"), QStringLiteral("the log file")}};
     for (const auto& role : roles)
-        if (const QString value = r.ReadString(section, role[0]).trimmed(); !value.isEmpty())
+        if (const QString value = ExpandDateMacros(r.ReadString(section, role[0]).trimmed()); !value.isEmpty())
             kept.append({role[1], QFileInfo(value).absoluteFilePath()});
     return kept + CurrentRunFiles();
 }
