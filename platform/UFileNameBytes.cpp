@@ -224,6 +224,7 @@ bool ListFolder(const QString& folder, std::vector<TEntry>& entries, QString& er
         struct stat st {};
         if (::fstatat(fd, e->d_name, &st, 0) == 0) {
             entry.IsFile = S_ISREG(st.st_mode);
+            entry.IsFolderLink = S_ISDIR(st.st_mode) && !entry.IsFolder;
             entry.Size = qint64(st.st_size);
             entry.Id = {quint64(st.st_dev), quint64(st.st_ino)};
         }

@@ -31,9 +31,10 @@ struct TFileId {
 bool IdOf(const QString& path, TFileId& id);
 
 struct TEntry {
-    QString Name;           // without the folder; stray bytes kept (Decode)
-    bool IsFile = false;    // a regular file, also through a link
-    bool IsFolder = false;  // a folder, not through a link
+    QString Name;               // without the folder; stray bytes kept (Decode)
+    bool IsFile = false;        // a regular file, also through a link
+    bool IsFolder = false;      // a folder, not through a link
+    bool IsFolderLink = false;  // a link that leads to a folder
     qint64 Size = 0;
     TFileId Id;
 };

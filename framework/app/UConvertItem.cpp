@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/src/base/UException.h"
+#include "framework/core/UDataStructUtil.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
@@ -55,6 +56,7 @@ void TConvertItem::BeginRun() {
     FWriterWorkStarted = false;
     FRunFiles.clear();
     FDataWriter = nullptr;
+    FMapSourceColumns.clear();
 }
 
 bool TConvertItem::HasSharedWriterWork() const {
@@ -165,6 +167,14 @@ void TConvertItem::Prepare() {
     LogStep(QStringLiteral("SourceOptions.DataReader"));
     FDataReader = FSourceOptions->DataReader();
     FKeptWriter = !startsWriter && !refreshWriter;
+    // Each file into its own output, all through the first file's column map.
+    FMapFollowsFirst = false;
+    if (FIsMultiItem && startsWriter && !FDestOptions->InNTo1Run && FSourceOptions->MapColumns &&
+        !FSourceOptions->SelectedColumnNames.isEmpty()) {
+        FMapFollowsFirst = !FMapSourceColumns.isEmpty();
+        if (!FMapFollowsFirst)
+            FMapSourceColumns = FSourceOptions->ColumnNames;
+    }
 
     if (startsWriter) {
         LogStep(QStringLiteral("DestOptions.PrepareConvert"));
@@ -234,27 +244,29 @@ void TConvertItem::CheckColumnCounts() {
             QStringLiteral(" source columns: set Fields to one destination field for each column that "
                            "Columns selects, or leave Columns and Fields empty to convert every column."));
     if (FKeptWriter)
-        CheckLaterFileColumns();
+        CheckLaterFileColumns(FWriterSourceColumns, QStringLiteral("the destination written from the first file"));
+    else if (FMapFollowsFirst)
+        CheckLaterFileColumns(FMapSourceColumns, QStringLiteral("the column map of the first file"));
 }
 
-void TConvertItem::CheckLaterFileColumns() const {
+void TConvertItem::CheckLaterFileColumns(const QStringList& firstColumns, const QString& place) const {
     // The columns of this file that the kept destination takes, and those the
     // first file had but were not chosen: every other one has no place.
     const TSourceOptions& source = *FSourceOptions;
     QSet<int> taken;
     for (qsizetype i = 0; i < source.SelectionSize(); ++i)
         taken.insert(source.ResolveSelectedColumn(i));
-    QSet<QString> leftOut;
-    for (const QString& name : FWriterSourceColumns)
-        leftOut.insert(name.toCaseFolded());
-    for (const QString& name : source.SelectedColumnNames)
-        leftOut.remove(name.toCaseFolded());
+    // A column of this file is the first file's column of its exact name, else
+    // the one that differs from it only in case.
+    const auto leftOut = [&](const QString& name) {
+        const int first = IndexOfName(firstColumns, name);
+        return first >= 0 && !source.SelectedColumnNames.contains(firstColumns[first]);
+    };
     QStringList homeless;
     for (int k = 0; k < source.ColumnNames.size(); ++k) {
         if (taken.contains(k))
             continue;
-        const bool chosenOut = source.UseColumnNames() ? leftOut.contains(source.ColumnNames[k].toCaseFolded())
-                                                       : k < FWriterSourceColumns.size();
+        const bool chosenOut = source.UseColumnNames() ? leftOut(source.ColumnNames[k]) : k < firstColumns.size();
         if (!chosenOut)
             homeless.append(QLatin1Char('"') + LogSafeText(source.ColumnNames[k]) + QLatin1Char('"'));
     }
@@ -262,9 +274,9 @@ void TConvertItem::CheckLaterFileColumns() const {
         return;
     throw Exception(QStringLiteral("The source \"") + source.GetShownSourceText() + QStringLiteral("\" holds ") +
                     (homeless.size() == 1 ? QStringLiteral("the column ") : QStringLiteral("the columns ")) +
-                    homeless.join(QStringLiteral(", ")) +
-                    QStringLiteral(", which the destination written from the first file has no place for; "
-                                   "convert this file on its own, or give the first file these columns too."));
+                    homeless.join(QStringLiteral(", ")) + QStringLiteral(", which ") + place +
+                    QStringLiteral(" has no place for; convert this file on its own, or give the first file these "
+                                   "columns too."));
 }
 
 bool TConvertItem::NeedConvert() const { return FDestOptions->NeedConvert(); }

@@ -86,9 +86,10 @@ protected:
     // The output file of the item: not the log, not the bad-row file, not a
     // file written before in this run; the bad-row file gets a name of its own.
     void CheckRunFiles();
-    // A later file of a many-to-one run into a kept destination: raises, naming
-    // them, when it holds columns that destination has no place for.
-    void CheckLaterFileColumns() const;
+    // A later file of a many-to-one run into a kept destination, or of a run
+    // whose files share the first file's column map: raises, naming them, when
+    // it holds columns that destination or map has no place for.
+    void CheckLaterFileColumns(const QStringList& firstColumns, const QString& place) const;
 
     bool FIsMultiItem = false;
     TConvertTypeOptions* FConvertTypeOptions = nullptr;
@@ -104,5 +105,7 @@ protected:
     bool FWriterWorkStarted = false;
     bool FKeptWriter = false;          // this item writes into the writer of an earlier item
     QStringList FWriterSourceColumns;  // the columns of the file the writer was made for
+    QStringList FMapSourceColumns;     // the columns of the run's first file, whose map every file takes
+    bool FMapFollowsFirst = false;     // this item takes the column map of the run's first file
     QSet<QString> FRunFiles;           // FilePathKey of each file written in this run
 };

@@ -1,5 +1,6 @@
 #include "framework/core/UBlockTextReader.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -12,6 +13,8 @@
 #include "framework/core/UFileUtil.h"
 #include "framework/core/UTextEncoding.h"
 #include "framework/core/UTxtFileLineCounter.h"
+#include "framework/core/UStringUtil.h"
+#include "platform/UAnsiCodePage.h"
 
 namespace {
 
@@ -88,7 +91,52 @@ void KeepDataEnd(const QString& file, const TFileVersion& version, int unitIndex
     NewestKept(file, version).DataEnd[unitIndex] = end;
 }
 
+struct TDeclared {
+    QString File;
+    TFileVersion Version;
+    QString Charset;
+};
+
+std::vector<TDeclared>& DeclaredCharsets() {
+    static std::vector<TDeclared> declared;
+    return declared;
+}
+
+QString CharsetKey(const QString& fileName) { return QFileInfo(fileName).absoluteFilePath(); }
+
+// The reader's encoding name of a declared charset of the UTF family; empty
+// for a code page. "UTF-16" without a byte-order mark is big-endian.
+QString UnicodeEncodingOf(const QString& charset) {
+    const QString c = charset.toUpper().remove(QLatin1Char('-')).remove(QLatin1Char('_'));
+    if (c == QLatin1String("UTF8"))
+        return QStringLiteral("UTF-8");
+    if (c == QLatin1String("UTF16LE"))
+        return QStringLiteral("Unicode");
+    if (c == QLatin1String("UTF16BE") || c == QLatin1String("UTF16"))
+        return QStringLiteral("Unicode Big Endian");
+    return QString();
+}
+
 }  // namespace
+
+void TBlockTextReader::SetDeclaredCharset(const QString& fileName, const QString& charset) {
+    const QString file = CharsetKey(fileName);
+    std::lock_guard<std::mutex> guard(KeptLock());
+    auto& declared = DeclaredCharsets();
+    std::erase_if(declared, [&](const TDeclared& d) { return d.File == file; });
+    if (!charset.isEmpty())
+        declared.push_back({file, FileVersionOf(file), charset});
+}
+
+QString TBlockTextReader::DeclaredCharset(const QString& fileName) {
+    const QString file = CharsetKey(fileName);
+    const TFileVersion version = FileVersionOf(file);
+    std::lock_guard<std::mutex> guard(KeptLock());
+    for (const TDeclared& d : DeclaredCharsets())
+        if (d.File == file)
+            return d.Version == version && version.Size >= 0 ? d.Charset : QString();
+    return QString();
+}
 
 QString TBlockTextReader::KnownEncodingName(const QString& name) {
     const QString n = name.trimmed();
@@ -135,6 +183,7 @@ void TBlockTextReader::Open(const QString& fileName) {
         FBuffer = FHeadBlock;
     FUtf16Guess.clear();
     FLooksUtf8 = false;
+    FDeclaredCharset = DeclaredCharset(fileName);
     if (FBom.isEmpty()) {
         QByteArray head(std::min(FSize, kSniffSize), Qt::Uninitialized);
         const qint64 got = ReadAt(0, head.data(), head.size());
@@ -159,6 +208,8 @@ void TBlockTextReader::SetEncoding(const QString& name) {
             FReaderEncodingName = QStringLiteral("UTF-8");
         if (FBom.isEmpty() && Utf16Guess() != QLatin1String("UTF-8"))
             FReaderEncodingName = Utf16Guess();
+        if (FBom.isEmpty() && !FDeclaredCharset.isEmpty())
+            FReaderEncodingName = DeclaredEncodingName();
     } else {
         FReaderEncodingName = known;
     }
@@ -176,9 +227,27 @@ void TBlockTextReader::SetEncoding(const QString& name) {
         FDecoder = TDecoder::Utf16LE;
     else if (FReaderEncodingName == QLatin1String("Unicode Big Endian"))
         FDecoder = TDecoder::Utf16BE;
+    else if (!FCodePage.isEmpty() && FReaderEncodingName == FCodePage)
+        FDecoder = TDecoder::CodePage;
     else
         FDecoder = TDecoder::Ansi;
     ComputeDataEnd();
+}
+
+QString TBlockTextReader::DeclaredEncodingName() {
+    FCodePage.clear();
+    const QString unicode = UnicodeEncodingOf(FDeclaredCharset);
+    if (!unicode.isEmpty())
+        return unicode;
+    try {
+        AnsiCodePage::DecodeAs(FDeclaredCharset, "", 0);
+    } catch (const Exception&) {
+        throw Exception(QStringLiteral("The server declared the character set \"") + LogSafeText(FDeclaredCharset) +
+                        QStringLiteral("\" for \"") + FFileName +
+                        QStringLiteral("\", which is unknown; choose the encoding of the file in SourceEncodingName."));
+    }
+    FCodePage = FDeclaredCharset;
+    return FCodePage;
 }
 
 const QString& TBlockTextReader::Utf16Guess() {
@@ -443,6 +512,7 @@ void TBlockTextReader::DecodeLine(const char* data, qint64 length) {
     case TDecoder::Utf16LE:
     case TDecoder::Utf16BE: TextEncoding::DecodeUtf16(data, length, FDecoder == TDecoder::Utf16BE, FLine); break;
     case TDecoder::Ansi: TextEncoding::DecodeAnsi(data, length, FLine); break;
+    case TDecoder::CodePage: FLine = AnsiCodePage::DecodeAs(FCodePage, data, qsizetype(length)); break;
     }
 }
 

@@ -48,8 +48,15 @@ public:
     // "Auto Detect" (or empty), "Ansi", "UTF-8", "Unicode", "Unicode Big
     // Endian", without case; raises for any other name. A byte-order mark wins
     // over the name; a file that looks like UTF-16 without one is not read as
-    // an 8-bit encoding (raises; "Auto Detect" takes UTF-16).
+    // an 8-bit encoding (raises; "Auto Detect" takes UTF-16). With "Auto
+    // Detect" and no byte-order mark, the character set that the server
+    // declared for a downloaded file decides (raises for one that is unknown).
     void SetEncoding(const QString& name);
+    // The character set that the server declared (Content-Type "charset") for
+    // the file it was just downloaded into; kept while the file is unchanged.
+    // An empty charset forgets the file's.
+    static void SetDeclaredCharset(const QString& fileName, const QString& charset);
+    static QString DeclaredCharset(const QString& fileName);
     // The reader's spelling of an encoding name, "Auto Detect" for an empty
     // one, empty for an unknown one.
     static QString KnownEncodingName(const QString& name);
@@ -106,7 +113,7 @@ public:
     std::unique_ptr<TCountLineResult> HeadLineCount() const;
 
 private:
-    enum class TDecoder { Ansi, Utf8, Utf16LE, Utf16BE };
+    enum class TDecoder { Ansi, Utf8, Utf16LE, Utf16BE, CodePage };
 
     bool IsUtf16() const { return FDecoder == TDecoder::Utf16LE || FDecoder == TDecoder::Utf16BE; }
     // Sets FPos to the start position and computes the end of the data.
@@ -120,6 +127,8 @@ private:
     // Reads the bytes [from, from + length) of the file into the buffer after
     // its first keep bytes; raises when the file gives fewer.
     void ReadBlock(qint64 from, qint64 length, qint64 keep);
+    // The encoding the declared charset gives; a code page goes to FCodePage.
+    QString DeclaredEncodingName();
     // GuessUtf16 of the file, once per Open.
     const QString& Utf16Guess();
     // Finds the current line in the buffer: its byte length and the offset of
@@ -147,6 +156,8 @@ private:
     QString FUtf16Guess;
     bool FLooksUtf8 = false;
     TDecoder FDecoder = TDecoder::Ansi;
+    QString FDeclaredCharset;  // of a downloaded file; empty when none was declared
+    QString FCodePage;         // the declared code page that TDecoder::CodePage decodes
     // File bytes [FBufferOffset, FBufferOffset + FBuffer.size()); the whole file
     // when it was read into memory.
     QByteArray FBuffer;

@@ -41,3 +41,17 @@ void RemoveTrailingBlankItems(QStringList& list) {
     while (!list.isEmpty() && list.last().trimmed().isEmpty())
         list.removeLast();
 }
+
+int IndexOfName(const QStringList& names, const QString& name) {
+    const qsizetype exact = names.indexOf(name);
+    if (exact >= 0)
+        return int(exact);
+    int found = -1;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
+            if (found >= 0)
+                return -1;
+            found = int(i);
+        }
+    return found;
+}

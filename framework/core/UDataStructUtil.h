@@ -11,3 +11,7 @@ QString NextNumberedName(const QString& name, int maxLength, int suffixWidth);
 QStringList UniqueNames(const QStringList& names, Qt::CaseSensitivity cs);
 // Deletes entries from the end while the last one is blank after trimming.
 void RemoveTrailingBlankItems(QStringList& list);
+// The position of name in names: the exact name first; where no name is
+// exactly it, the one name that differs from it only in case. -1 when none
+// is, or when several differ only in case.
+int IndexOfName(const QStringList& names, const QString& name);

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "framework/core/UBlockTextReader.h"
 #include "framework/core/UConvertStatus.h"
 #include "common/src/base/UException.h"
 #include "framework/core/UProgressMonitor.h"
@@ -23,6 +24,20 @@ QString TFileDownloader::DataOfSourceType(const QString& sourceType) {
     for (const auto& kind : kinds)
         if (sourceType.compare(QLatin1String(kind[0]), Qt::CaseInsensitive) == 0)
             return QLatin1String(kind[1]);
+    return QString();
+}
+
+QString TFileDownloader::CharsetOf(const QString& contentType) {
+    const QStringList parts = contentType.split(QLatin1Char(';'));
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString name = parts[i].section(QLatin1Char('='), 0, 0).trimmed();
+        if (name.compare(QLatin1String("charset"), Qt::CaseInsensitive) != 0)
+            continue;
+        QString value = parts[i].section(QLatin1Char('='), 1).trimmed();
+        if (value.size() >= 2 && value.front() == QLatin1Char('"') && value.back() == QLatin1Char('"'))
+            value = value.mid(1, value.size() - 2).trimmed();
+        return value;
+    }
     return QString();
 }
 
@@ -163,6 +178,7 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     } catch (const EFileError& e) {
         fail(e.Message());
     }
+    TBlockTextReader::SetDeclaredCharset(targetFile, CharsetOf(result.ContentType));
     if (FMonitor) {
         FMonitor->Finish(FSizeKnown ? MonitorCount(ContentLength()) : 100);
         FMonitor->SetMessageText(QStringLiteral("Download Complete."));

@@ -16,7 +16,8 @@ class TProgressMonitor;
 // end fails. A server that sends nothing for StallTimeout seconds (60 by
 // default) fails the download; Stop ends it meanwhile. A part of the file
 // (206 Partial Content, never asked for) or an HTML page in its place (a login
-// or error page answered with 200) fails too.
+// or error page answered with 200) fails too. The charset the answer declares
+// is kept for the text readers of the file.
 // Progress goes to the monitor; after each piece the idle hook runs (the
 // window processes its messages there, which is how Stop arrives).
 class TFileDownloader : public TObject {
@@ -37,6 +38,8 @@ public:
     static QString DataOfSourceType(const QString& sourceType);
     // An HTML page: a Content-Type of text/html or application/xhtml+xml.
     static bool IsHtmlPage(const QString& contentType);
+    // The charset parameter of a Content-Type, unquoted; empty when none.
+    static QString CharsetOf(const QString& contentType);
 
     // Raises "Cannot download <address>: " and the failure's own reason (the
     // address without user name or password), or "Download Stopped." after

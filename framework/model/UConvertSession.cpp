@@ -8,6 +8,7 @@
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/core/URunFiles.h"
+#include "framework/core/UTimeUtil.h"
 #include "framework/model/U1ItemDestSetOptions.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UFileDestOptions.h"
@@ -184,6 +185,8 @@ void TConvertSession::ConfigOne(int n) {
     FItemSetup.DestOptions = FDestSetOptions->DestOptions();
     FItemSetup.RowsSelectOptions = FRowsSelectOptions;
     FItemSetup.MiscOptions = FMiscOptions;
+    if (auto* fileDest = dynamic_cast<TFileDestOptions*>(FItemSetup.DestOptions); fileDest && FRunMoment.isValid())
+        fileDest->SetDateMacroMoment(FRunMoment);
     const auto* fileSource = dynamic_cast<const TFileSourceOptions*>(FItemSetup.SourceOptions);
     if (fileSource && !FMiscOptions->LogFile.isEmpty() &&
         (FMiscOptions->LogFile == fileSource->GetSourceText() || FMiscOptions->LogFile == fileSource->GetFileName()))
@@ -198,9 +201,13 @@ QList<TRunFile> TConvertSession::RunFiles() const {
     return files + CurrentRunFiles();
 }
 
+QString TConvertSession::Expanded(const QString& name) const {
+    return ExpandDateMacros(name, FRunMoment.isValid() ? FRunMoment : QDateTime::currentDateTime());
+}
+
 QString TConvertSession::DestFile() const {
     const auto* dest = dynamic_cast<const TFileDestOptions*>(FDestSetOptions->DestOptions());
-    return dest && !dynamic_cast<const TNItemDestSetOptions*>(FDestSetOptions) ? Absolute(dest->GetDestFile())
+    return dest && !dynamic_cast<const TNItemDestSetOptions*>(FDestSetOptions) ? Absolute(Expanded(dest->GetDestFile()))
                                                                                : QString();
 }
 
@@ -225,6 +232,7 @@ QString TConvertSession::NoItemText() const {
 }
 
 void TConvertSession::PrepareRun() {
+    FRunMoment = QDateTime::currentDateTime();
     const QString destFile = DestFile();
     const auto* folderSource = dynamic_cast<const TNItemSourceSetOptions*>(FSourceSetOptions);
     const auto* folderDest = dynamic_cast<const TNItemDestSetOptions*>(FDestSetOptions);
@@ -246,7 +254,7 @@ void TConvertSession::PrepareRun() {
     const QString sourceFolder = Absolute(folderSource->ChoiceOptions()->GetFolder());
     QString destFolder;
     if (folderDest && !folderDest->ContainOptions()->FolderFromSourceFolder()) {
-        destFolder = Absolute(folderDest->ContainOptions()->GetFolder());
+        destFolder = Absolute(Expanded(folderDest->ContainOptions()->GetFolder()));
         if (SameFilePath(destFolder, sourceFolder))
             RaiseDestinationIs(QStringLiteral("folder"), destFolder, QStringLiteral("the source folder"), sourceFolder);
     }

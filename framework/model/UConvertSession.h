@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <memory>
 #include <vector>
 
@@ -83,9 +84,13 @@ protected:
 private:
     // The session file, the session's log file and the command line's run files.
     QList<TRunFile> RunFiles() const;
-    // The one destination file of a one-to-one or many-to-one run, absolute;
-    // empty for a folder destination.
+    // The one destination file of a one-to-one or many-to-one run, absolute,
+    // its date macros expanded at the run's moment; empty for a folder
+    // destination.
     QString DestFile() const;
+    // Date macros of the destination names, expanded at the moment the run
+    // started, so that every check and the writer see one name.
+    QString Expanded(const QString& name) const;
 
     std::unique_ptr<TConvertTypeOptions> FPendingTypeOptions;  // until AfterConstruction
     std::vector<std::unique_ptr<TDataConvertModel>> FModels;
@@ -97,4 +102,5 @@ private:
     TConvertMiscOptions* FMiscOptions = nullptr;
     TConvertItemSetup FItemSetup;
     std::unique_ptr<TObject> FConvertItem;
+    QDateTime FRunMoment;
 };

@@ -1,5 +1,6 @@
 #include "framework/model/UDestOptions.h"
 
+#include "framework/core/UDataStructUtil.h"
 #include "framework/dates/UDateFormatMatcher.h"
 
 TDestOptions::TDestOptions() = default;
@@ -43,10 +44,17 @@ void TDestOptions::AddFieldInfo(const TDestItemInfo& info) { AddField(info, true
 
 void TDestOptions::AddDestItemInfo(const TDestItemInfo& info) { AddField(info, false); }
 
+QString TDestOptions::FieldValue(const TFieldValueMap& map, int n) const {
+    for (const auto& [name, value] : map.Entries())
+        if (IndexOfName(FieldNames, name) == n)
+            return value;
+    return QString();
+}
+
 bool TDestOptions::IsFieldNumeric(int n) const {
-    const QString name = GetFieldName(n);
+    // A numeric field's name finds its own field: the exact name first.
     for (const QString& f : NumericFields)
-        if (f.compare(name, Qt::CaseInsensitive) == 0)
+        if (IndexOfName(FieldNames, f) == n)
             return true;
     return false;
 }

@@ -51,8 +51,11 @@ public:
     // From the session file: a date format given is kept.
     void AddDestItemInfo(const TDestItemInfo& info);
     QString GetFieldName(int n) const { return FieldNames.value(n); }
-    QString GetFieldDateFormat(int n) const { return FieldDateFormats.Value(GetFieldName(n)); }
-    QString GetFieldNullIf(int n) const { return FieldNullIfs.Value(GetFieldName(n)); }
+    // What the field's name finds among the entries: the entry of its exact
+    // name, else the one whose name differs from it only in case, and which no
+    // other field has exactly.
+    QString GetFieldDateFormat(int n) const { return FieldValue(FieldDateFormats, n); }
+    QString GetFieldNullIf(int n) const { return FieldValue(FieldNullIfs, n); }
     bool IsFieldNumeric(int n) const;
     bool IsFieldText(int n) const;
     int GetFieldCount() const { return static_cast<int>(FieldNames.size()); }
@@ -62,4 +65,5 @@ protected:
 
 private:
     void AddField(const TDestItemInfo& info, bool askMatcher);
+    QString FieldValue(const TFieldValueMap& map, int n) const;
 };

@@ -1,22 +1,36 @@
 #include "framework/model/UFieldValueMap.h"
 
-qsizetype TFieldValueMap::IndexOf(const QString& name) const { return FIndex.value(name.toCaseFolded(), -1); }
+qsizetype TFieldValueMap::IndexOf(const QString& name) const {
+    const qsizetype exact = FIndex.value(name, -1);
+    if (exact >= 0)
+        return exact;
+    // Ignoring case only where that finds one entry alone.
+    return FFolded.value(name.toCaseFolded(), -1);
+}
+
+void TFieldValueMap::Reindex() {
+    FIndex.clear();
+    FFolded.clear();
+    for (qsizetype i = 0; i < FEntries.size(); ++i) {
+        FIndex.insert(FEntries[i].first, i);
+        const QString key = FEntries[i].first.toCaseFolded();
+        FFolded.insert(key, FFolded.contains(key) ? -1 : i);
+    }
+}
 
 void TFieldValueMap::Set(const QString& name, const QString& value) {
-    const QString key = name.toCaseFolded();
-    const qsizetype i = FIndex.value(key, -1);
+    const qsizetype i = FIndex.value(name, -1);
     if (value.isEmpty()) {
         if (i < 0)
             return;
         FEntries.removeAt(i);
-        FIndex.remove(key);
-        for (auto it = FIndex.begin(); it != FIndex.end(); ++it)
-            if (it.value() > i)
-                --it.value();
+        Reindex();
     } else if (i >= 0) {
         FEntries[i].second = value;
     } else {
-        FIndex.insert(key, FEntries.size());
+        const QString key = name.toCaseFolded();
+        FIndex.insert(name, FEntries.size());
+        FFolded.insert(key, FFolded.contains(key) ? -1 : FEntries.size());
         FEntries.append({name, value});
     }
 }

@@ -151,7 +151,8 @@ void TFileDestOptions::PrepareDataWriter() {
     FExportOptions->FileName = FDestFileOptions->DestFile;
     FExportOptions->CreateWriter();
     auto* writer = CheckedCast<TFileWriter>(FExportOptions->DataWriter(), QStringLiteral("TDataWriter"));
-    writer->SetFileName(FDestFileOptions->DestFile);
+    writer->SetFileName(FDestFileOptions->DestFile,
+                        FDateMacroMoment.isValid() ? FDateMacroMoment : QDateTime::currentDateTime());
     writer->SetEncodingName(FDestFileOptions->Encoding);
     FExportOptions->SetDestFields(FieldNames, FieldDateFormats, FieldNullIfs, NumericFields, TextFields);
     FExportOptions->ApplyToWriter();

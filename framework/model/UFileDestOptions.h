@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <memory>
 
 #include "framework/model/UDestFileOptions.h"
@@ -22,6 +23,9 @@ public:
     TDestFileOptions* DestFileOptions() const { return FDestFileOptions.get(); }
     TFileExportOptions* ExportOptions() const { return FExportOptions.get(); }
     QString GetDestFile() const { return FDestFileOptions->DestFile; }
+    // The moment whose date the writer puts for the date macros of the file
+    // name (the run's start); the current time while none is set.
+    void SetDateMacroMoment(const QDateTime& moment) { FDateMacroMoment = moment; }
 
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
@@ -48,6 +52,7 @@ private:
     QString FDestType;
     std::unique_ptr<TDestFileOptions> FDestFileOptions;
     std::unique_ptr<TFileExportOptions> FExportOptions;
+    QDateTime FDateMacroMoment;
 };
 
 // The extension and the file-dialog filter of a destination file type, the

@@ -27,7 +27,7 @@ const TOptionKeys<TFileItemMapSourceColumnOptions>& TFileItemMapSourceColumnOpti
                 w.WriteString(s, KeySelectedFiles, T::JoinNames(o.GetSelectedItems()));
             },
             [](T& o, const TSessionReader& r, const QString& s) {
-                o.SetSelectedItems(T::SplitNames(r.ReadString(s, KeySelectedFiles)));
+                o.SetSelectedItems(T::SplitNames(r.ReadListText(s, KeySelectedFiles, true)));
             },
             [](const T& a, const T& b) { return a.GetSelectedItems() == b.GetSelectedItems(); })
             .NotCompared(),

@@ -9,6 +9,7 @@
 #include "framework/core/ULog.h"
 #include "framework/core/UMockProgressMonitor.h"
 #include "framework/core/URunFiles.h"
+#include "framework/core/UTimeUtil.h"
 #include "framework/core/URunMode.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/engine/UFileDownloader.h"

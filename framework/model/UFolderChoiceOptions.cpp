@@ -132,6 +132,9 @@ void TFolderChoiceOptions::LeaveOutRunFiles(const std::vector<FileNameBytes::TFi
     RebuildItemNames();
     for (const QString& f : FScanner.Skipped)
         Inform(QStringLiteral("Not read as a source: ") + f + QStringLiteral(", a file this run writes."));
+    for (const QString& link : FScanner.SkippedLinks)
+        Inform(QStringLiteral("Not followed: ") + FileNameBytes::Shown(link) +
+               QStringLiteral(", a link to a folder; name its folder in DataFolder to convert its files."));
 }
 
 int TFolderChoiceOptions::IndexOfItem(const QString& itemName) const {

@@ -58,6 +58,8 @@ bool FileMaskTakes(const QString& name, const QString& mask) {
     const QString m = mask.trimmed();
     if (m.isEmpty() || !MatchesFileMask(name, m))
         return false;
+    if (name.startsWith(QLatin1Char('.')) && !m.startsWith(QLatin1Char('.')))
+        return false;
     const QString ext = MaskExtension(m);
     return ext == QLatin1String(".*") || ext.compare(MaskExtension(name), Qt::CaseInsensitive) == 0;
 }
@@ -73,6 +75,7 @@ void TFolderScanner::Clear() {
     Files.clear();
     FSizes.clear();
     Skipped.clear();
+    SkippedLinks.clear();
 }
 
 void TFolderScanner::Scan() {
@@ -119,9 +122,12 @@ void TFolderScanner::ScanFolder(const QString& folder, std::vector<FileNameBytes
     if (!Recursive)
         return;
     // Hidden folders and links to folders are not followed.
-    for (const FileNameBytes::TEntry& e : entries)
+    for (const FileNameBytes::TEntry& e : entries) {
         if (e.IsFolder && !e.Name.startsWith(QLatin1Char('.')))
             ScanFolder(folder + e.Name + QLatin1Char('/'), visited);
+        else if (e.IsFolderLink)
+            SkippedLinks.append(folder + e.Name);
+    }
 }
 
 bool TFolderScanner::IsSkipped(const FileNameBytes::TFileId& id) const {

@@ -20,7 +20,9 @@ QString MaskExtension(const QString& text);
 // Whether the scanner takes a file for one mask: the name matches the mask and,
 // unless the mask's extension is ".*", the name's extension equals the mask's
 // without regard to case (so "*.csv" takes a.csv and B.CSV, not c.csvx, and
-// "*" only names without an extension).
+// "*" only names without an extension). A name that begins with a dot (a
+// hidden file, such as the "._a.csv" macOS leaves beside a.csv) is taken only
+// by a mask that begins with a dot, as shells do.
 bool FileMaskTakes(const QString& name, const QString& mask);
 
 // A mask list such as "*.txt;*.dat": taken when one of its masks takes it.
@@ -40,9 +42,10 @@ public:
     bool Recursive = false;
     bool AcceptEmptyFirstFile = false;
     int Count = 0;
-    QString FirstFile;    // the first file found that is not empty
-    QStringList Files;    // full paths, in the order found
-    QStringList Skipped;  // files and folders passed over by SetSkipped and Remove
+    QString FirstFile;         // the first file found that is not empty
+    QStringList Files;         // full paths, in the order found
+    QStringList Skipped;       // files and folders passed over by SetSkipped and Remove
+    QStringList SkippedLinks;  // links to folders that a recursive scan passed over
 
     void SetFolder(const QString& folder) { Folder = folder; }
     void SetFilter(const QString& filter) { Filter = filter; }

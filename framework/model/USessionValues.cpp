@@ -79,9 +79,22 @@ bool TSessionReader::ReadBool(const QString& section, const QString& key, bool d
     return FIni->ReadBool(section, key, def);
 }
 
+QString TSessionReader::ReadListText(const QString& section, const QString& key, bool itemsQuoted) const {
+    QString raw;
+    if (!FIni->FindRawValue(section, key, raw))
+        return QString();
+    const bool enclosed = raw.size() >= 2 && (raw.front() == u'"' || raw.front() == u'\'') && raw.back() == raw.front();
+    if (!enclosed)
+        return raw;
+    const QString inside = raw.mid(1, raw.size() - 2);
+    if (itemsQuoted && raw.front() == u'"' && SessionStoredText(inside) != raw)
+        return raw;
+    return inside;
+}
+
 QStringList TSessionReader::ReadList(const QString& section, const QString& key) const {
     // The value is trimmed already, unless quotes kept its blanks for the items.
-    const QString v = ReadString(section, key);
+    const QString v = ReadListText(section, key, false);
     if (v.trimmed().isEmpty())
         return {};
     return v.split(QLatin1Char('|'));

@@ -28,6 +28,12 @@ public:
     // The list form: the value cut at every "|". An empty value gives an
     // empty list (callers decide what they keep then).
     QStringList ReadList(const QString& section, const QString& key) const;
+    // The text of a list value, before it is split. A pair of quotes around
+    // the whole value is the file's quoting and is taken off, except where the
+    // list quotes its own items (itemsQuoted) and the value's first and last
+    // items are quoted: "a b.csv","c.csv" is read as written. The pair that
+    // the writer adds (SessionStoredText) is always taken off.
+    QString ReadListText(const QString& section, const QString& key, bool itemsQuoted) const;
     QStringList SectionNames() const;
     const QString& FileName() const { return FFileName; }
 

@@ -6,6 +6,7 @@
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UPartColumnDataReaderAdapter.h"
 #include "framework/engine/UTableStruct.h"
+#include "framework/core/UDataStructUtil.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/model/USessionValues.h"
 
@@ -173,12 +174,7 @@ void TSourceOptions::DropStaleSelection() {
         }
 }
 
-int TSourceOptions::IndexOfColumn(const QString& name) const {
-    for (qsizetype i = 0; i < ColumnNames.size(); ++i)
-        if (ColumnNames[i].compare(name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    return -1;
-}
+int TSourceOptions::IndexOfColumn(const QString& name) const { return IndexOfName(ColumnNames, name); }
 
 void TSourceOptions::DropColumnsOutOfRange() {
     if (ColumnNames.isEmpty())
@@ -277,12 +273,18 @@ int TSourceOptions::ResolveSelectedColumn(qsizetype i, QString* problem) const {
         return -1;
     }
     const QString& name = SelectedColumnNames[i];
-    if (stored && ColumnNames[n].compare(name, Qt::CaseInsensitive) == 0)
+    if (stored && ColumnNames[n] == name)
         return n;
+    // The exact name first; ignoring case only where no column has the exact
+    // name, and one column alone differs from it only in case.
     QList<int> found;
-    for (qsizetype k = 0; k < ColumnNames.size(); ++k)
-        if (ColumnNames[k].compare(name, Qt::CaseInsensitive) == 0)
-            found.append(int(k));
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (qsizetype k = 0; k < ColumnNames.size(); ++k)
+            if (ColumnNames[k].compare(name, cs) == 0)
+                found.append(int(k));
+        if (!found.isEmpty())
+            break;
+    }
     if (found.size() == 1)
         return found.first();
     const QString chosen = QStringLiteral("the chosen column \"") + LogSafeText(name) + QLatin1Char('"');

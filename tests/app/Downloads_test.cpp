@@ -233,3 +233,37 @@ TEST_F(Downloads, NoMessageNamesTheAddressWithItsSecrets) {
                 EXPECT_FALSE(said.contains(QLatin1String(hidden))) << hidden << "\n" << said.toStdString();
     }
 }
+
+// The character set the answer declares decides where no byte-order mark does
+// (SourceEncodingName Auto Detect); one nobody knows fails, naming it.
+TEST_F(Downloads, TheDeclaredCharacterSetDecidesWhereNoByteOrderMarkDoes) {
+    struct Case {
+        const char* Path;
+        int Exit;
+        const char* Name;  // the value converted; empty when the run fails
+        const char* Says;  // in the log
+    } cases[] = {
+        {"/declared/Shift_JIS/shift_jis", 0, "日本語", ""},
+        {"/declared/KOI8-R/koi8_r", 0, "Привет", ""},
+        {"/declared/q-koi8-r/koi8_r", 0, "Привет", ""},
+        {"/declared/utf-16le/utf-16-le", 0, "Zoë", ""},
+        {"/declared/Shift_JIS/utf-8-sig", 0, "日本語", ""},
+        {"/declared/x-nobody-knows/koi8_r", 1, "", "The server declared the character set \"x-nobody-knows\" for \""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        QFile::remove(Dest);
+        auto keys = CsvSessionKeys(Source, Dest);
+        Set(keys, QStringLiteral("SourceUrl"), Server->Url(QLatin1String(c.Path)));
+        Set(keys, QStringLiteral("SourceEncodingName"), QStringLiteral("Auto Detect"));
+        WriteSession(Session, keys);
+        const auto r = Quorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log});
+        EXPECT_EQ(r.ExitCode, c.Exit) << Text(Log).toStdString();
+        if (c.Exit == 0) {
+            EXPECT_EQ(
+                CsvRecords(Dest),
+                (QStringList{R"(["id", "name"])", QStringLiteral("[\"1\", \"%1\"]").arg(QString::fromUtf8(c.Name))}));
+        }
+        EXPECT_TRUE(Text(Log).contains(QString::fromUtf8(c.Says))) << Text(Log).toStdString();
+    }
+}

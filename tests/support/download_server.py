@@ -91,6 +91,9 @@ def half(kind):
     return cut, encoding
 
 
+DECLARED_WORDS = {"shift_jis": "日本語", "koi8_r": "Привет", "utf-8-sig": "日本語", "utf-16-le": "Zoë"}
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -171,6 +174,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(body, headers=[("Content-Encoding", encoding)])
         elif path == "/trailing/gzip":
             self.send_body(gzip.compress(BIG) + b"more", headers=[("Content-Encoding", "gzip")])
+        elif path.startswith("/declared/"):
+            # /declared/<charset or none>/<python codec>: one word in the codec,
+            # under the charset the Content-Type declares ("q-" quotes it).
+            declared, codec = path.split("/")[2:4]
+            body = ("id,name\r\n1,%s\r\n" % DECLARED_WORDS[codec]).encode(codec)
+            if declared.startswith("q-"):
+                declared = '"%s"' % declared[2:]
+            self.send_body(body, content_type="text/csv" if declared == "none" else "text/csv; charset=" + declared)
         elif path == "/login":
             self.send_body(LOGIN, content_type="text/html; charset=utf-8")
         elif path == "/xhtml":

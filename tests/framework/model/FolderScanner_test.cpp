@@ -23,7 +23,12 @@ TEST(FileMask, MatchesAsThePlatformDoes) {
         {"d.csv.bak", "*.csv", false},
         {"README", "*.*", true},
         {"archive.tar.gz", "*.*", true},
-        {".hidden", "*.*", true},
+        {".hidden", "*.*", false},  // a hidden name only for a mask that begins with a dot
+        {".hidden", ".*", true},
+        {"._a.csv", "*.csv", false},
+        {"._a.csv", "?_a.csv", false},
+        {"._a.csv", ".*.csv", true},
+        {"._a.csv", "._a.csv", true},
         {"README", "*", true},
         {"notes.txt", "*", false},  // a mask without a dot takes names without an extension
         {"README", "*.", false},    // "*." has the extension "." which README lacks
@@ -83,15 +88,16 @@ TEST(FolderScanner, SortedFilteredRecursiveWithoutLinks) {
     s.SetFolder(root);
     s.SetFilter(QStringLiteral("*.csv"));
     s.Scan();
-    EXPECT_EQ(Relative(s, root), (QStringList{".hidden.csv", "A.CSV", "b.csv"}));
-    EXPECT_EQ(s.Count, 3);
-    EXPECT_EQ(s.FirstFile, root + QStringLiteral(".hidden.csv"));
+    EXPECT_EQ(Relative(s, root), (QStringList{"A.CSV", "b.csv"}));
+    EXPECT_EQ(s.Count, 2);
+    EXPECT_EQ(s.FirstFile, root + QStringLiteral("b.csv"));
+    EXPECT_EQ(s.SkippedLinks, QStringList());
 
     s.Clear();
     s.SetRecursive(true);
     s.Scan();
-    EXPECT_EQ(Relative(s, root),
-              (QStringList{".hidden.csv", "A.CSV", "b.csv", "Asub/z.csv", "sub/y.Csv", "sub/deeper/x.csv"}));
+    EXPECT_EQ(Relative(s, root), (QStringList{"A.CSV", "b.csv", "Asub/z.csv", "sub/y.Csv", "sub/deeper/x.csv"}));
+    EXPECT_EQ(s.SkippedLinks, QStringList{root + QStringLiteral("sub/loop")});
 
     // Repeatable: the same scan gives the same list.
     const QStringList first = s.Files;
@@ -101,7 +107,7 @@ TEST(FolderScanner, SortedFilteredRecursiveWithoutLinks) {
 
     // Scan adds to what is there.
     s.Scan();
-    EXPECT_EQ(s.Count, 12);
+    EXPECT_EQ(s.Count, 10);
 }
 
 TEST(FolderScanner, FirstFileSkipsEmptyFilesAndEmptyFolderFindsNothing) {

@@ -192,6 +192,30 @@ TEST_F(FieldMap, SavesAndLoadsTheMapping) {
     EXPECT_TRUE(View().GetRowFlag(2));
 }
 
+// Columns whose names differ only in case keep their own null text and
+// numeric flag through a save and a load.
+TEST_F(FieldMap, NamesThatDifferOnlyInCaseKeepTheirOwnSettings) {
+    Build(WriteCsv(Dir, QStringLiteral("case.csv"), "id,Name,name\r\n1,UP,low\r\n"));
+    Controller->LoadSessionOptions();
+    View().SetRowChecked(0, false);
+    View().SetNullIf(1, QStringLiteral("-"));
+    View().SetRowFlag(1, false);
+    View().SetNullIf(2, QStringLiteral("x"));
+    View().SetRowFlag(2, true);
+    Controller->SaveSessionOptions();
+    EXPECT_EQ(Dest->FieldNames, (QStringList{"Name", "name"}));
+    EXPECT_EQ(Dest->GetFieldNullIf(0), QStringLiteral("-"));
+    EXPECT_EQ(Dest->GetFieldNullIf(1), QStringLiteral("x"));
+    EXPECT_FALSE(Dest->IsFieldNumeric(0));
+    EXPECT_TRUE(Dest->IsFieldNumeric(1));
+
+    Controller->LoadSessionOptions();
+    EXPECT_EQ(View().GetNullIf(1), QStringLiteral("-"));
+    EXPECT_EQ(View().GetNullIf(2), QStringLiteral("x"));
+    EXPECT_FALSE(View().GetRowFlag(1));
+    EXPECT_TRUE(View().GetRowFlag(2));
+}
+
 // Grids of five columns have no numeric flag.
 TEST_F(FieldMap, FiveColumnGridsHaveNoNumericFlag) {
     Build(WriteCsv(Dir, QStringLiteral("n.csv"), "n\r\n1\r\n2\r\n"), QStringLiteral("Csv"), true, false);

@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(session_list_fuzz quorlane_model quorlane_engine)
