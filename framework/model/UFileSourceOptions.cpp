@@ -79,7 +79,7 @@ void TFileSourceOptions::TakeSessionFolder(const QString& sessionFile) {
 }
 
 bool TFileSourceOptions::AwaitsDownload() const {
-    return !SourceUrl.isEmpty() && (!IsWindowMode() || !QFileInfo::exists(FileName));
+    return !SourceUrl.isEmpty() && (!IsWindowMode() || !QFileInfo::exists(GetFileName()));
 }
 
 void TFileSourceOptions::DownloadForRun() {
@@ -93,10 +93,10 @@ void TFileSourceOptions::CheckDownloadTarget(const QString& sessionFile, const Q
     const QString in = sessionFile.isEmpty()
                            ? QString()
                            : QStringLiteral(" in session file \"") + QFileInfo(sessionFile).absoluteFilePath() + u'"';
-    if (FileName.trimmed().isEmpty())
+    if (GetFileName().trimmed().isEmpty())
         throw Exception(QStringLiteral("SourceUrl ") + UrlForLog(SourceUrl) +
                         QStringLiteral(" is set, but SourceFile names no file to download it into") + in + u'.');
-    const QString target = QFileInfo(FileName).absoluteFilePath();
+    const QString target = QFileInfo(GetFileName()).absoluteFilePath();
     for (const TRunFile& file : kept)
         if (!file.Path.isEmpty() && SameFilePath(target, file.Path))
             throw Exception(QStringLiteral("The download of ") + UrlForLog(SourceUrl) +
@@ -108,17 +108,17 @@ void TFileSourceOptions::Download() {
     TLogger* log = TLog::GetLogger(QStringLiteral("cmdline"));
     log->Info(QStringLiteral("Start download"));
     log->Info(QStringLiteral("From ") + UrlForLog(SourceUrl));
-    log->Info(QStringLiteral("To ") + FileName);
+    log->Info(QStringLiteral("To ") + GetFileName());
     QString message;
     try {
         if (Downloader()) {
-            Downloader()(SourceUrl, FileName);
+            Downloader()(SourceUrl, GetFileName());
         } else {
             TMockProgressMonitor monitor;
             TFileDownloader downloader;
             downloader.SetProgressMonitor(&monitor);
             downloader.SetExpectedData(DownloadedData());
-            downloader.Download(SourceUrl, FileName);
+            downloader.Download(SourceUrl, GetFileName());
         }
     } catch (const Exception& e) {
         message = e.Message();

@@ -69,7 +69,8 @@ TEST_F(FileDownloaderTest, KnownSizeAndRedirect) {
         EXPECT_EQ(Monitor.Finished, 27);
         EXPECT_EQ(Monitor.Message, "Download Complete.");
     }
-    EXPECT_EQ(QDir(Dir.File("down")).entryList(QDir::Files), QStringList{"data.csv"});
+    // No temporary file is left; the file each download replaced is the backup.
+    EXPECT_EQ(QDir(Dir.File("down")).entryList(QDir::Files), (QStringList{"data.csv", "data.csv.bak"}));
     EXPECT_EQ(DownloadError("/agent"), QString());
     EXPECT_EQ(testsupport::ReadBytes(Target), TFileDownloader::UserAgent().toUtf8());
 }
@@ -227,7 +228,8 @@ TEST_F(FileDownloaderTest, ACompressedBodyIsWholeOrFails) {
         EXPECT_EQ(message, "Cannot download " + Url(c.Path) + ": " + c.Reason);
         EXPECT_EQ(Monitor.Message, "Download Failed.");
         EXPECT_EQ(testsupport::ReadBytes(Target), QByteArray("previous"));
-        EXPECT_EQ(QDir(Dir.File("down")).entryList(QDir::Files), QStringList{"data.csv"});
+        EXPECT_TRUE(testsupport::ReadBytes(Target + ".bak") == plain);  // of the last whole download
+        EXPECT_EQ(QDir(Dir.File("down")).entryList(QDir::Files), (QStringList{"data.csv", "data.csv.bak"}));
     }
 }
 

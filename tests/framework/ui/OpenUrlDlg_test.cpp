@@ -123,30 +123,29 @@ TEST(OpenUrlDlg, StopDuringDownload) {
     EXPECT_LT(page.pgSaveFile->value(), page.pgSaveFile->maximum());
 }
 
-// A page (text/html from Python's server) in place of the text or JSON the
-// source reads fails, naming the address and the type; the old file stays.
-// A source of another type keeps what it is given.
+// A page (text/html from Python's server) in place of the data the source
+// reads fails, whatever the source type, naming the address and the kind of
+// data; the old file stays.
 TEST(OpenUrlDlg, AnHtmlPageInPlaceOfTextOrJsonFails) {
     TUiTestScope scope;
     TWebFolder web;
     ASSERT_GT(web.Port(), 0) << "python3 -m http.server did not start";
     testsupport::WriteBytes(web.File("login.html"), "<!DOCTYPE html><html><body>Sign in</body></html>");
-    for (const char* type : {"Csv", "Json"}) {
+    struct Case {
+        const char* Type;
+        const char* Kind;
+    } cases[] = {{"Csv", "text"}, {"Json", "JSON"}, {"Xml", "XML"}};
+    for (const Case& c : cases) {
         TOpenUrlDlg page;
-        page.SourceType = type;
+        page.SourceType = c.Type;
         page.SetUrl(web.Url("login.html"));
         testsupport::WriteBytes(page.GetSaveToFile(), "old");
         EXPECT_EQ(testsupport::ExceptionMessage([&] { page.btnSaveFileClick(); }),
                   "Cannot download " + web.Url("login.html") +
-                      ": the server answered with an HTML page (Content-Type: text/html), not the " +
-                      (QLatin1String(type) == QLatin1String("Csv") ? "text" : "JSON") + " data the source reads")
-            << type;
-        EXPECT_EQ(testsupport::ReadBytes(page.GetSaveToFile()), QByteArray("old")) << type;
-        EXPECT_EQ(page.lblMessage->text(), QStringLiteral("Download Failed.")) << type;
+                      ": the server answered with an HTML page (Content-Type: text/html), not the " + c.Kind +
+                      " data the source reads")
+            << c.Type;
+        EXPECT_EQ(testsupport::ReadBytes(page.GetSaveToFile()), QByteArray("old")) << c.Type;
+        EXPECT_EQ(page.lblMessage->text(), QStringLiteral("Download Failed.")) << c.Type;
     }
-    TOpenUrlDlg xml;
-    xml.SourceType = "Xml";
-    xml.SetUrl(web.Url("login.html"));
-    xml.btnSaveFileClick();
-    EXPECT_TRUE(testsupport::ReadBytes(xml.GetSaveToFile()).startsWith("<!DOCTYPE html>"));
 }

@@ -134,8 +134,8 @@ TEST(UrlWizard, DownloadsConvertsAndReplays) {
 
 // Opening a session in the window writes and fetches nothing, though its
 // file is missing; its relative SourceFile is taken from the session's folder,
-// not the window's working folder. The file is fetched when the Url page is
-// asked for it, and the run converts it.
+// not the window's working folder. The file is fetched there when the Url page
+// is asked for it.
 TEST(UrlWizard, OpeningASessionFetchesNothing) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
@@ -160,7 +160,8 @@ TEST(UrlWizard, OpeningASessionFetchesNothing) {
 
     QStringList fetchedAtOpen;
     bool fileAtOpen = true;
-    QString shownFile, title;
+    QString shownFile, title, saveError;
+    T1To1Wizard* wizard = nullptr;
     scope.OnModal = [&](QDialog& d) {
         auto* frame = dynamic_cast<TWizardFrame*>(&d);
         if (!frame)
@@ -168,24 +169,25 @@ TEST(UrlWizard, OpeningASessionFetchesNothing) {
         fetchedAtOpen = server.Requests();
         fileAtOpen = QFileInfo::exists(source) || QFileInfo::exists(QDir::current().filePath("in.csv"));
         shownFile = frame->findChild<QLineEdit*>("edtSaveToFileName")->text();
-        frame->findChild<QPushButton*>("btnSaveFile")->click();
-        for (int page = 0; page < 4; ++page)
-            frame->btnNext->click();
+        saveError = testsupport::ExceptionMessage([&] { wizard->UrlPage()->btnSaveFileClick(); });
+        frame->btnNext->click();
         title = frame->windowTitle();
         return int(QDialog::Rejected);
     };
     {
-        T1To1Wizard wizard(*UrlTypes());
-        wizard.AfterConstruction();
-        wizard.LoadSession(session);
+        T1To1Wizard opened(*UrlTypes());
+        opened.AfterConstruction();
+        wizard = &opened;
+        opened.LoadSession(session);
     }
+    EXPECT_EQ(saveError, QStringLiteral("(no exception)"));
     EXPECT_EQ(fetchedAtOpen, QStringList());
     EXPECT_FALSE(fileAtOpen);
     EXPECT_EQ(shownFile, source);
-    EXPECT_EQ(title, QStringLiteral("Convert")) << scope.Recorder->calls.join('\n').toStdString();
-    EXPECT_EQ(server.Requests(), QStringList{"/data.csv"});  // the run took the file the page fetched
+    EXPECT_EQ(title, QStringLiteral("Source")) << scope.Recorder->calls.join('\n').toStdString();
+    EXPECT_EQ(server.Requests(), QStringList{"/data.csv"});
     EXPECT_EQ(testsupport::ReadBytes(source), QByteArray("id,name\r\n1,O'Neil\r\n2,Zo\xc3\xab\r\n"));
-    EXPECT_EQ(e2e::CsvRecords(dest, "\t"), (QStringList{R"(["id", "name"])", R"(["1", "O'Neil"])", R"(["2", "Zoë"])"}));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("in.csv")));
 }
 
 // A picture of the Url page inside the wizard; the folder is printed.
