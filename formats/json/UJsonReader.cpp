@@ -12,6 +12,7 @@
 #include "formats/json/UJsonRecordStream.h"
 #include "formats/json/UJsonUtil.h"
 #include "formats/json/UWholeJsonObjectReader.h"
+#include "framework/core/UDebugHelper.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/engine/UColumnText.h"
@@ -180,9 +181,14 @@ void TJsonReader::LocateDataItemContainer() {
     if (followed &&
         (!FContainer || FContainer->Kind() == TqlJSONKind::Undefined || FContainer->Kind() == TqlJSONKind::Null)) {
         FMatchesNothing = true;
-        TLog::Global()->Info(QStringLiteral("The data item \"") + DataItem +
-                             QStringLiteral("\" matches nothing in \"") + FShownFileName +
-                             QStringLiteral("\": no records"));
+        const QString message = QStringLiteral("The data item \"") + DataItem +
+                                QStringLiteral("\" matches nothing in \"") + FShownFileName +
+                                QStringLiteral("\": no records");
+        if (!TDebugHelper::HasKey(message)) {
+            TDebugHelper::AddKey(message);
+            TLog::Global()->Info(message);
+            TLog::GetLogger(QStringLiteral("cmdline"))->Info(message);
+        }
     }
 }
 
@@ -495,11 +501,20 @@ void TJsonReader::AddFlatColumns(const TqlJSONFlatObject& flat) {
         same = SameShortBytes(FNameShape[i], members[i].Name);
     if (same)
         return;
+    // Of a name repeated exactly the parse keeps the last, in its place.
     FNameShape.resize(members.size());
-    for (size_t i = 0; i < members.size(); ++i) {
+    std::vector<QString> names(members.size());
+    std::vector<bool> kept(members.size());
+    QSet<QString> later;
+    for (size_t i = members.size(); i-- > 0;) {
         FNameShape[i] = members[i].Name.toByteArray();
-        AddColumn(TqlJSONFlatObject::Text(members[i].Name, members[i].NameEscaped));
+        names[i] = TqlJSONFlatObject::Text(members[i].Name, members[i].NameEscaped);
+        kept[i] = !later.contains(names[i]);
+        later.insert(names[i]);
     }
+    for (size_t i = 0; i < names.size(); ++i)
+        if (kept[i])
+            AddColumn(names[i]);
 }
 
 void TJsonReader::AddColumn(const QString& name) {

@@ -93,9 +93,16 @@ void TJsonRecordStream::ReadRest(const TVisit& visit) {
         }
         FCount = count;
         FCounted = true;
+        FNext = std::numeric_limits<qsizetype>::max();
+        return;
     } catch (const EqlJSONException&) {
     }
-    FNext = std::numeric_limits<qsizetype>::max();
+    // From the start again, so that reading (or Finish) meets the error where the whole parse does.
+    try {
+        FNext = FollowWay() ? 0 : std::numeric_limits<qsizetype>::max();
+    } catch (const EqlJSONException&) {
+        FNext = std::numeric_limits<qsizetype>::max();
+    }
 }
 
 void TJsonRecordStream::KeepError(const QString& message) {

@@ -94,18 +94,17 @@ TEST(JsonDocumentStream, RecordsReadAsTheTreeGivesThem) {
     }
 }
 
-// The total of a document read a piece at a time is an estimate while the
-// records go on past the sample, and the preview says so.
-TEST(JsonDocumentStream, TheTotalIsEstimatedPastTheSample) {
+// The total of a document read a piece at a time is counted by the pass that
+// names the columns, past the sample too.
+TEST(JsonDocumentStream, TheTotalIsCountedPastTheSample) {
     testsupport::TempDir dir;
     const QString file = jsontest::WriteFile(dir, QStringLiteral("big.json"), "[" + Records(400) + "]");
     const jsontest::TStreamed streamed(1000);
     TJsonReader r;
     r.InitFile(file);
     r.Open();
-    EXPECT_TRUE(r.IsTotalEstimated());
-    EXPECT_GT(r.GetTotalRows(), 300);
-    EXPECT_LT(r.GetTotalRows(), 500);
+    EXPECT_FALSE(r.IsTotalEstimated());
+    EXPECT_EQ(r.GetTotalRows(), 400);
     r.Close();
 }
 

@@ -33,7 +33,8 @@ TEST(RdfXmlLoader, ResourcesAndProperties) {
     EXPECT_EQ(s->ClassTypes(), (QStringList{"http://xmlns.com/foaf/0.1/Person", "http://xmlns.com/foaf/0.1/Agent"}));
     EXPECT_EQ(s->Prefixes().IriOf(QStringLiteral("foaf")), QStringLiteral("http://xmlns.com/foaf/0.1/"));
     ReadAll(*s, QStringLiteral("Relational"));
-    EXPECT_EQ(s->DisplayNames(), (QStringList{"subject", "type", "name", "knows"}));
+    // Bob's name in English is a column of its own
+    EXPECT_EQ(s->DisplayNames(), (QStringList{"subject", "type", "name", "knows", "name_1"}));
 }
 
 // rapper's RDF/XML, one description per statement: the same statements.
@@ -316,7 +317,8 @@ TEST(RdfXmlLoader, UnnamedNodesAndLocalPrefixesAgreeWithRapper) {
     for (const QStringList& r : records)
         EXPECT_TRUE(r[0].startsWith(QLatin1String("_:genid"))) << r.join(QLatin1Char('|')).toStdString();
 
-    // an empty property names its value by rdf:resource or rdf:nodeID, never by xml:lang
+    // an empty property names its value by rdf:resource or rdf:nodeID, never by xml:lang; with
+    // neither it is an empty literal, as rapper reads it
     const QString empty = dir.File(QStringLiteral("empty.rdf"));
     WriteBytes(empty,
                "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"http://ex.org/ns#\">\n"
@@ -324,7 +326,9 @@ TEST(RdfXmlLoader, UnnamedNodesAndLocalPrefixesAgreeWithRapper) {
                "<ex:q xml:lang=\"de\" rdf:resource=\"urn:b\"/><ex:r rdf:nodeID=\"n1\"/></rdf:Description>\n"
                "</rdf:RDF>\n");
     EXPECT_EQ(ReadAll(*Loaded(empty), QStringLiteral("S-P-O")),
-              (QList<QStringList>{{"urn:a", "http://ex.org/ns#q", "urn:b"}, {"urn:a", "http://ex.org/ns#r", "_:n1"}}));
+              (QList<QStringList>{{"urn:a", "http://ex.org/ns#p", ""},
+                                  {"urn:a", "http://ex.org/ns#q", "urn:b"},
+                                  {"urn:a", "http://ex.org/ns#r", "_:n1"}}));
 }
 
 // An XML literal keeps its whole content as written, markup included, in
