@@ -24,6 +24,7 @@ TTxtParseParams ShownFindings(const TTxtReadParser& d, TTxtParseParams p) {
     p.Header = d.DetectedHeader();
     p.Delimiter = d.DetectedDelimiter();
     p.QuoteChar = d.DetectedQuote();
+    p.MultiLine = d.DetectedMultiLine();
     if (d.DetectedColumnCount() > 0)
         p.ColumnCount = d.DetectedColumnCount();
     return p;
@@ -290,6 +291,8 @@ TEST(TxtReadParser, UserDelimiterIsKeptUntilTheFileChanges) {
     WriteBytes(other, "a;b;c\r\n");
     TTxtParseParams q = ShownFindings(d, p);
     q.FileName = other;
+    q.MultiLine = false;  // the page resets these for a new file
+    q.ColumnCount = 0;
     d.Detect(q);
     EXPECT_TRUE(d.RedoDelimiter());
     EXPECT_EQ(d.DetectedDelimiter(), QChar(u';'));

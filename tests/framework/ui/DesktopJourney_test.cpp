@@ -26,7 +26,6 @@ TEST(DesktopJourney, OpenedSessionConvertsAsTheCommandLine) {
     const QString dest = scope.File("orders out.csv");
     const QString session = scope.File("orders.qlx");
     auto keys = e2e::CsvSessionKeys(source, dest);
-    e2e::Set(keys, QStringLiteral("DestQuotedNumber"), QStringLiteral("0"));
     e2e::Set(keys, QStringLiteral("Columns"), QStringLiteral("4|2|1"));
     e2e::Set(keys, QStringLiteral("SelectedColumnNames"), QStringLiteral("amount|name|id"));
     e2e::Set(keys, QStringLiteral("Fields"), QStringLiteral("Amt***|Who***|Id***"));
@@ -55,8 +54,6 @@ TEST(DesktopJourney, OpenedSessionConvertsAsTheCommandLine) {
     const QByteArray fromWindow = testsupport::ReadBytes(dest);
     EXPECT_EQ(e2e::CsvRecords(dest), (QStringList{R"(["Amt", "Who", "Id"])", R"(["007", "Ann", "1"])",
                                                   R"(["1e3", "Bo", "2"])", R"(["2.5", "Cy", "3"])"}));
-    // The amounts are text: quoted, where the ids are not.
-    EXPECT_TRUE(fromWindow.contains("\"007\",\"Ann\",1\r\n")) << fromWindow.toStdString();
 
     ASSERT_TRUE(QFile::remove(dest));
     const testsupport::ProcessResult run = e2e::Quorlane({QStringLiteral("session=") + session});

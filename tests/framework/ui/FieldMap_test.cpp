@@ -93,9 +93,9 @@ QString WriteCsv(const testsupport::TempDir& dir, const QString& name, const QBy
 
 // The value of a key of a session file as it is written.
 QString SessionKey(const QString& session, const QString& key) {
-    for (const QString& line : e2e::Text(session).split(QStringLiteral("\r\n")))
+    for (const QString& line : e2e::Text(session).split(QLatin1Char('\n')))
         if (line.startsWith(key + QLatin1Char('=')))
-            return line.mid(key.size() + 1);
+            return line.mid(key.size() + 1).chopped(line.endsWith(QLatin1Char('\r')) ? 1 : 0);
     return QStringLiteral("<none>");
 }
 
@@ -322,11 +322,28 @@ TEST_F(FieldMap, UntickedIsNumericWritesText) {
 }
 
 // The date format the page proposes is one every sampled value fits; where
-// none fits them all, none is proposed.
+// none fits them all, none is proposed and the values stay as the source
+// holds them. The run of the saved session writes the dates the source means.
 TEST_F(FieldMap, ProposedDateFormatFitsEverySampledValue) {
-    Build(WriteCsv(Dir, QStringLiteral("dates.csv"),
-                   "day,mixed\r\n13/01/2024,13/01/2024\r\n05/06/2024,01/13/2024\r\n01/02/2024,\r\n"));
-    Controller->LoadSessionOptions();
+    const QString source = WriteCsv(Dir, QStringLiteral("dates.csv"),
+                                    "day,mixed\r\n13/01/2024,13/01/2024\r\n05/06/2024,01/13/2024\r\n"
+                                    "01/02/2024,05/06/2024\r\n");
+    const QString dest = Dir.File(QStringLiteral("dates.sql"));
+    const QString session = Dir.File(QStringLiteral("dates.qlx"));
+    auto keys = e2e::CsvSessionKeys(source, dest);
+    e2e::SetSqliteDest(keys, QStringLiteral("t"));
+    e2e::WriteSession(session, keys);
+    Open(session, QStringLiteral("Sql"));
     EXPECT_EQ(View().GetDateFormat(0), QStringLiteral("dd/mm/yyyy"));
     EXPECT_EQ(View().GetDateFormat(1), QString());
+    const testsupport::ProcessResult run = SaveAndRun(session);
+    EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+    const QString stored = e2e::Python(QStringLiteral("import sqlite3,sys\n"
+                                                      "db=sqlite3.connect(':memory:')\n"
+                                                      "db.execute('create table t(day, mixed)')\n"
+                                                      "db.executescript(open(sys.argv[1], encoding='utf-8').read())\n"
+                                                      "for r in db.execute('select day, mixed from t'):\n"
+                                                      "    print(*r)\n"),
+                                       {dest});
+    EXPECT_EQ(stored, QStringLiteral("2024-01-13 13/01/2024\n2024-06-05 01/13/2024\n2024-02-01 05/06/2024"));
 }

@@ -296,6 +296,7 @@ TEST_F(TxtSourcePage, AQuotedValuePastTheSampleIsReadWhole) {
     const QString dest = Dir.File(QStringLiteral("late out.csv"));
     const QString session = Dir.File(QStringLiteral("late.qlx"));
     auto keys = e2e::CsvSessionKeys(source, dest);
+    e2e::Set(keys, QStringLiteral("DestReplaceCRLF"), QStringLiteral("0"));
     for (const char* own : {"SourceQuotedBy", "SourceMultiLine", "SourceHeader", "SourceDelimiter"})
         keys.removeIf([own](const auto& kv) { return kv.first == QLatin1String(own); });
     e2e::WriteSession(session, keys);
