@@ -118,7 +118,7 @@ QString TSourceOptions::ToString() const {
     return TDataConvertModel::ToString() + QStringLiteral("\r\nSource:") + GetShownSourceText();
 }
 
-QString TSourceOptions::GetShownSourceText() const { return LogSafeText(UrlForLog(GetSourceText())); }
+QString TSourceOptions::GetShownSourceText() const { return LogSafeText(UrlForLog(GetSourceText()), true); }
 
 TDataReader* TSourceOptions::DataReader() {
     if (UsesAllColumns())

@@ -66,7 +66,7 @@ public:
     virtual QString GetSourceText() const = 0;
     // The source as every message and log names it for people: an address
     // without its user name, password or secret query values, a control
-    // character escaped.
+    // character but the tab escaped (LogSafeText).
     QString GetShownSourceText() const;
     // True when the run downloads the source before reading it: a sample read
     // at load would read the file that the download replaces, or none.
