@@ -96,8 +96,10 @@ TEST_F(PlantedLinks, AreFollowedOnlyWhereTheSystemWouldFollowThem) {
         if (c.Refused) {
             EXPECT_EQ(ReadBytes(victim), QByteArray("precious\n"));
             EXPECT_FALSE(QFileInfo::exists(victim + QStringLiteral(".bak")));
-            EXPECT_TRUE(said.contains(QStringLiteral("Cannot write file \"") + link +
-                                      QStringLiteral("\": it is a symbolic link of another user")))
+            // The log is checked before the run, and named there.
+            EXPECT_TRUE(said.contains(c.File == Log ? QStringLiteral("cannot write log file ") + link
+                                                    : QStringLiteral("Cannot write file \"") + link +
+                                                          QStringLiteral("\": it is a symbolic link of another user")))
                 << said.toStdString();
             if (c.File != Backup && c.File != Log)
                 EXPECT_EQ(r.ExitCode, 1);

@@ -151,6 +151,7 @@ int64_t TXmlDocument::LoadFromURL(const QString& url) {
 void TXmlDocument::LoadFromFile(const QString& fileName) {
     TxdFileStream stream(fileName, TxdFileStream::fmOpenRead);
     LoadFromStream(stream);
+    FLoadedFile = fileName;
 }
 
 void TXmlDocument::LoadFromStream(TxdStream& stream) {
@@ -163,6 +164,7 @@ void TXmlDocument::LoadFromStream(TxdStream& stream) {
     FFirstInvalidUtf8 = -1;
     FEntities.clear();
     FEntityBytes = 0;
+    FLoadedFile.clear();
     FLoadedBytes = std::max<int64_t>(stream.Size(), 0);
     FDeclaredNames.clear();
     FDeclaredNamesTaken = false;
@@ -222,7 +224,11 @@ std::string TXmlDocument::ExpandValue(const std::string& raw) const {
         return value;
     const uint64_t bound = EntityExpansionBound(uint64_t(FLoadedBytes));
     if (FEntityBytes.fetch_add(added) + added > bound)
-        throw Exception(QStringLiteral("The entities of the XML document expand to more than %1 bytes, the most a "
+        // A load names its file itself; a value read after it names it here.
+        throw Exception((FLoadedFile.isEmpty() || FParser
+                             ? QString()
+                             : QStringLiteral("File \"") + FLoadedFile + QStringLiteral("\": ")) +
+                        QStringLiteral("The entities of the XML document expand to more than %1 bytes, the most a "
                                        "document of %2 bytes may give (%3 times its size, at least %4 bytes)")
                             .arg(qulonglong(bound))
                             .arg(qlonglong(FLoadedBytes))

@@ -170,6 +170,7 @@ private:
     TxdXmlParser* FParser = nullptr;  // during a load
     TxdEntityMap FEntities;
     int64_t FLoadedBytes = 0;  // the size of the document read last
+    QString FLoadedFile;       // its file, when LoadFromFile read it
     mutable std::atomic<uint64_t> FEntityBytes{0};
     // The general entity names the document type declares, taken at the
     // first question of a load.

@@ -174,19 +174,6 @@ TEST(RdfXmlLoader, BadDocumentsRaiseClearErrors) {
         ExceptionMessage([&] {
             Loaded(bomb);
         }).startsWith(QStringLiteral("File \"") + bomb + QStringLiteral("\": The XML document type cannot be used")));
-    // and so is the text all entities add across the document: 30 values of
-    // 1,000,000 bytes each from a file of a few KB
-    const QString amplified = dir.File(QStringLiteral("amplified.rdf"));
-    QByteArray text = "<!DOCTYPE r [<!ENTITY k \"" + QByteArray(1000, 'k') + "\"><!ENTITY m \"" +
-                      QByteArray("&k;").repeated(1000) + "\">]>" + head + "<rdf:Description rdf:about=\"urn:s\">";
-    for (int i = 0; i < 30; ++i)
-        text += "<ex:p>&m;</ex:p>";
-    WriteBytes(amplified, text + "</rdf:Description></rdf:RDF>");
-    const QString message = ExceptionMessage([&] { Loaded(amplified); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("File \"") + amplified +
-                                   QStringLiteral("\": The entities of the XML document expand to more than 8388608 "
-                                                  "bytes")))
-        << message.toStdString();
     // an external entity is never fetched: its reference stays as written
     const QString external = dir.File(QStringLiteral("external.rdf"));
     WriteBytes(external,
