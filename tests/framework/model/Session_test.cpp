@@ -63,7 +63,7 @@ TEST(ConvertSession, RoundTripKeepsEveryOptionInOrder) {
     EXPECT_EQ(Keys(file),
               QStringList({"ConvertType", "SourceType", "DestType", "SourceStoreType", "Columns", "SelectedColumnNames",
                            "MapColumns", "SourceFile", "SourceUrl", "DestFile", "Encoding", "DestHeader", "Fields",
-                           "LoadRowsType", "LoadRows", "SkipRows", "ErrorsToAllow", "LogFile"}));
+                           "TextFields", "LoadRowsType", "LoadRows", "SkipRows", "ErrorsToAllow", "LogFile"}));
     const QByteArray text = ReadBytes(file);
     EXPECT_TRUE(text.contains("Columns=3|1\r\n"));
     EXPECT_TRUE(text.contains("Fields=When**yyyy-mm-dd*NULL|Key=1***N/A\r\n"));
