@@ -114,14 +114,21 @@ void TIniReader::LoadFile() {
     FEscapes = false;
     if (FIni.isEmpty()) {
         notes.clear();
-        FEscapes = QFileInfo(FFileName).suffix().compare(QLatin1String("properties"), Qt::CaseInsensitive) == 0;
-        LoadSections({IniText::TSection{DefaultSection, IniText::ReadProperties(lines, FEscapes, notes)}});
+        LoadSections(CleanLines(lines, notes));
     }
     for (const IniText::TNote& note : notes)
         LogToRun(llWarn, QStringLiteral("Line ") + QString::number(note.Line) + QStringLiteral(" of \"") +
                              ShownFileName() + QStringLiteral("\" ") + note.Text);
     FLoadedName = FFileName;
     FLoadedVersion = version;
+}
+
+// A file without sections is a properties file: its lines, continuations joined and
+// comments left out (escapes read only in a ".properties" file), are the keys of
+// the section "Default".
+QList<IniText::TSection> TIniReader::CleanLines(const QStringList& lines, QList<IniText::TNote>& notes) {
+    FEscapes = QFileInfo(FFileName).suffix().compare(QLatin1String("properties"), Qt::CaseInsensitive) == 0;
+    return {IniText::TSection{DefaultSection, IniText::ReadProperties(lines, FEscapes, notes)}};
 }
 
 void TIniReader::LoadSections(const QList<IniText::TSection>& sections) {

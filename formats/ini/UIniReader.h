@@ -68,6 +68,7 @@ private:
     };
 
     void LoadFile();
+    QList<IniText::TSection> CleanLines(const QStringList& lines, QList<IniText::TNote>& notes);
     void LoadSections(const QList<IniText::TSection>& sections);
     void ReadEntries();
     void ReadColumnNames();

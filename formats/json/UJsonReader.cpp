@@ -394,6 +394,9 @@ TqlJSONValue* TJsonReader::RecordAt(qint64 index) {
 
 void TJsonReader::LocateRecord() { FCurrentRecord = RecordAt(FRecordIndex); }
 
+// The current record gives one row per record-on item, and one row when it has none.
+void TJsonReader::CountRecordOnItems() { FRecordOnCount = RowsOfRecordOn(FRecordOnItems); }
+
 // Exact for a tree in memory: each record gives as many rows as it has
 // record-on items. A line-based file with RecordOn is estimated from its first
 // record.
@@ -401,7 +404,7 @@ void TJsonReader::CalcTotals() {
     CountRecords();
     qint64 total = FRecordCount;
     if (!RecordOn.isEmpty()) {
-        FRecordOnCount = RowsOfRecordOn(FRecordOnItems);
+        CountRecordOnItems();
         if (ReadsFileObjects()) {
             total = FRecordCount * FRecordOnCount;
         } else {
@@ -447,7 +450,7 @@ void TJsonReader::FetchColumnNames() {
     FColumnIndex.clear();
     FNameShape.clear();
     if (ReadsFileObjects()) {
-        NameFromFileObjects();
+        SampleColumnNames();
         return;
     }
     if (StreamsRecords()) {
@@ -469,7 +472,7 @@ void TJsonReader::FetchColumnNames() {
     CollectColumns(QString(), FContainer, Sublevel);
 }
 
-void TJsonReader::NameFromFileObjects() {
+void TJsonReader::SampleColumnNames() {
     FObjectReader->Restart();
     TqlJSONFlatObject flat;
     while (FObjectReader->HasMore()) {
@@ -751,7 +754,7 @@ void TJsonReader::NextDataItem() {
     FetchRecordValues();
     if (!RecordOn.isEmpty()) {
         LocateRecordOnContainer();
-        FRecordOnCount = RowsOfRecordOn(FRecordOnItems);
+        CountRecordOnItems();
         FRecordOnIndex = 0;
     }
 }

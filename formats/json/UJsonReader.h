@@ -133,6 +133,7 @@ private:
     void LocateRecordOnContainer();
     // The rows a record gives: one a record-on item, at least one.
     static int RowsOfRecordOn(const std::vector<TRecordOnItem>& items) { return std::max<int>(1, int(items.size())); }
+    void CountRecordOnItems();
     // The member at path is the record-on array.
     bool IsRecordOnArray(const QString& path, const TqlJSONValue* member) const;
     // The path leads to the record-on array through an array.
@@ -146,7 +147,7 @@ private:
     void AttachObjectReader();
     void FetchColumnNames();
     // The column names of every object of a line-based file.
-    void NameFromFileObjects();
+    void SampleColumnNames();
     void AddFlatColumns(const TqlJSONFlatObject& flat);
     void AddColumn(const QString& name);
     void CollectColumns(const QString& path, const TqlJSONValue* value, int depth);

@@ -162,8 +162,13 @@ private:
     // The rows of one record, for the whole document and the stream alike.
     void AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker);
     // The values of one record or record-on item, placed by the plan.
-    void FetchRowValues(TRowMaker& maker, TXmlNode* node, int root, bool record, const std::vector<TXmlNode*>& skip,
-                        TRowValues& into);
+    void FetchDataListOnNode(TRowMaker& maker, TXmlNode* node, int root, bool record,
+                             const std::vector<TXmlNode*>& skip, TRowValues& into);
+    // The values of one record-on item, below the RecordOn path.
+    void FetchRecordOnValues(TRowMaker& maker, TXmlNode* item, TRowValues& into);
+    // The names of one record (own: its own path) or record-on item, the elements in skip left out.
+    void FetchColumnNamesOnNode(TRowMaker& maker, TXmlNode* node, int own, int prefix,
+                                const std::vector<TXmlNode*>& skip);
     bool CanStream() const;
     // Starts the stream; false when the whole document was loaded instead.
     bool OpenStream();

@@ -50,9 +50,11 @@ inline bool IsValueNode(const TXmlNode* node) { return node->GetContainerCount()
 // The child elements of a node whose name matches (without case), in order:
 // attributes, comments and text never stand for an element.
 inline std::vector<TXmlNode*> ElementsNamed(const TXmlNode* node, const std::string& name) {
+    TxdNodeList named(false);
+    node->ChildrenByName(name, &named);
     std::vector<TXmlNode*> out;
-    for (int i = node->GetTagNodeCount(); i < node->GetNodeCount(); ++i)
-        if (TXmlNode* n = node->GetNodes(i); n->GetKind() == nkElement && n->NameMatches(name))
+    for (TXmlNode* n : named.Items())
+        if (n->GetKind() == nkElement)
             out.push_back(n);
     return out;
 }

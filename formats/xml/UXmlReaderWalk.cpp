@@ -119,7 +119,7 @@ struct TXmlReader::TRowVisit {
             // Only a file changed between the names pass and the rows.
             const QString& written = M.Written(path);
             Into.Problems << NoColumnText(kind == TValueKind::Attribute ? QLatin1Char('@') + written : written);
-            Into.Extras << Utf8ToWideString(text);
+            Into.Extras << (kind == TValueKind::Mixed ? Utf8ToWideString(text) : n->GetValueUnicode());
             return;
         }
         Into.Values[size_t(column)].assign(text);
@@ -153,26 +153,35 @@ int64_t TXmlReader::CollectRecordNames(TXmlNode* record, TRowMaker& maker) {
     std::vector<TXmlNode*> items = LocateRecordOnContainer(record);
     std::vector<TXmlNode*> skip = items;
     std::sort(skip.begin(), skip.end());
-    TNameVisit visit{*this, maker};
     maker.ResetCounts();
     const int root = maker.Root(QString());
-    WalkNode(maker, record, maker.Child(root, record), root, Sublevel, skip, visit);
+    FetchColumnNamesOnNode(maker, record, maker.Child(root, record), root, skip);
     if (items.empty())
         return 1;
     maker.SaveCounts();
     const int itemRoot = maker.Root(RecordOn);
     for (TXmlNode* item : items) {
         maker.RestoreCounts();
-        WalkNode(maker, item, itemRoot, itemRoot, Sublevel, {}, visit);
+        FetchColumnNamesOnNode(maker, item, itemRoot, itemRoot, {});
     }
     return int64_t(items.size());
 }
 
-void TXmlReader::FetchRowValues(TRowMaker& maker, TXmlNode* node, int root, bool record,
-                                const std::vector<TXmlNode*>& skip, TRowValues& into) {
+void TXmlReader::FetchColumnNamesOnNode(TRowMaker& maker, TXmlNode* node, int own, int prefix,
+                                        const std::vector<TXmlNode*>& skip) {
+    TNameVisit visit{*this, maker};
+    WalkNode(maker, node, own, prefix, Sublevel, skip, visit);
+}
+
+void TXmlReader::FetchDataListOnNode(TRowMaker& maker, TXmlNode* node, int root, bool record,
+                                     const std::vector<TXmlNode*>& skip, TRowValues& into) {
     into.Reset(size_t(FColumnNames.size()));
     TRowVisit visit{FPlan, maker, into};
     WalkNode(maker, node, record ? maker.Child(root, node) : root, root, Sublevel, skip, visit);
+}
+
+void TXmlReader::FetchRecordOnValues(TRowMaker& maker, TXmlNode* item, TRowValues& into) {
+    FetchDataListOnNode(maker, item, maker.Root(RecordOn), false, {}, into);
 }
 
 void TXmlReader::FinishColumnNames() {
@@ -232,7 +241,7 @@ void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& 
     std::sort(skip.begin(), skip.end());
     TRowValues& r = maker.Record;
     maker.ResetCounts();
-    FetchRowValues(maker, record, maker.Root(QString()), true, skip, r);
+    FetchDataListOnNode(maker, record, maker.Root(QString()), true, skip, r);
     if (items.empty()) {
         for (size_t c = 0; c < columns; ++c)
             append(r.Values[c], r.Present[c]);
@@ -241,11 +250,10 @@ void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& 
         return;
     }
     maker.SaveCounts();
-    const int root = maker.Root(RecordOn);
     for (TXmlNode* item : items) {
         TRowValues& it = maker.Item;
         maker.RestoreCounts();
-        FetchRowValues(maker, item, root, false, {}, it);
+        FetchRecordOnValues(maker, item, it);
         for (size_t c = 0; c < columns; ++c) {
             if (it.Present[c])
                 append(it.Values[c], true);
