@@ -204,18 +204,25 @@ void TDBHelper::CheckHasNonKeyColumn(const QString& key, const QStringList& colu
     throw Exception(QStringLiteral("The update key \"%1\" is the only column: there is nothing to update").arg(key));
 }
 
+QStringList TDBHelper::QuotedSets(const QStringList& columns, const QStringList& values, int k,
+                                  QStringList& quoted) const {
+    QStringList sets;
+    for (int i = 0; i < columns.size(); ++i) {
+        quoted << QuoteName(columns[i]);
+        if (i != k)
+            sets << quoted.last() + QLatin1Char('=') + values.value(i);
+    }
+    return sets;
+}
+
 QString TDBHelper::UpdateThenInsertSql(const QString& schema, const QString& table, const QString& key,
                                        const QStringList& columns, const QStringList& values,
                                        const QString& fromNothing) const {
     const int k = KeyIndex(key, columns);
     CheckHasNonKeyColumn(key, columns);
     const QString qn = GetQualifiedName(schema, table);
-    QStringList quoted, sets;
-    for (int i = 0; i < columns.size(); ++i) {
-        quoted << QuoteName(columns[i]);
-        if (i != k)
-            sets << quoted.last() + QLatin1Char('=') + values.value(i);
-    }
+    QStringList quoted;
+    const QStringList sets = QuotedSets(columns, values, k, quoted);
     const QString where = QStringLiteral(" WHERE ") + quoted[k] + QLatin1Char('=') + values.value(k);
     return QStringLiteral("UPDATE ") + qn + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) + where +
            QStringLiteral(";\r\nINSERT INTO ") + qn + QStringLiteral(" (") + quoted.join(QLatin1Char(',')) +

@@ -125,6 +125,8 @@ protected:
     static int KeyIndex(const QString& key, const QStringList& columns);
     // Raises when the key is the only column (the update list would be empty).
     static void CheckHasNonKeyColumn(const QString& key, const QStringList& columns);
+    // The quoted column names, and "QC=v" for each column but the key (at k).
+    QStringList QuotedSets(const QStringList& columns, const QStringList& values, int k, QStringList& quoted) const;
     // An update of the rows whose key matches, then an insert of the record
     // where none does: "UPDATE QN SET ... WHERE QK=v;" CRLF "INSERT INTO QN
     // (...) SELECT ..." + fromNothing + " WHERE NOT EXISTS (SELECT 1 FROM QN

@@ -7,12 +7,8 @@ QString TOracleDBHelper::GetUpsertSql(const QString& schema, const QString& tabl
                                       const QStringList& columns, const QStringList& values) const {
     const int k = KeyIndex(key, columns);
     CheckHasNonKeyColumn(key, columns);
-    QStringList quoted, sets;
-    for (int i = 0; i < columns.size(); ++i) {
-        quoted << QuoteName(columns[i]);
-        if (i != k)
-            sets << quoted.last() + QLatin1Char('=') + values.value(i);
-    }
+    QStringList quoted;
+    const QStringList sets = QuotedSets(columns, values, k, quoted);
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("MERGE INTO ") + GetQualifiedName(schema, table) + QStringLiteral(" USING dual ON (") +
            quoted[k] + QLatin1Char('=') + values.value(k) + QStringLiteral(")") + crlf +

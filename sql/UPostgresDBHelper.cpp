@@ -15,12 +15,8 @@ QString TPostgresDBHelper::GetUpsertSql(const QString& schema, const QString& ta
     const int k = KeyIndex(key, columns);
     CheckHasNonKeyColumn(key, columns);
     const QString qn = GetQualifiedName(schema, table);
-    QStringList quoted, sets;
-    for (int i = 0; i < columns.size(); ++i) {
-        quoted << QuoteName(columns[i]);
-        if (i != k)
-            sets << quoted.last() + QLatin1Char('=') + values.value(i);
-    }
+    QStringList quoted;
+    const QStringList sets = QuotedSets(columns, values, k, quoted);
     return QStringLiteral("WITH upsert AS (UPDATE ") + qn + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
            QStringLiteral(" WHERE ") + quoted[k] + QLatin1Char('=') + values.value(k) +
            QStringLiteral(" RETURNING *)\r\nINSERT INTO ") + qn + QStringLiteral(" (") + quoted.join(QLatin1Char(',')) +

@@ -1,5 +1,7 @@
 #include "formats/json/UJsonReader.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
@@ -472,7 +474,49 @@ void TJsonReader::FetchColumnNames() {
     CollectColumns(QString(), FContainer, Sublevel);
 }
 
+namespace {
+
+// The names of the objects of a file, kept while the file and the reading
+// settings are unchanged: the sample and the conversion open it one after
+// another, and the names pass reads every object.
+struct TObjectNames {
+    QString Key;
+    QStringList Names;
+    QHash<QString, int> Index;
+    QStringList ArrayPaths;
+};
+
+TObjectNames& ObjectNamesMemo() {
+    static TObjectNames memo;
+    return memo;
+}
+
+}  // namespace
+
+QString TJsonReader::ObjectNamesKey() const {
+    const QFileInfo info(FFileName);
+    if (!info.isFile())
+        return QString();
+    return info.absoluteFilePath() + QChar(0) + QString::number(info.size()) + QChar(0) +
+           QString::number(info.lastModified().toMSecsSinceEpoch()) + QChar(0) + DataItem + QChar(0) +
+           QString::number(Sublevel) + QChar(0) + RecordOn + QChar(0) + ArrayDataMode;
+}
+
 void TJsonReader::SampleColumnNames() {
+    TObjectNames& memo = ObjectNamesMemo();
+    const QString key = ObjectNamesKey();
+    if (!key.isEmpty() && key == memo.Key) {
+        FColumnNames = memo.Names;
+        FColumnIndex = memo.Index;
+        FArrayColumnPaths = memo.ArrayPaths;
+        FObjectReader->MoveTo(0);
+        return;
+    }
+    ReadObjectNames();
+    memo = {key, FColumnNames, FColumnIndex, FArrayColumnPaths};
+}
+
+void TJsonReader::ReadObjectNames() {
     FObjectReader->Restart();
     TqlJSONFlatObject flat;
     while (FObjectReader->HasMore()) {

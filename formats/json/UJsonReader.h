@@ -147,7 +147,11 @@ private:
     void AttachObjectReader();
     void FetchColumnNames();
     // The column names of every object of a line-based file.
+    // Names the columns from every object of a line-based file (kept for the
+    // next open of the unchanged file).
     void SampleColumnNames();
+    void ReadObjectNames();
+    QString ObjectNamesKey() const;
     void AddFlatColumns(const TqlJSONFlatObject& flat);
     void AddColumn(const QString& name);
     void CollectColumns(const QString& path, const TqlJSONValue* value, int depth);

@@ -320,14 +320,17 @@ bool TXmlReader::OpenStream() {
     const QString key = info.absoluteFilePath() + QChar(0) + QString::number(info.size()) + QChar(0) +
                         QString::number(info.lastModified().toMSecsSinceEpoch()) + QChar(0) + DataItem + QChar(0) +
                         QString::number(Sublevel) + QChar(0) + RecordOn;
-    if (key == FStreamNamesKey && FColumnNames.size() == qsizetype(FPlan.Order.size())) {
+    // The rows stream, from the first record.
+    auto startRows = [this] {
         FBatch.Clear();
         FNextBatch.Clear();
         FNextReady = false;
         FBatchPos = -1;
         FStream = std::make_unique<TStream>(*this, FFileName, false);
         return true;
-    }
+    };
+    if (key == FStreamNamesKey && FColumnNames.size() == qsizetype(FPlan.Order.size()))
+        return startRows();
     FStreamNamesKey.clear();
     FColumnNames.clear();
     FPlan.Clear();
@@ -343,12 +346,7 @@ bool TXmlReader::OpenStream() {
         FStreamNamesKey = key;
         FTotalRows = int(std::min<int64_t>(rows, INT32_MAX));
         TLog::Global()->Debug(QStringLiteral("XmlReader: records read as a stream: ") + DataItem);
-        FBatch.Clear();
-        FNextBatch.Clear();
-        FNextReady = false;
-        FBatchPos = -1;
-        FStream = std::make_unique<TStream>(*this, FFileName, false);
-        return true;
+        return startRows();
     }
     // Nothing was freed: the document is whole.
     names->RaiseError();

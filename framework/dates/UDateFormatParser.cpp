@@ -179,19 +179,31 @@ QString TDateFormatParser::FormatOfAll(const QStringList& values) const {
     const auto fits = [this](const TDetectionRow& row, const QString& text) {
         return !row.Format.contains(QLatin1String("TZR")) || ReadParts(row, text).has_value();
     };
-    const QString& first = prepared.first();
-    for (int row = FDetector->DetectRow(first); row >= 0; row = FDetector->DetectRow(first, row + 1)) {
-        const TDetectionRow& candidate = table[size_t(row)];
-        bool all = fits(candidate, first);
-        for (qsizetype i = 1; all && i < prepared.size(); ++i) {
-            const quint32 kinds = TCharKinds::Of(prepared[i]);
-            all = !(candidate.Required & ~kinds) && !(kinds & ~candidate.Allowed) && candidate.Matches(prepared[i]) &&
-                  fits(candidate, prepared[i]);
+    // A format without fraction digits reads a fraction after the seconds too
+    // (a writer leaves out a fraction of zero: 10:30:00 beside 10:30:00.5).
+    static const QRegularExpression fraction(QStringLiteral("(:\\d\\d)[.,]\\d+"));
+    const auto search = [&](const QString& first) {
+        for (int row = FDetector->DetectRow(first); row >= 0; row = FDetector->DetectRow(first, row + 1)) {
+            const TDetectionRow& candidate = table[size_t(row)];
+            const bool fractionless = !candidate.Format.contains(QLatin1Char('f'));
+            bool all = fits(candidate, first);
+            for (qsizetype i = 1; all && i < prepared.size(); ++i) {
+                const QString value =
+                    fractionless ? QString(prepared[i]).replace(fraction, QStringLiteral("\\1")) : prepared[i];
+                const quint32 kinds = TCharKinds::Of(value);
+                all = !(candidate.Required & ~kinds) && !(kinds & ~candidate.Allowed) && candidate.Matches(value) &&
+                      fits(candidate, value);
+            }
+            if (all)
+                return candidate.Format;
         }
-        if (all)
-            return candidate.Format;
-    }
-    return TDateFormatDetector::CannotDetect();
+        return TDateFormatDetector::CannotDetect();
+    };
+    const QString found = search(prepared.first());
+    const QString plain = QString(prepared.first()).replace(fraction, QStringLiteral("\\1"));
+    if (found != TDateFormatDetector::CannotDetect() || plain == prepared.first())
+        return found;
+    return search(plain);
 }
 
 QString TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, int column) {

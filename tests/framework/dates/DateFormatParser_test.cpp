@@ -100,6 +100,9 @@ TEST(DateFormatParser, ColumnFormatFitsEveryValue) {
         {{"05/06/2024", "01/13/2024", "N/A"}, "mm/dd/yyyy"},
         {{"13/01/2024", "01/13/2024"}, "Cannot Detect"},
         {{"2024-01-05", "2024-01-05 10:30:00"}, "Cannot Detect"},
+        // A fraction of zero left out beside one written: one format reads both.
+        {{"2024-01-02T10:30:00+05:00", "2024-01-02T23:30:00.5-02:30"}, "yyyy-mm-ddThh24:mi:ssTZR"},
+        {{"2024-01-02T23:30:00.5-02:30", "2024-01-02T10:30:00+05:00"}, "yyyy-mm-ddThh24:mi:ssTZR"},
         {{"2024-01-05", "soon"}, "Cannot Detect"},
         {{"soon", "2024-01-05"}, "Cannot Detect"},
     };
