@@ -164,11 +164,18 @@ QString TDateFormatParser::PlainMask(const QString& format) {
 }
 
 QString TDateFormatParser::FormatOfAll(const QStringList& values) const {
+    // A format without fraction digits reads a fraction after the seconds too
+    // (a writer leaves out a fraction of zero: 10:30:00 beside 10:30:00.5).
+    static const QRegularExpression fraction(QStringLiteral("(:\\d\\d)[.,]\\d+"));
+    const auto withoutFraction = [](const QString& text) {
+        return QString(text).replace(fraction, QStringLiteral("\\1"));
+    };
     // A value without a format of its own ends the search at once.
     QStringList prepared;
     prepared.reserve(values.size());
     for (const QString& value : values) {
-        if (ValueFormat(value) == TDateFormatDetector::CannotDetect())
+        if (ValueFormat(value) == TDateFormatDetector::CannotDetect() &&
+            ValueFormat(withoutFraction(value)) == TDateFormatDetector::CannotDetect())
             return TDateFormatDetector::CannotDetect();
         prepared << TDateFormatDetector::PrepareValue(value);
     }
@@ -179,17 +186,13 @@ QString TDateFormatParser::FormatOfAll(const QStringList& values) const {
     const auto fits = [this](const TDetectionRow& row, const QString& text) {
         return !row.Format.contains(QLatin1String("TZR")) || ReadParts(row, text).has_value();
     };
-    // A format without fraction digits reads a fraction after the seconds too
-    // (a writer leaves out a fraction of zero: 10:30:00 beside 10:30:00.5).
-    static const QRegularExpression fraction(QStringLiteral("(:\\d\\d)[.,]\\d+"));
     const auto search = [&](const QString& first) {
         for (int row = FDetector->DetectRow(first); row >= 0; row = FDetector->DetectRow(first, row + 1)) {
             const TDetectionRow& candidate = table[size_t(row)];
             const bool fractionless = !candidate.Format.contains(QLatin1Char('f'));
             bool all = fits(candidate, first);
             for (qsizetype i = 1; all && i < prepared.size(); ++i) {
-                const QString value =
-                    fractionless ? QString(prepared[i]).replace(fraction, QStringLiteral("\\1")) : prepared[i];
+                const QString value = fractionless ? withoutFraction(prepared[i]) : prepared[i];
                 const quint32 kinds = TCharKinds::Of(value);
                 all = !(candidate.Required & ~kinds) && !(kinds & ~candidate.Allowed) && candidate.Matches(value) &&
                       fits(candidate, value);
@@ -200,7 +203,7 @@ QString TDateFormatParser::FormatOfAll(const QStringList& values) const {
         return TDateFormatDetector::CannotDetect();
     };
     const QString found = search(prepared.first());
-    const QString plain = QString(prepared.first()).replace(fraction, QStringLiteral("\\1"));
+    const QString plain = withoutFraction(prepared.first());
     if (found != TDateFormatDetector::CannotDetect() || plain == prepared.first())
         return found;
     return search(plain);

@@ -65,8 +65,9 @@ TEST_F(PlantedLinks, AreFollowedOnlyWhereTheSystemWouldFollowThem) {
         SCOPED_TRACE(c.Name);
         TempDir home, shared;
         ASSERT_EQ(::chmod(QFile::encodeName(shared.Path()).constData(), c.FolderMode), 0);
-        if (c.FolderOfNobody)
+        if (c.FolderOfNobody) {
             ASSERT_EQ(::chown(QFile::encodeName(shared.Path()).constData(), Nobody, Nobody), 0);
+        }
         const QString victim = home.File(QStringLiteral("precious.txt"));
         WriteBytes(victim, "precious\n");
         const QString source = shared.File(QStringLiteral("in.csv"));
@@ -101,8 +102,9 @@ TEST_F(PlantedLinks, AreFollowedOnlyWhereTheSystemWouldFollowThem) {
                                                     : QStringLiteral("Cannot write file \"") + link +
                                                           QStringLiteral("\": it is a symbolic link of another user")))
                 << said.toStdString();
-            if (c.File != Backup && c.File != Log)
+            if (c.File != Backup && c.File != Log) {
                 EXPECT_EQ(r.ExitCode, 1);
+            }
         } else {
             EXPECT_EQ(r.ExitCode, 0) << said.toStdString();
             EXPECT_NE(ReadBytes(victim), QByteArray("precious\n"));
