@@ -272,12 +272,13 @@ int CsvToJsonLines(TempDir& dir, const QByteArray& csv, QString& out, QString& l
 }  // namespace
 
 // A date column's times that name their offset from UTC (the column's format
-// found from the sample) are written as the same instant in UTC, with every
-// digit of their fraction; Python reads each back as the instant given.
+// found from the sample, one that every value fits, a fraction or not) are
+// written as the same instant in UTC, with every digit of their fraction;
+// Python reads each back as the instant given.
 TEST(JsonWriter, ZonedTimesKeepTheirInstant) {
-    const QList<QStringList> rows = {{"1", "2024-01-02T10:30:00+05:00"},        {"2", "2024-01-02T10:30:00-08:00"},
-                                     {"3", "2024-01-02T10:30:00.123456+01:00"}, {"4", "2024-01-02T23:30:00.5-02:30"},
-                                     {"5", "2024-01-02T10:30:00.123456789Z"},   {"6", "2024-01-01T00:15:00+00:30"}};
+    const QList<QStringList> rows = {{"1", "2024-01-02T10:30:00+05:00"},           {"2", "2024-01-02T10:30:00-08:00"},
+                                     {"3", "2024-01-02T10:30:00.123456+01:00"},    {"4", "2024-01-02T23:30:00.5-02:30"},
+                                     {"5", "2024-01-02T10:30:00.123456789+00:00"}, {"6", "2024-01-01T00:15:00+00:30"}};
     TempDir dir;
     TTableStruct dest;
     dest.SetColumnNames({"id", "at"});
