@@ -608,8 +608,8 @@ NAME_FORMS = [
                  "destination numbers clashing names)",
      lambda e, g, s, d: s in ("nt", "ttl") and all(rdf_named(a, b) for a, b in zip(e, g))),
     ("numbered-name", "the JSON and SQL destinations number a repeated column name (SQL: also one differing only in "
-                      "case) '_2', '_3', and log it",
-     lambda e, g, s, d: d in ("json", "sql") and unique_names(e, d == "sql") == g),
+                      "case) '_2', '_3', and log it; the XML source numbers an element repeated in a record so",
+     lambda e, g, s, d: (d in ("json", "sql") or s == "xml") and unique_names(e, d == "sql") == g),
     ("xml-name", "the XML writer gives '_' for each character that cannot stand in an XML name, '_' before a "
                  "name that cannot start one, and '_2', '_3' to a repeated name (README)",
      lambda e, g, s, d: d == "xml" and xml_names(e) == g),
@@ -652,8 +652,10 @@ def expected(src, t):
         keep = [i for i, r in enumerate(rows) if any(v != "" for v in r)]
         return (["subject"] + [names[c] for c in order],
                 [["http://example.org/r/%05d" % (i + 1)] + [rows[i][c] for c in order] for i in keep], set())
-    must_be_bad = {t["late"]} if t["late"] is not None else set()
-    return names, rows, must_be_bad
+    if t["late"] is not None:  # a name first met late has its column: empty in every other record
+        names.append("late_member")
+        rows = [r + ["late" if i == t["late"] else ""] for i, r in enumerate(rows)]
+    return names, rows, set()
 
 
 def compare(src, dst, t, run, seen):

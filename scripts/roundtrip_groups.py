@@ -9,7 +9,7 @@ every value of the source reaches the destination once (or its record stands
 in the bad-row file with the log naming a column, or the run fails saying
 why), and no record is invented.
 """
-import collections, csv, gzip, http.server, io, json, os, random, re, shutil, socket, sqlite3, subprocess, threading
+import collections, csv, datetime, gzip, http.server, io, json, os, random, re, shutil, socket, sqlite3, subprocess, threading
 import xml.etree.ElementTree as ET
 
 import rdflib
@@ -601,7 +601,8 @@ def check_folder(exe, t, work, ctx):
         if run["rc"] == 1 and not run["why"]:
             return "run %d: exit 1 without a message" % attempt
         got = collections.Counter()
-        outs = [os.path.join(work, "out", n) for n, _, _ in t["files"]] if t["set"] else [run["dest"]]
+        dest = run["dest"].replace("#yyyy#", str(datetime.date.today().year))  # the macro as the run expands it
+        outs = [os.path.join(work, "out", n) for n, _, _ in t["files"]] if t["set"] else [dest]
         for out in outs:
             if os.path.exists(out):
                 names, rows = rt.read_csv(out)
