@@ -391,13 +391,15 @@ def draw_sql(seed):
 NULLS = ("", "null", "n/a", "na", "-", "--")
 
 
-def sql_expected(t):
-    """The table after the script, and the source rows that must go to the bad-row file."""
+def sql_expected(t, words_are_null):
+    """The table after the script, and the source rows that must go to the bad-row file. A key "null" is null in
+    every column; the other null words (and an empty value) are null in a numeric key column and texts in a text
+    one (as the README says), so words_are_null gives the one or the other."""
     table = [[k, v, "keep me"] for k, v in t["existing"]]
     bad = set()
     keyed = t["mode"] in ("Update", "Upsert")
     for i, (k, v) in enumerate(t["rows"]):
-        if keyed and k.lower() in NULLS:
+        if keyed and (k.lower() == "null" or (words_are_null and k.lower() in NULLS)):
             bad.add(i)
             continue
         if t["mode"] == "Insert" or t["mode"] == "Replace":
@@ -480,7 +482,7 @@ class Postgres(Engine):
         if p.returncode:
             return "psql: " + p.stderr.decode(errors="replace")[:300]
         p = self.psql("rt", "SELECT json_agg(json_build_array(k, v, keep)) FROM t")
-        return json.loads(p.stdout.decode() or "null") or []
+        return json.loads(p.stdout.decode().strip() or "null") or []  # an empty table: json_agg is null
 
 
 def pg_lit(s):
@@ -489,8 +491,9 @@ def pg_lit(s):
 
 class Mariadb(Engine):
     def my(self, db, sql):
+        # -r: the client writes values as they are (batch mode alone escapes a backslash as two)
         args = ["mariadb", "--no-defaults", "-h", "127.0.0.1", "-P", self.env["QUORLANE_TEST_MARIADB_PORT"], "-u",
-                "root", "--default-character-set=utf8mb4", "-N", "-B"] + ([db] if db else [])
+                "root", "--default-character-set=utf8mb4", "-N", "-B", "-r"] + ([db] if db else [])
         return subprocess.run(args, input=sql, capture_output=True)
 
     def load(self, t, script, work):
@@ -530,7 +533,6 @@ def check_sql(exe, t, work, ctx):
         w = csv.writer(f, lineterminator="\r\n")
         w.writerow(["k", "v"])
         w.writerows(t["rows"])
-    want, must_bad = sql_expected(t)
     for dialect, engine in engines():
         keys = {"SourceFile": src, "DestDBType": dialect, "DestSchema": "", "DestTable": "t",
                 "DestMode": t["mode"], "DestUpdateKey": t["keyname"] if t["mode"] in ("Update", "Upsert") else ""}
@@ -543,9 +545,12 @@ def check_sql(exe, t, work, ctx):
             continue
         if run["rc"] != 0:
             return "%s: exit %s: %s" % (dialect, run["rc"], run["why"][:200])
-        if len(run["bad"]) != len(must_bad):
-            return "%s %s: %d bad rows, expected %d (null-like keys)" % (dialect, t["mode"], len(run["bad"]),
-                                                                      len(must_bad))
+        forms = [sql_expected(t, False), sql_expected(t, True)]
+        matching = [want for want, must_bad in forms if len(run["bad"]) == len(must_bad)]
+        if not matching:
+            return "%s %s: %d bad rows, expected %s (null-like keys)" % (
+                dialect, t["mode"], len(run["bad"]), " or ".join(str(len(b)) for _, b in forms))
+        want = matching[-1]
         got = engine.load(t, keys["DestFile"], work)
         if isinstance(got, str):
             return "%s %s: the script does not load: %s" % (dialect, t["mode"], got)

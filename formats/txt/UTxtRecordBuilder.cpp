@@ -91,7 +91,9 @@ bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
         split = true;
         if (open || (!FMultiLine && lines > 1))
             break;
-        if (FMultiLine && fields.size() < FColumnCount && source.HasNextLine())
+        // A record short of its columns takes the next line; a line holding no
+        // value at all (blanks only) is a record of its own.
+        if (FMultiLine && !fields.isEmpty() && fields.size() < FColumnCount && source.HasNextLine())
             continue;
         while (fields.size() < FColumnCount)
             fields << QString();

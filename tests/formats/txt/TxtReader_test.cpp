@@ -219,6 +219,32 @@ TEST(TxtReader, ControlCharactersInsideValuesMatchPythonCsv) {
     }
 }
 
+// A line of blanks alone is a record of empty values (the reader drops blanks
+// before a value), one line per record or many: it never joins the next line.
+TEST(TxtReader, ALineOfBlanksIsARecordInEitherMode) {
+    testsupport::TempDir dir;
+    const QString path = dir.File(QStringLiteral("blanks.csv"));
+    e2e::Python(QStringLiteral("import csv,sys\n"
+                               "rows=[['c0'],[' '],['ea bb'],['   '],['z'],[' ']]\n"
+                               "with open(sys.argv[1],'w',newline='',encoding='utf-8') as f: "
+                               "csv.writer(f,lineterminator='\\r\\n').writerows(rows)\n"),
+                {path});
+    QList<QStringList> theirs = testsupport::PythonCsvRecords(path);
+    ASSERT_EQ(theirs.size(), 6);
+    for (QStringList& record : theirs)
+        for (QString& value : record)
+            value = value.trimmed();
+    for (const bool multiLine : {false, true}) {
+        TTxtReader r;
+        r.InitFile(path);
+        r.SetEncodingName("UTF-8");
+        r.SetHeader(true);
+        r.SetMultiLine(multiLine);
+        r.Open();
+        EXPECT_EQ(ReadAll(r), theirs.mid(1)) << "multi-line " << multiLine;
+    }
+}
+
 // Over-long records keep their extra values for the loop to see; short ones are
 // padded; a value beyond the record and the column count is an error.
 TEST(TxtReader, OverLongAndShortRecords) {
