@@ -204,6 +204,14 @@ void TDBHelper::CheckHasNonKeyColumn(const QString& key, const QStringList& colu
     throw Exception(QStringLiteral("The update key \"%1\" is the only column: there is nothing to update").arg(key));
 }
 
+QString TDBHelper::KeyCompareValue(const QStringList& values, const QStringList& columns, int k) {
+    return values.size() > columns.size() ? values.at(columns.size()) : values.value(k);
+}
+
+QString TDBHelper::JoinedValues(const QStringList& values, const QStringList& columns) {
+    return values.mid(0, columns.size()).join(QLatin1Char(','));
+}
+
 QStringList TDBHelper::QuotedSets(const QStringList& columns, const QStringList& values, int k,
                                   QStringList& quoted) const {
     QStringList sets;
@@ -223,10 +231,11 @@ QString TDBHelper::UpdateThenInsertSql(const QString& schema, const QString& tab
     const QString qn = GetQualifiedName(schema, table);
     QStringList quoted;
     const QStringList sets = QuotedSets(columns, values, k, quoted);
-    const QString where = QStringLiteral(" WHERE ") + quoted[k] + QLatin1Char('=') + values.value(k);
+    const QString where =
+        QStringLiteral(" WHERE ") + quoted[k] + QLatin1Char('=') + KeyCompareValue(values, columns, k);
     return QStringLiteral("UPDATE ") + qn + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) + where +
            QStringLiteral(";\r\nINSERT INTO ") + qn + QStringLiteral(" (") + quoted.join(QLatin1Char(',')) +
-           QStringLiteral(") SELECT ") + values.join(QLatin1Char(',')) + fromNothing +
+           QStringLiteral(") SELECT ") + JoinedValues(values, columns) + fromNothing +
            QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + qn + where + QLatin1Char(')');
 }
 

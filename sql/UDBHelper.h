@@ -47,11 +47,16 @@ public:
     static QString PlainDecimal(const QString& number, int maxDigits);
     // Whether the database reads an empty string literal as null (Oracle).
     virtual bool EmptyTextIsNull() const { return false; }
+    // Whether an update key written as a number is compared as a string
+    // literal: the database then reads it as the key column's own type, so a
+    // text key "7" matches "7" only, not "07" or "7.0", and fails on no text.
+    virtual bool KeyComparedAsText() const { return false; }
     virtual bool CapabilityA() const { return true; }
     virtual int GetBatchRowCount() const { return 1000; }
-    // The insert-or-update statement; the values stand at the columns' positions.
-    // The key is the column KeyIndex finds, written with the column's own name;
-    // raises when KeyIndex does.
+    // The insert-or-update statement; the values stand at the columns' positions,
+    // and one more value, when given, is the key's literal to compare with
+    // (KeyCompareValue). The key is the column KeyIndex finds, written with
+    // the column's own name; raises when KeyIndex does.
     virtual QString GetUpsertSql(const QString& schema, const QString& table, const QString& key,
                                  const QStringList& columns, const QStringList& values) const;
     virtual QString GetParamExpr(const QString& paramName, const QString& columnType) const;
@@ -125,6 +130,11 @@ protected:
     static int KeyIndex(const QString& key, const QStringList& columns);
     // Raises when the key is the only column (the update list would be empty).
     static void CheckHasNonKeyColumn(const QString& key, const QStringList& columns);
+    // The value the key (at k) is compared with: the one after the columns'
+    // values when there is one, else the key's own.
+    static QString KeyCompareValue(const QStringList& values, const QStringList& columns, int k);
+    // The values at the columns' positions.
+    static QString JoinedValues(const QStringList& values, const QStringList& columns);
     // The quoted column names, and "QC=v" for each column but the key (at k).
     QStringList QuotedSets(const QStringList& columns, const QStringList& values, int k, QStringList& quoted) const;
     // An update of the rows whose key matches, then an insert of the record

@@ -55,9 +55,9 @@ QString TMsSqlDBHelper::GetUpsertSql(const QString& schema, const QString& table
     }
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("if not exists (select 1 from ") + qn + QStringLiteral(" where ") + qk + QLatin1Char('=') +
-           values.value(k) + QStringLiteral(")") + crlf + QStringLiteral("\tinsert into ") + qn + QStringLiteral(" (") +
-           quoted.join(QLatin1Char(',')) + QStringLiteral(") values (") + values.join(QLatin1Char(',')) +
-           QStringLiteral(")") + crlf + QStringLiteral("else") + crlf + QStringLiteral("\tupdate ") + qn +
-           QStringLiteral(" set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where ") + qk + QLatin1Char('=') +
-           values.value(k);
+           KeyCompareValue(values, columns, k) + QStringLiteral(")") + crlf + QStringLiteral("\tinsert into ") + qn +
+           QStringLiteral(" (") + quoted.join(QLatin1Char(',')) + QStringLiteral(") values (") +
+           JoinedValues(values, columns) + QStringLiteral(")") + crlf + QStringLiteral("else") + crlf +
+           QStringLiteral("\tupdate ") + qn + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) +
+           QStringLiteral(" where ") + qk + QLatin1Char('=') + KeyCompareValue(values, columns, k);
 }

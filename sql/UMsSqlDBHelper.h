@@ -6,6 +6,7 @@
 class TMsSqlDBHelper : public TDBHelper {
     QUORLANE_CLASS(TMsSqlDBHelper)
 public:
+    bool KeyComparedAsText() const override { return true; }
     QString QuoteName(const QString& name) const override {
         return QuoteWith(name, QLatin1Char('['), QLatin1Char(']'));
     }

@@ -7,6 +7,7 @@
 class TMysqlDBHelper : public TDBHelper {
     QUORLANE_CLASS(TMysqlDBHelper)
 public:
+    bool KeyComparedAsText() const override { return true; }
     QString QuoteName(const QString& name) const override {
         return QuoteWith(name, QLatin1Char('`'), QLatin1Char('`'));
     }

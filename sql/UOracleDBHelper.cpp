@@ -11,10 +11,10 @@ QString TOracleDBHelper::GetUpsertSql(const QString& schema, const QString& tabl
     const QStringList sets = QuotedSets(columns, values, k, quoted);
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("MERGE INTO ") + GetQualifiedName(schema, table) + QStringLiteral(" USING dual ON (") +
-           quoted[k] + QLatin1Char('=') + values.value(k) + QStringLiteral(")") + crlf +
+           quoted[k] + QLatin1Char('=') + KeyCompareValue(values, columns, k) + QStringLiteral(")") + crlf +
            QStringLiteral("WHEN MATCHED THEN UPDATE SET ") + sets.join(QLatin1Char(',')) + crlf +
            QStringLiteral("WHEN NOT MATCHED THEN INSERT (") + quoted.join(QLatin1Char(',')) + QStringLiteral(")") +
-           crlf + QStringLiteral("VALUES (") + values.join(QLatin1Char(',')) + QStringLiteral(")");
+           crlf + QStringLiteral("VALUES (") + JoinedValues(values, columns) + QStringLiteral(")");
 }
 
 QString TOracleDBHelper::GetStringToDateFunction(TFieldType fieldType) const {

@@ -18,9 +18,9 @@ QString TPostgresDBHelper::GetUpsertSql(const QString& schema, const QString& ta
     QStringList quoted;
     const QStringList sets = QuotedSets(columns, values, k, quoted);
     return QStringLiteral("WITH upsert AS (UPDATE ") + qn + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
-           QStringLiteral(" WHERE ") + quoted[k] + QLatin1Char('=') + values.value(k) +
+           QStringLiteral(" WHERE ") + quoted[k] + QLatin1Char('=') + KeyCompareValue(values, columns, k) +
            QStringLiteral(" RETURNING *)\r\nINSERT INTO ") + qn + QStringLiteral(" (") + quoted.join(QLatin1Char(',')) +
-           QStringLiteral(") SELECT ") + values.join(QLatin1Char(',')) +
+           QStringLiteral(") SELECT ") + JoinedValues(values, columns) +
            QStringLiteral(" WHERE NOT EXISTS (SELECT * FROM upsert)");
 }
 

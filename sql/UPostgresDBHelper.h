@@ -6,6 +6,7 @@
 class TPostgresDBHelper : public TDBHelper {
     QUORLANE_CLASS(TPostgresDBHelper)
 public:
+    bool KeyComparedAsText() const override { return true; }
     QString QuoteName(const QString& name) const override {
         return QuoteWith(name, QLatin1Char('"'), QLatin1Char('"'));
     }

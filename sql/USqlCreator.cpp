@@ -219,6 +219,9 @@ void TSqlCreator::Prepare() {
             BuildDateExpr(c, FParamNames[i]);
     }
     FKeyIndex = KeyColumn();
+    FKeyCompareSlot = FKeyIndex;
+    if (FKeyIndex >= 0 && FColumns[size_t(FKeyIndex)].Kind == ckNumber && FDBHelper->KeyComparedAsText())
+        FKeyCompareSlot = int(FColumns.size());
     if (FKeyIndex >= 0 && FTableStruct->LoadMode.compare(QLatin1String("upsert"), Qt::CaseInsensitive) == 0)
         for (TColumn& c : FColumns) {
             static const TFieldType kKinds[] = {ftString, ftDateTime, ftFloat, ftBoolean, ftMemo};
@@ -346,12 +349,15 @@ QString TSqlCreator::MarkedTemplate() const {
             throw Exception(
                 QStringLiteral("The update key \"%1\" is the only column: there is nothing to update").arg(key));
         return QStringLiteral("update ") + qn + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) + kCrLf +
-               QStringLiteral("where ") + names[FKeyIndex] + QLatin1Char('=') + marks[FKeyIndex] + QLatin1Char(' ');
+               QStringLiteral("where ") + names[FKeyIndex] + QLatin1Char('=') +
+               TSqlTemplate::SlotMark(FKeyCompareSlot) + QLatin1Char(' ');
     }
     if (FKeyIndex >= 0) {
         QStringList columns;
         for (const TColumn& c : FColumns)
             columns << c.SqlName;
+        if (FKeyCompareSlot != FKeyIndex)
+            marks << TSqlTemplate::SlotMark(FKeyCompareSlot);
         return FDBHelper->GetUpsertSql(FTableStruct->Schema, FTableStruct->TableName,
                                        FColumns[size_t(FKeyIndex)].SqlName, columns, marks);
     }
@@ -365,6 +371,8 @@ QString TSqlCreator::GetStatementTemplate() {
     QStringList exprs;
     for (size_t i = 0; i < FColumns.size(); ++i)
         exprs << FColumns[i].Prefix + QLatin1Char(':') + FParamNames[qsizetype(i)] + FColumns[i].Suffix;
+    if (FKeyCompareSlot != FKeyIndex)
+        exprs << exprs.at(FKeyIndex);
     return FTemplate.Fill(exprs);
 }
 
@@ -405,7 +413,10 @@ void TSqlCreator::NullKey(const TColumn& c, const QString& value) {
 }
 
 void TSqlCreator::SetValue(TSqlStatement& statement, int column, const QString& value) {
-    statement.SetExpr(column, ValueExpr(column, value));
+    QString expr = ValueExpr(column, value);
+    if (column == FKeyIndex && FKeyCompareSlot != FKeyIndex)
+        statement.SetExpr(FKeyCompareSlot, IsSqlNumber(expr) ? FDBHelper->StringLiteral(expr) : expr);
+    statement.SetExpr(column, std::move(expr));
 }
 
 bool TSqlCreator::AppendValueUtf8(int index, QByteArrayView value, QByteArray& out) const {

@@ -45,6 +45,11 @@ public:
     // Sets column i of the statement to the SQL expression of the value
     // (ValueExpr); the other columns' slots stay as they are.
     virtual void SetValue(TSqlStatement& statement, int column, const QString& value);
+    // The slot past the columns' that the update key is compared with, where
+    // the dialect compares a numeric key as a string literal; -1 where the
+    // key's own slot serves.
+    int KeyCompareSlot() const { return FKeyCompareSlot != FKeyIndex ? FKeyCompareSlot : -1; }
+    int KeyIndex() const { return FKeyIndex; }
     // The SQL expression of a value of column i. Raises a value error for a
     // text that no literal can carry (NUL) and for a numeric column's value
     // that is no number.
@@ -102,7 +107,8 @@ private:
     QStringList FSourceNumericColumns;
     QStringList FDateColumns;
     std::vector<TColumn> FColumns;
-    int FKeyIndex = -1;  // the update key's column in Update and Upsert mode
+    int FKeyIndex = -1;        // the update key's column in Update and Upsert mode
+    int FKeyCompareSlot = -1;  // the slot the key is compared with
     TSqlTemplate FTemplate;
     // How the dialect writes a text free of escaped characters: quotes
     // doubled between these; false when it does otherwise.

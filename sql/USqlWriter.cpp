@@ -70,9 +70,15 @@ void TSqlWriter::SetValue(int columnIndex, const QString& value) {
     CheckEncodable(columnIndex, value);  // a literal never holds a '?' in its place
     FCreator->SetValue(FCurrent, columnIndex, value);
     if (FUtf8) {
-        const qsizetype begin = FRecord.size();
+        qsizetype begin = FRecord.size();
         AppendWriterText(FEncoding, Current().Expr(columnIndex), FRecord);
         KeepSpan(columnIndex, begin);
+        const int compare = FCreator->KeyCompareSlot();
+        if (compare >= 0 && columnIndex == FCreator->KeyIndex()) {
+            begin = FRecord.size();
+            AppendWriterText(FEncoding, Current().Expr(compare), FRecord);
+            KeepSpan(compare, begin);
+        }
     }
 }
 

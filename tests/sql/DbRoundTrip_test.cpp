@@ -415,7 +415,7 @@ void MariadbKeyed() {
     }
     EXPECT_EQ(Lines(Mariadb(db,
                             "SELECT CONCAT_WS('|', id, IFNULL(code, ''), grp, IFNULL(note, ''), "
-                            "IFNULL(DATE_FORMAT(at, '%Y-%m-%d %H:%i:%s'), ''), amount) FROM K ORDER BY id;",
+                            "IFNULL(DATE_FORMAT(at, '%Y-%m-%d %H:%i:%s'), ''), IFNULL(amount, '')) FROM K ORDER BY id;",
                             false)),
               keyed::ExpectedRows(kKeyedAmounts));
     Mariadb(QString(), ("DROP DATABASE " + db + ";").toUtf8(), false);

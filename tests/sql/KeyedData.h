@@ -50,6 +50,10 @@ inline const QList<KeyedSession>& Sessions() {
          {{"id", "grp"}, {"1", "one"}, {"N/A", "x"}, {"", "y"}, {"3", "three"}},
          {"N/A|x", "|y"},
          "id"},
+        // A text key whose values here are all numbers: "7" matches the code
+        // "7" only, not "007", and a text column takes it.
+        {"numeric_codes", "Update", "code", {{"code", "grp"}, {"7", "G7"}}, {}, "code"},
+        {"numeric_codes_upsert", "Upsert", "code", {{"code", "grp"}, {"7", "G7"}, {"8", "g8"}}, {}, "code"},
     };
     return sessions;
 }
@@ -57,9 +61,12 @@ inline const QList<KeyedSession>& Sessions() {
 // The rows each engine gives back, "id|code|grp|note|at|amount", but for the
 // amount, which each engine writes in its own way (null as empty).
 inline QStringList ExpectedRows(const QStringList& amounts) {
-    const QStringList rows = {"1|7|one|keep me 1|2021-03-28 02:30:00|", "2|007|G1x|keep me 2|2021-03-28 02:30:00|",
-                              "3|042|three|untouched|2020-01-01 00:00:00|", "4||g5|||",
-                              "5|0815|g9||2021-03-28 02:30:00|"};
+    const QStringList rows = {"1|7|G7|keep me 1|2021-03-28 02:30:00|",
+                              "2|007|G1x|keep me 2|2021-03-28 02:30:00|",
+                              "3|042|three|untouched|2020-01-01 00:00:00|",
+                              "4||g5|||",
+                              "5|0815|g9||2021-03-28 02:30:00|",
+                              "6|8|g8|||"};
     QStringList expected;
     for (int i = 0; i < rows.size(); ++i)
         expected << rows[i] + amounts.value(i);
