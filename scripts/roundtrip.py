@@ -598,6 +598,24 @@ def unique_names(names, fold):
     return out
 
 
+def xml_source_names(names):
+    """The names as the XML source gives them: element names without regard to letter case, a name met again
+    numbered after the first as written, at the first "_<n>" free."""
+    first, counts, out = {}, {}, []
+    taken = {n.lower() for n in names}
+    for n in names:
+        k = n.lower()
+        base = first.setdefault(k, n)
+        occ = counts[k] = counts.get(k, -1) + 1
+        name, i = base, occ + 1
+        while occ and (name == base or name.lower() in taken):
+            name, i = "%s_%d" % (base, i), i + 1
+        if occ:
+            taken.add(name.lower())
+        out.append(name)
+    return out
+
+
 def rdf_named(a, b):
     """Whether the column b is the predicate a: its local name after a prefix, maybe numbered."""
     return b == a or b.endswith("_" + a) or re.fullmatch(".*_%s_[0-9]+" % re.escape(a), b) is not None
@@ -610,6 +628,9 @@ NAME_FORMS = [
     ("numbered-name", "the JSON and SQL destinations number a repeated column name (SQL: also one differing only in "
                       "case) '_2', '_3', and log it; the XML source numbers an element repeated in a record so",
      lambda e, g, s, d: (d in ("json", "sql") or s == "xml") and unique_names(e, d == "sql") == g),
+    ("xml-case", "the XML source reads element names without regard to letter case, as its paths match them: "
+                 "<name> and <Name> are one name met twice, the second numbered '_2' after the first as written",
+     lambda e, g, s, d: s == "xml" and xml_source_names(e) == g),
     ("xml-name", "the XML writer gives '_' for each character that cannot stand in an XML name, '_' before a "
                  "name that cannot start one, and '_2', '_3' to a repeated name (README)",
      lambda e, g, s, d: d == "xml" and xml_names(e) == g),

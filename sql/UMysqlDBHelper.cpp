@@ -53,8 +53,10 @@ QString TMysqlDBHelper::NumberLiteral(const QString& number) const {
         return number;
     const QString plain = PlainDecimal(number, 65);
     const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    // Past that, a double would be read (1e-400 as 0, 2e308 an error): a string
+    // literal keeps the text, which a numeric column reads as it can.
     if (plain.isEmpty() || (point >= 0 && plain.size() - point - 1 > 30))
-        return number;
+        return StringLiteral(number);
     return plain;
 }
 

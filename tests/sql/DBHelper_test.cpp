@@ -275,7 +275,8 @@ TEST(DBHelper, SqlServerKeepsABackslashBeforeALineBreak) {
 }
 
 // MySQL reads a number with an exponent as a double: it goes as a plain
-// decimal of every digit, up to DECIMAL's 65 (30 after the point).
+// decimal of every digit, up to DECIMAL's 65 (30 after the point), else as a
+// string literal (a double would read 1e-400 as 0 and refuse 1e3170).
 TEST(DBHelper, MysqlWritesNumbersWithAnExponentAsPlainDecimals) {
     const struct {
         const char* number;
@@ -289,10 +290,11 @@ TEST(DBHelper, MysqlWritesNumbersWithAnExponentAsPlainDecimals) {
         {"0.000e5", "0"},
         {"12", "12"},
         {"1e64", "10000000000000000000000000000000000000000000000000000000000000000"},
-        {"1e65", "1e65"},
+        {"1e65", "'1e65'"},
         {"1e-30", "0.000000000000000000000000000001"},
-        {"1e-31", "1e-31"},
-        {"1e99999999999999999999", "1e99999999999999999999"},
+        {"1e-31", "'1e-31'"},
+        {"1e-400", "'1e-400'"},
+        {"1e99999999999999999999", "'1e99999999999999999999'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Helper("MySQL")->NumberLiteral(QLatin1String(c.number)), QLatin1String(c.literal)) << c.number;

@@ -215,6 +215,28 @@ void MariadbNumberGrammar() {
     Mariadb(QString(), ("DROP DATABASE " + db + ";").toUtf8(), false);
 }
 
+// Numbers a double can not hold, in a column the source gives as numbers: a
+// text column keeps each as written (read as a double, 1e-400 would be 0 and
+// 1e3170 would stop the script).
+void MariadbNumbersBeyondADouble() {
+    if (EnvOrFail("QUORLANE_TEST_MARIADB_PORT").isEmpty())
+        return;
+    TempDir dir;
+    const QString csv = dir.File(QStringLiteral("big.csv")), sql = dir.File(QStringLiteral("big.sql"));
+    testsupport::WriteBytes(csv, "id,v\r\n1,1e-400\r\n2,1e3170\r\n3,1.5e2\r\n4,1e-31\r\n");
+    WriteSession(dir.File(QStringLiteral("s.qlx")),
+                 SqlSessionKeys(csv, sql, QStringLiteral("MySQL"), QStringLiteral("N"), QStringLiteral("Insert")));
+    const auto r = testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx"))});
+    ASSERT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    const QString db = UniqueName("big");
+    Mariadb(QString(), ("CREATE DATABASE " + db + ";").toUtf8(), false);
+    Mariadb(db, "CREATE TABLE `N` (id INT, v TEXT);", false);
+    Mariadb(db, testsupport::ReadBytes(sql), false);
+    EXPECT_EQ(Lines(Mariadb(db, "SELECT CONCAT(id, '|', v) FROM `N` ORDER BY id;", false)),
+              QStringList({"1|1e-400", "2|1e3170", "3|150", "4|1e-31"}));
+    Mariadb(QString(), ("DROP DATABASE " + db + ";").toUtf8(), false);
+}
+
 // ---------------------------------------------------------- times with a zone
 
 // Times that name their offset from UTC, each 08:00 UTC, in a column "at" (a
@@ -427,6 +449,7 @@ TEST(PostgresRoundTrip, ImpossibleSecondsAreRefusedNotReadAsAZone) { PgImpossibl
 TEST(MariaDbRoundTrip, ImpossibleSecondsAreRefusedNotReadAsAZone) { MariadbImpossibleSeconds(); }
 TEST(PostgresRoundTrip, NumbersOutsideTheColumnsGrammarAreRejected) { PgNumberGrammar(); }
 TEST(MariaDbRoundTrip, NumbersOutsideTheColumnsGrammarAreRejected) { MariadbNumberGrammar(); }
+TEST(MariaDbRoundTrip, NumbersBeyondADoubleKeepTheirText) { MariadbNumbersBeyondADouble(); }
 TEST(PostgresRoundTrip, StandardConformingStringsOn) { PgRoundTrip(true); }
 TEST(PostgresRoundTrip, StandardConformingStringsOff) { PgRoundTrip(false); }
 TEST(MariaDbRoundTrip, DefaultSqlMode) { MariadbRoundTrip(false); }
