@@ -1,6 +1,7 @@
 #include "formats/txt/UTxtRecordBuilder.h"
 
 #include "framework/dates/UDateFormatDetector.h"
+#include "formats/txt/UDelimitedRules.h"
 #include "formats/txt/ULineTextParser.h"
 
 void TTxtRecordBuilder::Rewind() {
@@ -50,6 +51,23 @@ void TTxtRecordBuilder::SplitRecord(const QString& record, QStringList& fields) 
     FParser->Split(record, fields);
 }
 
+namespace {
+
+// The values a split record holds, counting the empty one that blanks after a
+// last delimiter stand for ("a,   " holds two, as "a," does), which the split
+// leaves out.
+qsizetype ValueCount(const QString& record, const QStringList& fields, QChar delimiter, QChar quote) {
+    using namespace DelimitedRules;
+    if (fields.isEmpty() || delimiter == quote || BaseOf(delimiter.unicode()) != Other)
+        return fields.size();
+    qsizetype i = record.size();
+    while (i > 0 && BaseOf(record[i - 1].unicode()) == Blank && record[i - 1] != delimiter)
+        --i;
+    return i < record.size() && i > 0 && record[i - 1] == delimiter ? fields.size() + 1 : fields.size();
+}
+
+}  // namespace
+
 bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
     // fields keeps its strings until the record is split into them (their
     // buffers are reused).
@@ -93,7 +111,8 @@ bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
             break;
         // A record short of its columns takes the next line; a line holding no
         // value at all (blanks only) is a record of its own.
-        if (FMultiLine && !fields.isEmpty() && fields.size() < FColumnCount && source.HasNextLine())
+        if (FMultiLine && !fields.isEmpty() && ValueCount(record, fields, FDelimiter, FQuoteChar) < FColumnCount &&
+            source.HasNextLine())
             continue;
         while (fields.size() < FColumnCount)
             fields << QString();

@@ -220,7 +220,8 @@ TEST(TxtReader, ControlCharactersInsideValuesMatchPythonCsv) {
 }
 
 // A line of blanks alone is a record of empty values (the reader drops blanks
-// before a value), one line per record or many: it never joins the next line.
+// before a value), as is a last value of blanks alone, one line per record or
+// many: neither joins the next line.
 TEST(TxtReader, ALineOfBlanksIsARecordInEitherMode) {
     testsupport::TempDir dir;
     const QString path = dir.File(QStringLiteral("blanks.csv"));
@@ -234,15 +235,27 @@ TEST(TxtReader, ALineOfBlanksIsARecordInEitherMode) {
     for (QStringList& record : theirs)
         for (QString& value : record)
             value = value.trimmed();
-    for (const bool multiLine : {false, true}) {
-        TTxtReader r;
-        r.InitFile(path);
-        r.SetEncodingName("UTF-8");
-        r.SetHeader(true);
-        r.SetMultiLine(multiLine);
-        r.Open();
-        EXPECT_EQ(ReadAll(r), theirs.mid(1)) << "multi-line " << multiLine;
-    }
+    const QString wide = dir.File(QStringLiteral("blank-last.csv"));
+    e2e::Python(QStringLiteral("import csv,sys\n"
+                               "rows=[['c0','c1'],['a b','   '],['x',' '],['  ','y'],['z','']]\n"
+                               "with open(sys.argv[1],'w',newline='',encoding='utf-8') as f: "
+                               "csv.writer(f,lineterminator='\\r\\n').writerows(rows)\n"),
+                {wide});
+    QList<QStringList> theirsWide = testsupport::PythonCsvRecords(wide);
+    ASSERT_EQ(theirsWide.size(), 5);
+    for (QStringList& record : theirsWide)
+        for (QString& value : record)
+            value = value.trimmed();
+    for (const bool multiLine : {false, true})
+        for (const auto& [file, records] : {std::pair{path, theirs}, std::pair{wide, theirsWide}}) {
+            TTxtReader r;
+            r.InitFile(file);
+            r.SetEncodingName("UTF-8");
+            r.SetHeader(true);
+            r.SetMultiLine(multiLine);
+            r.Open();
+            EXPECT_EQ(ReadAll(r), records.mid(1)) << "multi-line " << multiLine << " " << file.toStdString();
+        }
 }
 
 // Over-long records keep their extra values for the loop to see; short ones are
