@@ -201,7 +201,9 @@ def json_leaves(v, depth, out, first_only):
 
 
 def pairs_hook(p):
-    return dict(p) if len({n for n, _ in p}) == len(p) else {"%d\x00%s" % (i, n): v for i, (n, v) in enumerate(p)}
+    """A member repeated in one object: the last stands (json-repeated-member: as Python's json, JavaScript's
+    JSON.parse and jq read it; RFC 8259 leaves it to the reader)."""
+    return dict(p)
 
 
 def expected_records(d, path):
