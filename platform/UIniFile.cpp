@@ -177,6 +177,7 @@ void TIniFile::Save() {
             text += c.LineBreak;
     }
     QByteArray bytes;
+    bool widened = false;
     switch (c.Encoding) {
     case TEncoding::Utf8: bytes = text.toUtf8(); break;
     case TEncoding::Utf8Bom: bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8(); break;
@@ -190,7 +191,18 @@ void TIniFile::Save() {
         bytes = QByteArray("\xFE\xFF") + QByteArray(enc(text));
         break;
     }
-    case TEncoding::Ansi: bytes = AnsiCodePage::Encode(text); break;
+    case TEncoding::Ansi: {
+        // A character the code page cannot hold would become '?': the file is
+        // then written as UTF-8 after its mark, which every reader here knows.
+        TCodePageEncoder encoder(AnsiCodePage::Name());
+        if (encoder.FirstUnencodable(text) < 0) {
+            bytes = AnsiCodePage::Encode(text);
+        } else {
+            widened = true;
+            bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        }
+        break;
+    }
     }
     if (FFileName.isEmpty())
         throw Exception(QStringLiteral("Unable to write to ") + FFileName);
@@ -200,6 +212,8 @@ void TIniFile::Save() {
         throw EFileError(FFileName, e.Error(),
                          QStringLiteral("Unable to write to ") + FFileName + QStringLiteral(": ") + e.Reason());
     }
+    if (widened)
+        Own().Encoding = TEncoding::Utf8Bom;
     FStamp = StampOf(FFileName);
 }
 

@@ -144,3 +144,21 @@ TEST(SessionLists, ColumnListsAndFieldsRunFromTheSavedSession) {
               (QStringList{QLatin1Char('[') + expectedHeader.join(QStringLiteral(", ")) + QLatin1Char(']'),
                            QLatin1Char('[') + expectedRow.join(QStringLiteral(", ")) + QLatin1Char(']')}));
 }
+
+// A session file in the old single-byte code page keeps every character of a
+// list the program writes into it (the file becomes UTF-8 after its mark).
+TEST(SessionLists, AListWrittenIntoACodePageFileReadsBackWhole) {
+    TempDir dir;
+    const QString path = dir.File(QStringLiteral("p.qlx"));
+    const QStringList names = {QStringLiteral("  \uFFFD"), QStringLiteral("日本.csv"), QStringLiteral("é b.csv")};
+    WriteBytes(path, "[Convert]\r\nSelectedFiles=  \x94\r\n");
+    {
+        TSessionWriter w(path);
+        w.WriteString(QStringLiteral("Convert"), QStringLiteral("SelectedFiles"),
+                      TFileItemMapSourceColumnOptions::JoinNames(names));
+    }
+    const TSessionReader r(path);
+    EXPECT_EQ(TFileItemMapSourceColumnOptions::SplitNames(
+                  r.ReadListText(QStringLiteral("Convert"), QStringLiteral("SelectedFiles"), true)),
+              names);
+}

@@ -112,6 +112,13 @@ TEST(IniFile, KeepsEncodingAndLineEnds) {
         ini.WriteString("Convert", "Other", QString::fromUtf8("é"));
         EXPECT_EQ(ReadBytes(path), QByteArray("[Convert]\nName=Gr\xfc\xdf"
                                               "e \x80\nOther=\xe9\n"));
+        // A text the code page can not hold: the whole file becomes UTF-8
+        // after its mark, rather than '?' in place of the characters.
+        ini.WriteString("Convert", "Files", QString::fromUtf8("日本.csv,\xEF\xBF\xBD"));
+        EXPECT_EQ(ReadBytes(path), QByteArray("\xEF\xBB\xBF[Convert]\nName=Gr\xC3\xBC\xC3\x9F"
+                                              "e \xE2\x82\xAC\nOther=\xC3\xA9\nFiles=\xE6\x97\xA5\xE6\x9C\xAC.csv,"
+                                              "\xEF\xBF\xBD\n"));
+        EXPECT_EQ(TIniFile(path).ReadString("Convert", "Files", ""), QString::fromUtf8("日本.csv,\xEF\xBF\xBD"));
     }
     {
         const QString path = dir.File("utf8bom.ini");
