@@ -14,4 +14,5 @@ public:
     void SelectItem(int) override {}
     int ItemCount() const override { return 1; }
     QString GetSourceText() const override;
+    QString GetShownSourceText() const override;
 };

@@ -172,7 +172,7 @@ std::unique_ptr<TTaskSession> TConvertSession::NewSameSession() const {
 }
 
 QString TConvertSession::GetItemDescription() const {
-    return QStringLiteral("From : ") + FSourceSetOptions->GetSourceText() + QStringLiteral("\r\nTo : ") +
+    return QStringLiteral("From : ") + FSourceSetOptions->GetShownSourceText() + QStringLiteral("\r\nTo : ") +
            FDestSetOptions->GetDestText();
 }
 

@@ -26,3 +26,5 @@ bool T1ItemSourceSetOptions::Equals(const TDataConvertModel& other) const {
 QList<TSessionKey> T1ItemSourceSetOptions::SessionKeys() const { return FSourceOptions->SessionKeys(); }
 
 QString T1ItemSourceSetOptions::GetSourceText() const { return FSourceOptions->GetSourceText(); }
+
+QString T1ItemSourceSetOptions::GetShownSourceText() const { return FSourceOptions->GetShownSourceText(); }

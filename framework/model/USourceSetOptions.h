@@ -21,6 +21,8 @@ public:
     virtual void SelectItem(int n) = 0;
     virtual int ItemCount() const = 0;
     virtual QString GetSourceText() const = 0;
+    // The source as the window shows it: an address without its secrets.
+    virtual QString GetShownSourceText() const { return GetSourceText(); }
 
 protected:
     QString FSourceType;

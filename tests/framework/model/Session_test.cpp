@@ -229,6 +229,11 @@ TEST(ConvertSession, RecentListIsModifiedAndBlank) {
 
     int downloads = 0;
     TFileSourceOptions::SetDownloader([&](const QString&, const QString&) { ++downloads; });
+    // The summary and the question before closing show the address without its secrets.
+    Source(*s)->SourceUrl = "https://ann:s3cret@example.com/in.csv?token=t0k3n&x=1";
+    EXPECT_FALSE(s->GetItemDescription().contains("s3cret")) << s->GetItemDescription().toStdString();
+    EXPECT_FALSE(s->GetItemDescription().contains("t0k3n")) << s->GetItemDescription().toStdString();
+    EXPECT_TRUE(s->GetItemDescription().contains("example.com/in.csv"));
     Source(*s)->SourceUrl = "https://example.com/in.csv";
     s->SaveToFile(dir.File("u.qlx"));
     auto loaded = scope.Factory.LoadSession(dir.File("u.qlx"));
