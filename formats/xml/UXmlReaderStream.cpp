@@ -302,6 +302,7 @@ private:
                 // No room for the rows: the reader makes them in a pass of their own.
                 FKeepRows = false;
                 FBatches.clear();
+                FSpillFile.reset();
                 FBatch = TRowBatch();
                 return;
             }

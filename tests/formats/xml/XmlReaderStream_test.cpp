@@ -207,6 +207,14 @@ TEST(XmlReaderStream, SameColumnsRowsAndFaultsAsTheWholeDocument) {
         EXPECT_EQ(stream.Faults, whole.Faults);
         EXPECT_EQ(stream.Total, whole.Total);
         EXPECT_FALSE(whole.Rows.isEmpty());
+        // Without a temporary folder to keep the rows in, a second pass makes them.
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", dir.File(QStringLiteral("missing")).toUtf8());
+        const TTable again = Read(file, c, true);
+        tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+        EXPECT_EQ(again.Columns, whole.Columns);
+        EXPECT_EQ(again.Rows, whole.Rows);
+        EXPECT_EQ(again.Faults, whole.Faults);
     }
 }
 
