@@ -42,6 +42,7 @@ void TXmlReader::Open() {
     FFaults.clear();
     if (CanStream() && OpenStream())
         return;
+    DropKeptRows();
     FStreamNamesKey.clear();
     if (!FDocument)
         FDocument = TXmlDocCache::GetDocument(FFileName);

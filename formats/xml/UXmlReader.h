@@ -30,11 +30,14 @@ class TXmlNode;
 // The columns come from every record of the file: one walk over the records
 // names them before the first row. A file of QUORLANE_XML_STREAM_MIN_BYTES or
 // more (4 MiB by default; "off" never) whose records are the repeated children
-// of one element is read as a stream when it is not already loaded: a names
-// pass parses it once, freeing each record, then a second thread parses it
-// again and hands each record's rows over as it is parsed. A file with fewer
-// records than the sample, or a path the stream cannot follow, is loaded whole.
-// One walk of a record serves both readings and both passes.
+// of one element is read as a stream when it is not already loaded: one pass
+// on a second thread parses it once, freeing each record, names the columns
+// and makes the rows, which wait in a temporary file until every column is
+// named; they serve each open of the unchanged file and paths and each step
+// back. Where no temporary file can be written, the names pass makes no rows
+// and a second pass hands each record's rows over as it is parsed. A file with
+// fewer records than the sample, or a path the stream cannot follow, is loaded
+// whole. One walk of a record serves both readings and both passes.
 class TXmlReader : public TFileReader {
     QUORLANE_CLASS(TXmlReader)
 public:
@@ -91,14 +94,15 @@ private:
         QStringList Extras;
     };
     // Rows of records: each value as the UTF-8 text that GetValueUnicode
-    // decodes, row after row in one buffer.
+    // decodes, row after row in one buffer. A row holds the columns known
+    // when it was made: the columns after them are absent from it.
     struct TRowBatch {
         // Utf8: the bytes go to a writer as they are; NotUtf8: they are decoded first.
         enum TState : uint8_t { Absent, Utf8, NotUtf8 };
         std::string Text;
         std::vector<size_t> Ends;  // the end of each value in Text
         std::vector<uint8_t> States;
-        size_t Columns = 0;
+        std::vector<size_t> Starts;     // the index of each row's first value in Ends
         size_t Count = 0;               // rows
         std::vector<TRowFault> Faults;  // by row, in order
 
@@ -106,16 +110,23 @@ private:
             Text.clear();
             Ends.clear();
             States.clear();
+            Starts.clear();
             Count = 0;
             Faults.clear();
         }
+        size_t RowColumns(size_t row) const { return (row + 1 < Count ? Starts[row + 1] : Ends.size()) - Starts[row]; }
+        size_t Bytes() const { return Text.size() + (Ends.size() + Starts.size()) * sizeof(size_t) + States.size(); }
         const TRowFault* Fault(size_t row) const {
             const auto it = std::lower_bound(Faults.begin(), Faults.end(), row,
                                              [](const TRowFault& f, size_t r) { return f.Row < r; });
             return it != Faults.end() && it->Row == row ? &*it : nullptr;
         }
         std::string_view Value(size_t row, size_t column, TState& state) const {
-            const size_t i = row * Columns + column;
+            if (column >= RowColumns(row)) {
+                state = Absent;
+                return {};
+            }
+            const size_t i = Starts[row] + column;
             const size_t start = i == 0 ? 0 : Ends[i - 1];
             state = TState(States[i]);
             return std::string_view(Text).substr(start, Ends[i] - start);
@@ -173,6 +184,7 @@ private:
     // Starts the stream; false when the whole document was loaded instead.
     bool OpenStream();
     void StopStream();
+    void DropKeptRows();
     // The rows from the first again; the columns stay.
     void RestartStream();
     // HasMore, Next and ColumnValueNoFileName while the rows come from the stream.
@@ -196,7 +208,8 @@ private:
     std::unique_ptr<TRowMaker> FMaker;  // the whole document's
     TRowBatch FRecordRows;              // the rows of the current record (whole document)
     std::unique_ptr<TStream> FStream;
-    TRowBatch FBatch;  // rows handed over by the stream
+    std::unique_ptr<TStream> FKeptRows;  // a closed first pass whose rows can be taken again
+    TRowBatch FBatch;                    // rows handed over by the stream
     TRowBatch FNextBatch;
     qsizetype FBatchPos = -1;  // the current row in FBatch
     bool FNextReady = false;

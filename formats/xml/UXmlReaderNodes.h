@@ -34,7 +34,7 @@ inline QStringList DataItemSegments(const QString& dataItem) {
     return segments;
 }
 
-inline bool IsContainer(const TXmlNode* n) { return dynamic_cast<const TxdContainerNode*>(n) != nullptr; }
+inline bool IsContainer(const TXmlNode* n) { return n->IsContainer(); }
 
 inline std::vector<TXmlNode*> ChildContainers(const TXmlNode* node) {
     std::vector<TXmlNode*> out;

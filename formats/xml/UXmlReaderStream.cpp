@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QThreadPool>
 #include <algorithm>
 #include <condition_variable>
@@ -25,7 +26,8 @@ using namespace xmlreader;
 namespace {
 
 constexpr size_t StreamBatchRows = 512;
-constexpr size_t StreamQueuedBatches = 8;
+// The rows queued in memory at most (a batch alone may be larger).
+constexpr size_t StreamHeldBytes = size_t(4) << 20;
 
 // QUORLANE_XML_STREAM_MIN_BYTES: files from this size on are read as a stream;
 // "off" never.
@@ -53,11 +55,23 @@ QThreadPool& ParseThreads() {
 }  // namespace
 
 // The parse of a file on its own thread: follows the data item's path as
-// elements start, and turns each record element, once parsed, into column
-// names (the names pass) or rows, then frees it and drops the texts it added
-// to the string table. The names pass keeps the first records until there are
+// elements start, and turns each record element, once parsed, into rows,
+// then frees it and drops the texts it added to the string table.
+// The first pass over a file also names the columns from each record before
+// its rows are made: the plan only adds columns, so a row holds the columns
+// known then and lacks only later ones. Its rows go to a temporary file, for
+// the reader to take once the pass has named every column, from the first
+// again after a sample or a step back (Rewind). Where the file cannot be
+// written, the first pass names the columns alone and the rows come from a
+// pass of their own. The first pass keeps the first records until there are
 // as many as the sample: a file with fewer is then whole, for the reader to use.
 class TXmlReader::TStream {
+    // A queued batch; the first pass's holds its values in the temporary file at Offset.
+    struct TQueued {
+        TRowBatch Batch;
+        qint64 Offset = 0;
+    };
+
 public:
     TStream(TXmlReader& reader, const QString& fileName, bool names)
         : FReader(reader), FFileName(fileName), FNames(names), FMaker(reader.FPlan) {
@@ -97,15 +111,35 @@ public:
         return FFreed;
     }
 
+    // A first pass that has ended and kept every row it made: its rows can be
+    // taken from the first again.
+    bool Rewindable() {
+        std::lock_guard lock(FMutex);
+        return FNames && FKeepRows && FDone && !FDiscard;
+    }
+    void Rewind() {
+        std::lock_guard lock(FMutex);
+        FNext = 0;
+    }
+
     // The next batch of rows; false at the end. Raises the parse's error.
     bool TakeBatch(TRowBatch& out) {
         std::unique_lock lock(FMutex);
-        FCond.wait(lock, [this] { return !FBatches.empty() || FDone; });
-        if (FBatches.empty()) {
+        FCond.wait(lock, [this] { return FNext < FBatches.size() || FDone; });
+        if (FNext >= FBatches.size()) {
             RaiseError();
             return false;
         }
-        std::swap(out, FBatches.front());
+        if (FNames) {
+            // Put aside: read back, and kept for a rewind.
+            const TQueued& queued = FBatches[FNext++];
+            out.Count = queued.Batch.Count;
+            out.Faults = queued.Batch.Faults;
+            ReadSpilled(queued, out);
+            return true;
+        }
+        std::swap(out, FBatches.front().Batch);
+        FHeldBytes -= out.Bytes();
         FBatches.pop_front();
         lock.unlock();
         FCond.notify_all();
@@ -118,6 +152,7 @@ public:
         FUnbounded = true;
         FDiscard = true;
         FBatches.clear();
+        FHeldBytes = 0;
         FCond.notify_all();
         FCond.wait(lock, [this] { return FDone; });
     }
@@ -162,11 +197,8 @@ private:
         }
         {
             std::lock_guard lock(FMutex);
-            if (FBatch.Count > 0 && !FAbort) {
-                FRows += int64_t(FBatch.Count);
-                if (!FDiscard)
-                    FBatches.push_back(std::move(FBatch));
-            }
+            if (FBatch.Count > 0 && !FAbort)
+                Push();
             FDone = true;
         }
         FCond.notify_all();
@@ -217,7 +249,7 @@ private:
     void Take(TXmlNode* record) {
         if (FNames)
             FRows += FReader.CollectRecordNames(record, FMaker);
-        else
+        if (FKeepRows)
             FReader.AppendRecordRows(record, FBatch, FMaker);
     }
 
@@ -248,16 +280,82 @@ private:
         if (FBatch.Count == 0)
             return;
         std::unique_lock lock(FMutex);
-        FRows += int64_t(FBatch.Count);
-        if (!FDiscard)
-            FBatches.push_back(std::move(FBatch));
-        FBatch = TRowBatch();
+        Push();
         FCond.notify_all();
-        FCond.wait(lock, [this] { return FBatches.size() < StreamQueuedBatches || FUnbounded || FCancel; });
+        FCond.wait(lock, [this] { return FHeldBytes < StreamHeldBytes || FUnbounded || FCancel; });
         if (FCancel) {
             FAbort = true;
             FDocument->AbortParsing = true;
         }
+    }
+
+    // Queues the batch: the first pass's in the temporary file, the others'
+    // in memory. Under FMutex.
+    void Push() {
+        if (!FNames)
+            FRows += int64_t(FBatch.Count);
+        if (!FDiscard && FKeepRows) {
+            TQueued queued;
+            if (!FNames) {
+                FHeldBytes += FBatch.Bytes();
+            } else if (!Spill(queued)) {
+                // No room for the rows: the reader makes them in a pass of their own.
+                FKeepRows = false;
+                FBatches.clear();
+                FSpillFile.reset();
+                FBatch = TRowBatch();
+                return;
+            }
+            queued.Batch = std::move(FBatch);
+            FBatches.push_back(std::move(queued));
+        }
+        FBatch = TRowBatch();
+    }
+
+    // Writes the batch's values at the end of the temporary file and frees
+    // them; false (nothing written) when the file cannot be written.
+    bool Spill(TQueued& queued) {
+        if (!FSpillFile) {
+            FSpillFile = std::make_unique<QTemporaryFile>();
+            if (!FSpillFile->open())
+                return false;
+        }
+        const uint64_t sizes[4] = {FBatch.Text.size(), FBatch.Ends.size(), FBatch.States.size(), FBatch.Starts.size()};
+        auto put = [this](const void* data, size_t size) {
+            return FSpillFile->write(static_cast<const char*>(data), qint64(size)) == qint64(size);
+        };
+        if (!FSpillFile->seek(FSpillEnd) || !put(sizes, sizeof sizes) || !put(FBatch.Text.data(), sizes[0]) ||
+            !put(FBatch.Ends.data(), sizes[1] * sizeof(size_t)) || !put(FBatch.States.data(), sizes[2]) ||
+            !put(FBatch.Starts.data(), sizes[3] * sizeof(size_t)) || !FSpillFile->flush())
+            return false;
+        queued.Offset = FSpillEnd;
+        FSpillEnd = FSpillFile->pos();
+        std::string().swap(FBatch.Text);
+        std::vector<size_t>().swap(FBatch.Ends);
+        std::vector<uint8_t>().swap(FBatch.States);
+        std::vector<size_t>().swap(FBatch.Starts);
+        return true;
+    }
+
+    // The values of a batch put aside, read back. Under FMutex.
+    void ReadSpilled(const TQueued& queued, TRowBatch& out) {
+        uint64_t sizes[4] = {};
+        auto get = [this](void* data, size_t size) {
+            return FSpillFile->read(static_cast<char*>(data), qint64(size)) == qint64(size);
+        };
+        bool ok = FSpillFile->seek(queued.Offset) && get(sizes, sizeof sizes);
+        if (ok) {
+            out.Text.resize(sizes[0]);
+            out.Ends.resize(sizes[1]);
+            out.States.resize(sizes[2]);
+            out.Starts.resize(sizes[3]);
+            ok = get(out.Text.data(), sizes[0]) && get(out.Ends.data(), sizes[1] * sizeof(size_t)) &&
+                 get(out.States.data(), sizes[2]) && get(out.Starts.data(), sizes[3] * sizeof(size_t));
+        }
+        if (!ok)
+            throw Exception(QStringLiteral("File \"") + FFileName +
+                            QStringLiteral("\": the rows put aside in a temporary file could not be read back: ") +
+                            FSpillFile->errorString());
     }
 
     TXmlReader& FReader;
@@ -271,6 +369,7 @@ private:
     std::vector<TXmlNode*> FPending;
     TRowBatch FBatch;
     TRowMaker FMaker;
+    bool FKeepRows = true;  // the first pass makes rows while they can be put aside
     int32_t FMark = 0;
     size_t FTaken = 0;
     bool FFreed = false;  // records were freed: the document is not whole
@@ -279,7 +378,11 @@ private:
     std::shared_future<void> FFinished;  // kept when the parse has ended
     std::mutex FMutex;
     std::condition_variable FCond;
-    std::deque<TRowBatch> FBatches;
+    std::deque<TQueued> FBatches;
+    size_t FHeldBytes = 0;  // of the batches queued in memory
+    std::unique_ptr<QTemporaryFile> FSpillFile;
+    qint64 FSpillEnd = 0;
+    size_t FNext = 0;  // the first pass's next batch to take
     int64_t FRows = 0;
     bool FDone = false;
     bool FCancel = false;
@@ -320,33 +423,39 @@ bool TXmlReader::OpenStream() {
     const QString key = info.absoluteFilePath() + QChar(0) + QString::number(info.size()) + QChar(0) +
                         QString::number(info.lastModified().toMSecsSinceEpoch()) + QChar(0) + DataItem + QChar(0) +
                         QString::number(Sublevel) + QChar(0) + RecordOn;
-    // The rows stream, from the first record.
-    auto startRows = [this] {
+    // The rows from the first record: those the first pass made, or a pass of their own.
+    auto startRows = [this](std::unique_ptr<TStream> stream) {
         FBatch.Clear();
         FNextBatch.Clear();
         FNextReady = false;
         FBatchPos = -1;
-        FStream = std::make_unique<TStream>(*this, FFileName, false);
+        if (stream)
+            stream->Rewind();
+        FStream = stream ? std::move(stream) : std::make_unique<TStream>(*this, FFileName, false);
         return true;
     };
+    // The rows of the first pass serve each open of the same file and paths.
+    std::unique_ptr<TStream> kept = std::move(FKeptRows);
     if (key == FStreamNamesKey && FColumnNames.size() == qsizetype(FPlan.Order.size()))
-        return startRows();
+        return startRows(std::move(kept));
+    kept.reset();
     FStreamNamesKey.clear();
     FColumnNames.clear();
     FPlan.Clear();
     FRepeatedNames = QStringList{QString()};
     FRepeatedKeys = {QString()};
-    // The names pass, then the rows.
+    // The first pass names the columns and makes the rows.
     int64_t rows = 0;
     std::unique_ptr<TStream> names = std::make_unique<TStream>(*this, FFileName, true);
     if (names->WaitForNames(rows)) {
         names->RaiseError();
-        names.reset();
         FinishColumnNames();
         FStreamNamesKey = key;
         FTotalRows = int(std::min<int64_t>(rows, INT32_MAX));
         TLog::Global()->Debug(QStringLiteral("XmlReader: records read as a stream: ") + DataItem);
-        return startRows();
+        if (!names->Rewindable())
+            names.reset();
+        return startRows(std::move(names));
     }
     // Nothing was freed: the document is whole.
     names->RaiseError();
@@ -361,14 +470,23 @@ bool TXmlReader::OpenStream() {
 void TXmlReader::RestartStream() {
     StopStream();
     RowIndex = 0;
-    FStream = std::make_unique<TStream>(*this, FFileName, false);
+    if (FKeptRows)
+        FKeptRows->Rewind();
+    FStream = FKeptRows ? std::move(FKeptRows) : std::make_unique<TStream>(*this, FFileName, false);
 }
+
+void TXmlReader::DropKeptRows() { FKeptRows.reset(); }
 
 void TXmlReader::StopStream() {
     if (!FStream)
         return;
-    FStream->Stop();
-    FStream.reset();
+    if (FStream->Rewindable()) {
+        // Kept for the next open of the same file and paths, and for a step back.
+        FKeptRows = std::move(FStream);
+    } else {
+        FStream->Stop();
+        FStream.reset();
+    }
     FBatch.Clear();
     FNextBatch.Clear();
     FNextReady = false;

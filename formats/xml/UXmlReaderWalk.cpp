@@ -175,7 +175,9 @@ void TXmlReader::FetchColumnNamesOnNode(TRowMaker& maker, TXmlNode* node, int ow
 
 void TXmlReader::FetchDataListOnNode(TRowMaker& maker, TXmlNode* node, int root, bool record,
                                      const std::vector<TXmlNode*>& skip, TRowValues& into) {
-    into.Reset(size_t(FColumnNames.size()));
+    // The plan's columns so far: while the names pass makes rows, a row has
+    // the columns known once its record was named.
+    into.Reset(FPlan.Order.size());
     TRowVisit visit{FPlan, maker, into};
     WalkNode(maker, node, record ? maker.Child(root, node) : root, root, Sublevel, skip, visit);
 }
@@ -212,8 +214,7 @@ void TXmlReader::AddRepeated(const QString& name) {
 
 void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker) {
     maker.Trim();
-    const size_t columns = size_t(FColumnNames.size());
-    rows.Columns = columns;
+    const size_t columns = FPlan.Order.size();
     auto append = [&rows](const std::string& value, bool present) {
         if (present) {
             rows.Text += value;
@@ -243,6 +244,7 @@ void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& 
     maker.ResetCounts();
     FetchDataListOnNode(maker, record, maker.Root(QString()), true, skip, r);
     if (items.empty()) {
+        rows.Starts.push_back(rows.Ends.size());
         for (size_t c = 0; c < columns; ++c)
             append(r.Values[c], r.Present[c]);
         refuse(r, nullptr);
@@ -254,6 +256,7 @@ void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& 
         TRowValues& it = maker.Item;
         maker.RestoreCounts();
         FetchRecordOnValues(maker, item, it);
+        rows.Starts.push_back(rows.Ends.size());
         for (size_t c = 0; c < columns; ++c) {
             if (it.Present[c])
                 append(it.Values[c], true);

@@ -466,7 +466,7 @@ int TxdContainerNode::GetContainerCount() const {
     int n = 0;
     const auto& items = FNodes.Items();
     for (size_t i = size_t(FTagNodeCount); i < items.size(); ++i)
-        if (dynamic_cast<const TxdContainerNode*>(items[i]))
+        if (items[i]->IsContainer())
             ++n;
     return n;
 }
@@ -476,7 +476,7 @@ TXmlNode* TxdContainerNode::GetContainers(int index) const {
         return nullptr;
     const auto& items = FNodes.Items();
     for (size_t i = size_t(FTagNodeCount); i < items.size(); ++i)
-        if (dynamic_cast<const TxdContainerNode*>(items[i]) && index-- == 0)
+        if (items[i]->IsContainer() && index-- == 0)
             return items[i];
     return nullptr;
 }
@@ -484,7 +484,7 @@ TXmlNode* TxdContainerNode::GetContainers(int index) const {
 bool TxdContainerNode::HasChildContainers() const {
     const auto& items = FNodes.Items();
     for (size_t i = size_t(FTagNodeCount); i < items.size(); ++i)
-        if (dynamic_cast<const TxdContainerNode*>(items[i]))
+        if (items[i]->IsContainer())
             return true;
     return false;
 }

@@ -137,6 +137,8 @@ public:
     virtual void SetValue(const std::string& value);
     std::string GetContentText() const;
     virtual int GetTagNodeCount() const { return 0; }
+    // Whether the node is a TxdContainerNode (holds child nodes).
+    virtual bool IsContainer() const { return false; }
     virtual int GetContainerCount() const { return 0; }
     virtual TXmlNode* GetContainers(int) const { return nullptr; }
     virtual int GetNodeCount() const { return 0; }
@@ -404,6 +406,7 @@ class TxdContainerNode : public TXmlNode {
 public:
     explicit TxdContainerNode(TXmlDocument* document) : TXmlNode(document) {}
     int GetTagNodeCount() const override { return FTagNodeCount; }
+    bool IsContainer() const final { return true; }
     int GetContainerCount() const override;
     TXmlNode* GetContainers(int index) const override;
     int GetNodeCount() const override { return FNodes.Count(); }

@@ -1,6 +1,10 @@
 // Records read as a stream give the same columns, rows and faults as the
 // whole document; what the stream cannot follow loads the whole document.
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <functional>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -203,6 +207,14 @@ TEST(XmlReaderStream, SameColumnsRowsAndFaultsAsTheWholeDocument) {
         EXPECT_EQ(stream.Faults, whole.Faults);
         EXPECT_EQ(stream.Total, whole.Total);
         EXPECT_FALSE(whole.Rows.isEmpty());
+        // Without a temporary folder to keep the rows in, a second pass makes them.
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", dir.File(QStringLiteral("missing")).toUtf8());
+        const TTable again = Read(file, c, true);
+        tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+        EXPECT_EQ(again.Columns, whole.Columns);
+        EXPECT_EQ(again.Rows, whole.Rows);
+        EXPECT_EQ(again.Faults, whole.Faults);
     }
 }
 
@@ -265,6 +277,80 @@ TEST(XmlReaderStream, SampleThenConversionBothStream) {
     EXPECT_TRUE(r.TakeSourceFaults().isEmpty());
     r.Close();
     EXPECT_EQ(TXmlDocCache::Count(), 0);
+    qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+}
+
+// The pass that names the columns makes the rows as well: after Open the
+// file is not read again, neither by the conversion after its sample nor by a
+// step back. The file is rewritten after the first open (same size and
+// time, other values; more records than a stream queues): every row still
+// holds what that read found.
+TEST(XmlReaderStream, RowsComeFromTheReadThatNamedTheColumns) {
+    struct TStep {
+        const char* Name;
+        std::function<void(TXmlReader&)> BeforeRewrite;
+        std::function<void(TXmlReader&)> AfterRewrite;  // leaves the reader before its first row
+    };
+    auto readSome = [](TXmlReader& r, int count) {
+        for (int i = 0; i < count && r.HasMore(); ++i)
+            r.Next();
+    };
+    const QList<TStep> steps{
+        {"one open", [](TXmlReader& r) { r.Open(); }, [](TXmlReader&) {}},
+        {"sample, then the conversion",
+         [&](TXmlReader& r) {
+             r.OpenForPreview(10);
+             readSome(r, 10);
+             r.Close();
+         },
+         [](TXmlReader& r) { r.Open(); }},
+        {"a step back",
+         [&](TXmlReader& r) {
+             r.Open();
+             readSome(r, 1500);
+         },
+         [](TXmlReader& r) { r.GotoIndex(0); }},
+    };
+    auto file = [](char mark) {
+        return "<root>" +
+               Records(20000,
+                       [mark](int i) {
+                           return "<rec id='" + QByteArray::number(i) + "'><v>" + mark + QByteArray::number(i) +
+                                  "</v></rec>\n";
+                       }) +
+               "</root>";
+    };
+    testsupport::TempDir dir;
+    const QString path = dir.File(QStringLiteral("in.xml"));
+    qputenv("QUORLANE_XML_STREAM_MIN_BYTES", "0");
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        testsupport::WriteBytes(path, file('a'));
+        TXmlDocCache::Clear();
+        TXmlReader r;
+        r.InitFile(path);
+        r.DataItem = QStringLiteral("<root>|<rec>");
+        step.BeforeRewrite(r);
+        const QDateTime modified = QFileInfo(path).lastModified();
+        testsupport::WriteBytes(path, file('b'));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(modified, QFileDevice::FileModificationTime));
+        f.close();
+        step.AfterRewrite(r);
+        ASSERT_TRUE(r.IsTotalEstimated());
+        const int v = r.ColumnNames().indexOf(QStringLiteral("v"));
+        int rows = 0;
+        QStringList other;
+        while (r.HasMore()) {
+            r.Next();
+            if (r.GetColumnValue(v) != QLatin1Char('a') + QString::number(rows))
+                other << r.GetColumnValue(v);
+            ++rows;
+        }
+        EXPECT_EQ(rows, 20000);
+        EXPECT_EQ(other.mid(0, 3), QStringList());
+        r.Close();
+    }
     qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
 }
 
