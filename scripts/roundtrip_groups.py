@@ -170,17 +170,17 @@ def doc_session(d, src):
 
 
 # ---------------------------------------------------------------- peers read the document back
-def xml_leaves(el, depth, out, skip=None):
+def xml_leaves(el, depth, out, skip=()):
     """The leaf values under el as ElementTree reads them: (text, depth, kind); an element's own text (its text and
-    the tails of its children) is one value."""
+    the tails of its children) is one value. The elements in skip (the RecordOn items) are left out."""
     for v in el.attrib.values():
         out.append((v, depth, "attr"))
     own = (el.text or "") + "".join(c.tail or "" for c in el)
     if own.strip():
         out.append((own, depth, "mixed" if len(el) else "text"))
     for c in el:
-        if skip is None or c.tag != skip:
-            xml_leaves(c, depth + 1, out)
+        if not any(c is x for x in skip):
+            xml_leaves(c, depth + 1, out, skip)
     return out
 
 
@@ -213,8 +213,8 @@ def expected_records(d, path):
         root = ET.parse(path).getroot()
         found = [] if d["missing"] else root.findall("orders/order")
         for r in found:
-            base = xml_leaves(r, 0, [], skip="lines" if d["recordon"] else None)
             items = r.findall("lines/line") if d["recordon"] else []
+            base = xml_leaves(r, 0, [], items)
             recs += [base + xml_leaves(i, 0, []) for i in items] or [base]
     else:
         with open(path, encoding="utf-8") as f:
@@ -242,8 +242,9 @@ def doc_forms(v, kind, leaf):
 def deep_forms(v, kind, leaf):
     """A value below Sublevel stands inside its ancestor's value, as JSON or XML text."""
     as_json = [json.dumps(v)[1:-1], json.dumps(v, ensure_ascii=False)[1:-1]]
-    return doc_forms(v, kind, leaf) + as_json + [j.replace("/", "\\/") for j in as_json] + [
-        v.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")]
+    text = v.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    attribute = text.replace('"', "&quot;").replace("\n", "&#10;").replace("\r", "&#13;").replace("\t", "&#9;")
+    return doc_forms(v, kind, leaf) + as_json + [j.replace("/", "\\/") for j in as_json] + [text, attribute]
 
 
 def check_doc(exe, d, work, ctx):
@@ -279,6 +280,11 @@ def check_doc(exe, d, work, ctx):
     return None
 
 
+def xml_words(v):
+    """The words of a text as XML markup writes them."""
+    return [w.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;") for w in v.split()]
+
+
 def record_diff(leaves, row, d, kind):
     """None when every leaf stands once in the row's cells (one deeper than Sublevel: inside one)."""
     cells = collections.Counter(c for c in row if c != "")
@@ -289,10 +295,18 @@ def record_diff(leaves, row, d, kind):
             continue
         if depth > d["sublevel"] - (0 if kind == "xml" else 1):
             deep += [f for f in deep_forms(v, kind, leaf) if f]
-            if not any(f in joined for f in deep_forms(v, kind, leaf) if f):
+            if not any(f in joined for f in deep_forms(v, kind, leaf) if f) and not (
+                    kind == "xml" and leaf == "mixed" and all(w in joined for w in xml_words(v))):
                 return "value %s (below Sublevel) in no column of %s" % (rt.short(v), rt.short(row, 200))
             continue
         hit = next((f for f in doc_forms(v, kind, leaf) if cells[f] > 0), None)
+        if hit is None and kind == "xml" and leaf == "mixed" and depth == d["sublevel"]:
+            # xml-last-level: at the last level an element with child elements gives its content as XML, its own
+            # text standing around its children's markup
+            words = xml_words(v)
+            if all(w in joined for w in words):
+                deep += words
+                continue
         if hit is None and leaf == "item":  # json-array: an array of values may stand whole, as JSON text
             deep += [f for f in deep_forms(v, kind, leaf) if f]
             if any(f in joined for f in deep_forms(v, kind, leaf) if f):
@@ -300,7 +314,9 @@ def record_diff(leaves, row, d, kind):
         if hit is None:
             return "value %s in no column of %s" % (rt.short(v), rt.short(row, 200))
         cells[hit] -= 1
-    extra = [c for c, n in cells.items() if n > 0 and not any(f in c for f in deep)]
+    # xml-last-level: markup of elements without text (<lines/>) holds no value
+    extra = [c for c, n in cells.items() if n > 0 and not any(f in c for f in deep)
+             and not (kind == "xml" and re.sub("<[^>]*>", "", c).strip() == "")]
     return "values %s stand in no place of the record" % rt.short(extra) if extra else None
 
 

@@ -21,10 +21,14 @@ void TXmlReader::ReadRootName() { FRootName = ReadXmlRootName(FFileName); }
 bool TXmlReader::TryDataItem(const QString& path) {
     DataItem = path;
     FNoStream = true;
+    FMarkupBelow = false;
     struct TRestore {
-        bool& Flag;
-        ~TRestore() { Flag = false; }
-    } restore{FNoStream};
+        TXmlReader& R;
+        ~TRestore() {
+            R.FNoStream = false;
+            R.FMarkupBelow = true;
+        }
+    } restore{*this};
     Open();
     const bool any = !FColumnNames.isEmpty();
     Close();

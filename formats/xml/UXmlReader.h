@@ -86,7 +86,8 @@ private:
     struct TRowValues;
     struct TNameVisit;
     struct TRowVisit;
-    enum class TValueKind { Attribute, Value, Mixed };
+    // Markup: the content of an element below the last level, as XML.
+    enum class TValueKind { Attribute, Value, Mixed, Markup };
     // A refused row of a batch: its problems and its values without a place.
     struct TRowFault {
         size_t Row = 0;
@@ -214,6 +215,9 @@ private:
     qsizetype FBatchPos = -1;  // the current row in FBatch
     bool FNextReady = false;
     bool FNoStream = false;
+    // Whether an element with child elements below the last level gives its
+    // content as XML; off while a path is tried for values of its own.
+    bool FMarkupBelow = true;
     QString FStreamNamesKey;  // the file and paths the stream's names were read for
     bool FPreview = false;
     QStringList FRepeatedNames;

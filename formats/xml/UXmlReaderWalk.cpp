@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/src/xml/UXmlDocument.h"
+#include "common/src/xml/UxdStreams.h"
 #include "framework/core/UTextEncoding.h"
 
 using namespace xmlreader;
@@ -37,6 +38,27 @@ std::string_view MixedText(const TXmlNode* node, std::string& scratch) {
     return scratch;
 }
 
+// The content of an element with child elements, as XML: its elements and
+// text as the file writes them, blanks at both ends removed as a value's are.
+std::string_view MarkupText(const TXmlNode* node, std::string& scratch) {
+    TxdStringStream stream;
+    for (int i = node->GetTagNodeCount(); i < node->GetNodeCount(); ++i)
+        node->GetNodes(i)->WriteTo(stream);
+    scratch = stream.DataString();
+    if (!node->Document()->KeepWhitespace)
+        TrimBlanks(scratch);
+    return scratch;
+}
+
+// Whether a node of the list stands below the node.
+bool HoldsAny(const TXmlNode* node, const std::vector<TXmlNode*>& nodes) {
+    for (const TXmlNode* n : nodes)
+        for (const TXmlNode* p = n->Parent(); p; p = p->Parent())
+            if (p == node)
+                return true;
+    return false;
+}
+
 // The child elements of the nodes whose name matches, in order.
 std::vector<TXmlNode*> ElementsNamed(const std::vector<TXmlNode*>& parents, const std::string& name) {
     std::vector<TXmlNode*> out;
@@ -50,8 +72,10 @@ std::vector<TXmlNode*> ElementsNamed(const std::vector<TXmlNode*>& parents, cons
 
 // Attributes first (below prefix), then the node's own text (at own) when it
 // holds any or has neither attributes nor child elements, then the values of
-// each child element (one with child elements while levels remain). Elements
-// in skip (sorted) are left out.
+// each child element (one with child elements while levels remain). With no
+// level left (0), a node with child elements gives its content as XML, so no
+// value below the last level is lost. Elements in skip (sorted) are left out,
+// and an element holding one of them is walked a level further for the rest.
 template <class TVisit>
 void TXmlReader::WalkNode(TRowMaker& m, TXmlNode* node, int own, int prefix, int levels,
                           const std::vector<TXmlNode*>& skip, TVisit& visit) {
@@ -68,6 +92,11 @@ void TXmlReader::WalkNode(TRowMaker& m, TXmlNode* node, int own, int prefix, int
             visit.Value(own, node, TValueKind::Value);
         return;
     }
+    if (levels == 0) {
+        if (m.MarkupBelow && !IsBlankText(MarkupText(node, m.Scratch)))
+            visit.Value(own, node, TValueKind::Markup);
+        return;
+    }
     if (HasMixedText(node, m.Scratch))
         visit.Value(own, node, TValueKind::Mixed);
     const uint32_t pass = TVisit::Names ? m.NewPass() : 0;
@@ -81,8 +110,9 @@ void TXmlReader::WalkNode(TRowMaker& m, TXmlNode* node, int own, int prefix, int
                 visit.Repeated(path);
         if (IsValueNode(child))
             WalkNode(m, child, path, path, 1, skip, visit);
-        else if (levels > 1)
-            WalkNode(m, child, path, path, levels - 1, skip, visit);
+        else
+            WalkNode(m, child, path, path, levels > 1 || HoldsAny(child, skip) ? std::max(levels - 1, 1) : 0, skip,
+                     visit);
     }
 }
 
@@ -114,12 +144,15 @@ struct TXmlReader::TRowVisit {
     void Value(int path, const TXmlNode* n, TValueKind kind) {
         const int slot = M.Slot(path);
         const int column = slot < 0 ? -1 : Plan.Column(slot, M.Occurrence(slot));
-        const std::string_view text = kind == TValueKind::Mixed ? MixedText(n, M.Scratch) : n->ValueUtf8(M.Scratch);
+        const std::string_view text = kind == TValueKind::Mixed    ? MixedText(n, M.Scratch)
+                                      : kind == TValueKind::Markup ? MarkupText(n, M.Scratch)
+                                                                   : n->ValueUtf8(M.Scratch);
         if (column < 0) {
             // Only a file changed between the names pass and the rows.
             const QString& written = M.Written(path);
             Into.Problems << NoColumnText(kind == TValueKind::Attribute ? QLatin1Char('@') + written : written);
-            Into.Extras << (kind == TValueKind::Mixed ? Utf8ToWideString(text) : n->GetValueUnicode());
+            Into.Extras << (kind == TValueKind::Mixed || kind == TValueKind::Markup ? Utf8ToWideString(text)
+                                                                                    : n->GetValueUnicode());
             return;
         }
         Into.Values[size_t(column)].assign(text);
@@ -150,6 +183,7 @@ std::vector<TXmlNode*> TXmlReader::LocateRecordOnContainer(TXmlNode* record) con
 
 int64_t TXmlReader::CollectRecordNames(TXmlNode* record, TRowMaker& maker) {
     maker.Trim();
+    maker.MarkupBelow = FMarkupBelow;
     std::vector<TXmlNode*> items = LocateRecordOnContainer(record);
     std::vector<TXmlNode*> skip = items;
     std::sort(skip.begin(), skip.end());
@@ -214,6 +248,7 @@ void TXmlReader::AddRepeated(const QString& name) {
 
 void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker) {
     maker.Trim();
+    maker.MarkupBelow = FMarkupBelow;
     const size_t columns = FPlan.Order.size();
     auto append = [&rows](const std::string& value, bool present) {
         if (present) {

@@ -38,6 +38,8 @@ public:
     TRowValues Record;
     TRowValues Item;
     std::string Scratch;
+    // Whether an element with child elements below the last level gives its content as XML.
+    bool MarkupBelow = true;
 
     void Trim() {
         if (FPaths.size() < kLimit && FKeyByName.size() < kLimit)

@@ -67,7 +67,14 @@ TEST(XmlReader, EmptyDataItemReadsTheRootAsOneRecord) {
     r.Open();
     EXPECT_EQ(r.RecordTag(), "<>");
     EXPECT_EQ(r.GetTotalRows(), 1);
-    EXPECT_EQ(r.ColumnNames(), (QStringList{"version"}));  // items are not value nodes
+    // The items hold child elements below the one level: their attributes are
+    // columns, their content is XML, each item numbered.
+    EXPECT_EQ(r.ColumnNames(),
+              (QStringList{"version", "item/id", "item/kind", "item", "item/id_2", "item_2", "item/id_3", "item_3"}));
+    ASSERT_TRUE(r.HasMore());
+    r.Next();
+    EXPECT_EQ(r.GetColumnValue(3), "<a>A1</a><b lang=\"en\">B1</b><c>C1a</c><c>C1b</c><c>C1c</c>");
+    EXPECT_EQ(r.GetColumnValue(7), "<a>A3</a>");
 }
 
 // The children between the first and the last of one name give columns; the
@@ -89,10 +96,11 @@ TEST(XmlReader, SublevelsAndInnerPaths) {
     EXPECT_EQ(lists.Columns, (QStringList{"name", "item", "item/sub", "item_2", "item/sub_2"}));
     EXPECT_EQ(lists.Rows[0], (QStringList{"one", "1", "s1", "2", "s2"}));
     EXPECT_EQ(lists.Rows[1], (QStringList{"two", "3", "", "", ""}));
+    // One level: an item with a sub-element gives its content as XML.
     const TTable flat = Read(Data("nested_lists.xml"), QStringLiteral("<catalog>|<list>"), 1);
-    EXPECT_EQ(flat.Columns, (QStringList{"name", "item"}));
-    EXPECT_EQ(flat.Rows[0], (QStringList{"one", ""}));
-    EXPECT_EQ(flat.Rows[1], (QStringList{"two", "3"}));
+    EXPECT_EQ(flat.Columns, (QStringList{"name", "item", "item_2"}));
+    EXPECT_EQ(flat.Rows[0], (QStringList{"one", "1<sub>s1</sub>", "2<sub>s2</sub>"}));
+    EXPECT_EQ(flat.Rows[1], (QStringList{"two", "3", ""}));
 }
 
 TEST(XmlReader, RecordOnRepeatsEachRecordWithItsOwnValues) {

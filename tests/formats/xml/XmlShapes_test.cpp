@@ -20,7 +20,8 @@ namespace {
 
 // The source's rules over ElementTree: a record's attributes, its own text
 // (when it holds any, or has neither attributes nor child elements), then each
-// child element's the same way below its path; a path met again in a record
+// child element's the same way below its path, one with child elements past
+// the last level giving its content as XML; a path met again in a record
 // numbered; record-on items, each one row, start from their record's counts.
 const char* kReference = R"PY(
 import json, sys
@@ -48,6 +49,11 @@ def walk(el, own, prefix, levels, skip, out):
         path = prefix + '/' + c.tag if prefix else c.tag
         if len(c) == 0 or levels > 1:
             walk(c, path, path, levels - 1 if len(c) else 1, skip, out)
+        else:
+            for k, v in c.attrib.items():
+                out.append((path + '/' + k, v))
+            markup = (c.text or '') + ''.join(ET.tostring(k, encoding='unicode') for k in c)
+            out.append((path, markup.strip(' \t\r\n')))
 
 def items_of(record, record_on):
     if not record_on:
@@ -212,6 +218,12 @@ QList<TShape> Shapes() {
          1,
          "",
          {"id", "id_2", "a", "a_2"}},
+        {"content below the last level as XML",
+         "<root>" + Times(12, "<r><a>#</a><m k=\"#\">t<b>u#</b> v<i>w</i></m><p><q>1</q><q>2</q></p></r>") + "</root>",
+         "<root>|<r>",
+         1,
+         "",
+         {"a", "m/k", "m", "p"}},
         {"a numbered name that a path holds already",
          "<root>" + Times(12, "<r><c>1</c><c_2>own</c_2><c>2</c></r>") + "</root>",
          "<root>|<r>",
