@@ -66,6 +66,14 @@ qsizetype ValueCount(const QString& record, const QStringList& fields, QChar del
     return i < record.size() && i > 0 && record[i - 1] == delimiter ? fields.size() + 1 : fields.size();
 }
 
+// Whether the text holds nothing but line breaks: empty lines.
+bool OnlyLineBreaks(const QString& text) {
+    for (const QChar c : text)
+        if (c != u'\r' && c != u'\n')
+            return false;
+    return true;
+}
+
 }  // namespace
 
 bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
@@ -109,10 +117,12 @@ bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
         split = true;
         if (open || (!FMultiLine && lines > 1))
             break;
-        // A record short of its columns takes the next line; a line holding no
-        // value at all (blanks only) is a record of its own.
-        if (FMultiLine && !fields.isEmpty() && ValueCount(record, fields, FDelimiter, FQuoteChar) < FColumnCount &&
-            source.HasNextLine())
+        // A record short of its columns takes the next line, as does an empty
+        // line (no record, as Python's csv reads it); a line of blanks alone is
+        // a record of its own.
+        if (FMultiLine && source.HasNextLine() &&
+            (fields.isEmpty() ? OnlyLineBreaks(record)
+                              : ValueCount(record, fields, FDelimiter, FQuoteChar) < FColumnCount))
             continue;
         while (fields.size() < FColumnCount)
             fields << QString();

@@ -221,7 +221,8 @@ TEST(TxtReader, ControlCharactersInsideValuesMatchPythonCsv) {
 
 // A line of blanks alone is a record of empty values (the reader drops blanks
 // before a value), as is a last value of blanks alone, one line per record or
-// many: neither joins the next line.
+// many: neither joins the next line. (An empty line is no record in a file of
+// many lines per record, as Python's csv reads it.)
 TEST(TxtReader, ALineOfBlanksIsARecordInEitherMode) {
     testsupport::TempDir dir;
     const QString path = dir.File(QStringLiteral("blanks.csv"));
