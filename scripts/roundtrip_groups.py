@@ -326,8 +326,21 @@ def draw_graph(seed):
     return {"triples": triples}
 
 
-def rdf_norm(v):
-    return EX + v[3:] if v.startswith("ex:") else v
+def rdf_predicate(p):
+    """A predicate as every syntax names it (rdf-name): its local name, without the prefix Turtle writes ('ex_name'),
+    without the language Turtle and N-Triples add ('label_en'), Turtle's 'a' as rdf:type."""
+    name = re.split("[#/]", p)[-1]
+    name = "type" if name == "a" else name[3:] if name.startswith("ex_") else name
+    return re.sub("_(en|fr)$", "", name)
+
+
+def rdf_rows(rows, mode):
+    """S-P-O rows as (subject, predicate, object), the N-Quads graph apart; Relational rows as the subject and its
+    values, whose columns each syntax orders in its own way, as are the values a cell joins with ',' (in the order
+    the file states them): a cell by the pieces between its commas, in any order."""
+    if mode == "S-P-O":
+        return sorted((r[0], rdf_predicate(r[1]), r[2]) for r in rows if len(r) > 2)
+    return sorted((r[0],) + tuple(sorted(tuple(sorted(c.split(","))) for c in r[1:] if c != "")) for r in rows if r)
 
 
 def check_rdf(exe, t, work, ctx):
@@ -353,10 +366,10 @@ def check_rdf(exe, t, work, ctx):
             if run["rc"] != 0:
                 return "%s %s: exit %s: %s" % (ext, mode, run["rc"], run["why"][:200])
             names, rows = rt.read_csv(keys["DestFile"])
-            results[(ext, mode)] = sorted(tuple(rdf_norm(c) for c in r) for r in rows)
+            results[(ext, mode)] = rdf_rows(rows, mode)
             if mode == "S-P-O":
                 want = sorted((str(s), str(o)) for s, _, o in g)
-                got = sorted((r[0], r[2]) for r in results[(ext, mode)] if len(r) > 2)
+                got = sorted((r[0], r[2]) for r in results[(ext, mode)])
                 if got != want:
                     return "%s S-P-O: subjects and objects %s, rdflib %s" % (ext, rt.short(got, 200),
                                                                              rt.short(want, 200))

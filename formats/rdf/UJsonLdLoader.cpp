@@ -271,9 +271,8 @@ void TJsonLdLoader::Store(const QString& subject, const QString& key, const QStr
     if (key.isEmpty() || key == QLatin1String("@id") || key == QLatin1String("id") || key == QLatin1String("@value") ||
         key == QLatin1String("value") || key == FIdAlias || key == FValueAlias)
         return;
-    QString value = object;
+    const QString& value = object;
     if (key == QLatin1String("@type") || key == QLatin1String("type") || key == FTypeAlias) {
-        value = GetRdfClassLocalName(value);
         FClassTypes->Add(value);
     } else if (key.startsWith(QLatin1Char('@'))) {
         return;

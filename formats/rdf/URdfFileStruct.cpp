@@ -117,7 +117,16 @@ void TRdfFileStruct::SetClassType(const QString& name) {
     Close();
     FClassType = name;
     EnsureFullTable();
-    FRelationalStrategy->SetClassFilter(name);
+    // A class by its prefixed name (as sessions of Turtle files name it)
+    // selects the class of the IRI it stands for.
+    QString filter = name;
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon > 0 && !FClassTypes.Items().contains(name)) {
+        const QString iri = FPrefixes.IriOf(name.left(colon));
+        if (!iri.isEmpty() && FClassTypes.Items().contains(iri + name.mid(colon + 1)))
+            filter = iri + name.mid(colon + 1);
+    }
+    FRelationalStrategy->SetClassFilter(filter);
     FRelationalStrategy->GetColumnNames(FColumnNames);
     BuildDisplayNames();
 }

@@ -16,11 +16,12 @@ using testsupport::WriteBytes;
 
 namespace {
 
-// A name with a comma beside another, links repeated, labels in two
+// A class, a name with a comma beside another, links repeated, labels in two
 // languages, a typed value.
 const char* const kOneGraph = R"(@prefix ex: <http://example.org/> .
 @prefix xsd: <http://www.w3.org/2001/XMLSchema#> .
-ex:bob ex:name "Bob", "Smith, Robert" ;
+ex:bob a ex:Person ;
+    ex:name "Bob", "Smith, Robert" ;
     ex:knows ex:alice, ex:carol ;
     ex:label "Robert"@en, "Robért"@fr ;
     ex:age "42"^^xsd:integer .
@@ -47,9 +48,14 @@ bool WriteWithRdflib(const QString& turtle, const QString& format, const QString
 }
 
 // The predicate by its local name, without the language a syntax may add
-// ("label_en"): the syntaxes name predicates in their own ways.
+// ("label_en"): the syntaxes name predicates in their own ways, Turtle by the
+// prefixed name ("ex_knows") and rdf:type by "a".
 QString PredicateKey(const QString& predicate) {
     QString name = PeerLocalName(predicate);
+    if (name == QLatin1String("a"))
+        name = QStringLiteral("type");
+    if (name.startsWith(QLatin1String("ex_")))
+        name.remove(0, 3);
     for (const char* language : {"_en", "_fr"})
         if (name.endsWith(QLatin1String(language)))
             name.chop(2 + 1);
@@ -105,7 +111,7 @@ TEST(RdfSyntaxes, OneGraphGivesTheSameRecordsInEverySyntax) {
     for (const TPeerTriple& t : PeerTriples(QStringLiteral("rdfxml"), rdfXml))
         peer << t.Subject + QLatin1Char('|') + PredicateKey(t.Predicate) + QLatin1Char('|') + t.Object;
     peer.sort();
-    ASSERT_EQ(peer.size(), 9);
+    ASSERT_EQ(peer.size(), 10);
 
     QStringList firstSubjects;
     for (const auto& syntax : syntaxes) {
@@ -117,9 +123,7 @@ TEST(RdfSyntaxes, OneGraphGivesTheSameRecordsInEverySyntax) {
         const QStringList subjects = SubjectKeys(ReadAll(*s, QStringLiteral("Relational")));
         EXPECT_EQ(statements.size(), peer.size());
         EXPECT_EQ(subjects.size(), 2);
-        // Turtle keeps a prefixed name as written ("ex:bob", predicate "ex_knows")
-        if (QLatin1String(syntax.Format) == QLatin1String("turtle"))
-            continue;
+        // every object as rapper gives it: a class or a link by its IRI
         EXPECT_EQ(statements, peer);
         if (firstSubjects.isEmpty())
             firstSubjects = subjects;

@@ -185,8 +185,9 @@ TEST(RdfXmlLoader, BadDocumentsRaiseClearErrors) {
     EXPECT_TRUE(ReadAll(*Loaded(empty), QStringLiteral("S-P-O")).isEmpty());
 }
 
-// A property holding node elements takes their names (a collection's items in
-// order) and each node's own properties become rows of their own; content that
+// A property holding a node element takes its name, each item of a collection
+// is a value of its own in order (the items of rapper's list), and each node's
+// own properties become rows of their own; content that
 // names no node fails naming the file and the place instead of being dropped.
 TEST(RdfXmlLoader, NestedNodesAndCollections) {
     const QByteArray head =
@@ -203,7 +204,8 @@ TEST(RdfXmlLoader, NestedNodesAndCollections) {
                          "  <ex:knows><ex:Person rdf:about=\"urn:p\"><ex:name>P</ex:name></ex:Person></ex:knows>\n" +
                          tail);
     const QList<QStringList> expected = {
-        {"urn:a", "urn:ex:members", "urn:m1,urn:m2"},
+        {"urn:a", "urn:ex:members", "urn:m1"},
+        {"urn:a", "urn:ex:members", "urn:m2"},
         {"urn:a", "urn:ex:knows", "urn:p"},
         {"urn:m2", "urn:ex:name", "Two"},
         // a nested typed node states its class too
@@ -211,6 +213,11 @@ TEST(RdfXmlLoader, NestedNodesAndCollections) {
         {"urn:p", "urn:ex:name", "P"},
     };
     EXPECT_EQ(ReadAll(*Loaded(file), QStringLiteral("S-P-O")), expected);
+    QStringList items;
+    for (const TPeerTriple& t : PeerTriples(QStringLiteral("rdfxml"), file))
+        if (t.Predicate == QLatin1String("http://www.w3.org/1999/02/22-rdf-syntax-ns#first"))
+            items << t.Object;
+    EXPECT_EQ(items, (QStringList{"urn:m1", "urn:m2"}));
 
     const struct {
         const char* Name;
