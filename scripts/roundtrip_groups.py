@@ -200,10 +200,6 @@ def json_leaves(v, depth, out, first_only):
     return out
 
 
-def pairs_hook(p):
-    return dict(p) if len({n for n, _ in p}) == len(p) else {"%d\x00%s" % (i, n): v for i, (n, v) in enumerate(p)}
-
-
 def expected_records(d, path):
     """Per destination record, the leaf values it must hold, read from the file by Python's own readers."""
     recs = []
@@ -216,7 +212,10 @@ def expected_records(d, path):
             recs += [base + xml_leaves(i, 0, []) for i in items] or [base]
     else:
         with open(path, encoding="utf-8") as f:
-            doc = json.load(f, object_pairs_hook=pairs_hook)
+            # As Python's json reads it. Two groups are written as "lines" twice (XML repeats the element); of a
+            # member named twice in one object the last is the member, for JSON's readers (Python, JavaScript,
+            # jq) and for the JSON source alike.
+            doc = json.load(f)
         found = [] if d["missing"] else doc["shop"]["orders"]
         for r in found:
             lines = r.get("lines") if d["recordon"] and isinstance(r, dict) else None
@@ -240,6 +239,8 @@ def doc_forms(v, kind, leaf):
 def deep_forms(v, kind, leaf):
     """A value below Sublevel stands inside its ancestor's value, as JSON or XML text."""
     as_json = [json.dumps(v)[1:-1], json.dumps(v, ensure_ascii=False)[1:-1]]
+    # a \u escape in either case of its hex digits is the same JSON text
+    as_json.append(re.sub(r"\\u[0-9a-f]{4}", lambda m: "\\u" + m.group(0)[2:].upper(), as_json[0]))
     return doc_forms(v, kind, leaf) + as_json + [j.replace("/", "\\/") for j in as_json] + [
         v.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")]
 
@@ -277,12 +278,23 @@ def check_doc(exe, d, work, ctx):
     return None
 
 
+def holds_no_leaf(text):
+    """Whether text is the JSON text of an array or object that holds no value."""
+    try:
+        v = json.loads(text)
+    except ValueError:
+        return False
+    return isinstance(v, (list, dict)) and not json_leaves(v, 0, [], False)
+
+
 def record_diff(leaves, row, d, kind):
     """None when every leaf stands once in the row's cells (one deeper than Sublevel: inside one)."""
     cells = collections.Counter(c for c in row if c != "")
     joined = "\x00".join(row)
     deep = []
-    for v, depth, leaf in leaves:
+    # an array's items last: one that may stand inside the array's JSON text leaves a cell of the same text to the
+    # leaf that has no other place
+    for v, depth, leaf in sorted(leaves, key=lambda x: x[2] == "item"):
         if v.strip() == "":
             continue
         if depth > d["sublevel"] - (0 if kind == "xml" else 1):
@@ -298,7 +310,8 @@ def record_diff(leaves, row, d, kind):
         if hit is None:
             return "value %s in no column of %s" % (rt.short(v), rt.short(row, 200))
         cells[hit] -= 1
-    extra = [c for c, n in cells.items() if n > 0 and not any(f in c for f in deep)]
+    # an array or object without a value in it (`[]`, `{"a":[]}`) may stand as its JSON text
+    extra = [c for c, n in cells.items() if n > 0 and not holds_no_leaf(c) and not any(f in c for f in deep)]
     return "values %s stand in no place of the record" % rt.short(extra) if extra else None
 
 
