@@ -271,8 +271,10 @@ void TJsonLdLoader::Store(const QString& subject, const QString& key, const QStr
     if (key.isEmpty() || key == QLatin1String("@id") || key == QLatin1String("id") || key == QLatin1String("@value") ||
         key == QLatin1String("value") || key == FIdAlias || key == FValueAlias)
         return;
-    const QString& value = object;
+    QString value = object;
     if (key == QLatin1String("@type") || key == QLatin1String("type") || key == FTypeAlias) {
+        // the class by its IRI, a compact one expanded by the context's prefixes
+        value = ExpandPrefix(value);
         FClassTypes->Add(value);
     } else if (key.startsWith(QLatin1Char('@'))) {
         return;

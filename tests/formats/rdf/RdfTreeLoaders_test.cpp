@@ -376,7 +376,8 @@ TEST(JsonLdLoader, NodesLinksAndTypes) {
     auto s = Loaded(DataPath(QStringLiteral("rdf/people.jsonld")));
     const QString alice = QStringLiteral("http://example.org/people#alice");
     const QList<QStringList> expected = {
-        {alice, "type", "Person"},
+        // the class by its IRI, the context's prefix expanded
+        {alice, "type", "http://schema.org/Person"},
         {alice, "name", "Alice \"Al\" Smith"},
         {alice, "tags", "a"},
         {alice, "tags", "b"},
@@ -387,7 +388,7 @@ TEST(JsonLdLoader, NodesLinksAndTypes) {
         {alice, "knows", "http://example.org/people#bob"},
     };
     EXPECT_EQ(ReadAll(*s, QStringLiteral("S-P-O")), expected);
-    EXPECT_EQ(s->ClassTypes(), (QStringList{"Person"}));
+    EXPECT_EQ(s->ClassTypes(), (QStringList{"http://schema.org/Person"}));
     EXPECT_EQ(s->Prefixes().IriOf(QStringLiteral("schema")), QStringLiteral("http://schema.org/"));
     // a second pass names its blank nodes alike
     s->GotoRow(0);
@@ -402,9 +403,10 @@ TEST(JsonLdLoader, AliasesGraphsAndBlankRoots) {
         {"@id": "urn:n2", "label": "second", "type": "http://example.org/Thing"}
       ]})");
     auto s = Loaded(file);
-    EXPECT_EQ(
-        ReadAll(*s, QStringLiteral("S-P-O")),
-        (QList<QStringList>{{"urn:n1", "label", "first"}, {"urn:n2", "label", "second"}, {"urn:n2", "type", "Thing"}}));
+    EXPECT_EQ(ReadAll(*s, QStringLiteral("S-P-O")),
+              (QList<QStringList>{{"urn:n1", "label", "first"},
+                                  {"urn:n2", "label", "second"},
+                                  {"urn:n2", "type", "http://example.org/Thing"}}));
 
     const QString blank = dir.File(QStringLiteral("blank.json"));
     WriteBytes(blank, R"({"@context": {"id": "@id"}, "label": "x", "child": {"name": "y"}})");
@@ -485,7 +487,7 @@ TEST(JsonLdLoader, AgreesWithRdflib) {
     for (QString line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList parts = line.split(QLatin1Char('|'));
         if (parts[1] == QLatin1String("http://www.w3.org/1999/02/22-rdf-syntax-ns#type"))
-            line = parts[0] + QStringLiteral("|type|") + PeerLocalName(parts[2]);
+            line = parts[0] + QStringLiteral("|type|") + parts[2];
         expected << line;
     }
     QStringList ours;
