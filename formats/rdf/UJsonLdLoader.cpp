@@ -245,6 +245,9 @@ void TJsonLdLoader::WalkList(const TqlJSONValue& object, const QString& subject,
         }
     }
     Walk(*items, subject, key, depth + 1);
+    // the empty list is rdf:nil, a statement of its own
+    if (items == Member(object, QStringLiteral("@list")) && items->IsArray() && items->ElementCount() == 0)
+        Store(subject, key, RdfNil());
 }
 
 void TJsonLdLoader::StoreValue(const TqlJSONValue& object, const QString& subject, const QString& key) {

@@ -299,6 +299,8 @@ private:
                 return items.takeFirst();
             return {};
         }
+        if (parseType && kind == QLatin1String("Collection"))  // the empty list
+            return RdfNil();
         if (const TXmlNode* resource = SyntaxAttribute(property, "resource"))
             return ResolveIri(base, Text(resource->GetValue()));
         if (const TXmlNode* node = SyntaxAttribute(property, "nodeID"))

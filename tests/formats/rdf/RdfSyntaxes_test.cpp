@@ -177,3 +177,36 @@ TEST(RdfSyntaxes, RdfXmlEntitiesExpandAsRapperExpandsThem) {
     EXPECT_FALSE(rows.join(QLatin1Char('\n')).contains(QLatin1String("SECRET"))) << rows.join('\n').toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("http://example.org/bob|note|&ext;"))) << rows.join('\n').toStdString();
 }
+
+// An empty list is rdf:nil, a statement of its own, in every syntax, as rapper
+// reads it; the statement beside it stays.
+TEST(RdfSyntaxes, AnEmptyListIsRdfNil) {
+    const struct {
+        const char* File;
+        const char* Text;
+        const char* Peer;  // rapper's syntax; empty: none
+    } cases[] = {
+        {"empty.ttl", "@prefix ex: <urn:ex#> .\n<urn:a> ex:m () ; ex:n \"x\" .\n", "turtle"},
+        {"empty.rdf",
+         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"urn:ex#\">\n"
+         "<rdf:Description rdf:about=\"urn:a\"><ex:m rdf:parseType=\"Collection\"/><ex:n>x</ex:n></rdf:Description>\n"
+         "</rdf:RDF>\n",
+         "rdfxml"},
+        {"empty.jsonld", R"({"@id": "urn:a", "urn:ex#m": {"@list": []}, "urn:ex#n": "x"})", ""},
+    };
+    const QStringList expected = {"urn:a|m|http://www.w3.org/1999/02/22-rdf-syntax-ns#nil", "urn:a|n|x"};
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString file = dir.File(QLatin1String(c.File));
+        WriteBytes(file, c.Text);
+        if (*c.Peer) {
+            QStringList peer;
+            for (const TPeerTriple& t : PeerTriples(QLatin1String(c.Peer), file))
+                peer << t.Subject + QLatin1Char('|') + PredicateKey(t.Predicate) + QLatin1Char('|') + t.Object;
+            peer.sort();
+            EXPECT_EQ(peer, expected);
+        }
+        EXPECT_EQ(SpoKeys(ReadAll(*Loaded(file), QStringLiteral("S-P-O"))), expected);
+    }
+}

@@ -504,7 +504,8 @@ namespace {
 
 // The statements rdflib (python3-rdflib) reads from a JSON-LD file, one
 // "subject|predicate|object|language|datatype" line each; a list stands as
-// its items in order, each a value of the property that holds the list.
+// its items in order, each a value of the property that holds the list (the
+// empty list as rdf:nil).
 QStringList RdflibStatements(const QString& file) {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
@@ -521,7 +522,7 @@ QStringList RdflibStatements(const QString& file) {
                             "for s, p, o in g:\n"
                             "    if (s, RDF.first, None) in g or s == RDF.nil:\n"
                             "        continue\n"
-                            "    if (o, RDF.first, None) in g or o == RDF.nil:\n"
+                            "    if (o, RDF.first, None) in g:\n"
                             "        for item in g.items(o): line(s, p, item)\n"
                             "    else:\n"
                             "        line(s, p, o)\n"),
