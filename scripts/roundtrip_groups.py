@@ -200,12 +200,6 @@ def json_leaves(v, depth, out, first_only):
     return out
 
 
-def pairs_hook(p):
-    """A member repeated in one object: the last stands (json-repeated-member: as Python's json, JavaScript's
-    JSON.parse and jq read it; RFC 8259 leaves it to the reader)."""
-    return dict(p)
-
-
 def expected_records(d, path):
     """Per destination record, the leaf values it must hold, read from the file by Python's own readers."""
     recs = []
@@ -218,7 +212,10 @@ def expected_records(d, path):
             recs += [base + xml_leaves(i, 0, []) for i in items] or [base]
     else:
         with open(path, encoding="utf-8") as f:
-            doc = json.load(f, object_pairs_hook=pairs_hook)
+            # As Python's json reads it. Two groups are written as "lines" twice (XML repeats the element); of a
+            # member named twice in one object the last is the member, for JSON's readers (Python, JavaScript,
+            # jq) and for the JSON source alike.
+            doc = json.load(f)
         found = [] if d["missing"] else doc["shop"]["orders"]
         for r in found:
             lines = r.get("lines") if d["recordon"] and isinstance(r, dict) else None
@@ -242,6 +239,8 @@ def doc_forms(v, kind, leaf):
 def deep_forms(v, kind, leaf):
     """A value below Sublevel stands inside its ancestor's value, as JSON or XML text."""
     as_json = [json.dumps(v)[1:-1], json.dumps(v, ensure_ascii=False)[1:-1]]
+    # a \u escape in either case of its hex digits is the same JSON text
+    as_json.append(re.sub(r"\\u[0-9a-f]{4}", lambda m: "\\u" + m.group(0)[2:].upper(), as_json[0]))
     text = v.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
     attribute = text.replace('"', "&quot;").replace("\n", "&#10;").replace("\r", "&#13;").replace("\t", "&#9;")
     return doc_forms(v, kind, leaf) + as_json + [j.replace("/", "\\/") for j in as_json] + [text, attribute]
@@ -285,12 +284,23 @@ def xml_words(v):
     return [w.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;") for w in v.split()]
 
 
+def holds_no_leaf(text):
+    """Whether text is the JSON text of an array or object that holds no value."""
+    try:
+        v = json.loads(text)
+    except ValueError:
+        return False
+    return isinstance(v, (list, dict)) and not json_leaves(v, 0, [], False)
+
+
 def record_diff(leaves, row, d, kind):
     """None when every leaf stands once in the row's cells (one deeper than Sublevel: inside one)."""
     cells = collections.Counter(c for c in row if c != "")
     joined = "\x00".join(row)
     deep = []
-    for v, depth, leaf in leaves:
+    # an array's items last: one that may stand inside the array's JSON text leaves a cell of the same text to the
+    # leaf that has no other place
+    for v, depth, leaf in sorted(leaves, key=lambda x: x[2] == "item"):
         if v.strip() == "":
             continue
         if depth > d["sublevel"] - (0 if kind == "xml" else 1):
@@ -314,8 +324,9 @@ def record_diff(leaves, row, d, kind):
         if hit is None:
             return "value %s in no column of %s" % (rt.short(v), rt.short(row, 200))
         cells[hit] -= 1
-    # xml-last-level: markup of elements without text (<lines/>) holds no value
-    extra = [c for c, n in cells.items() if n > 0 and not any(f in c for f in deep)
+    # an array or object without a value in it (`[]`, `{"a":[]}`) may stand as its JSON text; xml-last-level:
+    # markup of elements without text (<lines/>) holds no value
+    extra = [c for c, n in cells.items() if n > 0 and not holds_no_leaf(c) and not any(f in c for f in deep)
              and not (kind == "xml" and re.sub("<[^>]*>", "", c).strip() == "")]
     return "values %s stand in no place of the record" % rt.short(extra) if extra else None
 
@@ -344,8 +355,21 @@ def draw_graph(seed):
     return {"triples": triples}
 
 
-def rdf_norm(v):
-    return EX + v[3:] if v.startswith("ex:") else v
+def rdf_predicate(p):
+    """A predicate as every syntax names it (rdf-name): its local name, without the prefix Turtle writes ('ex_name'),
+    without the language Turtle and N-Triples add ('label_en'), Turtle's 'a' as rdf:type."""
+    name = re.split("[#/]", p)[-1]
+    name = "type" if name == "a" else name[3:] if name.startswith("ex_") else name
+    return re.sub("_(en|fr)$", "", name)
+
+
+def rdf_rows(rows, mode):
+    """S-P-O rows as (subject, predicate, object), the N-Quads graph apart; Relational rows as the subject and its
+    values, whose columns each syntax orders in its own way, as are the values a cell joins with ',' (in the order
+    the file states them): a cell by the pieces between its commas, in any order."""
+    if mode == "S-P-O":
+        return sorted((r[0], rdf_predicate(r[1]), r[2]) for r in rows if len(r) > 2)
+    return sorted((r[0],) + tuple(sorted(tuple(sorted(c.split(","))) for c in r[1:] if c != "")) for r in rows if r)
 
 
 def check_rdf(exe, t, work, ctx):
@@ -371,10 +395,10 @@ def check_rdf(exe, t, work, ctx):
             if run["rc"] != 0:
                 return "%s %s: exit %s: %s" % (ext, mode, run["rc"], run["why"][:200])
             names, rows = rt.read_csv(keys["DestFile"])
-            results[(ext, mode)] = sorted(tuple(rdf_norm(c) for c in r) for r in rows)
+            results[(ext, mode)] = rdf_rows(rows, mode)
             if mode == "S-P-O":
                 want = sorted((str(s), str(o)) for s, _, o in g)
-                got = sorted((r[0], r[2]) for r in results[(ext, mode)] if len(r) > 2)
+                got = sorted((r[0], r[2]) for r in results[(ext, mode)])
                 if got != want:
                     return "%s S-P-O: subjects and objects %s, rdflib %s" % (ext, rt.short(got, 200),
                                                                              rt.short(want, 200))

@@ -245,6 +245,9 @@ void TJsonLdLoader::WalkList(const TqlJSONValue& object, const QString& subject,
         }
     }
     Walk(*items, subject, key, depth + 1);
+    // the empty list is rdf:nil, a statement of its own
+    if (items == Member(object, QStringLiteral("@list")) && items->IsArray() && items->ElementCount() == 0)
+        Store(subject, key, RdfNil());
 }
 
 void TJsonLdLoader::StoreValue(const TqlJSONValue& object, const QString& subject, const QString& key) {
@@ -273,7 +276,8 @@ void TJsonLdLoader::Store(const QString& subject, const QString& key, const QStr
         return;
     QString value = object;
     if (key == QLatin1String("@type") || key == QLatin1String("type") || key == FTypeAlias) {
-        value = GetRdfClassLocalName(value);
+        // the class by its IRI, a compact one expanded by the context's prefixes
+        value = ExpandPrefix(value);
         FClassTypes->Add(value);
     } else if (key.startsWith(QLatin1Char('@'))) {
         return;

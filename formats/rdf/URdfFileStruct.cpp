@@ -117,9 +117,18 @@ void TRdfFileStruct::SetClassType(const QString& name) {
     Close();
     FClassType = name;
     EnsureFullTable();
-    FRelationalStrategy->SetClassFilter(name);
+    FRelationalStrategy->SetClassFilter(ClassTypeOf(name));
     FRelationalStrategy->GetColumnNames(FColumnNames);
     BuildDisplayNames();
+}
+
+QString TRdfFileStruct::ClassTypeOf(const QString& name) const {
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || FClassTypes.Items().contains(name))
+        return name;
+    const QString iri = FPrefixes.IriOf(name.left(colon));
+    const QString expanded = iri + name.mid(colon + 1);
+    return !iri.isEmpty() && FClassTypes.Items().contains(expanded) ? expanded : name;
 }
 
 void TRdfFileStruct::BuildDisplayNames() {

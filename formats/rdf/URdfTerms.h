@@ -18,6 +18,8 @@ inline bool IsRdfSpoMode(const QString& dataMode) { return dataMode == QLatin1St
 QString GetRdfLocalName(QStringView term);
 // The text after the last "#" (else the last "/"), reduced to its base name.
 QString GetRdfClassLocalName(const QString& term);
+// rdf:nil, the empty list.
+inline QString RdfNil() { return QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#nil"); }
 // A term between "<" and ">" loses them; any other term is unchanged.
 QString StripAngleBrackets(const QString& term);
 QStringView StripAngleBrackets(QStringView term);

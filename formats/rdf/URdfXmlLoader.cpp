@@ -167,9 +167,9 @@ bool HasChildElements(const TXmlNode& element) { return element.GetContainerCoun
 
 // Reads node elements into resources: a node's subject, its class when it is
 // a typed node, its property attributes and its property elements, then the
-// named node elements nested in its properties. A property that holds node
-// elements takes their names as its value (the items of an
-// rdf:parseType="Collection" in order, joined with ","); nested content that
+// named node elements nested in its properties. A property that holds a node
+// element takes its name as its value (each item of an
+// rdf:parseType="Collection" its own value, in order); nested content that
 // names no node can not be one value and raises through Fail, so that nothing
 // of the file is dropped unsaid. Relative IRIs resolve against xml:base.
 class TResourceReader {
@@ -240,8 +240,13 @@ private:
             if (child->GetKind() != nkElement)
                 continue;
             QString datatype;
-            const QString value = PropertyValue(*child, resource.Subject, base, nested, datatype);
-            Add(resource, PropertyName(*child, Text(child->GetName())), value, datatype);
+            QStringList items;
+            const QString value = PropertyValue(*child, resource.Subject, base, nested, datatype, items);
+            const QString predicate = PropertyName(*child, Text(child->GetName()));
+            if (items.isEmpty())
+                Add(resource, predicate, value, datatype);
+            for (const QString& item : items)
+                Add(resource, predicate, item);
         }
         FOut.push_back(std::move(resource));
         for (const auto& [node, nodeBase] : nested)
@@ -249,11 +254,14 @@ private:
     }
 
     // The value of a property element: the content of an XML literal as
-    // written; else its text, else the names of the node elements it holds,
+    // written; else its text, else the name of the node element it holds,
     // else its rdf:resource, rdf:nodeID or first attribute of its own.
-    // A literal's language tag (xml:lang in scope) or its rdf:datatype goes to datatype.
+    // A literal's language tag (xml:lang in scope) or its rdf:datatype goes to
+    // datatype. The items of an rdf:parseType="Collection" go to items in
+    // order, each a value of the property, as a Turtle collection is read.
     QString PropertyValue(const TXmlNode& property, const QString& subject, const QString& outer,
-                          std::vector<std::pair<const TXmlNode*, QString>>& nested, QString& datatype) {
+                          std::vector<std::pair<const TXmlNode*, QString>>& nested, QString& datatype,
+                          QStringList& items) {
         const QString name = Text(property.GetName());
         const QString base = BaseInside(property, outer);
         const TXmlNode* parseType = SyntaxAttribute(property, "parseType");
@@ -271,7 +279,6 @@ private:
                 FFail(QStringLiteral("the property %1 of %2 holds rdf:parseType=\"%3\" content, which can not be read "
                                      "as one value")
                           .arg(name, subject, kind));
-            QStringList items;
             for (int k = property.GetTagNodeCount(); k < property.GetNodeCount(); ++k) {
                 const TXmlNode* item = property.GetNodes(k);
                 if (item->GetKind() != nkElement)
@@ -288,8 +295,12 @@ private:
                 FFail(QStringLiteral("the property %1 of %2 holds %3 nodes where one is allowed")
                           .arg(name, subject)
                           .arg(items.size()));
-            return items.join(QLatin1Char(','));
+            if (!parseType && !items.isEmpty())
+                return items.takeFirst();
+            return {};
         }
+        if (parseType && kind == QLatin1String("Collection"))  // the empty list
+            return RdfNil();
         if (const TXmlNode* resource = SyntaxAttribute(property, "resource"))
             return ResolveIri(base, Text(resource->GetValue()));
         if (const TXmlNode* node = SyntaxAttribute(property, "nodeID"))

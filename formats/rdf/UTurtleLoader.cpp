@@ -87,15 +87,18 @@ void TTurtleLoader::AddTriple(const TTurtleTerm& subject, const QStringList& nes
     const QString name = LocalName(p.Text);
     QString predicate = name;
     QString datatype = o.Datatype;
+    // an IRI object as the IRI it stands for, as the other syntaxes give it
+    const QString object = o.Kind == TTurtleTerm::Literal        ? o.Text
+                           : o.Kind == TTurtleTerm::PrefixedName ? ExpandPrefix(o.Text)
+                                                                 : StripAngleBrackets(o.Text);
     if (!o.Language.isEmpty()) {
         predicate += QLatin1Char('_') + o.Language;
         datatype = o.Language;
     } else if (o.Kind != TTurtleTerm::Literal && (p.Kind == TTurtleTerm::A || name == QLatin1String("type"))) {
-        FClassTypes->Add(StripAngleBrackets(o.Text));
+        FClassTypes->Add(object);
     }
     for (auto it = nesting.crbegin(); it != nesting.crend(); ++it)
         predicate = LocalName(*it) + QLatin1Char('_') + predicate;
-    TRdfLoader::AddTriple(FSubject, predicate, o.Kind == TTurtleTerm::Literal ? o.Text : StripAngleBrackets(o.Text),
-                          QString(), datatype);
+    TRdfLoader::AddTriple(FSubject, predicate, object, QString(), datatype);
     ++FTripleCount;
 }

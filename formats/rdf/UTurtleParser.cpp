@@ -265,10 +265,16 @@ private:
         }
         if (Peek() == u'(') {
             ++P;
-            for (;;) {
+            for (bool empty = true;; empty = false) {
                 SkipBlanks();
                 if (Peek() == u')') {
                     ++P;
+                    // the empty list is rdf:nil, a statement of its own
+                    if (empty)
+                        Triples.append({subject,
+                                        nesting,
+                                        predicate,
+                                        {TTurtleTerm::Iri, QLatin1Char('<') + RdfNil() + QLatin1Char('>'), {}, {}}});
                     return;
                 }
                 if (P >= End)

@@ -160,7 +160,8 @@ void TRdfSourceView::SelectDataMode(const QString& name) {
 }
 
 void TRdfSourceView::SelectClassType(const QString& name) {
-    const int index = FPackage.cbbRdfClassType->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index = FPackage.cbbRdfClassType->findText(FStruct ? FStruct->ClassTypeOf(name) : name,
+                                                         Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) {
         Message(QStringLiteral("RdfClassType: \"") + name + QStringLiteral("\" not exists."));
         SetFocusSafely(FPackage.cbbRdfClassType);

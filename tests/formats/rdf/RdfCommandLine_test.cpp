@@ -62,10 +62,11 @@ TEST(RdfCommandLine, BothDataModesOfTurtle) {
         // ex:pages comes with two datatypes, so it has two columns
         R"(["subject", "a", "dc_title_fr", "dc_title_en", "dc_creator", "ex_pages", "ex_note", "dc_title", "dc_subject", )"
         R"("ex_pages_1"])",
-        R"(["http://example.org/library#book1", "ex:Book", "Les Misérables", "The Wretched", "ex:hugo", "1463", )"
-        R"("Issue #1 of the series; \"annotated\"", "", "", ""])",
-        R"(["http://example.org/library#book2", "ex:Book", "", "", "", "", "", "Notre-Dame de Paris", )"
-        R"("ex:paris,ex:gothic,ex:history", "940"])",
+        R"(["http://example.org/library#book1", "http://example.org/library#Book", "Les Misérables", "The Wretched", )"
+        R"("http://example.org/library#hugo", "1463", "Issue #1 of the series; \"annotated\"", "", "", ""])",
+        R"(["http://example.org/library#book2", "http://example.org/library#Book", "", "", "", "", "", )"
+        R"("Notre-Dame de Paris", "http://example.org/library#paris,http://example.org/library#gothic,)"
+        R"(http://example.org/library#history", "940"])",
     };
     EXPECT_EQ(books.Records, expected);
 }

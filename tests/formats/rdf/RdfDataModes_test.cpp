@@ -260,7 +260,7 @@ TEST(RdfDataModes, PagingDeliversEveryRowOnce) {
     EXPECT_EQ(trows[0], (QStringList{"urn:ex:s0", "ex_p", "v0"}));
     for (int i = 0; i < 450; ++i) {
         ASSERT_EQ(trows[2 * i][2], QStringLiteral("v%1").arg(i));
-        ASSERT_EQ(trows[2 * i + 1][2], QStringLiteral("ex:o%1").arg(i));
+        ASSERT_EQ(trows[2 * i + 1][2], QStringLiteral("urn:ex:o%1").arg(i));
     }
 
     // The unfinished statement is reported when the last page is read, never

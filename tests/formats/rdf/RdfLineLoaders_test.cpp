@@ -150,7 +150,7 @@ TEST(RdfLineLoaders, TurtleShapesAgreeWithRapper) {
         {"ex:s ex:p \"tab\\tq\\\"\\u00e9\" .\n",
          {{"http://example.org/ns#s", "ex_p", QString::fromUtf8("tab\tq\"\u00e9")}}},
         // names with dots, numbers and booleans, a statement ending right after a name
-        {"ex:a.b ex:p ex:c.d.\n", {{"http://example.org/ns#a.b", "ex_p", "ex:c.d"}}},
+        {"ex:a.b ex:p ex:c.d.\n", {{"http://example.org/ns#a.b", "ex_p", "http://example.org/ns#c.d"}}},
         {"ex:s ex:n 1.5, -2, 3e4, true .\n", {}},
         {"PREFIX ex2: <urn:y:>\nex2:s ex2:p \"v\" .\n", {{"urn:y:s", "ex2_p", "v"}}},
         {"ex:s ex:list ( \"a\" \"b\" ) .\n", {}},
@@ -336,17 +336,18 @@ TEST(RdfLineLoaders, TurtleShapes) {
     auto s = Loaded(file);
     EXPECT_EQ(s->Prefixes().Count(), 3);  // no default prefix
     EXPECT_EQ(s->Prefixes().IriOf(QStringLiteral("ex")), QStringLiteral("urn:x:"));
-    EXPECT_EQ(s->ClassTypes(), (QStringList{"ex:Person", "urn:C"}));
+    EXPECT_EQ(s->ClassTypes(), (QStringList{"urn:x:Person", "urn:C"}));
     const QList<QStringList> rows = ReadAll(*s, QStringLiteral("S-P-O"));
     const QList<QStringList> expected = {
-        {"urn:x:s", "a", "ex:Person"},
+        // an object's prefixed name expands as the subject's does
+        {"urn:x:s", "a", "urn:x:Person"},
         {"urn:s", "a", "urn:C"},
-        {"urn:x:s", "rdf_type", "ex:C"},
+        {"urn:x:s", "rdf_type", "urn:x:C"},
         {"urn:x:s", "ex_name_en", "Bob"},
         {"urn:x:s", "ex_age", "5"},
         {"urn:x:bob", "ex_address_ex_city", "Paris"},
         // a prefix expands only at the start of a term
-        {"xex:t", "ex_p", "ex:o"},
+        {"xex:t", "ex_p", "urn:x:o"},
     };
     EXPECT_EQ(rows, expected);
     auto* table = s->Table();

@@ -16,11 +16,12 @@ using testsupport::WriteBytes;
 
 namespace {
 
-// A name with a comma beside another, links repeated, labels in two
+// A class, a name with a comma beside another, links repeated, labels in two
 // languages, a typed value.
 const char* const kOneGraph = R"(@prefix ex: <http://example.org/> .
 @prefix xsd: <http://www.w3.org/2001/XMLSchema#> .
-ex:bob ex:name "Bob", "Smith, Robert" ;
+ex:bob a ex:Person ;
+    ex:name "Bob", "Smith, Robert" ;
     ex:knows ex:alice, ex:carol ;
     ex:label "Robert"@en, "Robért"@fr ;
     ex:age "42"^^xsd:integer .
@@ -47,9 +48,14 @@ bool WriteWithRdflib(const QString& turtle, const QString& format, const QString
 }
 
 // The predicate by its local name, without the language a syntax may add
-// ("label_en"): the syntaxes name predicates in their own ways.
+// ("label_en"): the syntaxes name predicates in their own ways, Turtle by the
+// prefixed name ("ex_knows") and rdf:type by "a".
 QString PredicateKey(const QString& predicate) {
     QString name = PeerLocalName(predicate);
+    if (name == QLatin1String("a"))
+        name = QStringLiteral("type");
+    if (name.startsWith(QLatin1String("ex_")))
+        name.remove(0, 3);
     for (const char* language : {"_en", "_fr"})
         if (name.endsWith(QLatin1String(language)))
             name.chop(2 + 1);
@@ -105,7 +111,7 @@ TEST(RdfSyntaxes, OneGraphGivesTheSameRecordsInEverySyntax) {
     for (const TPeerTriple& t : PeerTriples(QStringLiteral("rdfxml"), rdfXml))
         peer << t.Subject + QLatin1Char('|') + PredicateKey(t.Predicate) + QLatin1Char('|') + t.Object;
     peer.sort();
-    ASSERT_EQ(peer.size(), 9);
+    ASSERT_EQ(peer.size(), 10);
 
     QStringList firstSubjects;
     for (const auto& syntax : syntaxes) {
@@ -117,9 +123,7 @@ TEST(RdfSyntaxes, OneGraphGivesTheSameRecordsInEverySyntax) {
         const QStringList subjects = SubjectKeys(ReadAll(*s, QStringLiteral("Relational")));
         EXPECT_EQ(statements.size(), peer.size());
         EXPECT_EQ(subjects.size(), 2);
-        // Turtle keeps a prefixed name as written ("ex:bob", predicate "ex_knows")
-        if (QLatin1String(syntax.Format) == QLatin1String("turtle"))
-            continue;
+        // every object as rapper gives it: a class or a link by its IRI
         EXPECT_EQ(statements, peer);
         if (firstSubjects.isEmpty())
             firstSubjects = subjects;
@@ -172,4 +176,37 @@ TEST(RdfSyntaxes, RdfXmlEntitiesExpandAsRapperExpandsThem) {
     const QStringList rows = SpoKeys(ReadAll(*Loaded(external), QStringLiteral("S-P-O")));
     EXPECT_FALSE(rows.join(QLatin1Char('\n')).contains(QLatin1String("SECRET"))) << rows.join('\n').toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("http://example.org/bob|note|&ext;"))) << rows.join('\n').toStdString();
+}
+
+// An empty list is rdf:nil, a statement of its own, in every syntax, as rapper
+// reads it; the statement beside it stays.
+TEST(RdfSyntaxes, AnEmptyListIsRdfNil) {
+    const struct {
+        const char* File;
+        const char* Text;
+        const char* Peer;  // rapper's syntax; empty: none
+    } cases[] = {
+        {"empty.ttl", "@prefix ex: <urn:ex#> .\n<urn:a> ex:m () ; ex:n \"x\" .\n", "turtle"},
+        {"empty.rdf",
+         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"urn:ex#\">\n"
+         "<rdf:Description rdf:about=\"urn:a\"><ex:m rdf:parseType=\"Collection\"/><ex:n>x</ex:n></rdf:Description>\n"
+         "</rdf:RDF>\n",
+         "rdfxml"},
+        {"empty.jsonld", R"({"@id": "urn:a", "urn:ex#m": {"@list": []}, "urn:ex#n": "x"})", ""},
+    };
+    const QStringList expected = {"urn:a|m|http://www.w3.org/1999/02/22-rdf-syntax-ns#nil", "urn:a|n|x"};
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString file = dir.File(QLatin1String(c.File));
+        WriteBytes(file, c.Text);
+        if (*c.Peer) {
+            QStringList peer;
+            for (const TPeerTriple& t : PeerTriples(QLatin1String(c.Peer), file))
+                peer << t.Subject + QLatin1Char('|') + PredicateKey(t.Predicate) + QLatin1Char('|') + t.Object;
+            peer.sort();
+            EXPECT_EQ(peer, expected);
+        }
+        EXPECT_EQ(SpoKeys(ReadAll(*Loaded(file), QStringLiteral("S-P-O"))), expected);
+    }
 }

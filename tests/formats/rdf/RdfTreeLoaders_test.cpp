@@ -185,8 +185,9 @@ TEST(RdfXmlLoader, BadDocumentsRaiseClearErrors) {
     EXPECT_TRUE(ReadAll(*Loaded(empty), QStringLiteral("S-P-O")).isEmpty());
 }
 
-// A property holding node elements takes their names (a collection's items in
-// order) and each node's own properties become rows of their own; content that
+// A property holding a node element takes its name, each item of a collection
+// is a value of its own in order (the items of rapper's list), and each node's
+// own properties become rows of their own; content that
 // names no node fails naming the file and the place instead of being dropped.
 TEST(RdfXmlLoader, NestedNodesAndCollections) {
     const QByteArray head =
@@ -203,7 +204,8 @@ TEST(RdfXmlLoader, NestedNodesAndCollections) {
                          "  <ex:knows><ex:Person rdf:about=\"urn:p\"><ex:name>P</ex:name></ex:Person></ex:knows>\n" +
                          tail);
     const QList<QStringList> expected = {
-        {"urn:a", "urn:ex:members", "urn:m1,urn:m2"},
+        {"urn:a", "urn:ex:members", "urn:m1"},
+        {"urn:a", "urn:ex:members", "urn:m2"},
         {"urn:a", "urn:ex:knows", "urn:p"},
         {"urn:m2", "urn:ex:name", "Two"},
         // a nested typed node states its class too
@@ -211,6 +213,11 @@ TEST(RdfXmlLoader, NestedNodesAndCollections) {
         {"urn:p", "urn:ex:name", "P"},
     };
     EXPECT_EQ(ReadAll(*Loaded(file), QStringLiteral("S-P-O")), expected);
+    QStringList items;
+    for (const TPeerTriple& t : PeerTriples(QStringLiteral("rdfxml"), file))
+        if (t.Predicate == QLatin1String("http://www.w3.org/1999/02/22-rdf-syntax-ns#first"))
+            items << t.Object;
+    EXPECT_EQ(items, (QStringList{"urn:m1", "urn:m2"}));
 
     const struct {
         const char* Name;
@@ -369,7 +376,8 @@ TEST(JsonLdLoader, NodesLinksAndTypes) {
     auto s = Loaded(DataPath(QStringLiteral("rdf/people.jsonld")));
     const QString alice = QStringLiteral("http://example.org/people#alice");
     const QList<QStringList> expected = {
-        {alice, "type", "Person"},
+        // the class by its IRI, the context's prefix expanded
+        {alice, "type", "http://schema.org/Person"},
         {alice, "name", "Alice \"Al\" Smith"},
         {alice, "tags", "a"},
         {alice, "tags", "b"},
@@ -380,7 +388,7 @@ TEST(JsonLdLoader, NodesLinksAndTypes) {
         {alice, "knows", "http://example.org/people#bob"},
     };
     EXPECT_EQ(ReadAll(*s, QStringLiteral("S-P-O")), expected);
-    EXPECT_EQ(s->ClassTypes(), (QStringList{"Person"}));
+    EXPECT_EQ(s->ClassTypes(), (QStringList{"http://schema.org/Person"}));
     EXPECT_EQ(s->Prefixes().IriOf(QStringLiteral("schema")), QStringLiteral("http://schema.org/"));
     // a second pass names its blank nodes alike
     s->GotoRow(0);
@@ -395,9 +403,10 @@ TEST(JsonLdLoader, AliasesGraphsAndBlankRoots) {
         {"@id": "urn:n2", "label": "second", "type": "http://example.org/Thing"}
       ]})");
     auto s = Loaded(file);
-    EXPECT_EQ(
-        ReadAll(*s, QStringLiteral("S-P-O")),
-        (QList<QStringList>{{"urn:n1", "label", "first"}, {"urn:n2", "label", "second"}, {"urn:n2", "type", "Thing"}}));
+    EXPECT_EQ(ReadAll(*s, QStringLiteral("S-P-O")),
+              (QList<QStringList>{{"urn:n1", "label", "first"},
+                                  {"urn:n2", "label", "second"},
+                                  {"urn:n2", "type", "http://example.org/Thing"}}));
 
     const QString blank = dir.File(QStringLiteral("blank.json"));
     WriteBytes(blank, R"({"@context": {"id": "@id"}, "label": "x", "child": {"name": "y"}})");
@@ -478,7 +487,7 @@ TEST(JsonLdLoader, AgreesWithRdflib) {
     for (QString line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList parts = line.split(QLatin1Char('|'));
         if (parts[1] == QLatin1String("http://www.w3.org/1999/02/22-rdf-syntax-ns#type"))
-            line = parts[0] + QStringLiteral("|type|") + PeerLocalName(parts[2]);
+            line = parts[0] + QStringLiteral("|type|") + parts[2];
         expected << line;
     }
     QStringList ours;
@@ -495,7 +504,8 @@ namespace {
 
 // The statements rdflib (python3-rdflib) reads from a JSON-LD file, one
 // "subject|predicate|object|language|datatype" line each; a list stands as
-// its items in order, each a value of the property that holds the list.
+// its items in order, each a value of the property that holds the list (the
+// empty list as rdf:nil).
 QStringList RdflibStatements(const QString& file) {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
@@ -512,7 +522,7 @@ QStringList RdflibStatements(const QString& file) {
                             "for s, p, o in g:\n"
                             "    if (s, RDF.first, None) in g or s == RDF.nil:\n"
                             "        continue\n"
-                            "    if (o, RDF.first, None) in g or o == RDF.nil:\n"
+                            "    if (o, RDF.first, None) in g:\n"
                             "        for item in g.items(o): line(s, p, item)\n"
                             "    else:\n"
                             "        line(s, p, o)\n"),
