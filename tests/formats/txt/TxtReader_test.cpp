@@ -223,30 +223,29 @@ TEST(TxtReader, ControlCharactersInsideValuesMatchPythonCsv) {
 // before a value), as is a last value of blanks alone, one line per record or
 // many: neither joins the next line. (An empty line is no record in a file of
 // many lines per record, as Python's csv reads it.)
+// The file Python's csv writes of the rows (a Python list literal), and the
+// records it reads back with the blanks at their values' edges dropped.
+QList<QStringList> WrittenByPython(const QString& path, const char* rows) {
+    e2e::Python(QStringLiteral("import csv,sys\n"
+                               "with open(sys.argv[1],'w',newline='',encoding='utf-8') as f: "
+                               "csv.writer(f,lineterminator='\\r\\n').writerows(%1)\n")
+                    .arg(QLatin1String(rows)),
+                {path});
+    QList<QStringList> records = testsupport::PythonCsvRecords(path);
+    for (QStringList& record : records)
+        for (QString& value : record)
+            value = value.trimmed();
+    return records;
+}
+
 TEST(TxtReader, ALineOfBlanksIsARecordInEitherMode) {
     testsupport::TempDir dir;
-    const QString path = dir.File(QStringLiteral("blanks.csv"));
-    e2e::Python(QStringLiteral("import csv,sys\n"
-                               "rows=[['c0'],[' '],['ea bb'],['   '],['z'],[' ']]\n"
-                               "with open(sys.argv[1],'w',newline='',encoding='utf-8') as f: "
-                               "csv.writer(f,lineterminator='\\r\\n').writerows(rows)\n"),
-                {path});
-    QList<QStringList> theirs = testsupport::PythonCsvRecords(path);
+    const QString path = dir.File(QStringLiteral("blanks.csv")), wide = dir.File(QStringLiteral("blank-last.csv"));
+    const QList<QStringList> theirs = WrittenByPython(path, "[['c0'],[' '],['ea bb'],['   '],['z'],[' ']]");
+    const QList<QStringList> theirsWide =
+        WrittenByPython(wide, "[['c0','c1'],['a b','   '],['x',' '],['  ','y'],['z','']]");
     ASSERT_EQ(theirs.size(), 6);
-    for (QStringList& record : theirs)
-        for (QString& value : record)
-            value = value.trimmed();
-    const QString wide = dir.File(QStringLiteral("blank-last.csv"));
-    e2e::Python(QStringLiteral("import csv,sys\n"
-                               "rows=[['c0','c1'],['a b','   '],['x',' '],['  ','y'],['z','']]\n"
-                               "with open(sys.argv[1],'w',newline='',encoding='utf-8') as f: "
-                               "csv.writer(f,lineterminator='\\r\\n').writerows(rows)\n"),
-                {wide});
-    QList<QStringList> theirsWide = testsupport::PythonCsvRecords(wide);
     ASSERT_EQ(theirsWide.size(), 5);
-    for (QStringList& record : theirsWide)
-        for (QString& value : record)
-            value = value.trimmed();
     for (const bool multiLine : {false, true})
         for (const auto& [file, records] : {std::pair{path, theirs}, std::pair{wide, theirsWide}}) {
             TTxtReader r;
