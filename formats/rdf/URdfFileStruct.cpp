@@ -7,6 +7,7 @@
 #include "formats/rdf/UNtLoader.h"
 #include "formats/rdf/URdfDataModeStrategy.h"
 #include "formats/rdf/URdfSubjectRows.h"
+#include "formats/rdf/URdfTerms.h"
 #include "formats/rdf/URdfTripleTable.h"
 #include "formats/rdf/URdfXmlLoader.h"
 #include "formats/rdf/UTurtleLoader.h"
@@ -123,12 +124,25 @@ void TRdfFileStruct::SetClassType(const QString& name) {
 }
 
 QString TRdfFileStruct::ClassTypeOf(const QString& name) const {
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    if (colon <= 0 || FClassTypes.Items().contains(name))
+    const QStringList& classes = FClassTypes.Items();
+    if (classes.contains(name))
         return name;
-    const QString iri = FPrefixes.IriOf(name.left(colon));
-    const QString expanded = iri + name.mid(colon + 1);
-    return !iri.isEmpty() && FClassTypes.Items().contains(expanded) ? expanded : name;
+    if (const qsizetype colon = name.indexOf(QLatin1Char(':')); colon > 0) {
+        const QString iri = FPrefixes.IriOf(name.left(colon));
+        const QString expanded = iri + name.mid(colon + 1);
+        if (!iri.isEmpty() && classes.contains(expanded))
+            return expanded;
+    }
+    // A class by its local name, as sessions once saved a JSON-LD class: the
+    // one class of that local name.
+    QString found;
+    for (const QString& c : classes)
+        if (GetRdfClassLocalName(c) == name) {
+            if (!found.isEmpty())
+                return name;
+            found = c;
+        }
+    return found.isEmpty() ? name : found;
 }
 
 void TRdfFileStruct::BuildDisplayNames() {

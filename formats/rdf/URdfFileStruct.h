@@ -38,8 +38,9 @@ public:
 
     void SetDataMode(const QString& name);
     void SetClassType(const QString& name);
-    // The class type a name selects: the name itself, or for a prefixed name
-    // (as sessions of Turtle files name a class) the class of the IRI it stands for.
+    // The class type a name selects: the name itself, for a prefixed name (as
+    // sessions of Turtle files name a class) the class of the IRI it stands for,
+    // else the one class whose local name it is (GetRdfClassLocalName).
     QString ClassTypeOf(const QString& name) const;
     bool IsTotalEstimated() const;
     qint64 GetTotalRows();

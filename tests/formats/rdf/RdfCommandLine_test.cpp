@@ -173,6 +173,21 @@ TEST(RdfCommandLine, LiteralsKeepAngleBrackets) {
     }
 }
 
+// A class named as sessions of JSON-LD files once saved it, by its local name,
+// selects the one class of that name; so does its IRI.
+TEST(RdfCommandLine, AJsonLdClassByItsLocalNameSelectsIt) {
+    TempDir dir;
+    QFile::copy(DataPath(QStringLiteral("rdf/people.jsonld")), dir.File(QStringLiteral("people.jsonld")));
+    for (const QString& name : {QStringLiteral("Person"), QStringLiteral("http://schema.org/Person")}) {
+        const TRun run = Convert(dir, RdfSessionKeys(QStringLiteral("people.jsonld"), QStringLiteral("out.csv"),
+                                                     QStringLiteral("Relational"), name));
+        ASSERT_EQ(run.ExitCode, 0) << run.Log.toStdString();
+        ASSERT_EQ(run.Records.size(), 2) << name.toStdString();
+        EXPECT_TRUE(run.Records[1].startsWith(QStringLiteral(R"(["http://example.org/people#alice")")))
+            << run.Records[1].toStdString();
+    }
+}
+
 // Exactly "S-P-O" gives one record per statement; any other mode (an empty
 // one, a session without the key, another spelling) the Relational records,
 // with a warning naming the mode.
