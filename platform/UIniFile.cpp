@@ -195,9 +195,7 @@ void TIniFile::Save() {
         // A character the code page cannot hold would become '?': the file is
         // then written as UTF-8 after its mark, which every reader here knows.
         TCodePageEncoder encoder(AnsiCodePage::Name());
-        if (encoder.FirstUnencodable(text) < 0) {
-            bytes = AnsiCodePage::Encode(text);
-        } else {
+        if (encoder.Append(text, bytes) >= 0) {
             widened = true;
             bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
         }

@@ -93,7 +93,8 @@ void TXmlReader::WalkNode(TRowMaker& m, TXmlNode* node, int own, int prefix, int
         return;
     }
     if (levels == 0) {
-        if (m.MarkupBelow && !IsBlankText(MarkupText(node, m.Scratch)))
+        // Its content holds a child element at least, so is never blank.
+        if (m.MarkupBelow)
             visit.Value(own, node, TValueKind::Markup);
         return;
     }
