@@ -85,6 +85,7 @@ private:
     class TRowMaker;
     struct TRowValues;
     struct TNameVisit;
+    template <bool Name>
     struct TRowVisit;
     // Markup: the content of an element below the last level, as XML.
     enum class TValueKind { Attribute, Value, Mixed, Markup };
@@ -171,13 +172,15 @@ private:
     // Raises with the problems of the current row, unless previewing.
     void RefuseUnplaced() const;
     void IndexColumns();
-    // The rows of one record, for the whole document and the stream alike.
-    void AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker);
-    // The values of one record or record-on item, placed by the plan.
+    // The rows of one record, for the whole document and the stream alike;
+    // with name, the names pass over it in the same walk. The rows it gives.
+    int64_t AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker, bool name = false);
+    // The values of one record or record-on item, placed by the plan (with
+    // name, the plan first gains the columns they need).
     void FetchDataListOnNode(TRowMaker& maker, TXmlNode* node, int root, bool record,
-                             const std::vector<TXmlNode*>& skip, TRowValues& into);
+                             const std::vector<TXmlNode*>& skip, TRowValues& into, bool name = false);
     // The values of one record-on item, below the RecordOn path.
-    void FetchRecordOnValues(TRowMaker& maker, TXmlNode* item, TRowValues& into);
+    void FetchRecordOnValues(TRowMaker& maker, TXmlNode* item, TRowValues& into, bool name = false);
     // The names of one record (own: its own path) or record-on item, the elements in skip left out.
     void FetchColumnNamesOnNode(TRowMaker& maker, TXmlNode* node, int own, int prefix,
                                 const std::vector<TXmlNode*>& skip);

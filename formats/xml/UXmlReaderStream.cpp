@@ -81,6 +81,8 @@ public:
         FRecordName = reader.FRecordName.toStdString();
         FFreed = !names;
         FDocument = std::make_shared<TXmlDocument>(nullptr, false, false);
+        FDocument->InternTexts = false;
+        FDocument->ReadAhead = true;
         FDocument->OnNodeNew = [this](TXmlNode* n) { NodeNew(n); };
         FDocument->OnNodeLoaded = [this](TXmlNode* n) { NodeLoaded(n); };
         // The promise lives with the task, not with the stream: the stream
@@ -181,6 +183,7 @@ public:
 private:
     void Run() {
         try {
+            const TXmlNode::TBlockCache blocks;
             FDocument->LoadFromFile(FFileName);
             if (FFreed && !FAbort) {
                 // Records whose end the parse did not find are still in the
@@ -247,9 +250,11 @@ private:
     }
 
     void Take(TXmlNode* record) {
-        if (FNames)
+        if (FNames && FKeepRows)
+            FRows += FReader.AppendRecordRows(record, FBatch, FMaker, true);
+        else if (FNames)
             FRows += FReader.CollectRecordNames(record, FMaker);
-        if (FKeepRows)
+        else
             FReader.AppendRecordRows(record, FBatch, FMaker);
     }
 
@@ -266,10 +271,7 @@ private:
 
     // Frees the container's content and the texts it added.
     void ClearContainer() {
-        TxdNodeList& nodes = static_cast<TxdContainerNode*>(FContainer)->Nodes();
-        const int tags = FContainer->GetTagNodeCount();
-        for (int i = nodes.Count() - 1; i >= tags; --i)
-            nodes.Delete(i);
+        static_cast<TxdContainerNode*>(FContainer)->Nodes().DeleteFrom(FContainer->GetTagNodeCount(), FFreeing);
         if (FMark > 0)
             FDocument->StringTable().Truncate(FMark);
     }
@@ -367,6 +369,7 @@ private:
     std::vector<TXmlNode*> FMatched;
     TXmlNode* FContainer = nullptr;
     std::vector<TXmlNode*> FPending;
+    std::vector<TXmlNode*> FFreeing;  // ClearContainer's
     TRowBatch FBatch;
     TRowMaker FMaker;
     bool FKeepRows = true;  // the first pass makes rows while they can be put aside

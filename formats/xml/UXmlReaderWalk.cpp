@@ -123,28 +123,42 @@ struct TXmlReader::TNameVisit {
     TXmlReader& R;
     TRowMaker& M;
 
-    void Value(int path, const TXmlNode*, TValueKind) {
-        const int slot = M.AddSlot(path);
-        const int occurrence = M.Occurrence(slot);
-        std::vector<int>& columns = R.FPlan.Columns[size_t(slot)];
-        if (size_t(occurrence) >= columns.size()) {
-            columns.push_back(int(R.FPlan.Order.size()));
-            R.FPlan.Order.push_back({slot, occurrence});
+    // The column of the path's occurrence, added to the plan when new.
+    static int AddColumn(TColumnPlan& plan, TRowMaker& m, int path) {
+        const int slot = m.AddSlot(path);
+        const size_t occurrence = size_t(m.Occurrence(slot));
+        std::vector<int>& columns = plan.Columns[size_t(slot)];
+        if (occurrence >= columns.size()) {
+            columns.push_back(int(plan.Order.size()));
+            plan.Order.push_back({slot, int(occurrence)});
         }
+        return columns[occurrence];
     }
+    void Value(int path, const TXmlNode*, TValueKind) { AddColumn(R.FPlan, M, path); }
     void Repeated(int path) { R.AddRepeated(M.Written(path)); }
 };
 
-// The rows: each value on the column of its path and occurrence.
+// The rows: each value on the column of its path and occurrence; with Name,
+// the names pass in the same walk.
+template <bool Name>
 struct TXmlReader::TRowVisit {
-    static constexpr bool Names = false;
-    const TColumnPlan& Plan;
+    static constexpr bool Names = Name;
+    TXmlReader& R;
     TRowMaker& M;
     TRowValues& Into;
 
     void Value(int path, const TXmlNode* n, TValueKind kind) {
-        const int slot = M.Slot(path);
-        const int column = slot < 0 ? -1 : Plan.Column(slot, M.Occurrence(slot));
+        int column;
+        if constexpr (Name) {
+            column = TNameVisit::AddColumn(R.FPlan, M, path);
+            if (size_t(column) >= Into.Values.size()) {
+                Into.Values.resize(size_t(column) + 1);
+                Into.Present.resize(size_t(column) + 1, 0);
+            }
+        } else {
+            const int slot = M.Slot(path);
+            column = slot < 0 ? -1 : R.FPlan.Column(slot, M.Occurrence(slot));
+        }
         const std::string_view text = kind == TValueKind::Mixed    ? MixedText(n, M.Scratch)
                                       : kind == TValueKind::Markup ? MarkupText(n, M.Scratch)
                                                                    : n->ValueUtf8(M.Scratch);
@@ -152,14 +166,18 @@ struct TXmlReader::TRowVisit {
             // Only a file changed between the names pass and the rows.
             const QString& written = M.Written(path);
             Into.Problems << NoColumnText(kind == TValueKind::Attribute ? QLatin1Char('@') + written : written);
-            Into.Extras << (kind == TValueKind::Mixed || kind == TValueKind::Markup ? Utf8ToWideString(text)
-                                                                                    : n->GetValueUnicode());
+            Into.Extras << Utf8ToWideString(text);
             return;
         }
         Into.Values[size_t(column)].assign(text);
-        Into.Present[size_t(column)] = 1;
+        // A stored text served as it stands was checked as it was read.
+        Into.Present[size_t(column)] =
+            Into.StoredUtf8 && text.data() != M.Scratch.data() ? TRowValues::Checked : char(1);
     }
-    void Repeated(int) {}
+    void Repeated(int path) {
+        if constexpr (Name)
+            R.AddRepeated(M.Written(path));
+    }
 };
 
 QString TXmlReader::NoColumnText(const QString& by) {
@@ -209,16 +227,22 @@ void TXmlReader::FetchColumnNamesOnNode(TRowMaker& maker, TXmlNode* node, int ow
 }
 
 void TXmlReader::FetchDataListOnNode(TRowMaker& maker, TXmlNode* node, int root, bool record,
-                                     const std::vector<TXmlNode*>& skip, TRowValues& into) {
+                                     const std::vector<TXmlNode*>& skip, TRowValues& into, bool name) {
     // The plan's columns so far: while the names pass makes rows, a row has
     // the columns known once its record was named.
     into.Reset(FPlan.Order.size());
-    TRowVisit visit{FPlan, maker, into};
-    WalkNode(maker, node, record ? maker.Child(root, node) : root, root, Sublevel, skip, visit);
+    const int own = record ? maker.Child(root, node) : root;
+    if (name) {
+        TRowVisit<true> visit{*this, maker, into};
+        WalkNode(maker, node, own, root, Sublevel, skip, visit);
+    } else {
+        TRowVisit<false> visit{*this, maker, into};
+        WalkNode(maker, node, own, root, Sublevel, skip, visit);
+    }
 }
 
-void TXmlReader::FetchRecordOnValues(TRowMaker& maker, TXmlNode* item, TRowValues& into) {
-    FetchDataListOnNode(maker, item, maker.Root(RecordOn), false, {}, into);
+void TXmlReader::FetchRecordOnValues(TRowMaker& maker, TXmlNode* item, TRowValues& into, bool name) {
+    FetchDataListOnNode(maker, item, maker.Root(RecordOn), false, {}, into, name);
 }
 
 void TXmlReader::FinishColumnNames() {
@@ -247,14 +271,14 @@ void TXmlReader::AddRepeated(const QString& name) {
     FRepeatedNames << name;
 }
 
-void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker) {
+int64_t TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker, bool name) {
     maker.Trim();
     maker.MarkupBelow = FMarkupBelow;
-    const size_t columns = FPlan.Order.size();
-    auto append = [&rows](const std::string& value, bool present) {
+    auto append = [&rows](const std::string& value, char present) {
         if (present) {
             rows.Text += value;
-            rows.States.push_back(TextEncoding::IsValidUtf8(value.data(), qsizetype(value.size()))
+            rows.States.push_back(present == TRowValues::Checked ||
+                                          TextEncoding::IsValidUtf8(value.data(), qsizetype(value.size()))
                                       ? TRowBatch::Utf8
                                       : TRowBatch::NotUtf8);
         } else {
@@ -277,29 +301,42 @@ void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& 
     std::vector<TXmlNode*> skip = items;
     std::sort(skip.begin(), skip.end());
     TRowValues& r = maker.Record;
+    const bool storedUtf8 = record->Document()->ParsingCheckedUtf8();
+    r.StoredUtf8 = storedUtf8;
+    maker.Item.StoredUtf8 = storedUtf8;
     maker.ResetCounts();
-    FetchDataListOnNode(maker, record, maker.Root(QString()), true, skip, r);
+    FetchDataListOnNode(maker, record, maker.Root(QString()), true, skip, r, name);
     if (items.empty()) {
+        const size_t columns = FPlan.Order.size();
+        r.Values.resize(columns);
+        r.Present.resize(columns, 0);
         rows.Starts.push_back(rows.Ends.size());
         for (size_t c = 0; c < columns; ++c)
             append(r.Values[c], r.Present[c]);
         refuse(r, nullptr);
         ++rows.Count;
-        return;
+        return 1;
     }
     maker.SaveCounts();
     for (TXmlNode* item : items) {
         TRowValues& it = maker.Item;
         maker.RestoreCounts();
-        FetchRecordOnValues(maker, item, it);
+        FetchRecordOnValues(maker, item, it, name);
+        // A later item may name columns the record's values and earlier items lack.
+        const size_t columns = FPlan.Order.size();
+        r.Values.resize(columns);
+        r.Present.resize(columns, 0);
+        it.Values.resize(columns);
+        it.Present.resize(columns, 0);
         rows.Starts.push_back(rows.Ends.size());
         for (size_t c = 0; c < columns; ++c) {
             if (it.Present[c])
-                append(it.Values[c], true);
+                append(it.Values[c], it.Present[c]);
             else
                 append(r.Values[c], r.Present[c]);
         }
         refuse(r, &it);
         ++rows.Count;
     }
+    return int64_t(items.size());
 }

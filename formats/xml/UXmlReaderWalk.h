@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,8 +15,11 @@
 
 // The values of one record or record-on item: by column, and what found no place.
 struct TXmlReader::TRowValues {
+    // Present: 0 no value, 1 a value, Checked a value known to be well-formed UTF-8.
+    static constexpr char Checked = 2;
     std::vector<std::string> Values;
     std::vector<char> Present;
+    bool StoredUtf8 = false;  // the stored texts are checked UTF-8
     QStringList Problems;
     QStringList Extras;
 
@@ -51,13 +55,14 @@ public:
         FKeyText.clear();
         FWrittenText.clear();
         FKeyByName.clear();
+        FKeyById.clear();
         FSeen.clear();
     }
 
     int Root(const QString& prefix) {
         if (const auto it = FRoots.constFind(prefix); it != FRoots.constEnd())
             return it.value();
-        FPaths.push_back({prefix.toLower(), prefix, -2});
+        FPaths.emplace_back(prefix.toLower(), prefix);
         const int path = int(FPaths.size()) - 1;
         FRoots.insert(prefix, path);
         return path;
@@ -65,12 +70,22 @@ public:
 
     int Child(int path, const TXmlNode* node) {
         const int key = NameKey(node);
+        // Records repeat their shape: the child last found under the key first.
+        const std::pair<int, int>& near = FPaths[size_t(path)].Near[size_t(key) % TPath::NearCount];
+        if (near.first == key)
+            return near.second;
+        const int id = FindChild(path, key);
+        FPaths[size_t(path)].Near[size_t(key) % TPath::NearCount] = {key, id};
+        return id;
+    }
+
+    int FindChild(int path, int key) {
         const uint64_t k = uint64_t(uint32_t(path)) << 32 | uint32_t(key);
         if (const auto it = FChildren.find(k); it != FChildren.end())
             return it->second;
         const TPath& parent = FPaths[size_t(path)];
         TPath child{Prefixed(parent.Key) + FKeyText[size_t(key)],
-                    xmlreader::Prefixed(parent.Written) + FWrittenText[size_t(key)], -2};
+                    xmlreader::Prefixed(parent.Written) + FWrittenText[size_t(key)]};
         FPaths.push_back(std::move(child));
         const int id = int(FPaths.size()) - 1;
         FChildren.emplace(k, id);
@@ -149,17 +164,46 @@ private:
     static constexpr size_t kLimit = 20000;
 
     struct TPath {
+        static constexpr size_t NearCount = 8;
+        TPath(QString key, QString written) : Key(std::move(key)), Written(std::move(written)) { Near.fill({-1, -1}); }
         QString Key;      // lower case
         QString Written;  // as first met
-        int Slot;         // -2 not looked up yet
+        int Slot = -2;    // -2 not looked up yet
+        // Children found last, by name key modulo NearCount: {key, child}; key -1 none.
+        std::array<std::pair<int, int>, NearCount> Near;
     };
 
     static QString Prefixed(const QString& parent) { return xmlreader::Prefixed(parent); }
 
     // The lower-case name of the node, as a number; the name as written is the first met.
     int NameKey(const TXmlNode* node) {
-        const std::string& name =
-            node->GetKind() == nkElement ? static_cast<const TxdElement*>(node)->NameRef() : (FName = node->GetName());
+        const TxdNodeKind kind = node->GetKind();
+        int32_t id = 0;
+        const std::string* name = &FName;
+        if (kind == nkElement) {
+            id = static_cast<const TxdElement*>(node)->NameId();
+            name = &static_cast<const TxdElement*>(node)->NameRef();
+        } else if (kind == nkAttribute) {
+            id = static_cast<const TxdAttribute*>(node)->NameId();
+            name = &static_cast<const TxdAttribute*>(node)->NameRef();
+        } else {
+            FName = node->GetName();
+        }
+        // By the name's id first; an id may come back for another text once
+        // a stream's table is cut back, so the text is compared too.
+        if (id <= 0 || size_t(id) >= kIdLimit)
+            return KeyOfName(*name);
+        if (FKeyById.size() <= size_t(id))
+            FKeyById.resize(size_t(id) + 1);
+        TKnownName& known = FKeyById[size_t(id)];
+        if (known.Key < 0 || known.Name != *name) {
+            known.Key = KeyOfName(*name);
+            known.Name = *name;
+        }
+        return known.Key;
+    }
+
+    int KeyOfName(const std::string& name) {
         if (const auto it = FKeyByName.find(name); it != FKeyByName.end())
             return it->second;
         const QString written = Utf8ToWideString(name);
@@ -183,6 +227,13 @@ private:
     std::vector<QString> FKeyText;
     std::vector<QString> FWrittenText;
     std::unordered_map<std::string, int> FKeyByName;
+    // NameKey by the name's id, below kIdLimit.
+    static constexpr size_t kIdLimit = size_t(1) << 16;
+    struct TKnownName {
+        int Key = -1;
+        std::string Name;
+    };
+    std::vector<TKnownName> FKeyById;
     std::string FName;
     std::vector<int> FCounts;
     std::vector<int> FTouched;

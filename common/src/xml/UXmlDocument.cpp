@@ -132,6 +132,8 @@ int64_t TXmlDocument::ParseLine() const { return FParser ? FParser->LineNumber()
 
 int64_t TXmlDocument::ParseColumn() const { return FParser ? FParser->ColumnNumber() : 0; }
 
+bool TXmlDocument::ParsingCheckedUtf8() const { return FParser && FParser->GivesCheckedUtf8(); }
+
 int64_t TXmlDocument::LoadFromURL(const QString& url) {
     const QUrl location(url);
     if (!location.isLocalFile()) {
@@ -149,8 +151,13 @@ int64_t TXmlDocument::LoadFromURL(const QString& url) {
 }
 
 void TXmlDocument::LoadFromFile(const QString& fileName) {
-    TxdFileStream stream(fileName, TxdFileStream::fmOpenRead);
-    LoadFromStream(stream);
+    if (ReadAhead) {
+        TxdReadAheadStream stream(fileName);
+        LoadFromStream(stream);
+    } else {
+        TxdFileStream stream(fileName, TxdFileStream::fmOpenRead);
+        LoadFromStream(stream);
+    }
     FLoadedFile = fileName;
 }
 

@@ -91,6 +91,9 @@ public:
     // While a load runs: the parser's line and column (from 1); 0 otherwise.
     int64_t ParseLine() const;
     int64_t ParseColumn() const;
+    // While a load runs: whether the texts stored are well-formed UTF-8
+    // (those a reference or an entity expands are not vouched for).
+    bool ParsingCheckedUtf8() const;
     // The file offset of the first byte that is not UTF-8 in the UTF-8
     // document read last (each such byte was read as U+FFFD); -1 when none.
     int64_t FirstInvalidUtf8Offset() const { return FFirstInvalidUtf8; }
@@ -132,6 +135,12 @@ public:
     std::string IndentText = "\t";
     uint8_t ElementCloseStyle = 2;
     bool KeepWhitespace = false;
+    // Parsed texts are kept once per distinct text; off, each gets an entry
+    // of its own without a look-up (for a reader that frees records as it
+    // goes, where texts seldom repeat).
+    bool InternTexts = true;
+    // LoadFromFile reads the file ahead on a thread of its own.
+    bool ReadAhead = false;
     // Element values keep their line breaks as XML gives them (a line feed
     // for a break in the text, CR LF only where references say so); off,
     // each line feed of a value becomes LineEndStyle's break.

@@ -1,6 +1,12 @@
 #include "common/src/xml/UXmlNode.h"
 
 #include <algorithm>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 #include "common/src/base/UException.h"
 #include "common/src/xml/UXmlDocument.h"
@@ -89,6 +95,23 @@ void TxdNodeList::Delete(int index) {
     }
 }
 
+void TxdNodeList::DeleteFrom(int index, std::vector<TXmlNode*>& scratch) {
+    if (index < 0 || index >= Count())
+        return;
+    scratch.assign(FItems.begin() + index, FItems.end());
+    FItems.resize(size_t(index));
+    if (!FOwnsNodes) {
+        scratch.clear();
+        return;
+    }
+    while (!scratch.empty()) {
+        TXmlNode* n = scratch.back();
+        scratch.pop_back();
+        n->ReleaseChildren(scratch);
+        delete n;
+    }
+}
+
 TXmlNode* TxdNodeList::Extract(int index) {
     if (index < 0 || index >= Count())
         return nullptr;
@@ -125,6 +148,61 @@ void TxdNodeList::TakeAll(std::vector<TXmlNode*>& out) {
 
 // --- TXmlNode
 
+namespace {
+
+// The blocks of freed nodes a thread keeps, by size in words.
+struct TNodeBlocks {
+    static constexpr size_t Sizes = 32;   // blocks of up to 256 bytes
+    static constexpr size_t Kept = 4096;  // of each size at most
+    std::vector<void*> Free[Sizes];
+    int Users = 0;
+
+    static size_t SizeIndex(std::size_t size) { return size % 8 == 0 && size / 8 < Sizes ? size / 8 : 0; }
+    void Release() {
+        for (size_t index = 0; index < Sizes; ++index) {
+            for (void* block : Free[index]) {
+                ASAN_UNPOISON_MEMORY_REGION(block, index * 8);
+                ::operator delete(block);
+            }
+            std::vector<void*>().swap(Free[index]);
+        }
+    }
+};
+
+thread_local TNodeBlocks NodeBlocks;
+
+}  // namespace
+
+void* TXmlNode::operator new(std::size_t size) {
+    if (NodeBlocks.Users > 0)
+        if (const size_t index = TNodeBlocks::SizeIndex(size); index > 0 && !NodeBlocks.Free[index].empty()) {
+            void* block = NodeBlocks.Free[index].back();
+            NodeBlocks.Free[index].pop_back();
+            ASAN_UNPOISON_MEMORY_REGION(block, size);
+            return block;
+        }
+    return ::operator new(size);
+}
+
+void TXmlNode::operator delete(void* block, std::size_t size) {
+    if (NodeBlocks.Users > 0)
+        if (const size_t index = TNodeBlocks::SizeIndex(size);
+            index > 0 && NodeBlocks.Free[index].size() < TNodeBlocks::Kept) {
+            NodeBlocks.Free[index].push_back(block);
+            // A kept block is still freed to the address checker.
+            ASAN_POISON_MEMORY_REGION(block, size);
+            return;
+        }
+    ::operator delete(block);
+}
+
+TXmlNode::TBlockCache::TBlockCache() { ++NodeBlocks.Users; }
+
+TXmlNode::TBlockCache::~TBlockCache() {
+    if (--NodeBlocks.Users == 0)
+        NodeBlocks.Release();
+}
+
 TXmlNode::TXmlNode(TXmlDocument* document) : TxdDebugPersistent(document), FDocument(document) {
     if (!document)
         Raise("XML owner is not assigned");
@@ -133,7 +211,10 @@ TXmlNode::TXmlNode(TXmlDocument* document) : TxdDebugPersistent(document), FDocu
 const std::string& TXmlNode::StringById(int32_t id) const { return FDocument->StringTable().StringRef(id); }
 std::string TXmlNode::TextOfId(int32_t id) const { return FDocument->StringTable().GetStringById(id); }
 int32_t TXmlNode::IdOfString(const std::string& text) const { return FDocument->StringTable().Intern(text); }
-int32_t TXmlNode::IdOfString(std::string&& text) const { return FDocument->StringTable().InternOwned(std::move(text)); }
+int32_t TXmlNode::IdOfString(std::string&& text) const {
+    return FDocument->InternTexts ? FDocument->StringTable().InternOwned(std::move(text))
+                                  : FDocument->StringTable().AddText(std::move(text));
+}
 bool TXmlNode::KeepWhitespace() const { return FDocument->KeepWhitespace; }
 void TXmlNode::DoNodeNew() { FDocument->DoNodeNew(this); }
 void TXmlNode::DoNodeLoaded() { FDocument->DoNodeLoaded(this); }

@@ -87,6 +87,9 @@ public:
     void Insert(int index, TXmlNode* node);
     // Removes the entry and frees the node when the list owns it.
     void Delete(int index);
+    // As Delete for every entry from index on, freeing through the caller's
+    // scratch list (kept for the next call).
+    void DeleteFrom(int index, std::vector<TXmlNode*>& scratch);
     // Removes the entry without freeing it.
     TXmlNode* Extract(int index);
     void Exchange(int i, int j);
@@ -108,6 +111,21 @@ class TXmlNode : public TxdDebugPersistent {
 public:
     // Raises "XML owner is not assigned" for a null document.
     explicit TXmlNode(TXmlDocument* document);
+
+    // Nodes come from the heap, or from the blocks of nodes freed on the
+    // same thread while a TBlockCache stands there.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
+    // While it stands, the thread keeps the blocks of the nodes it frees for
+    // the nodes it makes (a reader that frees each record as it parses the
+    // next); they go back to the heap when it ends.
+    class TBlockCache {
+    public:
+        TBlockCache();
+        ~TBlockCache();
+        TBlockCache(const TBlockCache&) = delete;
+        TBlockCache& operator=(const TBlockCache&) = delete;
+    };
     // A node of class T on the document, given the name; and also the value.
     template <class T>
     static std::unique_ptr<T> CreateName(TXmlDocument* document, const std::string& name) {
@@ -383,6 +401,9 @@ public:
     explicit TxdAttribute(TXmlDocument* document);
     ~TxdAttribute() override;
     std::string GetName() const override { return TextOfId(FNameId); }
+    const std::string& NameRef() const { return StringById(FNameId); }
+    // The name's id in the document's string table.
+    int32_t NameId() const { return FNameId; }
     std::string GetValue() const override;
     void SetName(const std::string& name) override { FNameId = IdOfString(name); }
     void SetValue(const std::string& value) override;
@@ -455,6 +476,8 @@ public:
     explicit TxdElement(TXmlDocument* document) : TxdContainerNode(document) {}
     std::string GetName() const override { return TextOfId(FNameId); }
     const std::string& NameRef() const { return StringById(FNameId); }
+    // The name's id in the document's string table.
+    int32_t NameId() const { return FNameId; }
     std::string GetValue() const override;
     std::string_view ValueUtf8(std::string& scratch) const override;
     int32_t PlainValueId() const override;

@@ -39,6 +39,26 @@ int64_t TxdXmlParser::InvalidBytes() const {
 // replaced by U+FFFD and counted. A sequence cut at the chunk edge waits for
 // the next chunk. Well-formed runs are copied whole.
 void TxdXmlParser::CheckUtf8(const char* data, size_t size, bool last, std::string& out) {
+    // Bytes the source checked as it read them are copied whole; a sequence
+    // cut at the chunk's end is left to the check below.
+    if (FUtf8Carry.empty() && size > 0 && data == FLastRaw.data() && FLastRawAt >= 0 &&
+        FSource->CheckedUtf8(FLastRawAt, int64_t(size))) {
+        size_t whole = size;
+        for (size_t back = 1; back <= std::min<size_t>(4, size); ++back) {
+            const auto c = static_cast<unsigned char>(data[size - back]);
+            if ((c & 0xC0) == 0x80)
+                continue;
+            const size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            if (length > back)
+                whole = size - back;
+            break;
+        }
+        out.append(data, whole);
+        FUtf8Fed += int64_t(whole);
+        if (whole < size)
+            CheckUtf8(data + whole, size - whole, last, out);
+        return;
+    }
     const size_t carried = FUtf8Carry.size();
     const int64_t base = FUtf8Fed - int64_t(carried);
     FUtf8Fed += int64_t(size);
@@ -105,6 +125,7 @@ std::string TxdXmlParser::ReadRaw() {
 bool TxdXmlParser::ReadNextChunk() {
     if (FSourceEnded)
         return false;
+    const int64_t at = FSource->GetPosition();
     std::string raw = ReadRaw();
     const int64_t got = int64_t(raw.size());
     if (got == 0) {
@@ -114,6 +135,7 @@ bool TxdXmlParser::ReadNextChunk() {
     }
     FConvertedFrom = FBuf.size();
     FLastRaw = std::move(raw);
+    FLastRawAt = at;
     EncodeChunk(FLastRaw.data(), FLastRaw.size(), false);
     return true;
 }
@@ -159,6 +181,7 @@ void TxdXmlParser::ReadBOM() {
         FEncodingFixed = true;
     FConvertedFrom = FBuf.size();
     FLastRaw = std::move(raw);
+    FLastRawAt = -1;  // without its mark
     EncodeChunk(FLastRaw.data(), FLastRaw.size(), false);
 }
 

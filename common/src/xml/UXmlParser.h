@@ -80,6 +80,9 @@ public:
     bool Eof();
 
     TxdEncoding Encoding() const { return FEncoding; }
+    // Whether the text read is UTF-8 as checked on the way in (a byte that
+    // is not was read as U+FFFD), so every text taken from it is well formed.
+    bool GivesCheckedUtf8() const { return FEncoding == xeUtf8 && !FDecoder; }
     int CodePage() const { return FCodePage; }
     const TxdBomInfo& BomInfo() const { return FBomInfo; }
     // Switches to the declared encoding unless a mark or a UTF-16 pattern
@@ -121,9 +124,10 @@ private:
     TXmlDocument* FDocument;
     TxdStream* FSource;
     int FChunkSize;
-    std::string FLastRaw;   // raw bytes of the chunk read last
-    std::string FRawCarry;  // a UTF-16 unit or surrogate cut at a chunk edge
-    std::string FBuf;       // UTF-8 text
+    std::string FLastRaw;     // raw bytes of the chunk read last
+    int64_t FLastRawAt = -1;  // its offset in the source; -1 when it is not the source's bytes
+    std::string FRawCarry;    // a UTF-16 unit or surrogate cut at a chunk edge
+    std::string FBuf;         // UTF-8 text
     size_t FCur = 0;
     size_t FConvertedFrom = 0;
     int64_t FBasePos = 0;

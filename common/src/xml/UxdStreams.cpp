@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/src/base/UException.h"
+#include "common/src/base/UTextValue.h"
 
 void TxdStream::WriteBuffer(const void* buffer, int64_t count) {
     if (count > 0 && Write(buffer, count) != count)
@@ -170,6 +171,112 @@ int64_t TxdFileStream::Seek(int64_t offset, TSeekOrigin origin) {
         p = FFile.size() + offset;
     FFile.seek(p);
     return FFile.pos();
+}
+
+namespace {
+
+constexpr size_t ReadAheadBlock = size_t(1) << 20;
+constexpr size_t ReadAheadBlocks = 4;
+
+}  // namespace
+
+TxdReadAheadStream::TxdReadAheadStream(const QString& fileName)
+    : FFile(fileName, TxdFileStream::fmOpenRead), FSize(FFile.Size()), FThread([this] { Run(); }) {}
+
+TxdReadAheadStream::~TxdReadAheadStream() {
+    {
+        std::lock_guard lock(FMutex);
+        FStop = true;
+    }
+    FCond.notify_all();
+    FThread.join();
+}
+
+void TxdReadAheadStream::Run() {
+    std::string cut;  // a sequence the last block cut short
+    int64_t at = 0;
+    int64_t checked = 0;
+    bool valid = true;
+    try {
+        while (true) {
+            std::string bytes(ReadAheadBlock, '\0');
+            size_t got = 0;
+            for (int64_t n;
+                 got < bytes.size() && (n = FFile.Read(bytes.data() + got, int64_t(bytes.size() - got))) > 0;)
+                got += size_t(n);
+            bytes.resize(got);
+            const int64_t start = at;
+            at += int64_t(got);
+            if (valid && got > 0) {
+                const std::string joined = cut + bytes;
+                bool cutShort = false;
+                const qsizetype bad =
+                    FirstInvalidUtf8(QByteArrayView(joined.data(), qsizetype(joined.size())), 0, cutShort);
+                const int64_t joinedStart = start - int64_t(cut.size());
+                if (bad < 0) {
+                    checked = at;
+                    cut.clear();
+                } else {
+                    checked = joinedStart + bad;
+                    cut = joined.substr(size_t(bad));
+                    valid = cutShort;  // else nothing after it is vouched for
+                }
+            }
+            std::unique_lock lock(FMutex);
+            FCond.wait(lock, [this] { return FBlocks.size() < ReadAheadBlocks || FStop; });
+            if (FStop)
+                return;
+            if (got == 0) {
+                FEnded = true;
+                FCond.notify_all();
+                return;
+            }
+            FBlocks.push_back({std::move(bytes), checked});
+            FCond.notify_all();
+        }
+    } catch (...) {
+        std::lock_guard lock(FMutex);
+        FError = std::current_exception();
+        FEnded = true;
+        FCond.notify_all();
+    }
+}
+
+int64_t TxdReadAheadStream::Read(void* buffer, int64_t count) {
+    int64_t done = 0;
+    while (done < count) {
+        if (FOffset >= FCurrent.Bytes.size()) {
+            std::unique_lock lock(FMutex);
+            FCond.wait(lock, [this] { return !FBlocks.empty() || FEnded; });
+            if (FBlocks.empty()) {
+                if (FError && done == 0)
+                    std::rethrow_exception(FError);
+                break;
+            }
+            FCurrent = std::move(FBlocks.front());
+            FBlocks.pop_front();
+            FOffset = 0;
+            FCheckedEnd = FCurrent.CheckedEnd;
+            FCond.notify_all();
+        }
+        const size_t n = std::min(size_t(count - done), FCurrent.Bytes.size() - FOffset);
+        std::memcpy(static_cast<char*>(buffer) + done, FCurrent.Bytes.data() + FOffset, n);
+        FOffset += n;
+        done += int64_t(n);
+        FPosition += int64_t(n);
+    }
+    return done;
+}
+
+int64_t TxdReadAheadStream::Write(const void*, int64_t) {
+    throw Exception(QStringLiteral("A stream read ahead is not written"));
+}
+
+int64_t TxdReadAheadStream::Seek(int64_t offset, TSeekOrigin origin) {
+    const int64_t to = origin == soCurrent ? FPosition + offset : origin == soEnd ? FSize + offset : offset;
+    if (to != FPosition)
+        throw Exception(QStringLiteral("A stream read ahead moves only forward as it is read"));
+    return FPosition;
 }
 
 void WriteTextToStream(TxdStream& stream, const std::string& text) {

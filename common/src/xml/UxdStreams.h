@@ -1,8 +1,13 @@
 #pragma once
 #include <QFile>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The streams beneath the XML library: an abstract byte stream, a growable
@@ -22,6 +27,9 @@ public:
     virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
     virtual int64_t Size() = 0;
     int64_t GetPosition() { return Seek(0, soCurrent); }
+    // Whether the bytes from offset from on, already read, are known to be
+    // well-formed UTF-8 sequences (count bytes, the last maybe cut short).
+    virtual bool CheckedUtf8(int64_t /*from*/, int64_t /*count*/) const { return false; }
     // Writes all bytes or raises.
     void WriteBuffer(const void* buffer, int64_t count);
 };
@@ -99,6 +107,45 @@ public:
 
 private:
     QFile FFile;
+};
+
+// A file read for reading alone, ahead of its reader: a thread of its own
+// reads the next blocks and checks them as UTF-8 while the reader takes those
+// before (CheckedUtf8). The position is the only seek.
+class TxdReadAheadStream : public TxdStream {
+public:
+    // Raises as TxdFileStream when the file cannot be opened.
+    explicit TxdReadAheadStream(const QString& fileName);
+    ~TxdReadAheadStream() override;
+
+    // Raises the read's error once the blocks read before it are taken.
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override { return FSize; }
+    bool CheckedUtf8(int64_t from, int64_t count) const override { return from + count <= FCheckedEnd; }
+
+private:
+    struct TBlock {
+        std::string Bytes;
+        int64_t CheckedEnd = 0;  // the checked UTF-8 from the file's start ends here
+    };
+    void Run();
+
+    TxdFileStream FFile;  // the reading thread's alone once it runs
+    int64_t FSize = 0;
+    std::mutex FMutex;
+    std::condition_variable FCond;
+    std::deque<TBlock> FBlocks;
+    bool FEnded = false;
+    bool FStop = false;
+    std::exception_ptr FError;
+    // The reader's side.
+    TBlock FCurrent;
+    size_t FOffset = 0;
+    int64_t FPosition = 0;
+    int64_t FCheckedEnd = 0;
+    std::thread FThread;  // last: started once the rest is made
 };
 
 // Writes the bytes of an 8-bit string; nothing for an empty one.

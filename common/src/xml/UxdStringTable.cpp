@@ -146,22 +146,29 @@ int32_t TxdStringTable::Intern(std::string_view text) { return InternText(text);
 
 int32_t TxdStringTable::InternOwned(std::string&& text) { return InternText(std::move(text)); }
 
+int32_t TxdStringTable::AddText(std::string&& text) { return text.empty() ? 0 : Append(std::move(text), 0, false); }
+
 int32_t TxdStringTable::Add(std::string&& text, size_t slot, uint32_t hash) {
+    const int32_t id = Append(std::move(text), hash, true);
+    FSlots[slot] = id;
+    if (FCount * 2 > FSlots.size())
+        Grow();  // at most half full
+    return id;
+}
+
+int32_t TxdStringTable::Append(std::string&& text, uint32_t hash, bool indexed) {
     if (FCount >= size_t(std::numeric_limits<int32_t>::max() - 1))
         throw Exception(QStringLiteral("XML string table is full"));
     const int32_t id = int32_t(FCount) + 1;
-    FBytes += int64_t(text.size());
     if ((FCount & (kBlock - 1)) == 0) {
         FBlocks.emplace_back();
         FBlocks.back().reserve(kBlock);
     }
-    FBlocks.back().emplace_back(id, std::move(text));
-    ++FCount;
     FHashes.push_back(hash);
-    FSlots[slot] = id;
+    FBytes += int64_t(text.size());
+    FBlocks.back().emplace_back(id, std::move(text), indexed);
+    ++FCount;
     FSortedValid = false;
-    if (FCount * 2 > FSlots.size())
-        Grow();  // at most half full
     return id;
 }
 
@@ -169,6 +176,8 @@ void TxdStringTable::Grow() {
     std::vector<int32_t> table(std::max<size_t>(FSlots.size() * 2, 64), 0);
     const size_t mask = table.size() - 1;
     for (size_t i = 0; i < FCount; ++i) {
+        if (!At(i).Indexed)
+            continue;
         size_t slot = FHashes[i] & mask;
         while (table[slot] != 0)
             slot = (slot + 1) & mask;
@@ -265,10 +274,12 @@ void TxdStringTable::Truncate(int32_t count) {
     // index as it was before they were added.
     while (FCount > size_t(count)) {
         const size_t index = FCount - 1;
-        size_t slot = FHashes[index] & mask;
-        while (FSlots[slot] != int32_t(FCount))
-            slot = (slot + 1) & mask;
-        FSlots[slot] = 0;
+        if (At(index).Indexed) {
+            size_t slot = FHashes[index] & mask;
+            while (FSlots[slot] != int32_t(FCount))
+                slot = (slot + 1) & mask;
+            FSlots[slot] = 0;
+        }
         std::vector<TxdString>& block = FBlocks[index >> kBlockBits];
         size_t bytes = block.back().Data.size();
         if (!FWide.empty())

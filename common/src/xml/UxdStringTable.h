@@ -11,8 +11,9 @@
 // One interned UTF-8 text.
 class TxdString {
 public:
-    TxdString(int32_t id, std::string data) : Id(id), Data(std::move(data)) {}
+    TxdString(int32_t id, std::string data, bool indexed = true) : Id(id), Indexed(indexed), Data(std::move(data)) {}
     int32_t Id;
+    bool Indexed;  // Intern finds it
     std::string Data;
 
     int32_t Length() const { return int32_t(Data.size()); }
@@ -49,6 +50,8 @@ public:
     int32_t Intern(std::string_view text);
     // As Intern; a new text keeps the given string's storage.
     int32_t InternOwned(std::string&& text);
+    // A new id for the text, which Intern does not find (0 for the empty text).
+    int32_t AddText(std::string&& text);
     // The empty text for 0 or below; above the count also the warning "string ID not found".
     std::string GetStringById(int32_t id);
     const std::string& StringRef(int32_t id) const;
@@ -80,6 +83,7 @@ private:
     template <typename Text>
     int32_t InternText(Text&& text);
     int32_t Add(std::string&& text, size_t slot, uint32_t hash);
+    int32_t Append(std::string&& text, uint32_t hash, bool indexed);
     void Grow();
     // The strings by id - 1, in blocks of kBlock that never move, so lists may point at them.
     static constexpr size_t kBlockBits = 10;

@@ -128,6 +128,38 @@ TEST(XmlSupport, StringTableTruncateUndoesTheLastTexts) {
     EXPECT_EQ(t.Intern("again"), 1);
 }
 
+// Texts added without the index take ids of their own, which Intern never
+// gives back; mixed with interned texts they survive the index's growth and
+// a truncation leaves the interned ones found as before.
+TEST(XmlSupport, StringTableTextsAddedWithoutTheIndex) {
+    TxdStringTable t;
+    const int32_t name = t.Intern("name");
+    EXPECT_EQ(t.AddText(""), 0);
+    const int32_t first = t.AddText("name");
+    EXPECT_NE(first, name);
+    EXPECT_EQ(t.StringRef(first), "name");
+    EXPECT_EQ(t.Intern("name"), name);
+    const int32_t mark = t.Count();
+    std::vector<int32_t> added;
+    for (int i = 0; i < 3000; ++i) {
+        added.push_back(t.AddText("value " + std::to_string(i % 50)));
+        if (i % 100 == 0)
+            ASSERT_EQ(t.Intern("kind" + std::to_string(i)), t.Intern("kind" + std::to_string(i)));
+    }
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(t.StringRef(added[size_t(i)]), "value " + std::to_string(i % 50)) << i;
+    EXPECT_EQ(t.Intern("name"), name);
+    // An added text is not found: interning it makes an indexed entry.
+    const int32_t interned = t.Intern("value 7");
+    EXPECT_NE(interned, added[7]);
+    EXPECT_EQ(t.Intern("value 7"), interned);
+    t.Truncate(mark);
+    ASSERT_EQ(t.Count(), mark);
+    EXPECT_EQ(t.Intern("name"), name);
+    EXPECT_EQ(t.Intern("kind100"), mark + 1);
+    EXPECT_EQ(t.StringRef(first), "name");
+}
+
 TEST(XmlSupport, FloatTexts) {
     struct Case {
         double Value;

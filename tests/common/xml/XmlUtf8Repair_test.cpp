@@ -1,12 +1,17 @@
 // The parser's repair of bytes that are not UTF-8, held to a byte-by-byte
 // reference on a table of sequences and on random ones, with the sequences cut
-// at every chunk edge; and the scan the repair is built on.
+// at every chunk edge, also where a file read ahead checked the bytes first;
+// and the scan the repair is built on.
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <random>
 #include <string>
 #include <string_view>
 
+#include "common/src/base/UException.h"
 #include "common/src/base/UTextValue.h"
 #include "common/src/xml/UXmlDocument.h"
 #include "common/src/xml/UXmlParser.h"
@@ -97,6 +102,27 @@ void ExpectRepairedAsReference(std::string_view text, const std::string& label) 
                 << label << ", chunk " << chunk << ", shift " << shift;
         }
     }
+}
+
+// The document "<r>" pad text "</r>" written to a file and read ahead, in
+// chunks of chunkSize bytes.
+TParsed ParseReadAhead(const QString& path, const std::string& pad, std::string_view text, int chunkSize) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    const std::string bytes = "<r>" + pad + std::string(text) + "</r>";
+    file.write(bytes.data(), qint64(bytes.size()));
+    file.close();
+    TXmlDocument doc(nullptr, false, false);
+    TxdReadAheadStream stream(path);
+    TxdXmlParser parser(&doc, &stream, chunkSize);
+    parser.ParseStream();
+    TParsed p;
+    if (doc.Root())
+        p.Value = doc.Root()->GetValue();
+    p.Invalid = parser.InvalidBytes();
+    p.First = parser.FirstInvalidOffset();
+    return p;
 }
 
 }  // namespace utf8repair
@@ -206,4 +232,73 @@ TEST(XmlUtf8Repair, FirstInvalidFromAPlaceTellsACutSequence) {
             EXPECT_EQ(FirstInvalidUtf8(bytes), c.At) << c.Bytes;
         }
     }
+}
+
+// A file read ahead is checked a block of 1 MiB at a time on the reading
+// thread, and the parser copies the bytes it vouches for unchecked: the text
+// across the edge of a block, and bytes that are not UTF-8 there, come out as
+// the reference repairs them.
+TEST(XmlUtf8Repair, AFileReadAheadAsTheReference) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("edge.xml"));
+    constexpr size_t Block = size_t(1) << 20;
+    const char* cases[] = {
+        "plain",
+        "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+        "\xF4\x8F\xBF\xBF\xC2\x80",
+        "\x80",
+        "\xE2\x82x",
+        "\xED\xA0\x80",
+        "abc\xFF\xC3\xA9def",
+    };
+    for (const char* c : cases) {
+        const utf8repair::TRepair want = utf8repair::Reference(c);
+        // The text from four bytes before the block's edge to one after it.
+        for (size_t back = 0; back <= 5; ++back) {
+            const std::string pad(Block - 3 - back, 'p');
+            for (int chunk : {17, 64 * 1024}) {
+                const utf8repair::TParsed got = utf8repair::ParseReadAhead(path, pad, c, chunk);
+                const std::string label = "case \"" + std::string(c) + "\", back " + std::to_string(back) + ", chunk " +
+                                          std::to_string(chunk);
+                ASSERT_EQ(got.Value.size(), pad.size() + want.Text.size()) << label;
+                ASSERT_EQ(got.Value.substr(pad.size()), want.Text) << label;
+                ASSERT_EQ(got.Invalid, want.Invalid) << label;
+                ASSERT_EQ(got.First, want.First < 0 ? -1 : int64_t(3 + pad.size()) + want.First) << label;
+            }
+        }
+    }
+}
+
+// What a file read ahead vouches for: its bytes up to the first that is not
+// UTF-8, a sequence across a block's edge included; nothing after.
+TEST(XmlUtf8Repair, AFileReadAheadVouchesUpToTheFirstBadByte) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("checked.bin"));
+    constexpr int64_t Block = int64_t(1) << 20;
+    std::string bytes(size_t(Block - 1), 'a');
+    bytes += "\xE2\x82\xAC";  // across the first block's edge
+    bytes += std::string(size_t(Block / 2), 'b');
+    const int64_t bad = int64_t(bytes.size());
+    bytes += "\xFF";
+    bytes += std::string(size_t(Block), 'c');
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), qint64(bytes.size()));
+    file.close();
+    TxdReadAheadStream stream(path);
+    EXPECT_EQ(stream.Size(), int64_t(bytes.size()));
+    std::string read(bytes.size() + 10, '\0');
+    int64_t got = 0;
+    for (int64_t n; (n = stream.Read(read.data() + got, 70000)) > 0;)
+        got += n;
+    read.resize(size_t(got));
+    EXPECT_TRUE(read == bytes);
+    EXPECT_EQ(stream.GetPosition(), int64_t(bytes.size()));
+    EXPECT_TRUE(stream.CheckedUtf8(0, Block + 2));
+    EXPECT_TRUE(stream.CheckedUtf8(Block, bad - Block));
+    EXPECT_FALSE(stream.CheckedUtf8(Block, bad - Block + 1));
+    EXPECT_FALSE(stream.CheckedUtf8(bad + 1, 10));
+    EXPECT_THROW(stream.Seek(0, TxdStream::soBeginning), Exception);
 }
