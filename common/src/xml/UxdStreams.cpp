@@ -199,7 +199,11 @@ void TxdReadAheadStream::Run() {
     bool valid = true;
     try {
         while (true) {
-            std::string bytes(ReadAheadBlock, '\0');
+            // No more than the file holds, and a byte to find its end.
+            size_t want = ReadAheadBlock;
+            if (const int64_t left = FSize - at; left >= 0 && uint64_t(left) < want)
+                want = size_t(left) + 1;
+            std::string bytes(want, '\0');
             size_t got = 0;
             for (int64_t n;
                  got < bytes.size() && (n = FFile.Read(bytes.data() + got, int64_t(bytes.size() - got))) > 0;)
@@ -208,17 +212,18 @@ void TxdReadAheadStream::Run() {
             const int64_t start = at;
             at += int64_t(got);
             if (valid && got > 0) {
-                const std::string joined = cut + bytes;
+                // The block after the sequence the last one cut short.
+                std::string joined;
+                const std::string& view = cut.empty() ? bytes : (joined = cut + bytes);
                 bool cutShort = false;
                 const qsizetype bad =
-                    FirstInvalidUtf8(QByteArrayView(joined.data(), qsizetype(joined.size())), 0, cutShort);
-                const int64_t joinedStart = start - int64_t(cut.size());
+                    FirstInvalidUtf8(QByteArrayView(view.data(), qsizetype(view.size())), 0, cutShort);
                 if (bad < 0) {
                     checked = at;
                     cut.clear();
                 } else {
-                    checked = joinedStart + bad;
-                    cut = joined.substr(size_t(bad));
+                    checked = start - int64_t(cut.size()) + bad;
+                    cut = view.substr(size_t(bad));
                     valid = cutShort;  // else nothing after it is vouched for
                 }
             }
