@@ -256,8 +256,13 @@ TEST(XmlUtf8Repair, AFileReadAheadAsTheReference) {
         const utf8repair::TRepair want = utf8repair::Reference(c);
         // The text from four bytes before the block's edge to one after it.
         for (size_t back = 0; back <= 5; ++back) {
-            const std::string pad(Block - 3 - back, 'p');
-            for (int chunk : {17, 64 * 1024}) {
+            // Sequences of every length across the chunks' edges before it.
+            std::string pad;
+            while (pad.size() + 10 <= Block - 3 - back)
+                pad += "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+            pad.resize(Block - 3 - back, 'p');
+            // A chunk's edge away from the block's, and on it.
+            for (int chunk : {4099, 64 * 1024}) {
                 const utf8repair::TParsed got = utf8repair::ParseReadAhead(path, pad, c, chunk);
                 const std::string label = "case \"" + std::string(c) + "\", back " + std::to_string(back) + ", chunk " +
                                           std::to_string(chunk);
