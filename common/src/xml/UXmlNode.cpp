@@ -79,6 +79,17 @@ void TxdNodeList::Insert(int index, TXmlNode* node) {
     FItems.insert(FItems.begin() + index, node);
 }
 
+void TxdNodeList::FreeTrees(std::vector<TXmlNode*>& nodes) {
+    // Children are moved out before their parent is freed, so a deep tree
+    // never recurses.
+    while (!nodes.empty()) {
+        TXmlNode* n = nodes.back();
+        nodes.pop_back();
+        n->ReleaseChildren(nodes);
+        delete n;
+    }
+}
+
 void TxdNodeList::Delete(int index) {
     TXmlNode* n = Extract(index);
     if (!n || !FOwnsNodes)
@@ -87,12 +98,7 @@ void TxdNodeList::Delete(int index) {
     std::vector<TXmlNode*> rest;
     n->ReleaseChildren(rest);
     delete n;
-    while (!rest.empty()) {
-        TXmlNode* x = rest.back();
-        rest.pop_back();
-        x->ReleaseChildren(rest);
-        delete x;
-    }
+    FreeTrees(rest);
 }
 
 void TxdNodeList::DeleteFrom(int index, std::vector<TXmlNode*>& scratch) {
@@ -104,12 +110,7 @@ void TxdNodeList::DeleteFrom(int index, std::vector<TXmlNode*>& scratch) {
         scratch.clear();
         return;
     }
-    while (!scratch.empty()) {
-        TXmlNode* n = scratch.back();
-        scratch.pop_back();
-        n->ReleaseChildren(scratch);
-        delete n;
-    }
+    FreeTrees(scratch);
 }
 
 TXmlNode* TxdNodeList::Extract(int index) {
@@ -129,16 +130,8 @@ void TxdNodeList::Exchange(int i, int j) {
 void TxdNodeList::Clear() {
     std::vector<TXmlNode*> stack;
     stack.swap(FItems);
-    if (!FOwnsNodes)
-        return;
-    // Children are moved out before their parent is freed, so a deep tree
-    // never recurses.
-    while (!stack.empty()) {
-        TXmlNode* n = stack.back();
-        stack.pop_back();
-        n->ReleaseChildren(stack);
-        delete n;
-    }
+    if (FOwnsNodes)
+        FreeTrees(stack);
 }
 
 void TxdNodeList::TakeAll(std::vector<TXmlNode*>& out) {

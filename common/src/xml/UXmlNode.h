@@ -100,6 +100,9 @@ public:
     void TakeAll(std::vector<TXmlNode*>& out);
 
 private:
+    // Frees the nodes and every node below them; empties the list.
+    static void FreeTrees(std::vector<TXmlNode*>& nodes);
+
     std::vector<TXmlNode*> FItems;
     bool FOwnsNodes;
 };

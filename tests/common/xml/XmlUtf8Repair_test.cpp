@@ -74,10 +74,9 @@ struct TParsed {
     int64_t First = -1;
 };
 
-// The document "<r>" pad text "</r>" read in chunks of chunkSize bytes.
-TParsed ParseInChunks(const std::string& pad, std::string_view text, int chunkSize) {
+// The stream's document read in chunks of chunkSize bytes.
+TParsed Parse(TxdStream& stream, int chunkSize) {
     TXmlDocument doc(nullptr, false, false);
-    TxdStringStream stream("<r>" + pad + std::string(text) + "</r>");
     TxdXmlParser parser(&doc, &stream, chunkSize);
     parser.ParseStream();
     TParsed p;
@@ -86,6 +85,12 @@ TParsed ParseInChunks(const std::string& pad, std::string_view text, int chunkSi
     p.Invalid = parser.InvalidBytes();
     p.First = parser.FirstInvalidOffset();
     return p;
+}
+
+// The document "<r>" pad text "</r>" read in chunks of chunkSize bytes.
+TParsed ParseInChunks(const std::string& pad, std::string_view text, int chunkSize) {
+    TxdStringStream stream("<r>" + pad + std::string(text) + "</r>");
+    return Parse(stream, chunkSize);
 }
 
 // Every chunk size and every place of the chunk edge in the text.
@@ -113,16 +118,8 @@ TParsed ParseReadAhead(const QString& path, const std::string& pad, std::string_
     const std::string bytes = "<r>" + pad + std::string(text) + "</r>";
     file.write(bytes.data(), qint64(bytes.size()));
     file.close();
-    TXmlDocument doc(nullptr, false, false);
     TxdReadAheadStream stream(path);
-    TxdXmlParser parser(&doc, &stream, chunkSize);
-    parser.ParseStream();
-    TParsed p;
-    if (doc.Root())
-        p.Value = doc.Root()->GetValue();
-    p.Invalid = parser.InvalidBytes();
-    p.First = parser.FirstInvalidOffset();
-    return p;
+    return Parse(stream, chunkSize);
 }
 
 }  // namespace utf8repair
