@@ -166,7 +166,8 @@ struct TXmlReader::TRowVisit {
             // Only a file changed between the names pass and the rows.
             const QString& written = M.Written(path);
             Into.Problems << NoColumnText(kind == TValueKind::Attribute ? QLatin1Char('@') + written : written);
-            Into.Extras << Utf8ToWideString(text);
+            Into.Extras << (kind == TValueKind::Mixed || kind == TValueKind::Markup ? Utf8ToWideString(text)
+                                                                                    : n->GetValueUnicode());
             return;
         }
         Into.Values[size_t(column)].assign(text);
