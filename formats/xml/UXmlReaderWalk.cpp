@@ -172,8 +172,7 @@ struct TXmlReader::TRowVisit {
         }
         Into.Values[size_t(column)].assign(text);
         // A stored text served as it stands was checked as it was read.
-        Into.Present[size_t(column)] =
-            Into.StoredUtf8 && text.data() != M.Scratch.data() ? TRowValues::Checked : char(1);
+        Into.Present[size_t(column)] = M.StoredUtf8 && text.data() != M.Scratch.data() ? TRowValues::Checked : char(1);
     }
     void Repeated(int path) {
         if constexpr (Name)
@@ -302,9 +301,7 @@ int64_t TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMake
     std::vector<TXmlNode*> skip = items;
     std::sort(skip.begin(), skip.end());
     TRowValues& r = maker.Record;
-    const bool storedUtf8 = record->Document()->ParsingCheckedUtf8();
-    r.StoredUtf8 = storedUtf8;
-    maker.Item.StoredUtf8 = storedUtf8;
+    maker.StoredUtf8 = record->Document()->ParsingCheckedUtf8();
     maker.ResetCounts();
     FetchDataListOnNode(maker, record, maker.Root(QString()), true, skip, r, name);
     if (items.empty()) {

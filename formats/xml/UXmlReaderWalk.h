@@ -19,7 +19,6 @@ struct TXmlReader::TRowValues {
     static constexpr char Checked = 2;
     std::vector<std::string> Values;
     std::vector<char> Present;
-    bool StoredUtf8 = false;  // the stored texts are checked UTF-8
     QStringList Problems;
     QStringList Extras;
 
@@ -44,6 +43,8 @@ public:
     std::string Scratch;
     // Whether an element with child elements below the last level gives its content as XML.
     bool MarkupBelow = true;
+    // Whether the document's stored texts are checked UTF-8 (while it is parsed).
+    bool StoredUtf8 = false;
 
     void Trim() {
         if (FPaths.size() < kLimit && FKeyByName.size() < kLimit)
