@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as an INI file with both INI readers: the source
-// reader (every section it lists opens, with one value per column) and the
-// settings file (a key written reads back, every other key keeps its value).
+// reader, under a name of each kind (every section it lists once opens, with
+// one value per column) and the settings file (a key written reads back,
+// every other key keeps its value).
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -12,6 +13,7 @@
 
 #include "common/src/base/UException.h"
 #include "formats/ini/UIniReader.h"
+#include "formats/ini/UIniText.h"
 #include "platform/UIniFile.h"
 
 namespace {
@@ -24,9 +26,11 @@ void ReadAsSource(const QString& path) {
         return;  // an empty file
     }
     const QStringList names = r.ReadSectionNames();
+    const Qt::CaseSensitivity cs =
+        IniText::SectionNamesKeepCase(IniText::KindOfFile(path)) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (qsizetype i = 0; i < names.size(); ++i)
         for (qsizetype j = 0; j < i; ++j)
-            if (names[i].compare(names[j], Qt::CaseInsensitive) == 0)
+            if (names[i].compare(names[j], cs) == 0)
                 std::abort();  // a section listed twice
     for (qsizetype i = 0; i < names.size() && i < 16; ++i) {
         if (names[i].isEmpty())
@@ -87,9 +91,10 @@ void WriteSetting(const QString& path, uint8_t choice) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 16)
         return 0;
-    // A file without sections is read with Java's escapes only when named ".properties".
+    // The name chooses the rules the file is read by.
+    static const char* const kSuffixes[] = {".ini", ".properties", ".service", ".gitconfig", ".desktop"};
     static const QString base = QDir::tempPath() + QStringLiteral("/ini_fuzz_") + QString::number(::getpid());
-    const QString path = base + (data[0] & 0x40 ? QStringLiteral(".properties") : QStringLiteral(".ini"));
+    const QString path = base + QLatin1String(kSuffixes[(data[0] >> 3) % 5]);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

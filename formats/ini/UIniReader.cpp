@@ -8,6 +8,7 @@
 #include "framework/core/ULogAppender.h"
 #include "framework/core/URunLog.h"
 #include "framework/dates/UNumberFormatParser.h"
+#include "platform/UFileNameBytes.h"
 
 namespace {
 const QString DefaultSection = QStringLiteral("Default");
@@ -43,11 +44,20 @@ void TIniReader::OpenForPreview(int rowCount) {
     OpenSection();
 }
 
-bool TIniReader::HasSection() const {
-    for (const TSection& s : FIni)
-        if (s.Name.compare(FSection, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+bool TIniReader::HasSection() const { return FindSection(FSection) != nullptr; }
+
+const TIniReader::TSection* TIniReader::FindSection(const QString& name) const {
+    const TSection* found = nullptr;
+    int alike = 0;
+    for (const TSection& s : FIni) {
+        if (s.Name == name)
+            return &s;
+        if (s.Name.compare(name, Qt::CaseInsensitive) == 0) {
+            found = &s;
+            ++alike;
+        }
+    }
+    return alike == 1 ? found : nullptr;
 }
 
 void TIniReader::OpenSection() {
@@ -76,6 +86,8 @@ QString TIniReader::GetDescriptionText() {
 QString TIniReader::ColumnValueNoFileName(int index) {
     if (index < 0 || index >= FEntries.size())
         return QString();
+    if (!FDequotes)
+        return FEntries[index].second;
     return DequotedValue(DequotedValue(FEntries[index].second, QLatin1Char('"')), QLatin1Char('\''));
 }
 
@@ -109,13 +121,23 @@ void TIniReader::LoadFile() {
     QStringList lines = LoadTextFile(FFileName).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    // The name chooses the rules, the original one of a stand-in link.
+    FKind = IniText::KindOfFile(FileNameBytes::OriginalPath(FFileName));
     QList<IniText::TNote> notes;
-    LoadSections(IniText::ReadSections(lines, notes));
-    FEscapes = false;
-    if (FIni.isEmpty()) {
+    QString kindText = IniText::KindText(FKind);
+    if (FKind != IniText::TKind::Properties)
+        LoadSections(IniText::ReadSections(lines, FKind, notes));
+    FDequotes = IniText::DequotesValues(FKind);
+    if (FKind == IniText::TKind::Properties || FIni.isEmpty()) {
         notes.clear();
-        LoadSections(CleanLines(lines, notes));
+        const bool escapes = FKind == IniText::TKind::Properties;
+        LoadSections(CleanLines(lines, escapes, notes));
+        FDequotes = true;
+        if (!escapes)
+            kindText =
+                QStringLiteral("a file without sections, as java.util.Properties reads it, its backslashes kept");
     }
+    LogToRun(llInfo, QStringLiteral("\"") + ShownFileName() + QStringLiteral("\" is read as ") + kindText + u'.');
     for (const IniText::TNote& note : notes)
         LogToRun(llWarn, QStringLiteral("Line ") + QString::number(note.Line) + QStringLiteral(" of \"") +
                              ShownFileName() + QStringLiteral("\" ") + note.Text);
@@ -123,25 +145,26 @@ void TIniReader::LoadFile() {
     FLoadedVersion = version;
 }
 
-// A file without sections is a properties file: its lines, continuations joined and
-// comments left out (escapes read only in a ".properties" file), are the keys of
-// the section "Default".
-QList<IniText::TSection> TIniReader::CleanLines(const QStringList& lines, QList<IniText::TNote>& notes) {
-    FEscapes = QFileInfo(FFileName).suffix().compare(QLatin1String("properties"), Qt::CaseInsensitive) == 0;
-    return {IniText::TSection{DefaultSection, IniText::ReadProperties(lines, FEscapes, notes)}};
+// A file without sections is a properties file: its lines, continuations
+// joined and comments left out (escapes read only in a ".properties" file),
+// are the keys of the section "Default".
+QList<IniText::TSection> TIniReader::CleanLines(const QStringList& lines, bool escapes, QList<IniText::TNote>& notes) {
+    return {IniText::TSection{DefaultSection, IniText::ReadProperties(lines, escapes, notes)}};
 }
 
 void TIniReader::LoadSections(const QList<IniText::TSection>& sections) {
     FIni.clear();
     FSectionNames.clear();
-    // Each section by its case-folded name: a file of many sections is read
-    // in one pass, not one look through those before it for each.
+    // Each section by its case-folded name (by its name where the kind keeps
+    // names that differ in case apart): a file of many sections is read in
+    // one pass, not one look through those before it for each.
+    const bool keepCase = IniText::SectionNamesKeepCase(FKind);
     QHash<QString, qsizetype> byName;
     for (const IniText::TSection& section : sections) {
         // An empty name means "Default" to a session: the nameless
         // section is listed and chosen by its header instead.
         const QString name = section.Name.isEmpty() ? UnnamedSection : section.Name;
-        const QString key = FoldedName(name);
+        const QString key = keepCase ? name : FoldedName(name);
         auto at = byName.constFind(key);
         if (at == byName.constEnd()) {
             at = byName.insert(key, FIni.size());
@@ -154,21 +177,16 @@ void TIniReader::LoadSections(const QList<IniText::TSection>& sections) {
 }
 
 void TIniReader::ReadEntries() {
-    FEntries.clear();
-    for (const TSection& s : FIni)
-        if (s.Name.compare(FSection, Qt::CaseInsensitive) == 0) {
-            FEntries = s.Entries;
-            break;
-        }
+    const TSection* section = FindSection(FSection);
+    FEntries = section ? section->Entries : QList<QPair<QString, QString>>();
 }
 
 void TIniReader::ReadColumnNames() {
     FColumnNames.clear();
-    // A properties file's keys are read with their escapes; in other files a
-    // backslash is no part of a column name.
+    // Keys as read: a backslash in a plain INI file's key is part of its name
+    // (drivers\x64\foo.sys), a properties file's keys have their escapes read.
     for (const auto& e : FEntries)
-        FColumnNames.append(FEscapes ? e.first
-                                     : FastStringReplace(e.first, QStringLiteral("\\"), QString(), rfReplaceAll));
+        FColumnNames.append(e.first);
 }
 
 QString TIniReader::DequotedValue(const QString& value, QChar quote) {

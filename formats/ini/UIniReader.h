@@ -9,13 +9,19 @@
 #include "formats/ini/UIniText.h"
 
 // Reads one section of an INI file as a single record: every key of the
-// section is a column and its value, dequoted, the column's value. Lines are
-// read by the rules of IniText: a file with sections as configparser, git and
-// systemd read it; a file without any section as java.util.Properties reads
-// it, its keys standing under the section "Default", escapes read only in a
-// ".properties" file. A column name is the key, with every "\" removed in
-// files other than ".properties" ones. Sections named twice (without regard to
-// case) are one; a key named twice gives two entries. A section with an
+// section is a column and its value the column's value. The file's name
+// chooses the rules it is read by (IniText::KindOfFile), and the log names
+// them: a plain INI file as Windows' profile functions and configparser read
+// it, a systemd unit as systemd reads it, a git config file as git reads it,
+// a desktop entry as GLib reads it, a ".properties" file as
+// java.util.Properties reads it. A file in which those rules find no section
+// is read as java.util.Properties reads it, its keys standing under the
+// section "Default", escapes read only in a ".properties" file. A column name
+// is the key as read; values of plain INI and properties files lose one pair
+// of enclosing quotes. Sections named twice are one (names that differ only
+// in case too, but in systemd units, git config files and desktop entries);
+// a key named twice gives two entries. A section is chosen by its exact name,
+// else by the one name that differs from it only in case. A section with an
 // empty name ("[]") is listed and chosen as "[]", since an empty section name
 // stands for "Default". Lines that cannot be read are logged with their
 // numbers. Text is decoded by its byte-order mark, else as UTF-8 when valid,
@@ -66,9 +72,11 @@ private:
         QString Name;
         QList<QPair<QString, QString>> Entries;
     };
+    // The section named, by the rules above; null when there is none.
+    const TSection* FindSection(const QString& name) const;
 
     void LoadFile();
-    QList<IniText::TSection> CleanLines(const QStringList& lines, QList<IniText::TNote>& notes);
+    QList<IniText::TSection> CleanLines(const QStringList& lines, bool escapes, QList<IniText::TNote>& notes);
     void LoadSections(const QList<IniText::TSection>& sections);
     void ReadEntries();
     void ReadColumnNames();
@@ -80,5 +88,6 @@ private:
     QStringList FSectionNames;
     QList<QPair<QString, QString>> FEntries;
     int FRowCount = 0;
-    bool FEscapes = false;  // a properties file whose keys hold their escapes
+    IniText::TKind FKind = IniText::TKind::Plain;  // the rules the file was read by
+    bool FDequotes = true;                         // values lose one pair of enclosing quotes
 };

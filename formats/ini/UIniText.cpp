@@ -1,149 +1,21 @@
 #include "formats/ini/UIniText.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "formats/ini/UIniChars.h"
+
 namespace IniText {
 
 namespace {
 
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\f'; }
+bool IsBlank(QChar c) { return IsOneOf(c, kJavaBlanks); }
 
-qsizetype IndentOf(const QString& line) {
-    qsizetype i = 0;
-    while (i < line.size() && line[i].isSpace())
-        ++i;
-    return i;
+QString WithoutLeadingBlanks(const QString& line) { return StripStart(line, kJavaBlanks).toString(); }
+
+bool IsPropertiesComment(const QString& line, bool semicolon) {
+    return line[0] == u'!' || line[0] == u'#' || (semicolon && line[0] == u';');
 }
-
-QString WithoutLeadingBlanks(const QString& line) {
-    qsizetype i = 0;
-    while (i < line.size() && IsBlank(line[i]))
-        ++i;
-    return line.mid(i);
-}
-
-// The text ends with an odd number of backslashes: the last one continues the line.
-bool EndsWithContinuation(QStringView text) {
-    qsizetype n = 0;
-    for (qsizetype i = text.size() - 1; i >= 0 && text[i] == u'\\'; --i)
-        ++n;
-    return n % 2 == 1;
-}
-
-bool IsComment(const QString& trimmed, bool semicolon) {
-    if (trimmed.isEmpty())
-        return false;
-    const QChar c = trimmed[0];
-    return c == u'#' || (semicolon && c == u';');
-}
-
-// A section header line: "[name]", then nothing but blanks or a comment.
-bool IsHeader(const QString& trimmed, QString& name) {
-    if (!trimmed.startsWith(u'['))
-        return false;
-    for (qsizetype close = trimmed.indexOf(u']'); close > 0; close = trimmed.indexOf(u']', close + 1)) {
-        const QString rest = trimmed.mid(close + 1).trimmed();
-        if (rest.isEmpty() || IsComment(rest, true)) {
-            name = trimmed.mid(1, close - 1).trimmed();
-            return true;
-        }
-    }
-    return false;
-}
-
-// Reads the lines of a file with sections, one line at a time.
-class TSectionReader {
-public:
-    explicit TSectionReader(QList<TNote>& notes) : FNotes(notes) {}
-
-    void Take(int number, const QString& raw) {
-        if (FBackslash) {
-            Continue(raw);
-            return;
-        }
-        const QString trimmed = raw.trimmed();
-        if (trimmed.isEmpty()) {
-            if (FEntry)
-                ++FBlanks;
-            return;
-        }
-        if (IsComment(trimmed, true))
-            return;
-        const qsizetype indent = IndentOf(raw);
-        if (FEntry && indent > FIndent) {
-            FEntry->Value += QString(FBlanks + 1, u'\n');
-            FBlanks = 0;
-            Continue(trimmed);
-            return;
-        }
-        Finish();
-        FIndent = indent;
-        QString name;
-        if (IsHeader(trimmed, name)) {
-            FSections.append(TSection{name, {}});
-            return;
-        }
-        if (trimmed.startsWith(u'[')) {
-            Note(number, QStringLiteral("is neither a section header nor an entry"), raw);
-            return;
-        }
-        StartEntry(number, trimmed, raw);
-    }
-
-    QList<TSection> Result() {
-        Finish();
-        return std::move(FSections);
-    }
-
-private:
-    void StartEntry(int number, const QString& trimmed, const QString& raw) {
-        qsizetype sep = 0;
-        while (sep < trimmed.size() && trimmed[sep] != u'=' && trimmed[sep] != u':')
-            ++sep;
-        const QString key = trimmed.left(sep).trimmed();
-        if (key.isEmpty()) {
-            Note(number, QStringLiteral("has no key"), raw);
-            return;
-        }
-        if (FSections.isEmpty()) {
-            // Read to the entry's end so that its continuation lines stay with it.
-            Note(number, QStringLiteral("stands before the first section"), raw);
-            FOrphan = TEntry{};
-            FEntry = &FOrphan;
-        } else {
-            FSections.last().Entries.append(TEntry{key, QString()});
-            FEntry = &FSections.last().Entries.last();
-        }
-        Continue(sep < trimmed.size() ? trimmed.mid(sep + 1).trimmed() : QString());
-    }
-
-    // Adds text to the entry's value; a last unescaped backslash takes the next line.
-    void Continue(const QString& text) {
-        QStringView part(text);
-        FBackslash = EndsWithContinuation(part);
-        if (FBackslash)
-            part.chop(1);
-        FEntry->Value += part;
-    }
-
-    void Finish() {
-        if (FEntry)
-            FEntry->Value = FEntry->Value.trimmed();
-        FEntry = nullptr;
-        FBlanks = 0;
-        FBackslash = false;
-    }
-
-    void Note(int number, const QString& why, const QString& raw) {
-        FNotes.append(TNote{number, why + QStringLiteral(" and is not read: ") + raw});
-    }
-
-    QList<TNote>& FNotes;
-    QList<TSection> FSections;
-    TEntry FOrphan;            // an entry before the first section, read and left out
-    TEntry* FEntry = nullptr;  // the entry whose value further lines may continue
-    qsizetype FIndent = 0;     // the indent of the entry's first line
-    int FBlanks = 0;           // blank lines since the entry's last line
-    bool FBackslash = false;   // the last line ended with a continuing backslash
-};
 
 int HexValue(QChar c) {
     const char16_t u = c.unicode();
@@ -242,20 +114,49 @@ TEntry SplitPlain(const QString& line) {
     return TEntry{line.left(sep).trimmed(), line.mid(sep + 1).trimmed()};
 }
 
-}  // namespace
+// What sets each kind apart, one row a kind.
+struct TKindRow {
+    TKind Kind;
+    const char* Text;
+    bool KeepsCase;  // section names that differ only in case stay apart
+    bool Dequotes;   // one pair of enclosing quotes goes (Windows' rule)
+};
 
-QList<TSection> ReadSections(const QStringList& lines, QList<TNote>& notes) {
-    TSectionReader reader(notes);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        reader.Take(int(i + 1), lines[i]);
-    return reader.Result();
+constexpr TKindRow kKinds[] = {
+    {TKind::Plain, "a plain INI file", false, true},       {TKind::Systemd, "a systemd unit", true, false},
+    {TKind::Git, "a git config file", true, false},        {TKind::Desktop, "a desktop entry", true, false},
+    {TKind::Properties, "a properties file", false, true},
+};
+
+const TKindRow& RowOf(TKind kind) {
+    for (const TKindRow& row : kKinds)
+        if (row.Kind == kind)
+            return row;
+    return kKinds[0];
 }
+
+// The kinds a file's suffix chooses.
+struct TSuffix {
+    const char* Suffix;
+    TKind Kind;
+};
+
+constexpr TSuffix kSuffixes[] = {
+    {".properties", TKind::Properties}, {".service", TKind::Systemd}, {".socket", TKind::Systemd},
+    {".timer", TKind::Systemd},         {".mount", TKind::Systemd},   {".automount", TKind::Systemd},
+    {".swap", TKind::Systemd},          {".path", TKind::Systemd},    {".slice", TKind::Systemd},
+    {".scope", TKind::Systemd},         {".target", TKind::Systemd},  {".network", TKind::Systemd},
+    {".netdev", TKind::Systemd},        {".link", TKind::Systemd},    {".gitconfig", TKind::Git},
+    {".gitmodules", TKind::Git},        {".desktop", TKind::Desktop}, {".directory", TKind::Desktop},
+};
+
+}  // namespace
 
 QList<TEntry> ReadProperties(const QStringList& lines, bool escapes, QList<TNote>& notes) {
     QList<TEntry> entries;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = WithoutLeadingBlanks(lines[i]);
-        if (line.isEmpty() || line[0] == u'!' || IsComment(line, !escapes))
+        if (line.isEmpty() || IsPropertiesComment(line, !escapes))
             continue;
         const int first = int(i + 1);
         while (EndsWithContinuation(line)) {
@@ -275,5 +176,27 @@ QList<TEntry> ReadProperties(const QStringList& lines, bool escapes, QList<TNote
     }
     return entries;
 }
+
+TKind KindOfFile(const QString& fileName) {
+    const QFileInfo info(fileName);
+    const QString name = info.fileName();
+    for (const TSuffix& s : kSuffixes)
+        if (name.endsWith(QLatin1String(s.Suffix), Qt::CaseInsensitive))
+            return s.Kind;
+    const QString folder = info.dir().dirName();
+    if (name.compare(QLatin1String("gitconfig"), Qt::CaseInsensitive) == 0 ||
+        (name == QLatin1String("config") &&
+         (folder == QLatin1String("git") || info.absolutePath().split(u'/').contains(QLatin1String(".git")))))
+        return TKind::Git;
+    if (name.endsWith(QLatin1String(".conf"), Qt::CaseInsensitive) && folder.endsWith(QLatin1String(".d")))
+        return TKind::Systemd;
+    return TKind::Plain;
+}
+
+QString KindText(TKind kind) { return QLatin1String(RowOf(kind).Text); }
+
+bool SectionNamesKeepCase(TKind kind) { return RowOf(kind).KeepsCase; }
+
+bool DequotesValues(TKind kind) { return RowOf(kind).Dequotes; }
 
 }  // namespace IniText

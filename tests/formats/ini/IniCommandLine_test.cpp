@@ -9,8 +9,9 @@
 using namespace e2e;
 
 // The section with an empty name is chosen as "[]"; an empty DataSection still
-// means "Default", whether or not the file has a nameless section. Continued
-// lines and headers with comments are read; lines that cannot be read are logged.
+// means "Default", whether or not the file has a nameless section. Each file
+// is read by the rules its name chooses, which the log names; lines that
+// cannot be read are logged.
 TEST(IniCommandLine, SectionsReadAndUnreadLinesLogged) {
     struct TCase {
         const char* Name;
@@ -19,6 +20,7 @@ TEST(IniCommandLine, SectionsReadAndUnreadLinesLogged) {
         int Exit;
         QStringList Records;
         const char* Message;
+        const char* File = "shop.ini";
     };
     const QByteArray nameless = "[]\r\nName=North\r\nCity=\"Oslo\"\r\n[Other]\r\nName=South\r\n[ ]\r\nZip=0150\r\n";
     const QList<TCase> cases = {
@@ -46,8 +48,43 @@ TEST(IniCommandLine, SectionsReadAndUnreadLinesLogged) {
          "Type=simple\r\n",
          "Service",
          0,
-         {R"(["ExecStart", "Type"])", R"(["/usr/bin/foo   --bar=1   --baz", "simple"])"},
+         {R"(["ExecStart", "Type"])", R"(["/usr/bin/foo    --bar=1    --baz", "simple"])"},
+         "foo.service\" is read as a systemd unit.",
+         "foo.service"},
+        {"Windows paths ending in backslashes",
+         "[Settings]\r\nInstallDir=C:\\Program Files\\Demo\\\r\nDataDir=D:\\\r\nLang=de\r\n",
+         "Settings",
+         0,
+         {R"(["InstallDir", "DataDir", "Lang"])", R"(["C:\\Program Files\\Demo\\", "D:\\", "de"])"},
+         "setup.ini\" is read as a plain INI file.",
+         "setup.ini"},
+        {"a backslash before the section chosen",
+         "[Settings]\r\nTemp=C:\\temp\\\r\n[User]\r\nName=bob\r\n",
+         "User",
+         0,
+         {R"(["Name"])", R"(["bob"])"},
          ""},
+        {"a git config file",
+         "[user]\n\tname = Anna\n\temail = \"anna@example.org\" ; work\n",
+         "user",
+         0,
+         {R"(["name", "email"])", R"(["Anna", "anna@example.org"])"},
+         ".gitconfig\" is read as a git config file.",
+         ".gitconfig"},
+        {"a desktop entry",
+         "[Desktop Entry]\nName=Files\\sand folders\nExec=files \\\n",
+         "Desktop Entry",
+         0,
+         {R"(["Name", "Exec"])", R"(["Files and folders", "files \\"])"},
+         "files.desktop\" is read as a desktop entry.",
+         "files.desktop"},
+        {"a properties file",
+         "[a]\nkey=v\\u00e9\n",
+         "",
+         0,
+         {R"(["[a]", "key"])", R"(["", "vé"])"},
+         "messages.properties\" is read as a properties file.",
+         "messages.properties"},
         {"a header followed by a comment", "[a]\nx=1\n[b] ; second\ny=2\n", "b", 0, {R"(["y"])", R"(["2"])"}, ""},
         {"a line before the first section is logged",
          "top=1\n[s]\nok=1\n",
@@ -65,7 +102,7 @@ TEST(IniCommandLine, SectionsReadAndUnreadLinesLogged) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         testsupport::TempDir dir;
-        const QString source = dir.File(QStringLiteral("shop.ini"));
+        const QString source = dir.File(QLatin1String(c.File));
         const QString dest = dir.File(QStringLiteral("out.csv"));
         const QString session = dir.File(QStringLiteral("job.qlx"));
         const QString log = dir.File(QStringLiteral("job.log"));

@@ -60,7 +60,8 @@ TEST(IniReader, PropertiesChainedContinuationsAndDuplicateKeys) {
 TEST(IniReader, SectionsCommentsQuotesAndBackslashKeys) {
     const TRecord a = ReadFile(QStringLiteral("shops.ini"), QStringLiteral("a"));
     // [a] later in the file continues [A]; lines before the first section are not read.
-    EXPECT_EQ(a.Names, (QStringList{"name", "staff", "note", "pathkey", "owner"}));
+    // A backslash is part of a key's name.
+    EXPECT_EQ(a.Names, (QStringList{"name", "staff", "note", "path\\key", "owner"}));
     EXPECT_EQ(a.Values, (QStringList{"Shop A", "12", "it's open", "c\\temp", "Ann"}));
 
     // A line without separator is a key without value.
@@ -237,7 +238,7 @@ TEST(IniReader, PlainFileWithoutSectionsKeepsBackslashes) {
     TIniReader reader;
     reader.InitFile(conf);
     const TRecord r = ReadRecord(reader);
-    EXPECT_EQ(r.Names, (QStringList{"dir", "share", "my key", "Port", "bare", "list", "nameu00e9"}));
+    EXPECT_EQ(r.Names, (QStringList{"dir", "share", "my key", "Port", "bare", "list", "name\\u00e9"}));
     EXPECT_EQ(r.Values, (QStringList{"C:\\temp\\new", "\\\\server\\\\", "x", "22", "", "a,b", "y"}));
 
     // The same lines in a ".properties" file are read with Java's escapes.
@@ -255,18 +256,22 @@ TEST(IniReader, PlainFileWithoutSectionsKeepsBackslashes) {
 TEST(IniReader, UnreadLinesAreNoted) {
     QList<IniText::TNote> notes;
     const auto sections =
-        IniText::ReadSections({"top=1", "  more", "[s]", "=x", "[b] junk", "ok=1", ": y", "[t] ; fine", "z"}, notes);
-    ASSERT_EQ(sections.size(), 2);
-    EXPECT_EQ(sections[0].Entries.size(), 1);
-    EXPECT_EQ(sections[1].Name, QStringLiteral("t"));
-    ASSERT_EQ(notes.size(), 4);
+        IniText::ReadSections({"top=1", "  more", "[s]", "=x", "[b] junk", "ok=1", ": y", "[t] ; fine", "z", "[open"},
+                              IniText::TKind::Plain, notes);
+    ASSERT_EQ(sections.size(), 3);
+    EXPECT_EQ(sections[0].Entries.size(), 0);
+    EXPECT_EQ(sections[1].Name, QStringLiteral("b"));
+    EXPECT_EQ(sections[1].Entries.size(), 1);
+    EXPECT_EQ(sections[2].Name, QStringLiteral("t"));
+    ASSERT_EQ(notes.size(), 5);
     EXPECT_EQ(notes[0].Line, 1);
     EXPECT_EQ(notes[0].Text, QStringLiteral("stands before the first section and is not read: top=1"));
     EXPECT_EQ(notes[1].Line, 4);
     EXPECT_EQ(notes[1].Text, QStringLiteral("has no key and is not read: =x"));
     EXPECT_EQ(notes[2].Line, 5);
-    EXPECT_EQ(notes[2].Text, QStringLiteral("is neither a section header nor an entry and is not read: [b] junk"));
+    EXPECT_EQ(notes[2].Text, QStringLiteral("holds text after its section header, which is not read: [b] junk"));
     EXPECT_EQ(notes[3].Line, 7);
+    EXPECT_EQ(notes[4].Text, QStringLiteral("is neither a section header nor an entry and is not read: [open"));
 
     notes.clear();
     const auto entries = IniText::ReadProperties({"a=1", "b=\\u00zz \\", "  \\u12", "c=\\u0041"}, true, notes);
