@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "common/src/base/UException.h"
 
@@ -114,7 +115,7 @@ QString MakeLink(TLinks& links, const QString& path) {
         if (IsStray(c.unicode()))
             c = QLatin1Char('_');
     const QString link = folder + QLatin1Char('/') + name;
-    const QString target = path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    const QString target = FileNameBytes::AbsolutePath(path);
     if (::symlink(FileNameBytes::Encode(target).constData(), QFile::encodeName(link).constData()) != 0)
         RaiseNoLink(path, ErrnoText(errno));
     links.LinkOf.insert(path, link);
@@ -250,6 +251,29 @@ QString OpenableFilePath(const QString& path) {
     if (slash <= 0)
         return OpenablePath(path);
     return OpenablePath(OpenablePath(path.left(slash)) + path.mid(slash));
+}
+
+QString AbsolutePath(const QString& path) {
+    if (path.startsWith(QLatin1Char('/')))
+        return path;
+    std::vector<char> buffer(4096);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE || buffer.size() > (1u << 20))
+            return QDir::currentPath() + QLatin1Char('/') + path;
+        buffer.resize(buffer.size() * 2);
+    }
+    const QString folder = Decode(QByteArray(buffer.data()));
+    if (path.isEmpty())
+        return folder;
+    return folder.endsWith(QLatin1Char('/')) ? folder + path : folder + QLatin1Char('/') + path;
+}
+
+QString OpenableFolderOf(const QString& path) {
+    const QString original = OriginalPath(path);
+    const qsizetype slash = original.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    return OpenablePath(slash == 0 ? QStringLiteral("/") : original.left(slash));
 }
 
 QStringList ProcessArguments() {

@@ -51,6 +51,14 @@ QString OpenablePath(const QString& path);
 // byte the folder is linked, so that the file's neighbours and relative names
 // are found through the link; then the file itself when its own name holds one.
 QString OpenableFilePath(const QString& path);
+// The path made absolute against the current folder, whatever bytes the
+// folder's name holds (Qt's current path cannot name stray bytes).
+QString AbsolutePath(const QString& path);
+// The folder that holds the file a path names, as a path Qt opens: for a
+// stand-in link of OpenablePath, the folder of the file it stands for (itself
+// reached through a link when its name holds a stray byte), so that names
+// relative to the file are found beside the file and not beside the link.
+QString OpenableFolderOf(const QString& path);
 // The arguments this process was started with, program first, each Decoded
 // byte for byte; empty when the system does not give them.
 QStringList ProcessArguments();

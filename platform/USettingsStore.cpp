@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "common/src/base/UException.h"
+#include "platform/UFileNameBytes.h"
 #include "platform/USpecialFolders.h"
 
 namespace {
@@ -38,11 +39,23 @@ QString GroupOf(const QString& keyPath) {
     return parts.join(u'/');
 }
 
+// A text holding the stand-ins of bytes that are not UTF-8 (a file name,
+// FileNameBytes) is stored as its bytes, which the file keeps as they are;
+// any other text as text.
+QVariant Stored(const QString& value) {
+    return FileNameBytes::HasStrayBytes(value) ? QVariant(FileNameBytes::Encode(value)) : QVariant(value);
+}
+
+QString TextOf(const QVariant& v) {
+    return v.typeId() == QMetaType::QByteArray ? FileNameBytes::Decode(v.toByteArray()) : v.toString();
+}
+
 // Whether the store already holds this text under the name: writing it again
 // would rewrite the file (with its lock and a sync to disk) for nothing.
 bool Holds(const QSettings& s, const QString& name, const QString& value) {
     const QVariant v = s.value(name);
-    return v.typeId() == QMetaType::QString && v.toString() == value;
+    const QVariant stored = Stored(value);
+    return v.typeId() == stored.typeId() && v == stored;
 }
 
 // Saved passwords live in the file: before a write, its folder is made or
@@ -105,14 +118,14 @@ bool ValueExists(const QString& keyPath, const QString& name) {
 QString ReadString(const QString& keyPath, const QString& name, const QString& defaultValue) {
     auto s = Open(keyPath);
     const QVariant v = s->value(name);
-    return v.isValid() ? v.toString() : defaultValue;
+    return v.isValid() ? TextOf(v) : defaultValue;
 }
 
 void WriteString(const QString& keyPath, const QString& name, const QString& value) {
     auto s = Open(keyPath);
     if (Holds(*s, name, value))
         return;
-    s->setValue(name, value);
+    s->setValue(name, Stored(value));
     Sync(*s);
     if (s->status() != QSettings::NoError)
         throw Exception(QStringLiteral("Failed to set data for '") + name + u'\'');
@@ -123,7 +136,7 @@ void WriteStrings(const QString& keyPath, const QList<QPair<QString, QString>>& 
     bool changed = false;
     for (const auto& value : values) {
         if (!Holds(*s, value.first, value.second)) {
-            s->setValue(value.first, value.second);
+            s->setValue(value.first, Stored(value.second));
             changed = true;
         }
     }
@@ -147,7 +160,7 @@ QStringList ReadStrings(const QString& keyPath, const QStringList& names) {
     values.reserve(names.size());
     for (const QString& name : names) {
         const QVariant v = s->value(name);
-        values.append(v.isValid() ? v.toString() : QString());
+        values.append(v.isValid() ? TextOf(v) : QString());
     }
     return values;
 }

@@ -14,6 +14,7 @@
 #include "framework/core/URttiUtil.h"
 #include "framework/model/USessionObjectFactory.h"
 #include "framework/model/USessionValues.h"
+#include "platform/UFileNameBytes.h"
 
 namespace {
 // Makes the given folder the current one for as long as it lives, so that
@@ -43,7 +44,7 @@ QString TConvertSessionCmdHandler::LogFileConflict(const QString& sessionFile, c
     if (logFile.isEmpty())
         return QString();
     const QString session = QFileInfo(sessionFile).absoluteFilePath();
-    const QDir folder = QFileInfo(session).absoluteDir();
+    const QDir folder(FileNameBytes::OpenableFolderOf(session));
     const TSessionReader r(session);
     const auto named = [&](const char* key) {
         const QString value = r.ReadString(QStringLiteral("Convert"), QLatin1String(key)).trimmed();
@@ -60,7 +61,7 @@ QString TConvertSessionCmdHandler::LogFileConflict(const QString& sessionFile, c
 bool TConvertSessionCmdHandler::Execute(const QString& sessionFile, const QString& logFile) {
     const QString session = QFileInfo(sessionFile).absoluteFilePath();
     const QString log = logFile.isEmpty() ? logFile : QFileInfo(logFile).absoluteFilePath();
-    TCurrentFolder folder(QFileInfo(session).absolutePath());
+    TCurrentFolder folder(FileNameBytes::OpenableFolderOf(session));
 
     std::unique_ptr<TTaskSession> loaded = FSessionObjectFactory->LoadSession(session);
     auto* convertSession = CheckedCast<TConvertSession>(loaded.get(), QStringLiteral("TTaskSession"));

@@ -170,7 +170,7 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
         return;
     }
     // Relative session paths are taken from the workspace file's folder.
-    const QString folder = QFileInfo(FWorkspaceFile).absolutePath();
+    const QString folder = QFileInfo(FileNameBytes::AbsolutePath(FWorkspaceFile)).absolutePath();
     for (const QString& name : sessions) {
         FSessionFile = name;
         if (SameFilePath(Resolve(name, folder), QFileInfo(FWorkspaceFile).absoluteFilePath())) {
@@ -184,8 +184,10 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 }
 
 void TDBConvertCmdLineProcessor::RunSession(const QString& baseFolder) {
-    // A name that is not valid UTF-8 is opened through a stand-in link.
-    const QString path = FileNameBytes::OpenableFilePath(Resolve(FSessionFile, baseFolder));
+    // A name that is not valid UTF-8 is opened through a stand-in link; the
+    // run still takes relative paths from the session file's own folder.
+    const QString path =
+        FileNameBytes::OpenableFilePath(FileNameBytes::AbsolutePath(Resolve(FSessionFile, baseFolder)));
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         FLogger->Error(QStringLiteral("session file: ") + FSessionFile + QStringLiteral(" not exists."));
         Fail();

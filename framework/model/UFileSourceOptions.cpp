@@ -75,7 +75,7 @@ void TFileSourceOptions::SetWindowModeQuery(std::function<bool()> query) { Windo
 void TFileSourceOptions::TakeSessionFolder(const QString& sessionFile) {
     const QString file = GetFileName();
     if (IsWindowMode() && !file.trimmed().isEmpty() && QFileInfo(file).isRelative())
-        SetFileName(QFileInfo(QFileInfo(sessionFile).absoluteDir(), file).absoluteFilePath());
+        SetFileName(QFileInfo(QDir(FileNameBytes::OpenableFolderOf(sessionFile)), file).absoluteFilePath());
 }
 
 bool TFileSourceOptions::AwaitsDownload() const {

@@ -5,6 +5,7 @@
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/model/UDataConvertModel.h"
+#include "platform/UFileNameBytes.h"
 #include "platform/USettingsStore.h"
 
 namespace {
@@ -90,12 +91,12 @@ void TTaskSession::ApplyFileSetting(const TSessionFileSetting& setting) {
 
 void TTaskSession::SaveToFile(const QString& fileName) {
     FFileName = fileName;
-    FRecentList.Add(fileName);
+    FRecentList.Add(FileNameBytes::OriginalPath(fileName));  // the file, not its stand-in link
 }
 
 void TTaskSession::LoadFromFile(const QString& fileName) {
     FFileName = fileName;
-    FRecentList.Add(fileName);
+    FRecentList.Add(FileNameBytes::OriginalPath(fileName));
     LoadModels(fileName);
 }
 

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -160,4 +161,52 @@ TEST(CommandLineArguments, PathsThatAreNotUtf8AreTakenByteForByte) {
     // Qt cannot remove what it cannot name.
     QProcess::execute(QStringLiteral("/bin/sh"),
                       {QStringLiteral("-c"), QStringLiteral("rm -rf \"$0\"/caf*"), s.Dir.Path()});
+}
+
+// A session file whose own name is not UTF-8 ("caf\xe9.qlx"), named by a
+// relative path on the command line or in a workspace's line: its relative
+// paths are taken from its own folder (not from a stand-in's), and the
+// recent-session list names the file itself.
+TEST(CommandLineArguments, SessionNamedInBytesThatAreNotUtf8) {
+    TempDir dir;
+    const QByteArray root = QFile::encodeName(dir.Path());
+    QDir().mkpath(dir.File(QStringLiteral("jobs")));
+    QDir().mkpath(dir.File(QStringLiteral("home")));
+    WriteBytes(dir.File(QStringLiteral("jobs/in.csv")), "x,y\r\n1,2\r\n");
+    WriteSession(dir.File(QStringLiteral("jobs/s.qlx")),
+                 CsvSessionKeys(QStringLiteral("in.csv"), QStringLiteral("out.csv")));
+    ASSERT_EQ(::rename(root + "/jobs/s.qlx", root + "/jobs/caf\xe9.qlx"), 0);
+    WriteBytes(dir.File(QStringLiteral("list.txt")), "jobs/caf\xe9.qlx\n");
+    const QString settings = dir.File(QStringLiteral("home/config/Velmorra/Quorlane.ini"));
+    const struct {
+        const char* Name;
+        const char* Argument;  // printf's format of the argument's bytes
+    } cases[] = {
+        {"session", "session=jobs/caf\\351.qlx"},
+        {"workspace", "workspace=list.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(dir.File(QStringLiteral("jobs/out.csv")));
+        QFile::remove(settings);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.File(QStringLiteral("home/config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.File(QStringLiteral("home/data")));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.Path());
+        p.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf \"$1\")\" logfile=run.log"),
+                 testsupport::QuorlaneBinary(), QLatin1String(c.Argument)});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString log = Text(dir.File(QStringLiteral("run.log")));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << log.toStdString();
+        EXPECT_EQ(CsvRecords(dir.File(QStringLiteral("jobs/out.csv"))),
+                  (QStringList{R"(["x", "y"])", R"(["1", "2"])"}));
+        EXPECT_TRUE(log.contains(QStringLiteral("] Total Convert Records: 1"))) << log.toStdString();
+        QSettings store(settings, QSettings::IniFormat);
+        EXPECT_EQ(store.value(QStringLiteral("SessionList/1")).toByteArray(), root + "/jobs/caf\xe9.qlx");
+    }
+    QProcess::execute(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), QStringLiteral("rm -rf \"$0\"/jobs"), dir.Path()});
 }
