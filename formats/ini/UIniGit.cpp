@@ -69,6 +69,7 @@ private:
             Refuse(
                 QStringLiteral("is a section header git refuses (nor are the lines below it up to the next "
                                "section header read)"));
+            FNotes.last().Header = true;
             FSkipping = true;
             return;
         }

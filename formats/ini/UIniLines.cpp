@@ -36,6 +36,7 @@ protected:
     // part of the section before it.
     void BadHeader(int number, const QString& why, QStringView raw) {
         Note(number, why + QStringLiteral(" (nor are the lines below it up to the next section header)"), raw);
+        FNotes.last().Header = true;
         FSkipping = true;
     }
 

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 
 #include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
@@ -128,7 +129,11 @@ void TIniReader::LoadFile() {
     if (FKind != IniText::TKind::Properties)
         LoadSections(IniText::ReadSections(lines, FKind, notes));
     FDequotes = IniText::DequotesValues(FKind);
-    if (FKind == IniText::TKind::Properties || FIni.isEmpty()) {
+    // A file without sections is read as a properties file, unless its kind
+    // refused the headers it has (the notes say which).
+    const bool refusedHeader =
+        std::any_of(notes.cbegin(), notes.cend(), [](const IniText::TNote& note) { return note.Header; });
+    if (FKind == IniText::TKind::Properties || (FIni.isEmpty() && !refusedHeader)) {
         notes.clear();
         const bool escapes = FKind == IniText::TKind::Properties;
         LoadSections(CleanLines(lines, escapes, notes));

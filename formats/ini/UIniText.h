@@ -23,6 +23,7 @@ struct TSection {
 struct TNote {
     int Line = 0;
     QString Text;
+    bool Header = false;  // a section header the kind refuses
 };
 
 enum class TKind {
@@ -67,8 +68,8 @@ bool DequotesValues(TKind kind);
 //   "\t", "\r" and "\\" are read (any other escape is kept as written and
 //   goes to the notes); no line continues another.
 // Lines before the first section and lines the kind cannot read go to the
-// notes; below a header the kind cannot read, the lines up to the next header
-// are not read.
+// notes; below a header the kind refuses (a note marked Header), the lines up
+// to the next header are not read.
 QList<TSection> ReadSections(const QStringList& lines, TKind kind, QList<TNote>& notes);
 
 // The sections of a git config file as "git config -f FILE --list" gives

@@ -140,3 +140,30 @@ TEST(IniKinds, SectionsAndQuotesByKind) {
     EXPECT_EQ(merged.GetColumnValue(0), QStringLiteral("1"));
     EXPECT_EQ(merged.GetColumnName(1), QStringLiteral("m"));
 }
+
+// A file whose only headers its kind refuses has no section: it is not read
+// as a properties file (its lines would turn into keys its program never
+// reads); one without any header is.
+TEST(IniKinds, RefusedHeadersMakeNoPropertiesFile) {
+    testsupport::TempDir dir;
+    const struct {
+        const char* File;
+        QByteArray Text;
+        QStringList Sections;
+    } cases[] = {
+        {"a.service", "[Service] # main\nExecStart=/bin/x \\\n  --y\n", {}},
+        {"t.target", "[Install]\\\nUrl: x=c\\\\\\\n", {}},  // a header continued into a key
+        {"a.desktop", "[Desktop Entry\x01]\nName=x\n", {}},
+        {".gitconfig", "[core\n\teditor = vi\n", {}},
+        {"b.service", "ExecStart=/bin/x\n", {"Default"}},
+        {"a.ini", "[open\nkey=1\n", {"Default"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString file = dir.File(QLatin1String(c.File));
+        testsupport::WriteBytes(file, c.Text);
+        TIniReader reader;
+        reader.InitFile(file);
+        EXPECT_EQ(reader.ReadSectionNames(), c.Sections);
+    }
+}
