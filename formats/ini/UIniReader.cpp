@@ -195,21 +195,12 @@ void TIniReader::ReadColumnNames() {
 }
 
 QString TIniReader::DequotedValue(const QString& value, QChar quote) {
-    if (value.size() < 2 || value[0] != quote)
+    if (value.size() < 2 || value.front() != quote || value.back() != quote)
         return value;
-    QString out;
-    qsizetype i = 1;
-    while (i < value.size()) {
-        if (value[i] == quote) {
-            if (i + 1 < value.size() && value[i + 1] == quote) {
-                out += quote;
-                i += 2;
-                continue;
-            }
-            // The closing quote: only at the very end does the pair go.
-            return i == value.size() - 1 ? out : value;
-        }
-        out += value[i++];
-    }
-    return value;  // never closed
+    // Inside the pair every quote is doubled, else the pair stays.
+    const QString inner = value.mid(1, value.size() - 2);
+    for (qsizetype i = 0; i < inner.size(); ++i)
+        if (inner[i] == quote && (++i == inner.size() || inner[i] != quote))
+            return value;
+    return FastStringReplace(inner, QString(2, quote), QString(quote), rfReplaceAll);
 }

@@ -131,8 +131,10 @@ TEST(IniReader, DequoteRules) {
         char Quote;
         const char* Out;
     } cases[] = {
-        {"\"x\"", '"', "x"},         {"'it''s'", '\'', "it's"}, {"\"\"", '"', ""}, {"\"open", '"', "\"open"},
-        {"\"a\" b", '"', "\"a\" b"}, {"plain", '"', "plain"},   {"\"", '"', "\""}, {"x\"y\"", '"', "x\"y\""},
+        {"\"x\"", '"', "x"},         {"'it''s'", '\'', "it's"}, {"\"\"", '"', ""},         {"\"open", '"', "\"open"},
+        {"\"a\" b", '"', "\"a\" b"}, {"plain", '"', "plain"},   {"\"", '"', "\""},         {"x\"y\"", '"', "x\"y\""},
+        {"\"a\"\"", '"', "\"a\"\""}, {"\"\"\"\"", '"', "\""},   {"\"\"\"", '"', "\"\"\""}, {"\"\"\"x\"", '"', "\"x"},
+        {"\"a\"\"b\"", '"', "a\"b"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(TIniReader::DequotedValue(QString::fromUtf8(c.In), QLatin1Char(c.Quote)), QString::fromUtf8(c.Out))
