@@ -4,7 +4,7 @@
 # for crashes. Runs outside the tests.
 # Usage: scripts/roundtrip.sh [seconds per source format or group] [pair filter, e.g. csv8-json or xlsx-]
 #        scripts/roundtrip.sh [seconds per group] --groups [group ...]   (all groups when none is named:
-#                                      docs-xml docs-json rdf sql-modes folders downloads)
+#                                      docs-xml docs-json rdf sql-modes folders downloads ini-kinds)
 # ROUNDTRIP_JOBS source formats or groups run at once (default 1); ROUNDTRIP_SEED=n runs
 # that seed once on each pair or group. Findings are kept under build/roundtrip/findings/.
 # The sql-modes group loads the scripts into SQLite, and into a PostgreSQL and a MariaDB
@@ -14,7 +14,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 filter="${2:-}"
 py=/usr/bin/python3
-bash "$here/scripts/install-missing.sh" python3-openpyxl python3-xlrd python3-xlwt python3-rdflib sqlite3
+bash "$here/scripts/install-missing.sh" python3-openpyxl python3-xlrd python3-xlwt python3-rdflib sqlite3 \
+  git systemd python3-gi gir1.2-glib-2.0 default-jdk-headless
 if [ "$filter" = "--groups" ]; then
   shift 2
   groups="${*:-$("$py" "$here/scripts/roundtrip.py" --groups)}"
