@@ -168,6 +168,10 @@ def last_values(pairs):
     return list(out.items())
 
 
+class NoReading(Exception):
+    """The kind's program fails on the file itself (a fault of its own), so it gives nothing to compare with."""
+
+
 def read_plain(path):
     import configparser
     parser = configparser.RawConfigParser(strict=False, allow_no_value=True, interpolation=None)
@@ -180,6 +184,9 @@ def read_plain(path):
             parser.read_string("[\x00before]\n" + text)
     except configparser.Error as e:
         return None, str(e).splitlines()[0]
+    except AttributeError as e:
+        # configparser's own fault: an indented line below a key without value.
+        raise NoReading(str(e)) from e
     sections = {}
     for name, entries in parser._sections.items():
         if name != "\x00before":  # lines before the first section belong to none (Windows' rule)
@@ -271,7 +278,10 @@ def check_ini(exe, x, work, ctx):
     os.makedirs(os.path.dirname(path))
     with open(path, "w", encoding="utf-8", newline="") as f:
         f.write(("\r\n" if x["crlf"] else "\n").join(x["lines"]) + "\n")
-    sections, refused = READ[x["kind"]](path)
+    try:
+        sections, refused = READ[x["kind"]](path)
+    except NoReading:
+        return None
     # A section the reader gives (or a name in another case, or one missing), drawn by the input's pick.
     names = sorted(sections or {"Default": []})
     section = names[x["pick"] % len(names)]
