@@ -222,6 +222,9 @@ QString TConvertSession::NoItemText() const {
     const QString name = QStringLiteral("the folder \"") + Absolute(folder->DataFolder) + QLatin1Char('"');
     if (folder->DataFolder.trimmed().isEmpty())
         return QStringLiteral("No file to convert: DataFolder names no folder; nothing was converted.");
+    if (const QString& why = folder->Scanner().FolderError; !why.isEmpty())
+        return QStringLiteral("No file to convert: ") + name + QStringLiteral(" cannot be read: ") + why +
+               QStringLiteral("; nothing was converted.");
     if (!QFileInfo(folder->DataFolder).isDir())
         return QStringLiteral("No file to convert: ") + name +
                QStringLiteral(" does not exist; nothing was converted.");

@@ -108,6 +108,8 @@ void TFolderChoiceOptions::ConfigSourceOptions(TSourceOptions& sourceOptions, in
                         QStringLiteral(" files)"));
     options->WithFileNameColumn = FileNameAsColumn;
     options->FileNameWithoutExt = WithoutExt;
+    if (const QString why = FScanner.UnreadableText(FScanner.Files[index]); !why.isEmpty())
+        throw Exception(why);
     options->SetDataSource(FileNameBytes::OpenablePath(FScanner.Files[index]));
 }
 

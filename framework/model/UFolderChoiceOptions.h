@@ -33,7 +33,8 @@ public:
     int GetFileCount() const override { return FScanner.Count; }
     // Points file source options at the scanned file of that index (at a path
     // that opens it, also when its name is not UTF-8), with the two
-    // file-name-column flags.
+    // file-name-column flags; raises, naming it and the system's reason, for
+    // a folder, file or link that the scan could not read.
     void ConfigSourceOptions(TSourceOptions& sourceOptions, int index) override;
     // Exact name first, then as the name is shown (a name that is not UTF-8,
     // FileNameBytes), then without regard to case; -1 when absent.
