@@ -46,9 +46,11 @@ public:
     // Moves the files into the move-to folder when asked. An existing file is
     // never replaced; a file that cannot be moved stays and gets a warning.
     void MoveConvertedFiles(const QStringList& files) override;
-    // Rescans without the files and folders of these identities and without
-    // the bad-row files of the others; logs what it leaves out.
-    void LeaveOutRunFiles(const std::vector<FileNameBytes::TFileId>& ids) override;
+    // Rescans without the files and folders of these identities, without the
+    // bad-row files of the others, and without what a run (this one or one
+    // that ended before) leaves beside a written file: a lock, a temporary
+    // file, a backup; logs what it leaves out.
+    void LeaveOutRunFiles(const std::vector<FileNameBytes::TFileId>& ids, const QStringList& written) override;
 
     void Rescan();
     void RebuildItemNames();
