@@ -154,7 +154,7 @@ void ExpectItemFails(const TFault& c, const QString& user) {
 TEST(UnreadableSources, AFolderTheUserMayNotReadFailsItsItem) {
     QString user;
     if (!testsupport::ModesUser(user))
-        GTEST_SKIP() << "root without a second local user (useradd failed) passes every file mode by";
+        GTEST_SKIP() << "root passes every file mode by, and no second local user can run quorlane here";
     const TFault cases[] = {
         {"a subfolder the user may not read", 0000, false, nullptr, "locked", EACCES},
         {"a subfolder the user may not list (-wx)", 0300, false, nullptr, "locked", EACCES},
@@ -199,7 +199,7 @@ TEST(UnreadableSources, AFileListNamingABrokenLinkFailsThatItem) {
 TEST(UnreadableSources, AnUnreadableDataFolderIsNamedAsSuch) {
     TFaultJob job;
     if (!testsupport::ModesUser(job.User))
-        GTEST_SKIP() << "root without a second local user (useradd failed) passes every file mode by";
+        GTEST_SKIP() << "root passes every file mode by, and no second local user can run quorlane here";
     job.Lock(job.In, 0300);
     const auto r = job.Run();
     const QString output = job.Output(r);

@@ -146,7 +146,13 @@ bool ModesUser(QString& user) {
     // Tests that run at the same time may make it at the same time: one wins.
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (::getpwnam(name)) {
-            user = QString::fromLatin1(name);
+            // The user must reach the program too (a build folder may be closed to others).
+            const QString other = QString::fromLatin1(name);
+            if (QProcess::execute(QStringLiteral("runuser"),
+                                  {QStringLiteral("-u"), other, QStringLiteral("--"), QStringLiteral("/usr/bin/test"),
+                                   QStringLiteral("-x"), QuorlaneBinary()}) != 0)
+                return false;
+            user = other;
             return true;
         }
         QProcess add;

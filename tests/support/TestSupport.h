@@ -75,7 +75,8 @@ struct RunOptions {
 // root passes by: as root, a second local user ("quorlaneother", made when
 // missing, as scripts/start-test-databases.sh makes its own); otherwise this
 // process's own user, named by an empty text. False when root has no such
-// user and can make none.
+// user and can make none, or when that user cannot run the program (a build
+// folder closed to other users).
 bool ModesUser(QString& user);
 // Makes the user the owner of the folder and everything below it (nothing
 // for an empty name); throws when that fails.
