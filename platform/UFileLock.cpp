@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 namespace {
+// What a lock file holds after its holder's process id.
+constexpr char kHolderTag[] = "\nquorlane\n";
+
 // Writes all bytes at the start of the file; 0 or the error number.
 int WriteHolder(int fd, const QByteArray& bytes) {
     if (::ftruncate(fd, 0) != 0)
@@ -69,7 +72,7 @@ TFileLock::TResult TFileLock::TryLock(const QString& fileName) {
             return Fail(EEXIST);
         }
         // Who holds it, as QLockFile writes it: the process id first.
-        const int error = WriteHolder(fd, QByteArray::number(qint64(::getpid())) + "\nquorlane\n\n");
+        const int error = WriteHolder(fd, QByteArray::number(qint64(::getpid())) + kHolderTag + '\n');
         if (error != 0) {
             ::unlink(path.constData());
             ::close(fd);
@@ -79,6 +82,22 @@ TFileLock::TResult TFileLock::TryLock(const QString& fileName) {
         return TResult::Locked;
     }
     return Fail(EAGAIN);
+}
+
+bool TFileLock::IsLockFile(const QString& path) {
+    const int fd = ::open(FileNameBytes::Encode(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char head[64];
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    const QByteArray text(head, n);
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+        ++digits;
+    return digits > 0 && text.mid(digits).startsWith(kHolderTag);
 }
 
 void TFileLock::Unlock() {

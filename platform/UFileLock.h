@@ -31,6 +31,9 @@ public:
     int Error() const { return FError; }
 
     static QString LockFileNameOf(const QString& fileName) { return fileName + QStringLiteral(".lock"); }
+    // Whether the file at path is a lock file that a run of this program made
+    // (whatever run: one that ended without removing it too), by what it holds.
+    static bool IsLockFile(const QString& path);
 
 private:
     TResult Fail(int error);

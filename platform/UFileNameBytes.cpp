@@ -123,6 +123,29 @@ QString MakeLink(TLinks& links, const QString& path) {
     return link;
 }
 
+// Looks at one entry of an open folder: what it is, and through a link what it leads to.
+FileNameBytes::TEntry LookAt(int folder, const dirent& e) {
+    FileNameBytes::TEntry entry;
+    entry.Name = FileNameBytes::Decode(QByteArray(e.d_name));
+    struct stat own {};
+    if (::fstatat(folder, e.d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) {
+        entry.Error = errno;
+        entry.IsFolder = e.d_type == DT_DIR;
+        return entry;
+    }
+    entry.IsFolder = S_ISDIR(own.st_mode);
+    entry.IsLink = S_ISLNK(own.st_mode);
+    struct stat st {};
+    if (::fstatat(folder, e.d_name, &st, 0) != 0) {
+        entry.Error = errno;
+        return entry;
+    }
+    entry.IsFile = S_ISREG(st.st_mode);
+    entry.IsFolderLink = S_ISDIR(st.st_mode) && !entry.IsFolder;
+    entry.Size = qint64(st.st_size);
+    entry.Id = {quint64(st.st_dev), quint64(st.st_ino)};
+    return entry;
+}
 }  // namespace
 
 namespace FileNameBytes {
@@ -200,39 +223,53 @@ QStringList Shown(const QStringList& names) {
 }
 
 bool IdOf(const QString& path, TFileId& id) {
+    int error = 0;
+    return IdOf(path, id, error);
+}
+
+bool IdOf(const QString& path, TFileId& id, int& error) {
     struct stat st {};
-    if (path.isEmpty() || ::stat(Encode(path).constData(), &st) != 0)
+    if (path.isEmpty()) {
+        error = ENOENT;
         return false;
+    }
+    if (::stat(Encode(path).constData(), &st) != 0) {
+        error = errno;
+        return false;
+    }
     id = {quint64(st.st_dev), quint64(st.st_ino)};
     return true;
 }
 
-bool ListFolder(const QString& folder, std::vector<TEntry>& entries, QString& error) {
-    DIR* dir = ::opendir(Encode(folder).constData());
-    if (!dir) {
-        error = ErrnoText(errno);
+bool ListFolder(const QString& folder, std::vector<TEntry>& entries, QString& error, int* errorNumber) {
+    const auto fail = [&](int number) {
+        error = ErrnoText(number);
+        if (errorNumber)
+            *errorNumber = number;
         return false;
-    }
+    };
+    DIR* dir = ::opendir(Encode(folder).constData());
+    if (!dir)
+        return fail(errno);
     const int fd = ::dirfd(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        TEntry entry;
-        entry.Name = Decode(QByteArray(e->d_name));
-        struct stat own {};
-        if (::fstatat(fd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0)
-            entry.IsFolder = S_ISDIR(own.st_mode);
-        struct stat st {};
-        if (::fstatat(fd, e->d_name, &st, 0) == 0) {
-            entry.IsFile = S_ISREG(st.st_mode);
-            entry.IsFolderLink = S_ISDIR(st.st_mode) && !entry.IsFolder;
-            entry.Size = qint64(st.st_size);
-            entry.Id = {quint64(st.st_dev), quint64(st.st_ino)};
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            // A listing that broke off is no listing.
+            const int number = errno;
+            ::closedir(dir);
+            return number == 0 ? true : fail(number);
         }
-        entries.push_back(std::move(entry));
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            entries.push_back(LookAt(fd, *e));
     }
-    ::closedir(dir);
-    return true;
+}
+
+QString LinkText(const QString& path) {
+    QByteArray buffer(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(Encode(path).constData(), buffer.data(), size_t(buffer.size()));
+    return n <= 0 ? QString() : Decode(buffer.left(n));
 }
 
 QString OpenablePath(const QString& path) {

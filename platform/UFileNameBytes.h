@@ -27,20 +27,30 @@ struct TFileId {
     quint64 Inode = 0;
     bool operator==(const TFileId&) const = default;
 };
-// False when the path names nothing (links are followed).
+// False when the path names nothing (links are followed); error then holds
+// the system's error number.
 bool IdOf(const QString& path, TFileId& id);
+bool IdOf(const QString& path, TFileId& id, int& error);
 
 struct TEntry {
     QString Name;               // without the folder; stray bytes kept (Decode)
     bool IsFile = false;        // a regular file, also through a link
     bool IsFolder = false;      // a folder, not through a link
     bool IsFolderLink = false;  // a link that leads to a folder
+    bool IsLink = false;        // a symbolic link, whatever it leads to
+    // The system's error number when the entry, or what its link leads to,
+    // could not be looked at (0 when it could); IsFolder then tells what the
+    // folder's listing says it is.
+    int Error = 0;
     qint64 Size = 0;
     TFileId Id;
 };
 // Every entry of a folder but "." and "..", whatever bytes its name holds.
-// False with the system's reason when the folder cannot be read.
-bool ListFolder(const QString& folder, std::vector<TEntry>& entries, QString& error);
+// False with the system's reason (and its error number) when the folder
+// cannot be read.
+bool ListFolder(const QString& folder, std::vector<TEntry>& entries, QString& error, int* errorNumber = nullptr);
+// The text of a symbolic link as the system holds it; empty for a path that is no link.
+QString LinkText(const QString& path);
 
 // A path that Qt opens and that leads to the file: the path itself when it has
 // no stray byte, else a link made once per path in a private temporary folder

@@ -1,9 +1,11 @@
 #include "platform/USafeFile.h"
 
+#include "platform/UFileLock.h"
 #include "platform/UFileNameBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -326,6 +328,29 @@ void TFileReplacement::Cancel() {
         ::unlink(FTempName.constData());
         FTempName.clear();
     }
+}
+
+bool IsProgramTemporary(const QString& name) {
+    static const QString program = QStringLiteral(".quorlane");
+    return name.startsWith(program) && name.size() > program.size() &&
+           QStringView(u"._-").contains(name[program.size()]);
+}
+
+QStringList TargetsOfHelperFile(const QString& name) {
+    QStringList targets;
+    for (const QString& suffix :
+         {QStringLiteral(".bak"), QStringLiteral(".bak.part"), TFileLock::LockFileNameOf(QString())})
+        if (name.size() > suffix.size() && name.endsWith(suffix))
+            targets << name.chopped(suffix.size());
+    // TempTemplate's name, its XXXXXX made letters and digits by mkstemp.
+    const qsizetype stem = name.size() - 7;
+    if (stem > 1 && name.startsWith(QLatin1Char('.')) && name[stem] == QLatin1Char('.')) {
+        const QStringView random = QStringView(name).last(6);
+        if (std::all_of(random.begin(), random.end(),
+                        [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); }))
+            targets << name.mid(1, stem - 1);
+    }
+    return targets;
 }
 
 QString WriteTempBeside(const QString& fileName, const QByteArray& bytes) {

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <utility>
 
@@ -96,6 +97,16 @@ private:
     int FHandle = -1;
     std::unique_ptr<TFileDevice> FDevice;
 };
+
+// The names of the files whose writing leaves a file named name beside them,
+// while it works or after a run that ended in the middle: their temporary copy
+// (".<target>.XXXXXX"), the backup being made ("<target>.bak.part"), their
+// backup ("<target>.bak") and their lock ("<target>.lock", TFileLock). Empty
+// for any other name.
+QStringList TargetsOfHelperFile(const QString& name);
+// Whether name is that of a temporary file the program makes in a folder it
+// writes to (".quorlane.XXXXXX", ".quorlane-rows-XXXXXX", ...).
+bool IsProgramTemporary(const QString& name);
 
 // A new private file beside fileName holding bytes, flushed to disk: its
 // name. Raises EFileError naming fileName, with no file left.

@@ -16,6 +16,7 @@
 #include "framework/core/ULog.h"
 #include "framework/core/UWorkProgress.h"
 #include "framework/engine/UColumnText.h"
+#include "framework/engine/UWriteError.h"
 #include "framework/dates/ULocaleFormatSettings.h"
 #include "platform/UAnsiCodePage.h"
 #include "spreadsheet/excel/XLSComponent5.h"
@@ -410,11 +411,12 @@ void TDirectExcelWriter::FlushSpill() {
     FSpillBuffer.clear();
 }
 
-// The rows are part of the workbook being written: a full disk names it.
+// The rows are part of the workbook being written: a full disk names it, and
+// no later row could be kept either.
 void TDirectExcelWriter::FailSpill() {
     const QString reason = errno != 0 ? qt_error_string(errno) : FSpill->errorString();
-    throw Exception(QStringLiteral("Can not write file \"") + FExpandedFileName + QStringLiteral("\": ") + reason +
-                    QStringLiteral(" (keeping its rows in \"") + FSpill->fileName() + QStringLiteral("\")"));
+    throw EWriteError(QStringLiteral("Can not write file \"") + FExpandedFileName + QStringLiteral("\": ") + reason +
+                      QStringLiteral(" (keeping its rows in \"") + FSpill->fileName() + QStringLiteral("\")"));
 }
 
 // A sheet (re)started: its rows begin at the end of the spill file.

@@ -59,9 +59,9 @@ void TConvertItem::BeginRun() {
     FMapSourceColumns.clear();
 }
 
-bool TConvertItem::HasSharedWriterWork() const {
-    return FDestOptions && FDestOptions->InNTo1Run && FWriterWorkStarted && FDataWriter;
-}
+bool TConvertItem::HasSharedWriterWork() const { return SharesDestination() && FWriterWorkStarted && FDataWriter; }
+
+bool TConvertItem::SharesDestination() const { return FDestOptions && FDestOptions->InNTo1Run; }
 
 void TConvertItem::EndRun() {
     if (!HasSharedWriterWork())

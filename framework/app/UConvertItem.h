@@ -72,6 +72,8 @@ public:
     QString DestFileName() const;
     // Whether EndRun has a shared destination to complete.
     bool HasSharedWriterWork() const;
+    // Whether the item is one of a many-to-one run, whose items share one destination.
+    bool SharesDestination() const;
     // The destination's work has started: its file belongs to this run.
     void NoteWriterWorkStarted();
     // A file this run has written (an output or a bad-row file); no later item

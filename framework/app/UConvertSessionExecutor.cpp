@@ -163,10 +163,12 @@ void TConvertSessionExecutor::Convert() {
     FTotalBadRows = 0;
     FTriedCount = 0;
     TItemLists lists;
+    FRunEnded = false;
+    FDestinationLost = false;
     Report(QStringLiteral("Start Convert"));
     FConvertItem->BeginRun();
     for (int index = 0; index < FItemCount; ++index) {
-        if (FStopped)
+        if (FStopped || FRunEnded)
             break;
         ++FTriedCount;
         ConvertOne(index, lists);
@@ -215,6 +217,7 @@ void TConvertSessionExecutor::ConvertOne(int index, TItemLists& lists) {
             CountItem();
             lists.Failed << name;
             FFailures << name + QStringLiteral(": ") + message;
+            EndAtDestinationFailure(e);
             return;
         }
     }
@@ -231,6 +234,22 @@ void TConvertSessionExecutor::ConvertOne(int index, TItemLists& lists) {
         Report(QString::number(FConverter->RowsAfterLimit()) +
                QStringLiteral(" records after the error limit were copied to the Bad File unconverted."));
     SetOutcome(name, lists);
+}
+
+void TConvertSessionExecutor::EndAtDestinationFailure(const std::exception& e) {
+    if (!FConvertItem->SharesDestination())
+        return;
+    const QString dest = QLatin1Char('"') + FConvertItem->DestFileName() + QLatin1Char('"');
+    if (dynamic_cast<const ESharingViolation*>(&e) && !FConvertItem->HasSharedWriterWork()) {
+        FRunEnded = true;
+        Report(QStringLiteral("This run ends here: its destination ") + dest +
+               QStringLiteral(" is being written by another run; nothing was written to it."));
+    } else if (FConverter->WriterFailed()) {
+        FRunEnded = true;
+        FDestinationLost = true;
+        Report(QStringLiteral("This run ends here: its destination ") + dest +
+               QStringLiteral(" could not be written."));
+    }
 }
 
 void TConvertSessionExecutor::CountItem() {
@@ -275,7 +294,10 @@ void TConvertSessionExecutor::EndSharedDestination(TItemLists& lists) {
         lists.Succeeded.clear();
         lists.SucceededFiles.clear();
     };
-    if (FStopped && !TIterativeConverter::KeepStoppedOutput(FConvertItem->DestFileName())) {
+    if (FDestinationLost) {
+        FConvertItem->CancelRun();
+        noneWritten(QStringLiteral("The destination was left as it was; no record of this run was written to it."));
+    } else if (FStopped && !TIterativeConverter::KeepStoppedOutput(FConvertItem->DestFileName())) {
         FConvertItem->CancelRun();
         noneWritten(
             QStringLiteral("Stopped: the destination was left as it was; no record of this run was written to it."));

@@ -53,6 +53,10 @@ private:
         QStringList SucceededFiles;
     };
     void ConvertOne(int index, TItemLists& lists);
+    // Ends a many-to-one run at an item that found its one destination held
+    // by another run (a later item would write it after that run, over its
+    // result) or that could not write it (no later item could).
+    void EndAtDestinationFailure(const std::exception& e);
     void CountItem();
     void SetOutcome(const QString& name, TItemLists& lists);
     void EndSharedDestination(TItemLists& lists);
@@ -72,6 +76,8 @@ private:
     void SetItemState(const QString& state);
 
     bool FStopped = false;
+    bool FRunEnded = false;         // no later item of the run is tried
+    bool FDestinationLost = false;  // the shared destination could not be written
     int FItemCount = 0;
     int FTotalConverted = 0;
     int FTotalBadRows = 0;

@@ -13,9 +13,25 @@
 #include "framework/engine/UEncodedRecords.h"
 #include "framework/engine/UFileWriter.h"
 #include "framework/engine/UWriteError.h"
+#include "platform/USafeFile.h"
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
+
+// The output could not be written (a full disk, an I/O error): its file,
+// its temporary file or its lock.
+bool IsWriteFailure(const std::exception_ptr& failure) {
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const EWriteError&) {
+        return true;
+    } catch (const EFileError&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
 }  // namespace
 
 QString TGridDataConverter::StoppedDroppedText(const QString& dest, int converted) {
@@ -42,6 +58,7 @@ void TGridDataConverter::Init() {
     FRowsAfterLimit = 0;
     FKeptCount = 0;
     FOutputDropped = false;
+    FWriterFailed = false;
     FFailureAccount.clear();
     FStopAccount.clear();
     // A skipped or failing item reports its own counts, never the last item's.
@@ -377,17 +394,19 @@ void TGridDataConverter::Finish() {
         FDataReader->Close();
 }
 
-void TGridDataConverter::Abort() {
+void TGridDataConverter::Abort(const std::exception_ptr& failure) {
     // A destination of this item alone is dropped and the old file kept; one
-    // shared by a many-to-one run keeps the records written so far.
-    const bool ownsWriter = FConvertItem->EndsWriterWork();
-    if (FDataWriter && ownsWriter)
+    // shared by a many-to-one run keeps the records written so far, unless it
+    // could not be written: then none of the run's records stays in it.
+    FWriterFailed = IsWriteFailure(failure) && !(FBadFileCreator && FBadFileCreator->Failed());
+    const bool dropped = FConvertItem->EndsWriterWork() || FWriterFailed;
+    if (FDataWriter && dropped)
         FDataWriter->CancelWork();
-    FKeptCount = ownsWriter ? 0 : Status()->Converted;
+    FKeptCount = dropped ? 0 : Status()->Converted;
     const auto* fileWriter = dynamic_cast<const TFileWriter*>(FDataWriter);
     const QString dest = fileWriter ? fileWriter->ExpandedFileName() : QString();
     QString text =
-        ownsWriter
+        dropped
             ? (dest.isEmpty() ? QStringLiteral("Nothing was written to the destination")
                               : QStringLiteral("The destination \"") + dest + QStringLiteral("\" was left as it was"))
             : QString::number(FKeptCount) + QStringLiteral(" records were written");

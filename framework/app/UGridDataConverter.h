@@ -39,6 +39,9 @@ public:
     int KeptCount() const { return FKeptCount; }
     // After a failed item: what became of its records.
     const QString& FailureAccount() const { return FFailureAccount; }
+    // After a failed item: its destination could not be written (a full
+    // disk, an I/O error), so nothing of the item stays in it.
+    bool WriterFailed() const { return FWriterFailed; }
     // After an item that a Stop ended between records: what its destination kept.
     const QString& StopAccount() const { return FStopAccount; }
     // What a stopped run left in a destination ("" when it has no file name):
@@ -52,7 +55,7 @@ protected:
     void AfterLoop() override;
     void EndConvert() override;
     void Finish() override;
-    void Abort() override;
+    void Abort(const std::exception_ptr& failure) override;
     bool IsSkipped() override;
     bool HasNext() override;
     void Next() override;
@@ -88,6 +91,7 @@ private:
     int FRowsAfterLimit = 0;
     int FKeptCount = 0;
     bool FOutputDropped = false;  // a stopped item's part was dropped
+    bool FWriterFailed = false;
     QString FFailureAccount;
     QString FStopAccount;
     QString FValue;  // a value the reader does not hold itself

@@ -45,7 +45,7 @@ bool TIterativeConverter::Execute() {
             EndConvert();
         }
     } catch (...) {
-        Abort();
+        Abort(std::current_exception());
         Finish();
         throw;
     }

@@ -62,8 +62,8 @@ protected:
     virtual void AfterLoop() {}
     virtual void EndConvert();
     virtual void Finish() {}
-    // A step failed: drop what the item made so far (before Finish).
-    virtual void Abort() {}
+    // A step failed with failure: drop what the item made so far (before Finish).
+    virtual void Abort(const std::exception_ptr& failure) { Q_UNUSED(failure); }
     virtual bool IsSkipped() { return false; }
     virtual bool HasNext() = 0;
     virtual void Next() = 0;

@@ -222,6 +222,9 @@ QString TConvertSession::NoItemText() const {
     const QString name = QStringLiteral("the folder \"") + Absolute(folder->DataFolder) + QLatin1Char('"');
     if (folder->DataFolder.trimmed().isEmpty())
         return QStringLiteral("No file to convert: DataFolder names no folder; nothing was converted.");
+    if (const QString& why = folder->Scanner().FolderError; !why.isEmpty())
+        return QStringLiteral("No file to convert: ") + name + QStringLiteral(" cannot be read: ") + why +
+               QStringLiteral("; nothing was converted.");
     if (!QFileInfo(folder->DataFolder).isDir())
         return QStringLiteral("No file to convert: ") + name +
                QStringLiteral(" does not exist; nothing was converted.");
@@ -258,14 +261,21 @@ void TConvertSession::PrepareRun() {
         if (SameFilePath(destFolder, sourceFolder))
             RaiseDestinationIs(QStringLiteral("folder"), destFolder, QStringLiteral("the source folder"), sourceFolder);
     }
-    // Nothing the run writes is read as one of its sources.
+    // Nothing the run writes is read as one of its sources, nor what runs
+    // leave beside those files.
+    QStringList written;
+    for (const TRunFile& f : kept)
+        if (!f.Path.isEmpty())
+            written << f.Path;
+    if (!destFile.isEmpty())
+        written << destFile;
     std::vector<FileNameBytes::TFileId> ids;
     for (const QString& path : QStringList{destFile, destFile + QStringLiteral(".bak"), destFolder})
         kept.append({QString(), path});
     for (const TRunFile& f : kept)
         if (FileNameBytes::TFileId id; !f.Path.isEmpty() && FileNameBytes::IdOf(f.Path, id))
             ids.push_back(id);
-    folderSource->ChoiceOptions()->LeaveOutRunFiles(ids);
+    folderSource->ChoiceOptions()->LeaveOutRunFiles(ids, written);
 }
 
 bool TConvertSession::NeedConvert() const {

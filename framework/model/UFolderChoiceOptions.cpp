@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 #include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
@@ -14,6 +15,8 @@
 #include "framework/model/UFileSourceOptions.h"
 #include "framework/model/UFolderContainOptions.h"
 #include "framework/model/USessionValues.h"
+#include "platform/UFileLock.h"
+#include "platform/USafeFile.h"
 
 namespace {
 
@@ -108,6 +111,8 @@ void TFolderChoiceOptions::ConfigSourceOptions(TSourceOptions& sourceOptions, in
                         QStringLiteral(" files)"));
     options->WithFileNameColumn = FileNameAsColumn;
     options->FileNameWithoutExt = WithoutExt;
+    if (const QString why = FScanner.UnreadableText(FScanner.Files[index]); !why.isEmpty())
+        throw Exception(why);
     options->SetDataSource(FileNameBytes::OpenablePath(FScanner.Files[index]));
 }
 
@@ -119,19 +124,51 @@ QString TFolderChoiceOptions::GetFirstFile() const {
     }
 }
 
-void TFolderChoiceOptions::LeaveOutRunFiles(const std::vector<FileNameBytes::TFileId>& ids) {
+void TFolderChoiceOptions::LeaveOutRunFiles(const std::vector<FileNameBytes::TFileId>& ids,
+                                            const QStringList& written) {
     FScanner.SetSkipped(ids);
     Rescan();
     // A source's bad-row file (and its backup) is written beside it by the run.
+    QHash<QString, QString> folderKeys;  // folder -> FilePathKey of it
+    const auto folderKey = [&folderKeys](const QString& path) {
+        const QString folder = QFileInfo(path).path();
+        auto key = folderKeys.constFind(folder);
+        if (key == folderKeys.constEnd())
+            key = folderKeys.insert(folder, FilePathKey(folder));
+        return *key;
+    };
+    QSet<QString> writtenKeys;  // folder key, "/" and name of each file written
+    for (const QString& f : written) {
+        const QString key = FilePathKey(f);  // where a link leads, which its helpers lie beside
+        if (!key.isEmpty())
+            writtenKeys << folderKey(key) + QLatin1Char('/') + QFileInfo(key).fileName();
+    }
     QSet<QString> badFiles;
     for (const QString& f : FScanner.Files) {
         const QString bad = TFileReader::BadFileNameOf(FileNameBytes::Shown(f));
         badFiles << bad << bad + QStringLiteral(".bak");
+        writtenKeys << folderKey(f) + QLatin1Char('/') + QFileInfo(bad).fileName();
     }
-    FScanner.Remove([&badFiles](const QString& f) { return badFiles.contains(f); });
+    QSet<QString> made;
+    FScanner.Remove([&](const QString& f) {
+        if (badFiles.contains(f))
+            return true;
+        const QString name = QFileInfo(f).fileName();
+        const QStringList targets = TargetsOfHelperFile(name);
+        const bool isMade =
+            std::any_of(targets.begin(), targets.end(),
+                        [&](const QString& t) { return writtenKeys.contains(folderKey(f) + QLatin1Char('/') + t); }) ||
+            IsProgramTemporary(name) || (name.endsWith(QStringLiteral(".lock")) && TFileLock::IsLockFile(f));
+        if (isMade)
+            made << f;
+        return isMade;
+    });
     RebuildItemNames();
     for (const QString& f : FScanner.Skipped)
-        Inform(QStringLiteral("Not read as a source: ") + f + QStringLiteral(", a file this run writes."));
+        Inform(QStringLiteral("Not read as a source: ") + f +
+               (made.contains(f) ? QStringLiteral(", a lock, temporary or backup file that a run leaves beside a "
+                                                  "file it writes.")
+                                 : QStringLiteral(", a file this run writes.")));
     for (const QString& link : FScanner.SkippedLinks)
         Inform(QStringLiteral("Not followed: ") + FileNameBytes::Shown(link) +
                QStringLiteral(", a link to a folder; name its folder in DataFolder to convert its files."));

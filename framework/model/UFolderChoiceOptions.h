@@ -33,7 +33,8 @@ public:
     int GetFileCount() const override { return FScanner.Count; }
     // Points file source options at the scanned file of that index (at a path
     // that opens it, also when its name is not UTF-8), with the two
-    // file-name-column flags.
+    // file-name-column flags; raises, naming it and the system's reason, for
+    // a folder, file or link that the scan could not read.
     void ConfigSourceOptions(TSourceOptions& sourceOptions, int index) override;
     // Exact name first, then as the name is shown (a name that is not UTF-8,
     // FileNameBytes), then without regard to case; -1 when absent.
@@ -45,9 +46,11 @@ public:
     // Moves the files into the move-to folder when asked. An existing file is
     // never replaced; a file that cannot be moved stays and gets a warning.
     void MoveConvertedFiles(const QStringList& files) override;
-    // Rescans without the files and folders of these identities and without
-    // the bad-row files of the others; logs what it leaves out.
-    void LeaveOutRunFiles(const std::vector<FileNameBytes::TFileId>& ids) override;
+    // Rescans without the files and folders of these identities, without the
+    // bad-row files of the others, and without what a run (this one or one
+    // that ended before) leaves beside a written file: a lock, a temporary
+    // file, a backup; logs what it leaves out.
+    void LeaveOutRunFiles(const std::vector<FileNameBytes::TFileId>& ids, const QStringList& written) override;
 
     void Rescan();
     void RebuildItemNames();

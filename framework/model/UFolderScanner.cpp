@@ -1,6 +1,9 @@
 #include "framework/model/UFolderScanner.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include "platform/USafeFile.h"
 
 namespace {
 
@@ -74,28 +77,50 @@ void TFolderScanner::Clear() {
     FirstFile.clear();
     Files.clear();
     FSizes.clear();
+    FUnreadable.clear();
     Skipped.clear();
     SkippedLinks.clear();
+    FolderError.clear();
 }
 
 void TFolderScanner::Scan() {
     if (Folder.trimmed().isEmpty())
         return;
     std::vector<FileNameBytes::TFileId> visited;
-    ScanFolder(Folder, visited);
+    ScanFolder(Folder, visited, true);
 }
 
 void TFolderScanner::Take(const QString& path, qint64 size) {
     ++Count;
     Files.append(path);
     FSizes.push_back(size);
-    if (FirstFile.isEmpty() && (AcceptEmptyFirstFile || size > 0))
+    if (FirstFile.isEmpty() && (AcceptEmptyFirstFile || size > 0) && !FUnreadable.contains(path))
         FirstFile = path;
 }
 
-void TFolderScanner::ScanFolder(const QString& folder, std::vector<FileNameBytes::TFileId>& visited) {
+void TFolderScanner::TakeUnreadable(const QString& path, const QString& text) {
+    FUnreadable.insert(path, text);
+    Take(path, 0);
+}
+
+void TFolderScanner::FolderFailed(const QString& folder, int error, bool top) {
+    // The folder scanned says why itself; one that does not exist has no files.
+    if (top) {
+        if (error != ENOENT && error != ENOTDIR)
+            FolderError = SystemErrorText(error);
+        return;
+    }
+    const QString path = folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
+    TakeUnreadable(path, QStringLiteral("Cannot read the folder \"") + FileNameBytes::Shown(path) +
+                             QStringLiteral("\": ") + SystemErrorText(error) + QLatin1Char('.'));
+}
+
+void TFolderScanner::ScanFolder(const QString& folder, std::vector<FileNameBytes::TFileId>& visited, bool top) {
     FileNameBytes::TFileId id;
-    if (!FileNameBytes::IdOf(folder, id) || std::find(visited.begin(), visited.end(), id) != visited.end())
+    int error = 0;
+    if (!FileNameBytes::IdOf(folder, id, error))
+        return FolderFailed(folder, error, top);
+    if (std::find(visited.begin(), visited.end(), id) != visited.end())
         return;
     visited.push_back(id);
     if (IsSkipped(id)) {
@@ -103,30 +128,46 @@ void TFolderScanner::ScanFolder(const QString& folder, std::vector<FileNameBytes
         return;
     }
     std::vector<FileNameBytes::TEntry> entries;
-    QString error;
-    if (!FileNameBytes::ListFolder(folder, entries, error))
-        return;
+    QString reason;
+    if (!FileNameBytes::ListFolder(folder, entries, reason, &error))
+        return FolderFailed(folder, error, top);
     std::sort(entries.begin(), entries.end(),
               [](const FileNameBytes::TEntry& a, const FileNameBytes::TEntry& b) { return NameLess(a.Name, b.Name); });
 
-    // Sockets, devices and links that lead nowhere are no files.
-    for (const FileNameBytes::TEntry& e : entries) {
-        if (!e.IsFile || e.Name.contains(QLatin1String("DS_Store")) || !FileMasksTake(e.Name, Filter))
-            continue;
-        if (IsSkipped(e.Id))
-            Skipped.append(folder + e.Name);
-        else
-            Take(folder + e.Name, e.Size);
-    }
+    for (const FileNameBytes::TEntry& e : entries)
+        TakeEntry(folder, e);
 
     if (!Recursive)
         return;
     // Hidden folders and links to folders are not followed.
     for (const FileNameBytes::TEntry& e : entries) {
         if (e.IsFolder && !e.Name.startsWith(QLatin1Char('.')))
-            ScanFolder(folder + e.Name + QLatin1Char('/'), visited);
+            ScanFolder(folder + e.Name + QLatin1Char('/'), visited, false);
         else if (e.IsFolderLink)
             SkippedLinks.append(folder + e.Name);
+    }
+}
+
+// Sockets and devices are no files; a folder that can not be looked at is
+// the recursive scan's to report.
+void TFolderScanner::TakeEntry(const QString& folder, const FileNameBytes::TEntry& e) {
+    if (e.Name.contains(QLatin1String("DS_Store")) || !FileMasksTake(e.Name, Filter))
+        return;
+    const QString path = folder + e.Name;
+    if (e.Error != 0 && !e.IsFolder) {
+        const QString shown = QLatin1Char('"') + FileNameBytes::Shown(path) + QLatin1Char('"');
+        const QString target = e.IsLink ? FileNameBytes::LinkText(path) : QString();
+        TakeUnreadable(path,
+                       (target.isEmpty() ? QStringLiteral("Cannot read the file ") + shown
+                                         : QStringLiteral("Cannot read ") + shown + QStringLiteral(", a link to \"") +
+                                               FileNameBytes::Shown(target) + QLatin1Char('"')) +
+                           QStringLiteral(": ") + SystemErrorText(e.Error) + QLatin1Char('.'));
+    } else if (!e.IsFile) {
+        return;
+    } else if (IsSkipped(e.Id)) {
+        Skipped.append(path);
+    } else {
+        Take(path, e.Size);
     }
 }
 
@@ -142,9 +183,11 @@ void TFolderScanner::Remove(const std::function<bool(const QString&)>& leaveOut)
     Files.clear();
     FSizes.clear();
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (leaveOut(files[i]))
+        if (leaveOut(files[i])) {
             Skipped.append(files[i]);
-        else
+            FUnreadable.remove(files[i]);
+        } else {
             Take(files[i], sizes[size_t(i)]);
+        }
     }
 }

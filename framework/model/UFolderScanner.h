@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,7 +34,10 @@ bool FileMasksTake(const QString& name, const QString& masks);
 // case, then exactly), so that runs are repeatable; a folder's own files come
 // first, then each subfolder, depth first. Directory links and hidden folders
 // are not followed. Names are taken as the system holds them, also those that
-// are not valid UTF-8 (see FileNameBytes).
+// are not valid UTF-8 (see FileNameBytes). What the scan can not read (a
+// subfolder it may not list, a file it may not look at, a link the filter
+// takes that leads nowhere) stands among the files where it was met, with the
+// system's reason, so that its item fails instead of its files going missing.
 class TFolderScanner : public TObject {
     QUORLANE_CLASS(TFolderScanner)
 public:
@@ -46,6 +50,9 @@ public:
     QStringList Files;         // full paths, in the order found
     QStringList Skipped;       // files and folders passed over by SetSkipped and Remove
     QStringList SkippedLinks;  // links to folders that a recursive scan passed over
+    // Why the folder scanned could not be read ("Permission denied"); empty
+    // when it could, or when it does not exist.
+    QString FolderError;
 
     void SetFolder(const QString& folder) { Folder = folder; }
     void SetFilter(const QString& filter) { Filter = filter; }
@@ -59,12 +66,20 @@ public:
     // Leaves out (into Skipped) the files found for which leaveOut answers
     // true; the order stays and the first file follows.
     void Remove(const std::function<bool(const QString&)>& leaveOut);
+    // Why the entry of Files at path could not be read, naming it and the
+    // system's reason; empty for a file that was found.
+    QString UnreadableText(const QString& path) const { return FUnreadable.value(path); }
 
 private:
-    void ScanFolder(const QString& folder, std::vector<FileNameBytes::TFileId>& visited);
+    void ScanFolder(const QString& folder, std::vector<FileNameBytes::TFileId>& visited, bool top);
+    void TakeEntry(const QString& folder, const FileNameBytes::TEntry& e);
     void Take(const QString& path, qint64 size);
+    // A folder (path without its "/"), file or link that could not be read.
+    void TakeUnreadable(const QString& path, const QString& text);
+    void FolderFailed(const QString& folder, int error, bool top);
     bool IsSkipped(const FileNameBytes::TFileId& id) const;
 
-    std::vector<qint64> FSizes;  // of Files
+    std::vector<qint64> FSizes;           // of Files
+    QHash<QString, QString> FUnreadable;  // path in Files -> why it could not be read
     std::vector<FileNameBytes::TFileId> FSkipped;
 };

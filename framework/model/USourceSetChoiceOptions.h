@@ -23,6 +23,10 @@ public:
     virtual QString ItemDisplayName(const QString& itemName) const { return itemName; }
     virtual void MoveConvertedFiles(const QStringList& files) { Q_UNUSED(files); }
     // Before a run: the items no longer include the files (and folders) of
-    // these identities, nor the bad-row files of other items.
-    virtual void LeaveOutRunFiles(const std::vector<FileNameBytes::TFileId>& ids) { Q_UNUSED(ids); }
+    // these identities, nor the bad-row files of other items, nor what runs
+    // leave beside the files written (locks, temporary files, backups).
+    virtual void LeaveOutRunFiles(const std::vector<FileNameBytes::TFileId>& ids, const QStringList& written) {
+        Q_UNUSED(ids);
+        Q_UNUSED(written);
+    }
 };

@@ -148,6 +148,10 @@ void TFolderChoiceView::PreviewClick() {
     SetFirstFileText(QStringLiteral("First File : ") + FScanner.FirstFile);
     if (FScanner.Count > 0)
         DoChange(FPackage.btnPreview);
+    else if (!FScanner.FolderError.isEmpty())
+        WarnAbout(FPackage.btnPreview, QStringLiteral("The folder \"") + GetFolder() +
+                                           QStringLiteral("\" cannot be read: ") + FScanner.FolderError +
+                                           QLatin1Char('.'));
     else
         WarnAbout(FPackage.btnPreview, QStringLiteral("No ") + GetFilter() + QStringLiteral(" file in this folder."));
 }

@@ -84,3 +84,26 @@ TEST(FileLock, ANameThatIsNotUtf8IsLockedAtItsOwnPath) {
     second.Unlock();
     EXPECT_EQ(testsupport::NativeFileNames(dir.Path()), QList<QByteArray>());
 }
+
+// A lock file is known by what it holds, also once its holder is gone: a
+// process id, then the program's name.
+TEST(FileLock, ALockFileIsKnownByWhatItHolds) {
+    TempDir dir;
+    const QString target = dir.File(QStringLiteral("out.csv"));
+    TFileLock lock;
+    ASSERT_EQ(lock.TryLock(target), TFileLock::TResult::Locked);
+    EXPECT_TRUE(TFileLock::IsLockFile(lock.LockFileName()));
+    lock.Unlock();
+    const struct {
+        QByteArray Bytes;
+        bool IsLock;
+    } cases[] = {
+        {"4242\nquorlane\n\n", true}, {"4242\nquorlane\n", true},       {"4242\n", false},
+        {"\nquorlane\n\n", false},    {"id,name\n1,quorlane\n", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        testsupport::WriteBytes(dir.File(QStringLiteral("x.lock")), c.Bytes);
+        EXPECT_EQ(TFileLock::IsLockFile(dir.File(QStringLiteral("x.lock"))), c.IsLock) << c.Bytes.toStdString();
+    }
+    EXPECT_FALSE(TFileLock::IsLockFile(dir.File(QStringLiteral("missing.lock"))));
+}

@@ -290,3 +290,38 @@ TEST(SafeFile, AFileWhoseNameIsNotUtf8IsReplacedAtItsOwnPath) {
     EXPECT_EQ(ReadBytes(FileNameBytes::OpenablePath(FileNameBytes::Decode(folder + "/out\xff.csv.bak"))), "old");
     EXPECT_EQ(ReadBytes(FileNameBytes::OpenablePath(FileNameBytes::Decode(folder + "/out\xfe.csv"))), "other");
 }
+
+// The files a write leaves beside its target, while it works or after a run
+// that ended in the middle, name that target: the temporary copy a
+// replacement makes, its backup in the making, its backup and its lock.
+TEST(SafeFile, HelperFilesNameTheFileTheyWereMadeFor) {
+    TempDir dir;
+    const QString path = dir.File(QStringLiteral("out.csv"));
+    TFileReplacement file(path);
+    file.Open();
+    const QStringList temp = FilesIn(dir);
+    ASSERT_EQ(temp.size(), 1);
+    EXPECT_EQ(TargetsOfHelperFile(temp.first()), QStringList{QStringLiteral("out.csv")});
+    file.Cancel();
+    const struct {
+        const char* Name;
+        QStringList Targets;
+    } cases[] = {
+        {"out.csv.bak", {"out.csv"}},
+        {"out.csv.bak.part", {"out.csv"}},
+        {"out.csv.lock", {"out.csv"}},
+        {".out.csv.Ab12Cd", {"out.csv"}},
+        {".out.csv.bak", {".out.csv"}},
+        {"out.csv", {}},
+        {".hidden.csv", {}},
+        {".out.csv.Ab-2Cd", {}},
+        {".bak", {}},
+        {"x.lock.csv", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TargetsOfHelperFile(QLatin1String(c.Name)), c.Targets) << c.Name;
+    for (const char* name : {".quorlane.Ab12Cd", ".quorlane-rows-Ab12Cd", ".quorlane_probe_Ab12Cd"})
+        EXPECT_TRUE(IsProgramTemporary(QLatin1String(name))) << name;
+    for (const char* name : {".quorlane", "quorlane-rows-Ab12Cd", ".quorlanex"})
+        EXPECT_FALSE(IsProgramTemporary(QLatin1String(name))) << name;
+}

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <pwd.h>
 #include <stdexcept>
+#include <thread>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -108,7 +111,12 @@ ProcessResult RunQuorlane(const QStringList& args, const RunOptions& options) {
     if (!options.WorkDir.isEmpty())
         p.setWorkingDirectory(options.WorkDir);
     p.setStandardInputFile(QProcess::nullDevice());
-    if (options.FileLimitBlocks > 0)
+    if (!options.User.isEmpty()) {
+        QStringList line = {QStringLiteral("-u"), options.User, QStringLiteral("--"), QStringLiteral("/usr/bin/env")};
+        if (!options.Home.isEmpty())
+            line << QStringLiteral("HOME=") + options.Home;
+        p.start(QStringLiteral("runuser"), line + QStringList{QuorlaneBinary()} + args);
+    } else if (options.FileLimitBlocks > 0)
         p.start(
             QStringLiteral("/bin/sh"),
             QStringList{QStringLiteral("-c"),
@@ -128,6 +136,44 @@ ProcessResult RunQuorlane(const QStringList& args, const RunOptions& options) {
     r.StdOut = p.readAllStandardOutput();
     r.StdErr = p.readAllStandardError();
     return r;
+}
+
+bool ModesUser(QString& user) {
+    user.clear();
+    if (::geteuid() != 0)
+        return true;
+    const char* name = "quorlaneother";
+    // Tests that run at the same time may make it at the same time: one wins.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (::getpwnam(name)) {
+            // The user must reach the program too (a build folder may be closed to others).
+            const QString other = QString::fromLatin1(name);
+            if (QProcess::execute(QStringLiteral("runuser"),
+                                  {QStringLiteral("-u"), other, QStringLiteral("--"), QStringLiteral("/usr/bin/test"),
+                                   QStringLiteral("-x"), QuorlaneBinary()}) != 0)
+                return false;
+            user = other;
+            return true;
+        }
+        QProcess add;
+        add.start(QStringLiteral("/usr/sbin/useradd"),
+                  {QStringLiteral("--system"), QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
+                   QStringLiteral("/usr/sbin/nologin"), QString::fromLatin1(name)});
+        if (!add.waitForStarted(10000))
+            return false;
+        add.waitForFinished(60000);
+        if (add.exitStatus() == QProcess::NormalExit && add.exitCode() == 0)
+            continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+void GiveTo(const QString& folder, const QString& user) {
+    if (user.isEmpty())
+        return;
+    if (QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), user + QLatin1Char(':'), folder}) != 0)
+        throw std::runtime_error(("cannot give " + folder + " to " + user).toStdString());
 }
 
 ProcessResult RunQuorlane(const QStringList& args, const QString& workDir, int timeoutMs) {

@@ -67,7 +67,20 @@ struct RunOptions {
     int FileLimitBlocks = 0;
     // Without QT_QPA_PLATFORM too, so that no window system could be reached.
     bool WithoutPlatform = false;
+    // When set, the run is made by this user (runuser; HOME is then Home).
+    QString User;
 };
+
+// The user that runs quorlane where a test needs the file modes to hold, which
+// root passes by: as root, a second local user ("quorlaneother", made when
+// missing, as scripts/start-test-databases.sh makes its own); otherwise this
+// process's own user, named by an empty text. False when root has no such
+// user and can make none, or when that user cannot run the program (a build
+// folder closed to other users).
+bool ModesUser(QString& user);
+// Makes the user the owner of the folder and everything below it (nothing
+// for an empty name); throws when that fails.
+void GiveTo(const QString& folder, const QString& user);
 
 // Runs the quorlane executable with the arguments, no display, a time limit.
 ProcessResult RunQuorlane(const QStringList& args, const RunOptions& options);

@@ -129,8 +129,16 @@ TEST_P(FailingWrites, AFullDiskOrAnIoErrorLeavesTheFolderAsItWas) {
     for (const TShim& shim : FailurePoints(calls, job.Target)) {
         job.Reset();
         const QString what = Describe(shim, calls);
-        ExpectFailure(job.Run(shim), job.Target, Reason(shim.Error), what);
+        if (!job.AppendOnly)
+            QFile::remove(job.Log);  // the messages of this run alone
+        const TRunResult r = job.Run(shim);
+        ExpectFailure(r, job.Target, Reason(shim.Error), what);
         ExpectAsBefore(job, what);
+        // Nothing reached the destination, and no message says otherwise or
+        // blames a file closed by the failure.
+        EXPECT_FALSE(r.Output.contains(Reason(EBADF))) << what.toStdString() << "\n" << r.Output.toStdString();
+        EXPECT_FALSE(r.Output.contains(QStringLiteral(" records were written"))) << what.toStdString() << "\n"
+                                                                                 << r.Output.toStdString();
     }
 }
 

@@ -16,14 +16,13 @@ namespace writes {
 
 namespace {
 
-constexpr int kRows = 3000;
 constexpr int kRunMs = 60000;
 
 // Records of a few kinds of values; with unencodable, every 500th holds a
 // character that Windows-1252 lacks.
 QByteArray SourceCsv(bool unencodable = false) {
     QByteArray text = "id,name,amount\r\n";
-    for (int i = 1; i <= kRows; ++i) {
+    for (int i = 1; i <= kSourceRows; ++i) {
         text += QByteArray::number(i) + ",name " + QByteArray::number(i);
         if (unencodable && i % 500 == 0)
             text += " \xE4\xB8\xAD";
@@ -73,6 +72,23 @@ void PrepareSql(TWriteJob& job) {
     Set(job.Keys, "DestMode", QStringLiteral("Insert"));
 }
 
+// The job's destination made that of many files into one: three sources
+// beside it, in the folder the run reads (the destination is never read back).
+void MakeManyToOne(TWriteJob& job) {
+    QFile::remove(job.Work + QStringLiteral("/in.csv"));
+    for (const char* name : {"in1.csv", "in2.csv", "in3.csv"})
+        testsupport::WriteBytes(job.Work + QLatin1Char('/') + QLatin1String(name), SourceCsv());
+    Set(job.Keys, "SourceType", QStringLiteral("CsvSet"));
+    Set(job.Keys, "DataFolder", job.Work);
+    Set(job.Keys, "Filter", QStringLiteral("*.csv"));
+    Set(job.Keys, "Recursive", QStringLiteral("0"));
+}
+
+void PrepareCsvManyToOne(TWriteJob& job) {
+    PrepareCsv(job);
+    MakeManyToOne(job);
+}
+
 // A workbook of openpyxl or xlwt with the sheet written and one more.
 void MakeOldWorkbook(const QString& path) {
     if (path.endsWith(QStringLiteral(".xls")))
@@ -105,6 +121,11 @@ void PrepareXlsNew(TWriteJob& job) { PrepareWorkbook(job, ".xls", false, "Replac
 void PrepareXlsAppend(TWriteJob& job) { PrepareWorkbook(job, ".xls", true, "Append", false); }
 
 // A binary workbook of SheetJS (the fixture ss_xlsb_peers) beside the workbook it is appended to.
+void PrepareXlsxAppendManyToOne(TWriteJob& job) {
+    PrepareXlsxAppend(job);
+    MakeManyToOne(job);
+}
+
 void PrepareXlsbSource(TWriteJob& job) {
     PrepareWorkbook(job, ".xlsx", true, "Append", false);
     const QString source = job.Work + QStringLiteral("/in.xlsb");
@@ -174,6 +195,8 @@ QString CapabilityLine(const char* key) {
 const QList<TDestCase>& DestCases() {
     static const QList<TDestCase> cases = {
         {"Csv", PrepareCsv},
+        {"CsvManyToOne", PrepareCsvManyToOne},
+        {"XlsxAppendManyToOne", PrepareXlsxAppendManyToOne},
         {"XlsxNew", PrepareXlsxNew},
         {"XlsxAppend", PrepareXlsxAppend},
         {"XlsxReplace", PrepareXlsxReplace},
@@ -267,8 +290,10 @@ void TWriteJob::Reset() {
         else
             testsupport::WriteBytes(Work + QLatin1Char('/') + it.key(), it.value());
     }
-    for (const char* name : {"trace.txt", "gate.reached", "gate.go"})
-        QFile::remove(FRoot.File(QLatin1String(name)));
+    QFile::remove(FRoot.File(QStringLiteral("trace.txt")));
+    const QDir root(FRoot.Path());
+    for (const QString& name : root.entryList({QStringLiteral("*.reached"), QStringLiteral("*.go")}, QDir::Files))
+        QFile::remove(root.filePath(name));
 }
 
 QStringList TWriteJob::Arguments(bool rival) const {
@@ -302,7 +327,7 @@ QProcessEnvironment TWriteJob::Environment(const TShim& shim) const {
         env.insert(QStringLiteral("QL_SHIM_SHORT"), shim.Short ? QStringLiteral("1") : QStringLiteral("0"));
     }
     if (shim.GateAt > 0) {
-        env.insert(QStringLiteral("QL_SHIM_GATE"), FRoot.File(QStringLiteral("gate")));
+        env.insert(QStringLiteral("QL_SHIM_GATE"), FRoot.File(QLatin1String(shim.Gate)));
         env.insert(QStringLiteral("QL_SHIM_GATE_AT"), QString::number(shim.GateAt));
     }
     env.insert(QStringLiteral("QL_PROBE"), Helper);
@@ -331,7 +356,8 @@ std::unique_ptr<QProcess> TWriteJob::Start(const TShim& shim, bool rival) {
 
 TRunResult TWriteJob::Finish(QProcess& process) {
     TRunResult r;
-    r.Finished = process.waitForFinished(kRunMs);
+    // A run may have ended while a gate was waited for.
+    r.Finished = process.state() == QProcess::NotRunning || process.waitForFinished(kRunMs);
     if (!r.Finished) {
         process.kill();
         process.waitForFinished();
@@ -348,8 +374,8 @@ TRunResult TWriteJob::Run(const TShim& shim, bool rival) {
     return Finish(*process);
 }
 
-bool TWriteJob::WaitAtGate(QProcess& process) {
-    const QString reached = FRoot.File(QStringLiteral("gate.reached"));
+bool TWriteJob::WaitAtGate(QProcess& process, const char* gate) {
+    const QString reached = FRoot.File(QLatin1String(gate) + QStringLiteral(".reached"));
     QElapsedTimer timer;
     timer.start();
     while (!QFileInfo::exists(reached)) {
@@ -359,7 +385,9 @@ bool TWriteJob::WaitAtGate(QProcess& process) {
     return true;
 }
 
-void TWriteJob::OpenGate() { testsupport::WriteBytes(FRoot.File(QStringLiteral("gate.go")), QByteArray()); }
+void TWriteJob::OpenGate(const char* gate) {
+    testsupport::WriteBytes(FRoot.File(QLatin1String(gate) + QStringLiteral(".go")), QByteArray());
+}
 
 QList<TCall> TWriteJob::Calls() const {
     QList<TCall> calls;

@@ -14,16 +14,20 @@
 
 namespace writes {
 
+// The records of each source file of the cases.
+constexpr int kSourceRows = 3000;
+
 using TKeys = QList<QPair<QString, QString>>;
 
 // What the shim does to the counted calls (those on the files of "work").
 struct TShim {
-    long FailAt = 0;      // the n-th counted call fails (1-based; 0: none)
-    int Error = 0;        // with this error number
-    bool Sticky = false;  // and every later data write fails too: the disk stays full
-    bool Short = false;   // a failing write first writes half its bytes
-    long GateAt = 0;      // the run waits before the n-th counted call
-    bool Trace = false;   // the counted calls are listed (Calls())
+    long FailAt = 0;            // the n-th counted call fails (1-based; 0: none)
+    int Error = 0;              // with this error number
+    bool Sticky = false;        // and every later data write fails too: the disk stays full
+    bool Short = false;         // a failing write first writes half its bytes
+    long GateAt = 0;            // the run waits before the n-th counted call
+    const char* Gate = "gate";  // at this gate (runs at the same time wait at gates of their own)
+    bool Trace = false;         // the counted calls are listed (Calls())
 };
 
 // A counted call: "write", "fsync", "close", "rename" or "link", and its file.
@@ -91,9 +95,10 @@ public:
     // Starts a run, and waits for the end of one started.
     std::unique_ptr<QProcess> Start(const TShim& shim, bool rival = false);
     TRunResult Finish(QProcess& process);
-    // Lets the run waiting at the gate go on; whether one reached it.
-    bool WaitAtGate(QProcess& process);
-    void OpenGate();
+    // Whether the run reached the gate (false when it ended first); lets the
+    // runs waiting at a gate go on.
+    bool WaitAtGate(QProcess& process, const char* gate = "gate");
+    void OpenGate(const char* gate = "gate");
     // The counted calls of the last traced run.
     QList<TCall> Calls() const;
     // Runs without the right to write where the file modes forbid it, even as root.

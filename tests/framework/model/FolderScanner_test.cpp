@@ -88,15 +88,21 @@ TEST(FolderScanner, SortedFilteredRecursiveWithoutLinks) {
     s.SetFolder(root);
     s.SetFilter(QStringLiteral("*.csv"));
     s.Scan();
-    EXPECT_EQ(Relative(s, root), (QStringList{"A.CSV", "b.csv"}));
-    EXPECT_EQ(s.Count, 2);
+    // A link that leads nowhere stands among the files with why it can not be read.
+    EXPECT_EQ(Relative(s, root), (QStringList{"A.CSV", "b.csv", "broken.csv"}));
+    EXPECT_EQ(s.Count, 3);
     EXPECT_EQ(s.FirstFile, root + QStringLiteral("b.csv"));
     EXPECT_EQ(s.SkippedLinks, QStringList());
+    EXPECT_EQ(s.UnreadableText(root + QStringLiteral("broken.csv")),
+              QStringLiteral("Cannot read \"") + root + QStringLiteral("broken.csv\", a link to \"") + root +
+                  QStringLiteral("nowhere.csv\": No such file or directory."));
+    EXPECT_EQ(s.UnreadableText(root + QStringLiteral("b.csv")), QString());
 
     s.Clear();
     s.SetRecursive(true);
     s.Scan();
-    EXPECT_EQ(Relative(s, root), (QStringList{"A.CSV", "b.csv", "Asub/z.csv", "sub/y.Csv", "sub/deeper/x.csv"}));
+    EXPECT_EQ(Relative(s, root),
+              (QStringList{"A.CSV", "b.csv", "broken.csv", "Asub/z.csv", "sub/y.Csv", "sub/deeper/x.csv"}));
     EXPECT_EQ(s.SkippedLinks, QStringList{root + QStringLiteral("sub/loop")});
 
     // Repeatable: the same scan gives the same list.
@@ -107,7 +113,7 @@ TEST(FolderScanner, SortedFilteredRecursiveWithoutLinks) {
 
     // Scan adds to what is there.
     s.Scan();
-    EXPECT_EQ(s.Count, 10);
+    EXPECT_EQ(s.Count, 12);
 }
 
 TEST(FolderScanner, FirstFileSkipsEmptyFilesAndEmptyFolderFindsNothing) {
@@ -138,6 +144,7 @@ TEST(FolderScanner, FirstFileSkipsEmptyFilesAndEmptyFolderFindsNothing) {
     none.SetFolder(root + QStringLiteral("missing/"));
     none.Scan();
     EXPECT_EQ(none.Count, 0);
+    EXPECT_EQ(none.FolderError, QString());  // a folder that does not exist is no folder that can not be read
 }
 
 // Names are bytes: one that is not valid UTF-8 (in a file or a folder) is
