@@ -16,7 +16,7 @@ public:
     QString DBType;
     QString Schema;
     QString TableName;
-    QString Mode;  // "Insert", "Update", "Upsert"; any other text means Replace
+    QString Mode;  // "Insert", "Update", "Upsert"; any other text means Replace (a loaded one reads "Replace")
     QString UpdateKey;
 
     // Keeps the type and gives the table structure the database's date parser.
