@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTableWidget>
 
+#include "framework/core/URunMode.h"
 #include "framework/ui/U1To1Wizard.h"
 #include "framework/ui/UFieldMapView.h"
 #include "framework/ui/UWizardFrame.h"
@@ -23,6 +24,14 @@
 namespace {
 
 using Keys = QList<QPair<QString, QString>>;
+
+// The window's run mode, as the application sets it for the window, and a
+// scope of the test's own (UI services, settings, modal dialogs) around it.
+class TWindowScope : public TUiTestScope {
+public:
+    TWindowScope() { RunMode::SetGUI(true); }
+    ~TWindowScope() { RunMode::SetGUI(false); }
+};
 
 // The current folder while it lives: the folder a window is started in.
 class TStartedIn {
@@ -54,9 +63,10 @@ QStringList Column(QTableWidget* grid, int column) {
     return texts;
 }
 
-// Takes the file away and gives its bytes: the next run starts without it.
+// Takes the file away and gives its bytes (none when it is missing): the
+// next run starts without it.
 QByteArray Take(const QString& path) {
-    const QByteArray bytes = testsupport::ReadBytes(path);
+    const QByteArray bytes = QFile::exists(path) ? testsupport::ReadBytes(path) : QByteArray();
     QFile::remove(path);
     QFile::remove(path + QStringLiteral(".bak"));
     return bytes;
@@ -69,7 +79,7 @@ QByteArray Take(const QString& path) {
 // was started in; the Summary names the full path the run writes; the file of
 // that name in the window's folder stays as it was.
 TEST(WindowAsCommandLine, RelativePathsAreTakenFromTheSessionFolder) {
-    TUiTestScope scope;
+    TWindowScope scope;
     uitest::TProductFactory factory;
     for (const char* folder : {"proj/out", "proj/in", "elsewhere/out"})
         ASSERT_TRUE(QDir().mkpath(scope.File(QString::fromLatin1(folder))));
@@ -116,7 +126,7 @@ TEST(WindowAsCommandLine, RelativePathsAreTakenFromTheSessionFolder) {
 // all delete the table's rows first. The window shows Replace, runs it and
 // saves it so.
 TEST(WindowAsCommandLine, ReplaceModeIsShownRunAndSavedAsTheCommandLineReadsIt) {
-    TUiTestScope scope;
+    TWindowScope scope;
     uitest::TProductFactory factory;
     const QString source = scope.File("people.csv"), dest = scope.File("people.sql");
     const QString session = scope.File("people.qlx");
@@ -157,7 +167,7 @@ TEST(WindowAsCommandLine, ReplaceModeIsShownRunAndSavedAsTheCommandLineReadsIt) 
 // Name In File Header" over a legacy Header=-1 made the saved file read the
 // first record as the header again. Keys the window does not know stay.
 TEST(WindowAsCommandLine, SavingRemovesTheOlderKeysItsKeysReplace) {
-    TUiTestScope scope;
+    TWindowScope scope;
     uitest::TProductFactory factory;
     const QString source = scope.File("fruit.txt"), dest = scope.File("fruit.csv");
     const QString session = scope.File("fruit.qlx");
@@ -208,7 +218,7 @@ TEST(WindowAsCommandLine, SavingRemovesTheOlderKeysItsKeysReplace) {
 // NullIf text: the window's map shows no "NULL", so the surname "Null" stays
 // a text, and saving writes no map the session did not hold.
 TEST(WindowAsCommandLine, ASessionWithoutFieldsGetsNoDefaultsOfANewMap) {
-    TUiTestScope scope;
+    TWindowScope scope;
     uitest::TProductFactory factory;
     const QString source = scope.File("names.csv"), dest = scope.File("names.sql");
     const QString session = scope.File("names.qlx");
@@ -245,7 +255,7 @@ TEST(WindowAsCommandLine, ASessionWithoutFieldsGetsNoDefaultsOfANewMap) {
 // page fetches a missing file, and the pages read the fetched file's columns,
 // also when the server's columns changed since the file on disk was fetched.
 TEST(WindowAsCommandLine, ConvertFetchesTheSourceAsTheCommandLineDoes) {
-    TUiTestScope scope;
+    TWindowScope scope;
     uitest::TProductFactory factory;
     TWebFolder web;
     ASSERT_GT(web.Port(), 0) << "python3 -m http.server did not start";
@@ -254,9 +264,14 @@ TEST(WindowAsCommandLine, ConvertFetchesTheSourceAsTheCommandLineDoes) {
     const QString session = proj + "/dl.qlx", local = proj + "/in.csv", dest = proj + "/out.csv";
     Keys keys = e2e::CsvSessionKeys("in.csv", "out.csv");
     e2e::Set(keys, "SourceUrl", web.Url("data.csv"));
+    // The window's type dialog writes SourceStoreType=Url; a session written
+    // by hand may hold the address alone.
     for (const char* local_state : {"missing", "older, with other columns"}) {
         SCOPED_TRACE(local_state);
-        e2e::WriteSession(session, keys);
+        Keys written = keys;
+        if (QByteArray(local_state) == "missing")
+            e2e::Set(written, "SourceStoreType", "Url");
+        e2e::WriteSession(session, written);
         QFile::remove(local);
         if (QByteArray(local_state) != "missing")
             testsupport::WriteBytes(local, "id,name\r\n9,Old\r\n");
