@@ -8,6 +8,7 @@
 
 void TFieldMapController::SetFieldMapView(std::unique_ptr<TFieldMapView> view) {
     FFieldMapView = view.get();
+    FFieldMapView->KeepsSessionMap = [this] { return FSessionHasNoFields && GridRows() == FSessionGrid; };
     SetView(std::move(view));
 }
 
