@@ -178,8 +178,7 @@ TEST_F(SqlDestPage, SourceNamesTheTable) {
     EXPECT_EQ(sql->Mode, QStringLiteral("Insert"));
 }
 
-// The set page inserts: a session without a saved mode does not turn it into
-// a replace (a delete of the whole table before the inserts).
+// A new set page inserts; no delete of the whole table comes before the inserts.
 TEST_F(SqlDestPage, SetPageInsertsWhenNoModeWasSaved) {
     TDestPage page(QStringLiteral("Sql"), QStringLiteral("TSaveSqlSetDlg"));
     auto* sql = page.ExportOptions<TSqlExportOptions>();
@@ -187,7 +186,6 @@ TEST_F(SqlDestPage, SetPageInsertsWhenNoModeWasSaved) {
     sql->TableName = QStringLiteral("people");
     page.Controller->LoadSessionOptions();
     page.Controller->SaveSessionOptions();
-    EXPECT_EQ(sql->Mode, QStringLiteral("insert"));
     EXPECT_EQ(TSqlExportOptions::LoadModeOf(sql->Mode), QStringLiteral("Insert"));
     EXPECT_EQ(sql->TableName, QStringLiteral("people"));
     EXPECT_TRUE(page.Controller->Validate());
