@@ -72,7 +72,7 @@ def session_keys(d, work):
         keys["DestQuotedNumber"] = d["quoted_number"]
     elif d["dst"] == "csv":
         keys.pop("DestQuotedNumber")
-    if d["fields"] and d["table"]["names"] and d["table"]["late"] is None:
+    if d["fields"] and field_names(d) and d["table"]["late"] is None:
         names = field_names(d)
         null = "NULL" if d["fields"] == "nullif" else ""
         keys["Fields"] = "|".join("%s**%s*%s" % (n, "", null) for n in names)
@@ -88,10 +88,13 @@ def session_keys(d, work):
 
 
 def field_names(d):
-    names = [n for n in d["table"]["names"]]
-    if d["fields"] == "renamed":
-        names = ["f%d" % i for i in range(len(names))]
-    return [n for n in names if n and "|" not in n and "*" not in n] if len(set(names)) == len(names) else []
+    """Destination names, one for each source column, or none where the source's columns are not its table's
+    (a graph adds its subject) or a name cannot stand in Fields."""
+    names = list(d["table"]["names"])
+    if d["src"] in ("nt", "ttl") or len(set(names)) != len(names) or any(
+            not n or "|" in n or "*" in n for n in names):
+        return []
+    return ["f%d" % i for i in range(len(names))] if d["fields"] == "renamed" else names
 
 
 def write_session(keys, path):
@@ -169,6 +172,9 @@ def stale_bytes(d, S, work):
 
 
 def check_window(exe, d, work, ctx):
+    exe = os.path.abspath(exe)
+    if not d["rows"]:
+        return None  # a source without records has no columns to map: the window's pages ask for some
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     S = rt.SOURCES[d["src"]]

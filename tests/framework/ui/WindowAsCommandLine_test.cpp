@@ -92,8 +92,12 @@ TEST(WindowAsCommandLine, RelativePathsAreTakenFromTheSessionFolder) {
     Keys oneFile = e2e::CsvSessionKeys("orders.csv", "out/out.csv");
     e2e::Set(oneFile, "LogFile", "run.log");
     Keys folder = oneFile;
-    for (const auto& [key, value] : {std::pair{"SourceType", "CsvSet"}, {"DataFolder", "in"}, {"Filter", "*.csv"},
-                                     {"Recursive", "0"}, {"MapColumns", "1"}, {"SourceFile", ""}})
+    for (const auto& [key, value] : {std::pair{"SourceType", "CsvSet"},
+                                     {"DataFolder", "in"},
+                                     {"Filter", "*.csv"},
+                                     {"Recursive", "0"},
+                                     {"MapColumns", "1"},
+                                     {"SourceFile", ""}})
         e2e::Set(folder, QString::fromLatin1(key), QString::fromLatin1(value));
     for (const auto& [name, keys] : {std::pair{"one file", oneFile}, {"a folder's files", folder}}) {
         SCOPED_TRACE(name);
@@ -155,7 +159,8 @@ TEST(WindowAsCommandLine, ReplaceModeIsShownRunAndSavedAsTheCommandLineReadsIt) 
         EXPECT_EQ(shown, QStringLiteral("Replace"));
         EXPECT_TRUE(window.Summary.contains(QStringLiteral("Mode: Replace"))) << window.Summary.toStdString();
         EXPECT_EQ(Take(dest), fromCommandLine);
-        EXPECT_TRUE(e2e::Text(session).contains(QStringLiteral("DestMode=Replace\r\n"))) << e2e::Text(session).toStdString();
+        EXPECT_TRUE(e2e::Text(session).contains(QStringLiteral("DestMode=Replace\r\n")))
+            << e2e::Text(session).toStdString();
         const testsupport::ProcessResult saved = CommandLine(session, scope.Folder());
         EXPECT_EQ(saved.ExitCode, 0) << saved.StdErr.toStdString();
         EXPECT_EQ(Take(dest), fromCommandLine);
@@ -174,10 +179,18 @@ TEST(WindowAsCommandLine, SavingRemovesTheOlderKeysItsKeysReplace) {
     testsupport::WriteBytes(source, "1,apple\r\n2,pear\r\n3,plum\r\n");
     // The source's and the destination's settings in the older keys only.
     Keys keys;
-    for (const auto& [key, value] :
-         {std::pair{"ConvertType", "FileToFile"}, {"SourceType", "Csv"}, {"DestType", "Csv"}, {"Header", "-1"},
-          {"Delimiter", ","}, {"QuotedBy", "\""}, {"EncodingName", "UTF-8"}, {"QuotedNumber", "0"},
-          {"DestQuotedNumber", "-1"}, {"Encoding", "UTF-8"}, {"Note", "kept as it is"}, {"LoadRowsType", "All"}})
+    for (const auto& [key, value] : {std::pair{"ConvertType", "FileToFile"},
+                                     {"SourceType", "Csv"},
+                                     {"DestType", "Csv"},
+                                     {"Header", "-1"},
+                                     {"Delimiter", ","},
+                                     {"QuotedBy", "\""},
+                                     {"EncodingName", "UTF-8"},
+                                     {"QuotedNumber", "0"},
+                                     {"DestQuotedNumber", "-1"},
+                                     {"Encoding", "UTF-8"},
+                                     {"Note", "kept as it is"},
+                                     {"LoadRowsType", "All"}})
         keys.append({QString::fromLatin1(key), QString::fromLatin1(value)});
     keys.append({QStringLiteral("SourceFile"), source});
     keys.append({QStringLiteral("DestFile"), dest});
@@ -302,5 +315,92 @@ TEST(WindowAsCommandLine, ConvertFetchesTheSourceAsTheCommandLineDoes) {
         const testsupport::ProcessResult run = CommandLine(session, scope.Folder());
         EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
         EXPECT_EQ(Take(dest), fromWindow);
+    }
+}
+
+// Sessions the round trip's window group found run otherwise in the window,
+// each with the files its run writes: the window writes them as the command
+// line does, and the file it saves runs alike.
+TEST(WindowAsCommandLine, SessionsTheRoundTripFoundRunAlike) {
+    TWindowScope scope;
+    uitest::TProductFactory factory;
+    struct TCase {
+        const char* Name;
+        QByteArray Source;  // data/in.<ext>
+        const char* Ext;
+        const char* Keys;    // besides SourceFile
+        QStringList Writes;  // relative to the session's folder
+    };
+    QByteArray longValue = QByteArray("\xff\xfe", 2);
+    for (char c : QByteArray("a b\r\n") + QByteArray(131072, 'y'))
+        longValue += QByteArray(1, c) + QByteArray(1, '\0');
+    const TCase cases[] = {
+        // The source page told a change while it loaded: the destination,
+        // not loaded yet, took a proposal (~/Documents/in.html) for its file.
+        // A class type left empty converts every subject, not the first class.
+        {"a graph's page loads without moving the destination",
+         "<http://e.org/r1> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://e.org/C> .\n"
+         "<http://e.org/r1> <http://e.org/p/name> \"Ann\" .\n<http://e.org/r2> <http://e.org/p/name> \"Bo\" .\n",
+         "nt",
+         "SourceType=Rdf\nRdfDataMode=Relational\nRdfClassType=\nDestType=Html\nDataFile=out/out.html\n",
+         {"out/out.html"}},
+        // The page's column count, guessed over a value longer than its look
+        // at the file, was saved over the session's 0 (the reader counts).
+        {"a long value keeps the reader's column count",
+         longValue,
+         "csv",
+         "SourceType=Csv\nSourceEncodingName=Unicode\nSourceQuotedBy=\"\nSourceMultiLine=-1\nHeader=-1\n"
+         "SourceHeader=0\nDelimiter=,\nDestType=Csv\nDestFile=out/out.csv\nEncoding=UTF-8\n",
+         {"out/out.csv"}},
+        // Two columns of one name: the run numbers or keeps them; the page
+        // refused the session's map as a map of its own.
+        {"a session without Fields over columns of one name",
+         "v,v,a\r\n1,2,3\r\n",
+         "csv",
+         "SourceType=Csv\nSourceHeader=-1\nSourceDelimiter=,\nDestType=Json\nDestFile=out/out.json\n"
+         "JsonFormat=Array Without Name\n",
+         {"out/out.json"}},
+        // A value no Unicode text holds: the page's preview failed the whole
+        // session ("Can not load session"); the run puts its record in the bad-row file.
+        {"a value the run refuses is shown, not fatal",
+         "{\"rows\":[{\"v\":\"a\\ud83db\"},{\"v\":\"ok\"}]}",
+         "json",
+         "SourceType=Json\nDataItem={}|rows\nSublevel=1\nDestType=Csv\nDestFile=out/"
+         "out.csv\nDestDelimiter=,\nDestHeader=-1\n"
+         "ErrorsToAllow=0\n",
+         {"out/out.csv", "data/in_bad.txt"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString proj = scope.File(QString::fromLatin1(c.Ext) + "-" + QString::number(&c - cases));
+        for (const char* folder : {"/data", "/out"})
+            ASSERT_TRUE(QDir().mkpath(proj + QString::fromLatin1(folder)));
+        testsupport::WriteBytes(proj + "/data/in." + QString::fromLatin1(c.Ext), c.Source);
+        const QString session = proj + "/s.qlx";
+        testsupport::WriteBytes(session, QByteArray("[Convert]\r\nConvertType=FileToFile\r\nSourceFile=data/in.") +
+                                             c.Ext + "\r\n" + QByteArray(c.Keys).replace("\n", "\r\n"));
+        const auto takeAll = [&] {
+            QStringList files;
+            for (const QString& name : c.Writes)
+                files << QString::fromLatin1(Take(proj + u'/' + name).toBase64());
+            return files;
+        };
+        const testsupport::ProcessResult original = CommandLine(session, scope.Folder());
+        const QStringList fromCommandLine = takeAll();
+        EXPECT_FALSE(fromCommandLine.contains(QString()))
+            << original.StdErr.toStdString() << c.Writes.join(u' ').toStdString();
+
+        windowreplay::TResult window;
+        {
+            TStartedIn started(scope.File("elsewhere"));
+            window = windowreplay::Replay(session);
+        }
+        EXPECT_TRUE(window.Converted && window.ReadsBack)
+            << window.Stuck.toStdString() << scope.Recorder->calls.join('\n').toStdString();
+        EXPECT_EQ(takeAll(), fromCommandLine) << window.Output.toStdString();
+        const testsupport::ProcessResult saved = CommandLine(session, scope.Folder());
+        EXPECT_EQ(saved.ExitCode, original.ExitCode) << saved.StdErr.toStdString();
+        EXPECT_EQ(takeAll(), fromCommandLine);
+        scope.Recorder->calls.clear();
     }
 }
