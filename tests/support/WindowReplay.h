@@ -25,11 +25,11 @@
 namespace windowreplay {
 
 struct TResult {
-    QStringList Titles;    // the page shown first, then each page Next went to
-    QString Summary;       // the Summary page's text
-    QString Output;        // the Convert page's output
+    QStringList Titles;      // the page shown first, then each page Next went to
+    QString Summary;         // the Summary page's text
+    QString Output;          // the Convert page's output
     bool Converted = false;  // Next reached the Convert page
-    QString Stuck;         // the page that Next did not leave
+    QString Stuck;           // the page that Next did not leave
     bool Saved = false;      // Save Session wrote the file
     bool ReadsBack = false;  // the saved file loads as the session the window holds
 };
