@@ -89,9 +89,9 @@ def session_keys(d, work):
 
 def field_names(d):
     """Destination names, one for each source column, or none where the source's columns are not its table's
-    (a graph adds its subject) or a name cannot stand in Fields."""
+    (a graph adds its subject, names differing in case only share a column) or a name cannot stand in Fields."""
     names = list(d["table"]["names"])
-    if d["src"] in ("nt", "ttl") or len(set(names)) != len(names) or any(
+    if d["src"] in ("nt", "ttl") or len({n.lower() for n in names}) != len(names) or any(
             not n or "|" in n or "*" in n for n in names):
         return []
     return ["f%d" % i for i in range(len(names))] if d["fields"] == "renamed" else names
@@ -210,6 +210,8 @@ def check_window(exe, d, work, ctx):
                                " mode %s" % d["mode"] if d["dst"] == "sql" else "",
                                " legacy %s" % [o for _, o, _ in d["legacy"]] if d["legacy"] else "",
                                " url %s" % d["url"] if d["url"] else "")
+    if rc_b == 1 and "please select table fields" in err_b and rc_a == 1:
+        return None  # a source without columns: the window asks for some, the command line refuses every record
     if rc_b not in (0, 1):
         return "%s: the window's replay ended with status %s: %s" % (what, rc_b, err_b[-400:])
     if rc_b == 1 and "FAILED" in err_b and rc_a == 0:
