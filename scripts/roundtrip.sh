@@ -4,7 +4,7 @@
 # for crashes. Runs outside the tests.
 # Usage: scripts/roundtrip.sh [seconds per source format or group] [pair filter, e.g. csv8-json or xlsx-]
 #        scripts/roundtrip.sh [seconds per group] --groups [group ...]   (all groups when none is named:
-#                                      docs-xml docs-json rdf sql-modes folders downloads ini-kinds)
+#                                      docs-xml docs-json rdf sql-modes folders downloads ini-kinds window)
 # ROUNDTRIP_JOBS source formats or groups run at once (default 1); ROUNDTRIP_SEED=n runs
 # that seed once on each pair or group. Findings are kept under build/roundtrip/findings/.
 # The sql-modes group loads the scripts into SQLite, and into a PostgreSQL and a MariaDB
@@ -27,8 +27,13 @@ else
     exit 2
   fi
 fi
-QUORLANE_TARGETS=quorlane bash "$here/scripts/setup.sh" "$here/build/release" -DCMAKE_BUILD_TYPE=Release \
-  -DQUORLANE_BUILD_TESTS=OFF
+# The window group drives the window through tests/roundtrip/window_replay.cpp.
+targets=quorlane
+case " $groups " in
+  *" window "*) targets="quorlane quorlane_window_replay" ;;
+esac
+QUORLANE_TARGETS="$targets" bash "$here/scripts/setup.sh" "$here/build/release" -DCMAKE_BUILD_TYPE=Release \
+  -DQUORLANE_BUILD_TESTS=OFF -DQUORLANE_BUILD_ROUNDTRIP=ON
 exe="$here/build/release/app/quorlane"
 mkdir -p "$here/build/roundtrip/findings"
 status=0

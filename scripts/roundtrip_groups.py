@@ -770,4 +770,5 @@ GROUPS = {
     "folders": (draw_folder, check_folder, ["files"]),
     "downloads": (draw_download, check_download, ["rows"]),
     **__import__("roundtrip_ini").GROUPS,
+    "window": __import__("roundtrip_window").GROUP,
 }

@@ -7,8 +7,14 @@
 const TOptionKeys<TSqlExportOptions>& TSqlExportOptions::KeyTable() {
     using T = TSqlExportOptions;
     static const TOptionKeys<T> keys = {
-        TextKey(S("DestDBType"), &T::DBType),       TextKey(S("DestSchema"), &T::Schema),
-        TextKey(S("DestTable"), &T::TableName),     TextKey(S("DestMode"), &T::Mode),
+        TextKey(S("DestDBType"), &T::DBType),
+        TextKey(S("DestSchema"), &T::Schema),
+        TextKey(S("DestTable"), &T::TableName),
+        // Read as every run reads it: a missing or unknown mode is Replace,
+        // which the window then shows, runs and saves as such.
+        TextKey(S("DestMode"), &T::Mode).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+            o.Mode = LoadModeOf(r.ReadString(s, S("DestMode")));
+        }),
         TextKey(S("DestUpdateKey"), &T::UpdateKey),
     };
     return keys;

@@ -16,7 +16,9 @@ public:
     QString DBType;
     QString Schema;
     QString TableName;
-    QString Mode;  // "Insert", "Update", "Upsert"; any other text means Replace
+    // "Insert", "Update", "Upsert"; any other text means Replace. A new
+    // destination inserts; a loaded one holds the mode as a run reads it.
+    QString Mode = QStringLiteral("Insert");
     QString UpdateKey;
 
     // Keeps the type and gives the table structure the database's date parser.

@@ -16,11 +16,13 @@ const TOptionKeys<TTxtExportOptions>& TTxtExportOptions::KeyTable() {
     auto text = [](const char* key, QString T::*member) {
         const QString name = S(key);
         const QString legacy = name.mid(4);
-        return TextKey(name, member).ReadBy([name, legacy, member](T& o, const TSessionReader& r, const QString& s) {
-            o.*member = r.ReadString(s, name);
-            if ((o.*member).isEmpty())
-                o.*member = r.ReadString(s, legacy);
-        });
+        return TextKey(name, member)
+            .ReadBy([name, legacy, member](T& o, const TSessionReader& r, const QString& s) {
+                o.*member = r.ReadString(s, name);
+                if ((o.*member).isEmpty())
+                    o.*member = r.ReadString(s, legacy);
+            })
+            .Replacing({legacy});
     };
     auto flag = [](const char* key, bool T::*member, bool def) {
         const QString name = S(key);
@@ -30,7 +32,8 @@ const TOptionKeys<TTxtExportOptions>& TTxtExportOptions::KeyTable() {
                 o.*member = r.ReadBool(s, name, def);
                 if (o.*member == def)
                     o.*member = r.ReadBool(s, legacy, def);
-            });
+            })
+            .Replacing({legacy});
     };
     static const TOptionKeys<T> keys = {
         text("DestDelimiter", &T::Delimiter),

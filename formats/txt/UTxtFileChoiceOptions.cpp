@@ -10,7 +10,8 @@ const TOptionKeys<TTxtFileChoiceOptions>& TTxtFileChoiceOptions::KeyTable() {
                 o.SourceFile = r.ReadString(s, QStringLiteral("SourceFile"));
                 if (o.SourceFile.isEmpty())
                     o.SourceFile = r.ReadString(s, QStringLiteral("DataFile"));
-            }),
+            })
+            .Replacing({QStringLiteral("DataFile")}),
     };
     return keys;
 }

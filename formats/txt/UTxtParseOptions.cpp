@@ -19,17 +19,18 @@ const TOptionKeys<TTxtParseOptions>& TTxtParseOptions::KeyTable() {
         const QString name = S(key);
         const QString old = S(legacy);
         return CustomKey<T>(
-            name, TKeyForm::Text,
-            [name, member, toText](const T& o, TSessionWriter& w, const QString& s) {
-                w.WriteString(s, name, (o.*member).isNull() ? QString() : toText(o.*member));
-            },
-            [name, old, member, toChar](T& o, const TSessionReader& r, const QString& s) {
-                QString text = r.ReadString(s, name);
-                if (text.isEmpty())
-                    text = r.ReadString(s, old);
-                o.*member = toChar(text);
-            },
-            [member](const T& a, const T& b) { return a.*member == b.*member; });
+                   name, TKeyForm::Text,
+                   [name, member, toText](const T& o, TSessionWriter& w, const QString& s) {
+                       w.WriteString(s, name, (o.*member).isNull() ? QString() : toText(o.*member));
+                   },
+                   [name, old, member, toChar](T& o, const TSessionReader& r, const QString& s) {
+                       QString text = r.ReadString(s, name);
+                       if (text.isEmpty())
+                           text = r.ReadString(s, old);
+                       o.*member = toChar(text);
+                   },
+                   [member](const T& a, const T& b) { return a.*member == b.*member; })
+            .Replacing({old});
     };
     auto flag = [](const char* key, const char* legacy, bool T::*member) {
         const QString name = S(key);
@@ -39,7 +40,8 @@ const TOptionKeys<TTxtParseOptions>& TTxtParseOptions::KeyTable() {
                 o.*member = r.ReadBool(s, name, false);
                 if (!(o.*member))
                     o.*member = r.ReadBool(s, old, false);
-            });
+            })
+            .Replacing({old});
     };
     static const TOptionKeys<T> keys = {
         TextKey(S("SourceEncodingName"), &T::EncodingName, kAutoDetect)
@@ -47,7 +49,8 @@ const TOptionKeys<TTxtParseOptions>& TTxtParseOptions::KeyTable() {
                 o.EncodingName = r.ReadString(s, S("SourceEncodingName"), kAutoDetect);
                 if (o.EncodingName == kAutoDetect)
                     o.EncodingName = r.ReadString(s, S("EncodingName"), kAutoDetect);
-            }),
+            })
+            .Replacing({S("EncodingName")}),
         IntegerKey(S("TxtStartRow"), &T::StartRow, 1),
         character("SourceDelimiter", "Delimiter", &T::Delimiter, DelimiterCharToText, DelimiterTextToChar),
         character(
@@ -59,7 +62,8 @@ const TOptionKeys<TTxtParseOptions>& TTxtParseOptions::KeyTable() {
                 o.ColumnCount = r.ReadInteger(s, S("SourceColumnCount"), 0, 0, T::MaxColumnCount);
                 if (o.ColumnCount == 0)
                     o.ColumnCount = r.ReadInteger(s, S("ColumnCount"), 0, 0, T::MaxColumnCount);
-            }),
+            })
+            .Replacing({S("ColumnCount")}),
     };
     return keys;
 }

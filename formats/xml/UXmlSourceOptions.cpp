@@ -28,7 +28,8 @@ const TOptionKeys<TXmlSourceOptions>& TXmlSourceOptions::KeyTable() {
                         o.SetDataItem(QLatin1Char('|') + tag);
                 }
             },
-            [](const T& a, const T& b) { return a.DataItem() == b.DataItem(); }),
+            [](const T& a, const T& b) { return a.DataItem() == b.DataItem(); })
+            .Replacing({KeyRecordTag}),
         IntegerKey(KeySublevel, &T::Sublevel, 1),
         TextKey(KeyRecordOn, &T::RecordOn),
     };

@@ -14,22 +14,9 @@
 #include "framework/core/URttiUtil.h"
 #include "framework/model/USessionObjectFactory.h"
 #include "framework/model/USessionValues.h"
-#include "platform/UFileNameBytes.h"
+#include "framework/model/UTaskSession.h"
 
 namespace {
-// Makes the given folder the current one for as long as it lives, so that
-// relative paths of a session are taken from the session file's folder.
-class TCurrentFolder {
-public:
-    explicit TCurrentFolder(const QString& folder) : FSaved(QDir::currentPath()) { QDir::setCurrent(folder); }
-    ~TCurrentFolder() { QDir::setCurrent(FSaved); }
-    TCurrentFolder(const TCurrentFolder&) = delete;
-    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
-
-private:
-    QString FSaved;
-};
-
 // The program-wide convert type options of the run, cleared when it ends.
 class TCurrentTypeOptions {
 public:
@@ -44,7 +31,7 @@ QString TConvertSessionCmdHandler::LogFileConflict(const QString& sessionFile, c
     if (logFile.isEmpty())
         return QString();
     const QString session = QFileInfo(sessionFile).absoluteFilePath();
-    const QDir folder(FileNameBytes::OpenableFolderOf(session));
+    const QDir folder(TSessionFolder::Of(session));
     const TSessionReader r(session);
     const auto named = [&](const char* key) {
         const QString value = r.ReadString(QStringLiteral("Convert"), QLatin1String(key)).trimmed();
@@ -61,7 +48,7 @@ QString TConvertSessionCmdHandler::LogFileConflict(const QString& sessionFile, c
 bool TConvertSessionCmdHandler::Execute(const QString& sessionFile, const QString& logFile) {
     const QString session = QFileInfo(sessionFile).absoluteFilePath();
     const QString log = logFile.isEmpty() ? logFile : QFileInfo(logFile).absoluteFilePath();
-    TCurrentFolder folder(FileNameBytes::OpenableFolderOf(session));
+    TSessionFolder folder(session);
 
     std::unique_ptr<TTaskSession> loaded = FSessionObjectFactory->LoadSession(session);
     auto* convertSession = CheckedCast<TConvertSession>(loaded.get(), QStringLiteral("TTaskSession"));

@@ -260,6 +260,8 @@ QString DetectEncoding(const QString& fileName) {
     return GuessUtf16(fileName);
 }
 
+QString FullPath(const QString& path) { return path.trimmed().isEmpty() ? path : QFileInfo(path).absoluteFilePath(); }
+
 QString ExtractFileBaseName(const QString& path) {
     qsizetype slash = -1;
     for (qsizetype i = path.size() - 1; i >= 0; --i)

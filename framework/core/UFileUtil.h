@@ -68,6 +68,9 @@ QString CheckFolderWritable(const QString& folder);
 // Creates the folder and its missing parents; failures are ignored.
 void ForceFolders(const QString& path);
 
+// The absolute path of a name, a relative one taken from the current folder (a
+// session's own folder while it runs or is shown); blanks alone stay as they are.
+QString FullPath(const QString& path);
 // The absolute path of a file with its links and its folder's links resolved,
 // so that two names of one file, existing or not yet, give the same key.
 QString FilePathKey(const QString& path);

@@ -17,6 +17,7 @@
 #include "framework/model/UNItemDestSetOptions.h"
 #include "framework/model/UNItemSourceSetOptions.h"
 #include "framework/model/UNToNItemMapOptions.h"
+#include "framework/model/USessionValues.h"
 #include "framework/core/URttiUtil.h"
 #include "framework/engine/UTargetLock.h"
 #include "platform/USafeFile.h"
@@ -109,7 +110,9 @@ void TConvertSession::SaveToFile(const QString& fileName) {
             old = file.readAll();
         }
         temp.Name = WriteTempBeside(info.absoluteFilePath(), old);
+        TSessionKeyRecord written;
         SaveModels(temp.Name);
+        written.RemoveReplaced(temp.Name);
         // The copy gets the mode of the file it replaces, or the usual mode of a new file.
         TakeModeOf(temp.Name, info.absoluteFilePath());
         ReplaceFile(temp.Name, info.absoluteFilePath(), true);

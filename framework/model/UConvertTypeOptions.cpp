@@ -22,7 +22,14 @@ const TOptionKeys<TConvertTypeOptions>& TConvertTypeOptions::KeyTable() {
         TextKey(KeyConvertType, &T::ConvertType),
         TextKey(KeySourceType, &T::SourceType),
         TextKey(KeyDestType, &T::DestType),
-        TextKey(KeySourceStoreType, &T::SourceStoreType),
+        // A file source with an address is downloaded by every run, whether or
+        // not the key says so: the window then shows its Url page.
+        TextKey(KeySourceStoreType, &T::SourceStoreType).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+            o.SourceStoreType = r.ReadString(s, KeySourceStoreType);
+            if (o.SourceStoreType.isEmpty() && !IsSetType(o.SourceType) &&
+                !r.ReadString(s, QStringLiteral("SourceUrl")).trimmed().isEmpty())
+                o.SourceStoreType = QStringLiteral("Url");
+        }),
     };
     return keys;
 }

@@ -24,9 +24,9 @@ const TOptionKeys<TDestFolderOptions>& TDestFolderOptions::KeyTable() {
                 if (o.FolderFromDataFolder)
                     o.DestFolder = r.ReadString(s, QStringLiteral("DataFolder"));
             }),
-        TextKey(QStringLiteral("Encoding"), &T::Encoding).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
-            o.Encoding = ReadDestEncoding(r, s);
-        }),
+        TextKey(QStringLiteral("Encoding"), &T::Encoding)
+            .ReadBy([](T& o, const TSessionReader& r, const QString& s) { o.Encoding = ReadDestEncoding(r, s); })
+            .Replacing({QStringLiteral("UseUnicode")}),
     };
     return keys;
 }

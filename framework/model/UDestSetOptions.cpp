@@ -1,5 +1,6 @@
 #include "framework/model/UDestSetOptions.h"
 
+#include "framework/core/UFileUtil.h"
 #include "framework/model/U1ItemDestSetOptions.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UNItemDestSetOptions.h"
@@ -49,4 +50,4 @@ void TNItemDestSetOptions::SetReferableItems(const TReferableItems& items) {
     FDestOptions->AfterLoad();
 }
 
-QString TNItemDestSetOptions::GetDestText() const { return FContainOptions->GetFolder(); }
+QString TNItemDestSetOptions::GetDestText() const { return FullPath(FContainOptions->GetFolder()); }

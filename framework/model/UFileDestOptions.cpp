@@ -2,6 +2,7 @@
 
 #include <QStringTokenizer>
 
+#include "framework/core/UFileUtil.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/dates/UDateFormatMatcher.h"
 #include "framework/engine/UFileWriter.h"
@@ -168,7 +169,8 @@ void TFileDestOptions::RefreshAfterNTo1First(const QStringList& columnNames) {
 }
 
 QString TFileDestOptions::GetDestText() const {
-    return QStringLiteral("File: ") + FDestFileOptions->DestFile + QLatin1Char(' ') + FExportOptions->GetSettingsText();
+    return QStringLiteral("File: ") + FullPath(FDestFileOptions->DestFile) + QLatin1Char(' ') +
+           FExportOptions->GetSettingsText();
 }
 
 QString TFileDestOptions::GetItemName() const {

@@ -1,6 +1,5 @@
 #include "framework/model/UFileSourceOptions.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,7 +9,6 @@
 #include "framework/core/UMockProgressMonitor.h"
 #include "framework/core/URunFiles.h"
 #include "framework/core/UTimeUtil.h"
-#include "framework/core/URunMode.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/engine/UFileDownloader.h"
 #include "framework/engine/UFileReader.h"
@@ -22,13 +20,6 @@ TFileSourceOptions::TDownloadFunc& Downloader() {
     static TFileSourceOptions::TDownloadFunc downloader;
     return downloader;
 }
-
-std::function<bool()>& WindowModeQuery() {
-    static std::function<bool()> query;
-    return query;
-}
-
-bool IsWindowMode() { return WindowModeQuery() ? WindowModeQuery()() : RunMode::IsGUI(); }
 
 // The file name part after the last "/" or "\".
 QString FileNamePart(const QString& path) {
@@ -57,7 +48,8 @@ const TOptionKeys<TFileSourceOptions>& TFileSourceOptions::KeyTable() {
                     o.SetFileName(r.ReadString(s, QStringLiteral("DataFile")));
             },
             [](const T& a, const T& b) { return a.GetFileName() == b.GetFileName(); })
-            .ComparedWhen([](const T& o) { return OneToOne(o) && o.SourceUrl.isEmpty(); }),
+            .ComparedWhen([](const T& o) { return OneToOne(o) && o.SourceUrl.isEmpty(); })
+            .Replacing({QStringLiteral("DataFile")}),
         CustomKey<T>(
             url, TKeyForm::Text,
             [url](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, url, o.SourceUrl); },
@@ -70,17 +62,7 @@ const TOptionKeys<TFileSourceOptions>& TFileSourceOptions::KeyTable() {
 
 void TFileSourceOptions::SetDownloader(TDownloadFunc downloader) { Downloader() = std::move(downloader); }
 
-void TFileSourceOptions::SetWindowModeQuery(std::function<bool()> query) { WindowModeQuery() = std::move(query); }
-
-void TFileSourceOptions::TakeSessionFolder(const QString& sessionFile) {
-    const QString file = GetFileName();
-    if (IsWindowMode() && !file.trimmed().isEmpty() && QFileInfo(file).isRelative())
-        SetFileName(QFileInfo(QDir(FileNameBytes::OpenableFolderOf(sessionFile)), file).absoluteFilePath());
-}
-
-bool TFileSourceOptions::AwaitsDownload() const {
-    return !SourceUrl.isEmpty() && (!IsWindowMode() || !QFileInfo::exists(GetFileName()));
-}
+bool TFileSourceOptions::AwaitsDownload() const { return !SourceUrl.isEmpty(); }
 
 void TFileSourceOptions::DownloadForRun() {
     if (AwaitsDownload())

@@ -15,9 +15,6 @@ public:
     bool WithFileNameColumn = false;
     bool FileNameWithoutExt = false;
 
-    // After a session is loaded in the window: a relative source file is
-    // taken from the session file's folder (a command-line run works there).
-    void TakeSessionFolder(const QString& sessionFile);
     // Before a run, when the run downloads the source (AwaitsDownload):
     // refuses a download into one of the files the run keeps, naming it and
     // the session file (when saved).
@@ -25,7 +22,7 @@ public:
     // Before a run, once the session's values are checked: downloads SourceUrl
     // into the source file when the run awaits it.
     void DownloadForRun();
-    // On the command line at every run, in the window when the file is missing.
+    // At every run that has an address, in the window as on the command line.
     bool AwaitsDownload() const override;
     TDataReader* ApplyToReader() override;
     void DropStaleSelection() override {}
@@ -41,11 +38,9 @@ public:
     virtual QString DownloadedData() const { return QString(); }
     virtual void SetFileName(const QString& text);
 
-    // Replaces the file downloader and the window-mode test (tests); empty
-    // functions restore TFileDownloader and the run-mode flag.
+    // Replaces the file downloader (tests); an empty function restores TFileDownloader.
     using TDownloadFunc = std::function<void(const QString& url, const QString& fileName)>;
     static void SetDownloader(TDownloadFunc downloader);
-    static void SetWindowModeQuery(std::function<bool()> query);
 
 private:
     void Download();

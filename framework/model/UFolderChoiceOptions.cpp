@@ -44,14 +44,16 @@ const TOptionKeys<TFolderChoiceOptions>& TFolderChoiceOptions::KeyTable() {
     static const TOptionKeys<T> keys = {
         TextKey(QStringLiteral("DataFolder"), &T::DataFolder),
         BoolKey(QStringLiteral("Recursive"), &T::Recursive, false),
-        TextKey(QStringLiteral("Filter"), &T::Filter).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
-            o.Filter = r.ReadString(s, QStringLiteral("Filter"));
-            if (o.Filter.isEmpty()) {
-                const QString ext = r.ReadString(s, QStringLiteral("Ext"));
-                o.Filter =
-                    !ext.isEmpty() && ext != QLatin1String("all") ? QStringLiteral("*.") + ext : QStringLiteral("*.*");
-            }
-        }),
+        TextKey(QStringLiteral("Filter"), &T::Filter)
+            .ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+                o.Filter = r.ReadString(s, QStringLiteral("Filter"));
+                if (o.Filter.isEmpty()) {
+                    const QString ext = r.ReadString(s, QStringLiteral("Ext"));
+                    o.Filter = !ext.isEmpty() && ext != QLatin1String("all") ? QStringLiteral("*.") + ext
+                                                                             : QStringLiteral("*.*");
+                }
+            })
+            .Replacing({QStringLiteral("Ext")}),
         BoolKey(QStringLiteral("MoveFiles"), &T::MoveFiles, false).NotCompared(),
         TextKey(QStringLiteral("MoveToFolder"), &T::MoveToFolder).NotCompared(),
     };

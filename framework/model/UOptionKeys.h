@@ -35,11 +35,20 @@ struct TOptionKey {
     std::function<bool(const T&, const T&)> Same;
     // Empty: always compared; else compared only while it holds for the first object.
     std::function<bool(const T&)> When;
+    // Older keys that this one replaces (read when it is missing or empty): a
+    // saved file keeps none of them, so that it reads back as it was saved.
+    QStringList Replaces;
 
     // The same key read another way (a legacy key as fall-back, a default).
     TOptionKey ReadBy(std::function<void(T&, const TSessionReader&, const QString&)> load) const {
         TOptionKey key = *this;
         key.Load = std::move(load);
+        return key;
+    }
+    // The same key, replacing older keys that its reading falls back to.
+    TOptionKey Replacing(QStringList older) const {
+        TOptionKey key = *this;
+        key.Replaces = std::move(older);
         return key;
     }
     // The same key, compared only in the states the predicate names.
@@ -59,11 +68,14 @@ class TOptionKeys {
 public:
     TOptionKeys(std::initializer_list<TOptionKey<T>> keys) : FKeys(keys) {}
 
-    // Writes every key in table order.
+    // Writes every key in table order, and notes the older keys each replaces.
     void Save(const T& options, const QString& fileName, const QString& section) const {
         TSessionWriter w(fileName);
-        for (const auto& k : FKeys)
+        for (const auto& k : FKeys) {
             k.Save(options, w, section);
+            for (const QString& older : k.Replaces)
+                w.NoteReplaced(section, older);
+        }
     }
     void Load(T& options, const QString& fileName, const QString& section) const {
         const TSessionReader r(fileName);

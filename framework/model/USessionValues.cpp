@@ -107,6 +107,7 @@ TSessionWriter::TSessionWriter(const QString& fileName) : FIni(std::make_unique<
 TSessionWriter::~TSessionWriter() = default;
 
 void TSessionWriter::WriteString(const QString& section, const QString& key, const QString& value) {
+    TSessionKeyRecord::NoteWritten(section, key);
     try {
         FIni->WriteString(section, key, SessionStoredText(value));
     } catch (const EFileError& e) {
@@ -134,6 +135,49 @@ void TSessionWriter::WriteBoolText(const QString& section, const QString& key, b
 
 void TSessionWriter::WriteList(const QString& section, const QString& key, const QStringList& items) {
     WriteString(section, key, items.join(QLatin1Char('|')));
+}
+
+void TSessionWriter::NoteReplaced(const QString& section, const QString& key) {
+    TSessionKeyRecord::NoteReplaced(section, key);
+}
+
+namespace {
+// Section and key as one text; names compare without case, as the file's do.
+QString RecordName(const QString& section, const QString& key) {
+    return section.toLower() + QLatin1Char('\n') + key.toLower();
+}
+}  // namespace
+
+TSessionKeyRecord::TSessionKeyRecord() : FOuter(Current()) { Current() = this; }
+
+TSessionKeyRecord::~TSessionKeyRecord() { Current() = FOuter; }
+
+TSessionKeyRecord*& TSessionKeyRecord::Current() {
+    static TSessionKeyRecord* current = nullptr;
+    return current;
+}
+
+void TSessionKeyRecord::NoteWritten(const QString& section, const QString& key) {
+    if (Current())
+        Current()->FWritten.append(RecordName(section, key));
+}
+
+void TSessionKeyRecord::NoteReplaced(const QString& section, const QString& key) {
+    if (Current() && !Current()->FReplaced.contains(RecordName(section, key)))
+        Current()->FReplaced.append(RecordName(section, key));
+}
+
+void TSessionKeyRecord::RemoveReplaced(const QString& fileName) const {
+    TIniFile ini(fileName);
+    for (const QString& name : FReplaced) {
+        if (FWritten.contains(name))
+            continue;
+        const QString section = name.section(QLatin1Char('\n'), 0, 0);
+        const QString key = name.section(QLatin1Char('\n'), 1);
+        // The first of two equal keys is the one read: take out every one.
+        while (ini.ValueExists(section, key))
+            ini.DeleteKey(section, key);
+    }
 }
 
 bool BooleanFromText(const QString& text) {

@@ -57,9 +57,35 @@ public:
     void WriteBool(const QString& section, const QString& key, bool value);      // "1"/"0"
     void WriteBoolText(const QString& section, const QString& key, bool value);  // "-1"/"0"
     void WriteList(const QString& section, const QString& key, const QStringList& items);
+    // An older key that a key just written replaces (see TSessionKeyRecord).
+    void NoteReplaced(const QString& section, const QString& key);
 
 private:
     std::unique_ptr<TIniFile> FIni;
+};
+
+// While one lives (a session being saved), the keys written into session files
+// are noted, and so are the older keys they replace. RemoveReplaced then takes
+// out of the file every older key that no options object wrote itself: a key
+// that another type still uses as its own (the Excel source's Header) stays,
+// and so does every key that nothing replaces. The file then reads back as it
+// was saved, instead of an older key deciding where the new one holds its default.
+class TSessionKeyRecord {
+public:
+    TSessionKeyRecord();
+    ~TSessionKeyRecord();
+    TSessionKeyRecord(const TSessionKeyRecord&) = delete;
+    TSessionKeyRecord& operator=(const TSessionKeyRecord&) = delete;
+
+    static void NoteWritten(const QString& section, const QString& key);
+    static void NoteReplaced(const QString& section, const QString& key);
+    void RemoveReplaced(const QString& fileName) const;
+
+private:
+    static TSessionKeyRecord*& Current();
+    TSessionKeyRecord* FOuter;
+    QStringList FWritten;   // "section\nkey", lower case
+    QStringList FReplaced;  // likewise
 };
 
 // Every CR and every LF replaced by one blank.

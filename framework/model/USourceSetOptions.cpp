@@ -12,8 +12,6 @@ void T1ItemSourceSetOptions::SaveToFile(const QString& fileName, const QString& 
 
 void T1ItemSourceSetOptions::LoadFromFile(const QString& fileName, const QString& section) {
     FSourceOptions->LoadFromFile(fileName, section);
-    if (auto* file = dynamic_cast<TFileSourceOptions*>(FSourceOptions.get()))
-        file->TakeSessionFolder(fileName);
     // Loading only reads: a source that a run downloads is not read before.
     if (!TSideEffectFreeLoad::Active() && !FSourceOptions->AwaitsDownload())
         FSourceOptions->ReadSourceSample();

@@ -1,6 +1,8 @@
 #include "framework/model/UTaskSession.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
@@ -113,6 +115,16 @@ bool TTaskSession::IsModified() const {
 }
 
 QString TTaskSession::GetDescription() const { return FFileName.isEmpty() ? GetItemDescription() : FFileName; }
+
+TSessionFolder::TSessionFolder(const QString& sessionFile) : FSaved(QDir::currentPath()) { MoveTo(sessionFile); }
+
+TSessionFolder::~TSessionFolder() { QDir::setCurrent(FSaved); }
+
+void TSessionFolder::MoveTo(const QString& sessionFile) { QDir::setCurrent(Of(sessionFile)); }
+
+QString TSessionFolder::Of(const QString& sessionFile) {
+    return FileNameBytes::OpenableFolderOf(QFileInfo(sessionFile).absoluteFilePath());
+}
 
 bool IsSetType(const QString& typeName) { return typeName.contains(QStringLiteral("Set")); }
 

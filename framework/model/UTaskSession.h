@@ -80,6 +80,28 @@ private:
     QString FDefaultExt;
 };
 
+// While it lives, the current folder is the folder of a session file: the
+// folder that every relative path of the session (source and destination
+// files and folders, selected files, bad-row file, log) is taken from. The
+// command line runs a session in it, and the window opens, shows, runs and
+// saves one in it. The folder it replaced is the current one again after.
+class TSessionFolder {
+public:
+    explicit TSessionFolder(const QString& sessionFile);
+    ~TSessionFolder();
+    TSessionFolder(const TSessionFolder&) = delete;
+    TSessionFolder& operator=(const TSessionFolder&) = delete;
+
+    // The session now lives in this file (saved under another name): its
+    // folder becomes the current one.
+    void MoveTo(const QString& sessionFile);
+    // The folder of the session file, absolute.
+    static QString Of(const QString& sessionFile);
+
+private:
+    QString FSaved;
+};
+
 // Helpers over type names: a type followed by "Set" names a set of files.
 bool IsSetType(const QString& typeName);
 QString SetBaseType(const QString& typeName);

@@ -1,6 +1,7 @@
 #include "framework/ui/U1To1Wizard.h"
 
 #include "common/src/base/UException.h"
+#include "framework/core/UFileUtil.h"
 #include "framework/model/UConvertSession.h"
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/model/USourceOptions.h"
@@ -58,8 +59,17 @@ bool T1To1Wizard::UrlNext() {
     try {
         if (!FUrlPage->CanGoNext())
             return false;
-        FView->SourceSetController()->SetSourceFile(FUrlPage->GetSaveToFile());
-        FSession->SourceSetOptions()->SourceOptions()->SetSourceParam(QStringLiteral("Url"), FUrlPage->GetUrl());
+        TSourceOptions* source = FSession->SourceSetOptions()->SourceOptions();
+        const QString file = FUrlPage->GetSaveToFile().trimmed();
+        // Another file for pages that show a source: the source page reads it
+        // and proposes its settings. The session's own file fetched anew, or
+        // the pages of an opened session that waited for it: they read the
+        // fetched file's columns and keep the session's settings.
+        if (FView->PagesHoldSession() && FullPath(file) != FullPath(source->GetSourceParam(QStringLiteral("DataFile"))))
+            FView->SourceSetController()->SetSourceFile(file);
+        else
+            FView->SourceFetched(file);
+        source->SetSourceParam(QStringLiteral("Url"), FUrlPage->GetUrl());
     } catch (const Exception& e) {
         ShowError(e);
         return false;
@@ -72,7 +82,7 @@ int T1To1Wizard::ShowAfterLoad() {
         return TConvertWizard::ShowAfterLoad();
     const TSourceOptions* source = FSession->SourceSetOptions()->SourceOptions();
     FUrlPage->SetUrl(source->GetSourceParam(QStringLiteral("Url")));
-    FUrlPage->SetSaveToFile(source->GetSourceParam(QStringLiteral("DataFile")));
+    FUrlPage->SetSaveToFile(FullPath(source->GetSourceParam(QStringLiteral("DataFile"))));
     FFrame->ShowPage(0);
     return ExecModal(*FFrame);
 }

@@ -33,6 +33,8 @@ protected:
     // A downloaded source: the Url page with the session's address and file,
     // shown modally; else the summary page.
     int ShowAfterLoad() override;
+    // A downloaded source's pages wait for the file that Next on the Url page fetches.
+    bool PagesWaitForSource() const override { return IsUrl(); }
 
 private:
     bool IsUrl() const;

@@ -27,7 +27,8 @@ TSessionManager& TConvertSessionSaveLoadAgent::Manager() { return FManager ? *FM
 
 bool TConvertSessionSaveLoadAgent::CloseQuery() {
     try {
-        FMapper->SaveToSession();
+        if (FPagesHoldSession)
+            FMapper->SaveToSession();
         if (!Manager().NeedSave(FSession))
             return true;
         if (!FMapper->ValidateAll())
@@ -48,7 +49,14 @@ bool TConvertSessionSaveLoadAgent::Save() {
     return Manager().SaveAs(FSession);
 }
 
-void TConvertSessionSaveLoadAgent::Load(const QString& fileName) {
+void TConvertSessionSaveLoadAgent::Load(const QString& fileName, bool pages) {
     FSession->LoadFromFile(fileName);
+    FPagesHoldSession = false;
+    if (pages)
+        ShowSession();
+}
+
+void TConvertSessionSaveLoadAgent::ShowSession() {
     FMapper->LoadFromSession();
+    FPagesHoldSession = true;
 }

@@ -33,11 +33,19 @@ public:
     // Whether the wizard may close; never raises.
     bool CloseQuery();
     bool Save();
-    void Load(const QString& fileName);
+    // Loads the session file, and the pages from it unless they wait for
+    // the source (a file that a download brings).
+    void Load(const QString& fileName, bool pages = true);
+    // The pages show the session (once its source is there).
+    void ShowSession();
+    // False while the pages wait for the source: they hold nothing of the
+    // session then, and nothing of them goes into it.
+    bool PagesHoldSession() const { return FPagesHoldSession; }
 
 private:
     TSessionManager& Manager();
     TConvertSessionFormMapper* FMapper;
     TTaskSession* FSession = nullptr;
     TSessionManager* FManager = nullptr;
+    bool FPagesHoldSession = true;
 };

@@ -1,9 +1,12 @@
 #include "framework/ui/UConvertSessionViewConfiguration.h"
 
+#include "framework/core/UFileUtil.h"
 #include "framework/core/URttiUtil.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/model/UConvertSession.h"
+#include "framework/model/USourceOptions.h"
+#include "framework/model/USourceSetOptions.h"
 #include "framework/ui/UConvertMiscController.h"
 #include "framework/ui/UConvertRowsSelectController.h"
 #include "framework/ui/UConvertSessionExecuteController.h"
@@ -91,7 +94,22 @@ void TConvertSessionViewConfiguration::DestSetChanged(QObject* sender) {
 
 void TConvertSessionViewConfiguration::FieldMapChanged(QObject*) { FPreview->FieldMapChanged(); }
 
-void TConvertSessionViewConfiguration::LoadSession(const QString& fileName) { FAgent->Load(fileName); }
+void TConvertSessionViewConfiguration::LoadSession(const QString& fileName, bool pages) {
+    FAgent->Load(fileName, pages);
+}
+
+bool TConvertSessionViewConfiguration::PagesHoldSession() const { return FAgent->PagesHoldSession(); }
+
+void TConvertSessionViewConfiguration::SourceFetched(const QString& fileName) {
+    if (FAgent->PagesHoldSession())
+        FMapper->SaveToSession();
+    TSourceOptions* source = FSession->SourceSetOptions()->SourceOptions();
+    if (!fileName.trimmed().isEmpty() &&
+        FullPath(fileName) != FullPath(source->GetSourceParam(QStringLiteral("DataFile"))))
+        source->SetDataSource(fileName);
+    source->ReadSourceSample();
+    FAgent->ShowSession();
+}
 void TConvertSessionViewConfiguration::LoadFromSession() { FMapper->LoadFromSession(); }
 void TConvertSessionViewConfiguration::SaveToSession() { FMapper->SaveToSession(); }
 bool TConvertSessionViewConfiguration::Save() { return FAgent->Save(); }

@@ -29,7 +29,15 @@ public:
     TConvertSessionViewConfiguration(TConvertSession* session, TConvertUIPackage* package);
     ~TConvertSessionViewConfiguration() override;
 
-    void LoadSession(const QString& fileName);
+    // Loads the file, and the pages from it unless they wait for the source.
+    void LoadSession(const QString& fileName, bool pages = true);
+    // The source file is there anew (downloaded): the pages that show the
+    // session go into it, the source is read again from the file (named
+    // anew when fileName is another file), and every page shows the session
+    // over the file's columns, so that a server whose columns changed gives
+    // the new ones.
+    void SourceFetched(const QString& fileName);
+    bool PagesHoldSession() const;
     void LoadFromSession();
     void SaveToSession();
     bool Save();

@@ -1,5 +1,6 @@
 #include "framework/ui/UConvertWizard.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -10,6 +11,9 @@
 #include "framework/core/URttiUtil.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UConvertTypeOptions.h"
+#include "framework/model/USourceOptions.h"
+#include "framework/model/USourceSetOptions.h"
+#include "framework/model/UTaskSession.h"
 #include "framework/ui/UConvertPage.h"
 #include "framework/ui/UConvertSessionViewConfiguration.h"
 #include "framework/ui/UConvertUIPackage.h"
@@ -141,6 +145,7 @@ void TConvertWizard::WireEvents() {
     FConvertPage->OnSaveConfig = [this] {
         try {
             FView->Save();
+            FollowSessionFile();
         } catch (const Exception& e) {
             ShowError(e);
         }
@@ -186,9 +191,21 @@ void TConvertWizard::PageClose(int result) {
 int TConvertWizard::Run() { return FFrame->Run(); }
 
 int TConvertWizard::LoadSession(const QString& fileName) {
-    TLog::Global()->Debug(QStringLiteral("Load session file: ") + fileName);
-    FView->LoadSession(fileName);
+    const QString file = QFileInfo(fileName).absoluteFilePath();
+    FSessionFolder = std::make_unique<TSessionFolder>(file);
+    TLog::Global()->Debug(QStringLiteral("Load session file: ") + file);
+    FView->LoadSession(file, !PagesWaitForSource());
     return ShowAfterLoad();
+}
+
+void TConvertWizard::FollowSessionFile() {
+    const QString file = FSession->FileName();
+    if (file.isEmpty())
+        return;
+    if (FSessionFolder)
+        FSessionFolder->MoveTo(file);
+    else
+        FSessionFolder = std::make_unique<TSessionFolder>(file);
 }
 
 int TConvertWizard::ShowAfterLoad() {
@@ -233,13 +250,18 @@ bool TConvertWizard::SummaryNext() {
 void TConvertWizard::RunConversion() {
     FView->SaveToSession();
     EnterRunningState();
+    bool ok = false;
     try {
-        FView->Run();
+        ok = FView->Run();
     } catch (...) {
         LeaveRunningState();
         throw;
     }
     LeaveRunningState();
+    // The run fetched its source anew, as every run does: the pages show the
+    // fetched file's columns.
+    if (ok && FSession->SourceSetOptions()->SourceOptions()->AwaitsDownload())
+        FView->SourceFetched(QString());
 }
 
 void TConvertWizard::EnterRunningState() { FConvertPage->EnterRunningState(); }

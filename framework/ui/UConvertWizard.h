@@ -14,6 +14,7 @@ class TConvertSession;
 class TConvertSessionViewConfiguration;
 class TConvertTypeOptions;
 class TConvertUIPackage;
+class TSessionFolder;
 
 // What the wizards of the three shapes share: the pages in one frame, the
 // session, the UI package bound to the pages and the view configuration over
@@ -34,7 +35,9 @@ public:
     // Shows the first page modally; the result when the wizard has closed.
     int Run();
     // Logs "Load session file: " and the name, loads the session into the
-    // pages and shows them (ShowAfterLoad).
+    // pages and shows them (ShowAfterLoad). The session's folder is the
+    // current one while the wizard shows it, as while the command line runs
+    // it: its relative paths name the same files on both.
     int LoadSession(const QString& fileName);
     // The window the wizard shows over.
     void SetOwner(QWidget* owner);
@@ -69,6 +72,9 @@ protected:
     virtual bool DestPageNext();
     // Shows the wizard after LoadSession: the summary page, filled, modally.
     virtual int ShowAfterLoad();
+    // True when the pages of an opened session wait until its source file is
+    // fetched (LoadSession then loads the session without them).
+    virtual bool PagesWaitForSource() const { return false; }
 
     TConvertTypeOptions& Type() const { return *FType; }
     // The page the factory's NewDialog gives for the item type and the page kind.
@@ -112,6 +118,8 @@ private:
     // closes is ignored.
     void PageClose(int result);
     void PushSteps();
+    // After a save: the folder of the session's file is the current one.
+    void FollowSessionFile();
     // Next on the summary page: the convert page, then RunConversion.
     bool SummaryNext();
     // The page controllers' values into the session, then the run between
@@ -126,6 +134,7 @@ private:
     TConvertTypeOptions* FType;
     TWizardSteps FSteps;
     bool FClosing = false;
+    std::unique_ptr<TSessionFolder> FSessionFolder;
 };
 
 // Why the options have no wizard here (empty: they have one): a shape, a

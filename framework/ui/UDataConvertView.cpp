@@ -66,7 +66,9 @@ void TDataConvertView::Quietly(const std::function<void()>& work) {
 }
 
 void TDataConvertView::DoChange(QObject* sender) {
-    if (OnChange)
+    // Values the program puts in while the events are off (a session being
+    // loaded) are no change: the pages after this one load their own values.
+    if (OnChange && !FEventsDisabled)
         OnChange(sender);
 }
 

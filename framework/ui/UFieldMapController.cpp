@@ -8,6 +8,7 @@
 
 void TFieldMapController::SetFieldMapView(std::unique_ptr<TFieldMapView> view) {
     FFieldMapView = view.get();
+    FFieldMapView->KeepsSessionMap = [this] { return FSessionHasNoFields && GridRows() == FSessionGrid; };
     SetView(std::move(view));
 }
 
@@ -74,12 +75,25 @@ QList<int> TFieldMapController::RowsInOutputOrder() const {
     return rows + free;
 }
 
+QList<TFieldMapController::TGridRow> TFieldMapController::GridRows() const {
+    QList<TGridRow> rows;
+    for (int row = 0; row < FFieldMapView->RowCount(); ++row)
+        rows.append({FFieldMapView->IsRowChecked(row), FFieldMapView->GetDestName(row),
+                     FFieldMapView->GetDateFormat(row), FFieldMapView->GetNullIf(row), FFieldMapView->GetRowFlag(row)});
+    return rows;
+}
+
 void TFieldMapController::DoSaveSessionOptions() {
     if (!FFieldMapView || !FSourceOptions || !FDestOptions)
         return;
     FSourceOptions->MapColumns = FFieldMapView->GetMapColumns();
-    if (!FSourceOptions->MapColumns)
+    // A grid without rows (no source read yet) shows nothing of the map, and a
+    // session without Fields whose grid nobody changed converts as it says:
+    // the session's map stays as it is.
+    if (!FSourceOptions->MapColumns || FFieldMapView->RowCount() == 0 ||
+        (FSessionHasNoFields && GridRows() == FSessionGrid))
         return;
+    FSessionHasNoFields = false;
     const QList<int> rows = RowsInOutputOrder();
     const QStringList wasText = FDestOptions->TextFields;
     QList<TChosenColumn> chosen;
@@ -143,7 +157,19 @@ void TFieldMapController::DoLoadSessionOptions() {
             FFieldMapView->SetNullIf(j, FDestOptions->GetFieldNullIf(item));
             const bool numeric = FFieldMapView->GetRowFlag(j) || FDestOptions->IsFieldNumeric(item);
             FFieldMapView->SetRowFlag(j, numeric && !FDestOptions->IsFieldText(item));
+        } else if (items == 0) {
+            // Without Fields a run writes each column under the source's own
+            // name, with no NullIf text and no date format: the proposals of a
+            // map made anew are not the session's.
+            FFieldMapView->SetDestName(j, FSourceOptions->UseColumnNames() ? FSourceOptions->ColumnNames.value(j)
+                                                                           : FFieldMapView->GetSourceName(j));
+            FFieldMapView->SetDateFormat(j, QString());
+            FFieldMapView->SetNullIf(j, QString());
         }
         ++k;
     }
+    FSessionHasNoFields = items == 0;
+    FSessionGrid = FSessionHasNoFields ? GridRows() : QList<TGridRow>();
+    if (FSessionHasNoFields)
+        RowsFilledBySession();
 }

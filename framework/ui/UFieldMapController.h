@@ -20,6 +20,9 @@ public:
     virtual QString MatchDateFormat(const QString& columnName, int column);
     virtual void FillRows() = 0;
     virtual void AfterFillRows() = 0;
+    // The rows show a session without Fields in place of the proposals: a
+    // refill takes them as filled, not as settings of the user.
+    virtual void RowsFilledBySession() {}
     virtual void SetDestOptions(TDestOptions* options);
     virtual void SourceSetChanged(QObject* sender) = 0;
     virtual void DestSetChanged(QObject* sender) = 0;
@@ -59,6 +62,18 @@ private:
         QString Name;
     };
     QList<TChosenColumn> FOutputOrder;
+    // One row of the grid as the page shows it.
+    struct TGridRow {
+        bool Checked = false;
+        QString Dest, DateFormat, NullIf;
+        bool Flag = false;
+        bool operator==(const TGridRow&) const = default;
+    };
+    QList<TGridRow> GridRows() const;
+    // The grid as a session without Fields filled it; while the grid is so,
+    // saving leaves the session's map as the session holds it.
+    QList<TGridRow> FSessionGrid;
+    bool FSessionHasNoFields = false;
 };
 
 // The field map of destinations that map nothing.

@@ -91,6 +91,8 @@ bool TFieldMapView::Validate() {
         UIUtil::SetFocusSafely(FGrid);
         return false;
     }
+    if (KeepsSessionMap && KeepsSessionMap())
+        return true;
     if (!AllowEmptyDestNames)
         for (int row : rows)
             if (GetDestName(row).isEmpty()) {

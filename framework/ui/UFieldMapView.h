@@ -55,6 +55,10 @@ public:
     QList<int> GetSelectedRows() const;
 
     bool AllowEmptyDestNames = false;
+    // True while the grid shows a session's own map that the page keeps as
+    // the session holds it (no Fields): a run names its columns, so the
+    // names are not checked as those of a map made on the page.
+    std::function<bool()> KeepsSessionMap;
     QTableWidget* Grid() const { return FGrid; }
 
 protected:

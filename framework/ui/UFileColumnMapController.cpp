@@ -140,6 +140,12 @@ void TFileColumnMapController::FillRows() {
     }
 }
 
+void TFileColumnMapController::RowsFilledBySession() {
+    FFilled.clear();
+    for (int row = 0; row < FFieldMapView->RowCount(); ++row)
+        FFilled.append(RowState(row));
+}
+
 QStringList TFileColumnMapController::TakeResetNotes() {
     QStringList notes;
     notes.swap(FResetNotes);

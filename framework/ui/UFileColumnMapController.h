@@ -25,6 +25,7 @@ public:
     QString MatchDateFormat(const QString& columnName, int column) override;
     void FillRows() override;
     void AfterFillRows() override {}
+    void RowsFilledBySession() override;
     void SetDestOptions(TDestOptions* options) override;
     void SourceSetChanged(QObject* sender) override;
     void DestSetChanged(QObject* sender) override;

@@ -207,13 +207,8 @@ void TOpenUrlDlg::btnStopSaveClick() { FDownloader->Stop(); }
 bool TOpenUrlDlg::CanGoNext() {
     if (!CheckInput())
         return false;
-    if (!QFileInfo(GetSaveToFile().trimmed()).isFile()) {
-        UiServices().ShowMessage(this, TUiServices::TMessageKind::Warning,
-                                 QStringLiteral("File ") + GetSaveToFile() + QStringLiteral(" not exists."));
-        Focus(edtSaveToFileName);
-        return false;
-    }
-    if (pgSaveFile->value() < pgSaveFile->maximum())
+    // Next fetches the file unless Save File has just done so.
+    if (pgSaveFile->value() < pgSaveFile->maximum() || !QFileInfo(GetSaveToFile().trimmed()).isFile())
         Download();
     if (pgSaveFile->value() < pgSaveFile->maximum()) {
         UiServices().ShowMessage(this, TUiServices::TMessageKind::Warning,

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QTableWidget>
 
+#include "common/src/base/UException.h"
 #include "framework/engine/UDataReader.h"
 
 namespace PreviewGrid {
@@ -46,6 +47,16 @@ void SetValue(QTableWidget* grid, int row, int column, const QString& value) {
         grid->setColumnWidth(column + 1, MaxWidth);
 }
 
+// A value the run would send to the bad-row file with its record shows the
+// reason in its cell: the page still shows the file, as a run still converts it.
+QString PreviewValue(TDataReader& reader, int column) {
+    try {
+        return reader.GetColumnValue(column).left(MaxValueLength);
+    } catch (const Exception& e) {
+        return QStringLiteral("(") + e.Message() + QLatin1Char(')');
+    }
+}
+
 }  // namespace
 
 void FillGridFromReader(QTableWidget* grid, TDataReader& reader, int rowLimit) {
@@ -61,7 +72,7 @@ void FillGridFromReader(QTableWidget* grid, TDataReader& reader, int rowLimit) {
         reader.Next();
         SetCell(grid, r, 0, QString::number(r));
         for (int i = 0; i < columns; ++i)
-            SetValue(grid, r, i, reader.GetColumnValue(i).left(MaxValueLength));
+            SetValue(grid, r, i, PreviewValue(reader, i));
     }
     grid->setRowCount(r);
 }

@@ -25,7 +25,10 @@ TSaveSqlDlg::TSaveSqlDlg(QWidget* parent)
     AddRow(QStringLiteral("DB Type:"), Named(DBTypeBox(), "cbbDBType"), "Label1");
     AddRow(QStringLiteral("Table Name:"), Named(new QLineEdit, "edtTable"), "Label2");
     auto* mode = Named(new QComboBox, "cbbMode");
-    mode->addItems({QStringLiteral("Insert"), QStringLiteral("Update"), QStringLiteral("Upsert")});
+    // Replace: the delete of the table's rows before the inserts, which a
+    // session without a mode or with another one runs.
+    mode->addItems(
+        {QStringLiteral("Insert"), QStringLiteral("Update"), QStringLiteral("Upsert"), QStringLiteral("Replace")});
     AddRow(QStringLiteral("Convert Mode: "), mode, "Label4");
     auto* keys = new QWidget(this);
     auto* keyLayout = new QHBoxLayout(keys);

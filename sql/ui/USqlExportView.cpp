@@ -7,6 +7,7 @@
 
 #include "framework/ui/UUIUtil.h"
 #include "framework/ui/UUiServices.h"
+#include "sql/USqlExportOptions.h"
 #include "sql/ui/USqlExportUIPackage.h"
 
 namespace {
@@ -110,7 +111,7 @@ void TSqlExportView::UpdateModeItems() {
             ShowKeyControls(KeyMode());
         }
     } else if (upsert < 0) {
-        mode->addItem(QStringLiteral("Upsert"));
+        mode->insertItem(mode->findText(QStringLiteral("Update")) + 1, QStringLiteral("Upsert"));
     }
 }
 
@@ -179,7 +180,9 @@ void TSqlExportView::SetMode(const QString& mode) {
             FMode = mode;
         return;
     }
-    SelectItem(FPackage.cbbMode, mode);
+    // The item of the mode as a run reads the text.
+    if (!mode.isEmpty())
+        SelectItem(FPackage.cbbMode, TSqlExportOptions::LoadModeOf(mode));
     ModeChange();
 }
 

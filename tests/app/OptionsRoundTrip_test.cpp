@@ -21,6 +21,7 @@
 #include "framework/model/UItemMapOptions.h"
 #include "framework/model/UNItemDestSetOptions.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
+#include "framework/model/UTaskSession.h"
 #include "framework/model/USessionValues.h"
 #include "framework/model/USourceSetChoiceOptions.h"
 #include "framework/model/USourceSetOptions.h"
@@ -230,6 +231,69 @@ TEST(OptionsRoundTrip, DefaultsEqualAndEveryKeyCounts) {
                              "TTxtExportOptions", "TFolderContainOptions", "TExcelFolderContainOptions",
                              "TNItemSourceSetOptions", "TNItemDestSetOptions", "TNToNItemMapOptions"})
         EXPECT_TRUE(classes.contains(QString::fromLatin1(name))) << name;
+}
+
+// A session saved again holds none of the older keys that its keys replace,
+// whichever options object reads them, so it reads back as it was saved; an
+// older name that another object of the session writes as its own key (the
+// Excel source's Header) stays, and so does a key that nothing knows.
+TEST(OptionsRoundTrip, ASavedSessionHoldsNoOlderKeyThatItsKeysReplace) {
+    TQuorlaneSessionObjectFactory factory;
+    factory.AfterConstruction();
+    // The recent-session list in memory, not in the settings.
+    class TNoStore : public TRecentListStore {
+    public:
+        QStringList Load(const QString&) override { return {}; }
+        void Save(const QString&, const QStringList&) override {}
+    };
+    struct TScope {
+        TSessionObjectFactory* Saved = SessionObjectFactory;
+        ~TScope() {
+            SessionObjectFactory = Saved;
+            TRecentList::SetStore(nullptr);
+        }
+    } scope;
+    SessionObjectFactory = &factory;
+    TRecentList::SetStore(std::make_shared<TNoStore>());
+    struct TCase {
+        const char* Keys;
+        QStringList Gone, Kept;
+    };
+    const TCase cases[] = {
+        {"SourceType=Csv\r\nDestType=Csv\r\nDataFile=in.csv\r\nDestFile=out.csv\r\nHeader=-1\r\nDelimiter=;\r\n"
+         "QuotedBy='\r\nEncodingName=UTF-8\r\nMultiLine=-1\r\nColumnCount=3\r\nQuotedNumber=0\r\nTrailing=-1\r\n"
+         "ReplaceCRLF=0\r\nUseUnicode=-1\r\nNote=mine\r\n",
+         {"DataFile", "Header", "Delimiter", "QuotedBy", "EncodingName", "MultiLine", "ColumnCount", "QuotedNumber",
+          "Trailing", "ReplaceCRLF", "UseUnicode"},
+         {"Note", "SourceFile", "SourceHeader", "DestHeader"}},
+        {"SourceType=Excel\r\nDestType=Csv\r\nSourceFile=in.xlsx\r\nDataFile=out.csv\r\nHeader=-1\r\n",
+         {"DataFile"},
+         {"Header", "DestHeader", "DestFile"}},
+        {"SourceType=CsvSet\r\nDestType=Csv\r\nDataFolder=in\r\nExt=txt\r\nDestFile=out.csv\r\n",
+         {"Ext"},
+         {"Filter", "DataFolder"}},
+        {"SourceType=Xml\r\nDestType=Json\r\nSourceFile=in.xml\r\nRecordTag=row\r\nDestFile=out.json\r\n",
+         {"RecordTag"},
+         {"DataItem"}},
+    };
+    testsupport::TempDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        const QString file = dir.File(QStringLiteral("s.qlx"));
+        testsupport::WriteBytes(file, QByteArray("[Convert]\r\nConvertType=FileToFile\r\n") + c.Keys);
+        std::unique_ptr<TTaskSession> session;
+        {
+            TSideEffectFreeLoad quiet;
+            session = factory.LoadSession(file);
+        }
+        session->SaveToFile(file);
+        const TSessionReader saved(file);
+        for (const QString& key : c.Gone)
+            EXPECT_FALSE(saved.ValueExists(Section, key)) << key.toStdString();
+        for (const QString& key : c.Kept)
+            EXPECT_TRUE(saved.ValueExists(Section, key)) << key.toStdString();
+        EXPECT_FALSE(session->IsModified());
+    }
 }
 
 }  // namespace

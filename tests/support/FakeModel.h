@@ -173,7 +173,6 @@ public:
         SessionObjectFactory = FSaved;
         TRecentList::SetStore(nullptr);
         TFileSourceOptions::SetDownloader({});
-        TFileSourceOptions::SetWindowModeQuery({});
         SetCurrentConvertTypeOptions(nullptr);
     }
 

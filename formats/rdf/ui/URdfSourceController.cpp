@@ -160,6 +160,12 @@ void TRdfSourceView::SelectDataMode(const QString& name) {
 }
 
 void TRdfSourceView::SelectClassType(const QString& name) {
+    // No class: every subject, as a run reads it.
+    if (name.isEmpty()) {
+        Quietly([&] { FPackage.cbbRdfClassType->setCurrentIndex(-1); });
+        ClassTypeChanged();
+        return;
+    }
     const int index = FPackage.cbbRdfClassType->findText(FStruct ? FStruct->ClassTypeOf(name) : name,
                                                          Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) {

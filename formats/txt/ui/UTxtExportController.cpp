@@ -91,17 +91,20 @@ bool TTxtExportView::Header() const { return FPackage.chkHeader->isChecked(); }
 void TTxtExportView::SetHeader(bool on) { FPackage.chkHeader->setChecked(on); }
 bool TTxtExportView::ReplaceCRLF() const { return FPackage.chkReplaceCRLF->isChecked(); }
 void TTxtExportView::SetReplaceCRLF(bool on) { FPackage.chkReplaceCRLF->setChecked(on); }
+// A page without the box keeps the session's setting.
 bool TTxtExportView::QuotedNumber() const {
-    return FPackage.chkQuotedNumber ? FPackage.chkQuotedNumber->isChecked() : true;
+    return FPackage.chkQuotedNumber ? FPackage.chkQuotedNumber->isChecked() : FQuotedNumber;
 }
 void TTxtExportView::SetQuotedNumber(bool on) {
+    FQuotedNumber = on;
     if (FPackage.chkQuotedNumber)
         FPackage.chkQuotedNumber->setChecked(on);
 }
 bool TTxtExportView::Trailing() const {
-    return FPackage.chkAppendTrailing ? FPackage.chkAppendTrailing->isChecked() : false;
+    return FPackage.chkAppendTrailing ? FPackage.chkAppendTrailing->isChecked() : FTrailing;
 }
 void TTxtExportView::SetTrailing(bool on) {
+    FTrailing = on;
     if (FPackage.chkAppendTrailing)
         FPackage.chkAppendTrailing->setChecked(on);
 }

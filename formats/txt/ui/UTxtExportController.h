@@ -54,6 +54,9 @@ private:
     void AddCustom(QComboBox* combo, const QString& caption, const QString& prompt);
     TTxtExportUIPackage& FPackage;
     QPointer<QComboBox> FDelimiterBox, FQuoteBox;  // remembered at the end when still there
+    // The settings of absent boxes, as the session holds them.
+    bool FQuotedNumber = true;
+    bool FTrailing = false;
 };
 
 class TTxtExportController : public TFileExportController {

@@ -248,16 +248,15 @@ void TTxtParseController::DoLoadSessionOptions() {
         FParseView->SetMultiLine(multiLine);
         FParseView->SetDelimiterText(DelimiterCharToText(delimiter));
         FParseView->SetQuoteText(quote.isNull() ? QString() : QString(quote));
-        if (columnCount > 0)
-            FParseView->SetColumnCount(columnCount);
+        // 0 too: the reader counts the columns, as a run of the session does.
+        FParseView->SetColumnCount(columnCount);
     });
     FParseOptions->EncodingName = encoding;
     FParseOptions->Header = header;
     FParseOptions->MultiLine = multiLine;
     FParseOptions->Delimiter = delimiter;
     FParseOptions->QuoteChar = quote;
-    if (columnCount > 0)
-        FParseOptions->ColumnCount = columnCount;
+    FParseOptions->ColumnCount = columnCount;
 }
 
 void TTxtParseController::DoSaveSessionOptions() {

@@ -127,8 +127,7 @@ TEST(SourceOptions, UrlSourcesDownloadForARunAndLogWithoutSecrets) {
                          "\r\nSourceUrl=https://bob:pw@host/x.csv?token=abc&page=2\r\n");
     TMemoryLogAppender log;
     TLog::GetLogger("cmdline")->AddAppender(&log);
-    for (bool window : {false, false, true}) {
-        TFileSourceOptions::SetWindowModeQuery([window] { return window; });
+    for (int run = 0; run < 3; ++run) {
         auto source = NewSource("");
         const qsizetype before = downloads.size();
         source->LoadFromFile(file, "Convert");
@@ -136,13 +135,12 @@ TEST(SourceOptions, UrlSourcesDownloadForARunAndLogWithoutSecrets) {
         source->DownloadForRun();
     }
     TLog::GetLogger("cmdline")->DetachAppender(&log);
-    EXPECT_EQ(downloads.size(), 2);  // command line: every run; window: only when missing
+    EXPECT_EQ(downloads.size(), 3);  // every run, though the file is there
     EXPECT_TRUE(log.GetText().contains("From https://host/x.csv?token=***&page=2")) << log.GetText().toStdString();
     EXPECT_FALSE(log.GetText().contains("bob"));
     EXPECT_FALSE(log.GetText().contains("abc"));
 
     TFileSourceOptions::SetDownloader([](const QString&, const QString&) { throw Exception("404 Not Found"); });
-    TFileSourceOptions::SetWindowModeQuery([] { return false; });
     try {
         auto source = NewSource("");
         source->LoadFromFile(file, "Convert");

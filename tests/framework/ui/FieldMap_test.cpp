@@ -334,6 +334,10 @@ TEST_F(FieldMap, ProposedDateFormatFitsEverySampledValue) {
     e2e::SetSqliteDest(keys, QStringLiteral("t"));
     e2e::WriteSession(session, keys);
     Open(session, QStringLiteral("Sql"));
+    // The session holds no map, and the page proposes none over it; a map
+    // made anew (a change of the source makes one) gets the proposals.
+    EXPECT_EQ(View().GetDateFormat(0), QString());
+    Controller->SourceSetChanged(nullptr);
     EXPECT_EQ(View().GetDateFormat(0), QStringLiteral("dd/mm/yyyy"));
     EXPECT_EQ(View().GetDateFormat(1), QString());
     const testsupport::ProcessResult run = SaveAndRun(session);

@@ -53,11 +53,12 @@ TEST(OpenUrlDlg, InputIsChecked) {
     page.SetUrl("http://127.0.0.1:9/none.csv");
     page.SetSaveToFile("   ");
     EXPECT_FALSE(page.CanGoNext());
+    // A file not there yet is fetched, not refused: the download's failure is raised.
     page.SetSaveToFile(scope.File("missing.csv"));
-    EXPECT_FALSE(page.CanGoNext());
+    EXPECT_NE(testsupport::ExceptionMessage([&] { page.CanGoNext(); }), QStringLiteral("(no exception)"));
+    EXPECT_FALSE(QFileInfo::exists(scope.File("missing.csv")));
     EXPECT_EQ(scope.Recorder->calls,
-              (QStringList{"Message:Warning:Please enter URL.", "Message:Warning:Please enter \"Save To\" filename.",
-                           "Message:Warning:File " + scope.File("missing.csv") + " not exists."}));
+              (QStringList{"Message:Warning:Please enter URL.", "Message:Warning:Please enter \"Save To\" filename."}));
     page.SetUrl("ftp://127.0.0.1/x.csv");
     page.SetSaveToFile(scope.File("x.csv"));
     EXPECT_TRUE(testsupport::ExceptionMessage([&] { page.btnSaveFileClick(); }).contains("Only http and https"));

@@ -227,7 +227,12 @@ std::vector<AreaCase> Cases() {
              controller->SetSourceOptions(source);
              controller->SetDestOptions(dest);
              area.Controller = std::move(controller);
-             area.Fill = [=] { source->MapColumns = true; };
+             // A session's own map: a session without Fields keeps its map as it is.
+             area.Fill = [=] {
+                 source->MapColumns = true;
+                 for (const char* name : {"ID", "NAME", "CITY"})
+                     dest->AddDestItemInfo({QString::fromLatin1(name), QString(), QString()});
+             };
              area.Clear = [=] {
                  source->ClearSelection();
                  dest->ClearFields();

@@ -141,10 +141,6 @@ TEST(UrlWizard, OpeningASessionFetchesNothing) {
     uitest::TProductFactory factory;
     TDownloadServer server;
     ASSERT_TRUE(server.Started()) << "the python3 download server did not start";
-    TFileSourceOptions::SetWindowModeQuery([] { return true; });
-    struct TRestore {
-        ~TRestore() { TFileSourceOptions::SetWindowModeQuery({}); }
-    } restore;
     const QString folder = scope.File("sent");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString session = folder + "/job.qlx";

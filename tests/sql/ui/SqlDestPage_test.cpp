@@ -28,7 +28,7 @@ QStringList Items(const QComboBox* combo) {
 
 }  // namespace
 
-// The single-file page lists the eight databases (none chosen) and the three
+// The single-file page lists the eight databases (none chosen) and the four
 // modes ("Insert" chosen) with the key controls hidden; the set page has only
 // the database list.
 TEST_F(SqlDestPage, PagesOfferTheirLists) {
@@ -36,7 +36,7 @@ TEST_F(SqlDestPage, PagesOfferTheirLists) {
     EXPECT_EQ(Items(page.Combo("cbbDBType")),
               (QStringList{"Access", "DB2", "DBF", "MySQL", "Oracle", "PostgreSQL", "SQL Server", "SQLite"}));
     EXPECT_EQ(page.Combo("cbbDBType")->currentIndex(), -1);
-    EXPECT_EQ(Items(page.Combo("cbbMode")), (QStringList{"Insert", "Update", "Upsert"}));
+    EXPECT_EQ(Items(page.Combo("cbbMode")), (QStringList{"Insert", "Update", "Upsert", "Replace"}));
     EXPECT_EQ(page.Combo("cbbMode")->currentText(), QStringLiteral("Insert"));
     EXPECT_TRUE(page.Control<QLabel>("lblUpdateKey")->isHidden());
     EXPECT_TRUE(page.Edit("edtUpdateKey")->isHidden());
@@ -83,8 +83,8 @@ TEST_F(SqlDestPage, LoadsAndSavesItsSettings) {
     }
 }
 
-// Access and DBF have no upsert; choosing another database brings it back at
-// the end. Update and upsert show the key edit, insert hides it.
+// Access and DBF have no upsert; choosing another database brings it back
+// after Update. Update and upsert show the key edit, insert hides it.
 TEST_F(SqlDestPage, ModeListAndKeyControlsFollowTheChoices) {
     TDestPage page(QStringLiteral("Sql"), QStringLiteral("TSaveSqlDlg"));
     page.Controller->LoadSessionOptions();
@@ -92,12 +92,12 @@ TEST_F(SqlDestPage, ModeListAndKeyControlsFollowTheChoices) {
     EXPECT_FALSE(page.Edit("edtUpdateKey")->isHidden());
     EXPECT_FALSE(page.Control<QLabel>("lblUpdateKey")->isHidden());
     page.Choose("cbbDBType", QStringLiteral("Access"));
-    EXPECT_EQ(Items(page.Combo("cbbMode")), (QStringList{"Insert", "Update"}));
+    EXPECT_EQ(Items(page.Combo("cbbMode")), (QStringList{"Insert", "Update", "Replace"}));
     EXPECT_EQ(page.ExportOptions<TSqlExportOptions>()->DBType, QStringLiteral("Access"));
     page.Choose("cbbDBType", QStringLiteral("DBF"));
-    EXPECT_EQ(Items(page.Combo("cbbMode")), (QStringList{"Insert", "Update"}));
+    EXPECT_EQ(Items(page.Combo("cbbMode")), (QStringList{"Insert", "Update", "Replace"}));
     page.Choose("cbbDBType", QStringLiteral("MySQL"));
-    EXPECT_EQ(Items(page.Combo("cbbMode")), (QStringList{"Insert", "Update", "Upsert"}));
+    EXPECT_EQ(Items(page.Combo("cbbMode")), (QStringList{"Insert", "Update", "Upsert", "Replace"}));
     page.Choose("cbbMode", QStringLiteral("Insert"));
     EXPECT_TRUE(page.Edit("edtUpdateKey")->isHidden());
     EXPECT_TRUE(page.Control<QLabel>("lblUpdateKey")->isHidden());
@@ -178,8 +178,7 @@ TEST_F(SqlDestPage, SourceNamesTheTable) {
     EXPECT_EQ(sql->Mode, QStringLiteral("Insert"));
 }
 
-// The set page inserts: a session without a saved mode does not turn it into
-// a replace (a delete of the whole table before the inserts).
+// A new set page inserts; no delete of the whole table comes before the inserts.
 TEST_F(SqlDestPage, SetPageInsertsWhenNoModeWasSaved) {
     TDestPage page(QStringLiteral("Sql"), QStringLiteral("TSaveSqlSetDlg"));
     auto* sql = page.ExportOptions<TSqlExportOptions>();
@@ -187,7 +186,6 @@ TEST_F(SqlDestPage, SetPageInsertsWhenNoModeWasSaved) {
     sql->TableName = QStringLiteral("people");
     page.Controller->LoadSessionOptions();
     page.Controller->SaveSessionOptions();
-    EXPECT_EQ(sql->Mode, QStringLiteral("insert"));
     EXPECT_EQ(TSqlExportOptions::LoadModeOf(sql->Mode), QStringLiteral("Insert"));
     EXPECT_EQ(sql->TableName, QStringLiteral("people"));
     EXPECT_TRUE(page.Controller->Validate());
