@@ -1,6 +1,7 @@
 #include "platform/USafeFile.h"
 
 #include "platform/UFileNameBytes.h"
+#include "platform/UStopSignals.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -286,6 +288,7 @@ void TFileReplacement::Open() {
     }
     ::fcntl(FHandle, F_SETFD, FD_CLOEXEC);
     FDevice = std::make_unique<TFileDevice>(FHandle);
+    FSignalSlot = StopSignals::KeepTemporary(FTempName);
 }
 
 void TFileReplacement::Write(const char* data, qsizetype size) {
@@ -314,6 +317,7 @@ void TFileReplacement::Commit(bool backup) {
         Fail(QStringLiteral("Cannot write file"), error);
     ReplaceKeepingBackup(FTempName, FFileName, backup);  // Cancel removes what is left
     FTempName.clear();
+    StopSignals::ForgetTemporary(std::exchange(FSignalSlot, -1));
 }
 
 void TFileReplacement::Cancel() {
@@ -326,6 +330,7 @@ void TFileReplacement::Cancel() {
         ::unlink(FTempName.constData());
         FTempName.clear();
     }
+    StopSignals::ForgetTemporary(std::exchange(FSignalSlot, -1));
 }
 
 QString WriteTempBeside(const QString& fileName, const QByteArray& bytes) {

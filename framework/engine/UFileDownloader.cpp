@@ -9,6 +9,7 @@
 #include "framework/core/UStringUtil.h"
 #include "platform/UHttpClient.h"
 #include "platform/USafeFile.h"
+#include "platform/UStopSignals.h"
 
 TFileDownloader::TFileDownloader() = default;
 
@@ -137,7 +138,7 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     request.TotalTimeout = FTotalTimeout;
     request.MaxRedirects = FMaxRedirects;
     request.StallTimeout = FStallTimeout;
-    request.IsStopped = [this] { return FStopped.load(); };
+    request.IsStopped = [this] { return FStopped.load() || StopSignals::Received() != 0; };
     request.OnStart = [this](qint64 length, bool lengthUnknown) { TransferStarted(length, lengthUnknown); };
     request.OnData = [&](const char* data, qint64 size) {
         try {
@@ -154,7 +155,7 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
 
     const HttpClient::TResult result = HttpClient::Get(request);
 
-    if (FStopped) {
+    if (FStopped || StopSignals::Received() != 0) {
         file.Cancel();
         throw Exception(QStringLiteral("Download Stopped."));
     }
