@@ -213,3 +213,9 @@ QString FileTypeToFilter(const QString& typeName) {
     const TFileTypeRow* row = FindFileType(typeName);
     return row ? QLatin1String(row->Filter) : QString();
 }
+
+void TFileDestOptions::CheckOutputValues() const {
+    if (FDestFileOptions->DestFile.isEmpty())
+        throw Exception(QStringLiteral("No output file name"));
+    FExportOptions->CheckOutputValues(FDestFileOptions->DestFile);
+}

@@ -47,6 +47,10 @@ public:
     static QString CheckFieldName(const QString& name);
     // The first refusal among the fields; empty when all can be stored.
     QString ValidateFields() const;
+    // Raises for a value of one output that fails every run (no file name, a
+    // setting of the format that no writer takes), before a run fetches or
+    // writes anything.
+    void CheckOutputValues() const;
 
 private:
     QString FDestType;

@@ -85,5 +85,6 @@ int SessionInteger(const QString& text, const QString& key, const QString& fileN
 bool BooleanFromText(const QString& text);
 
 // A destination's "Encoding"; older files have only the Boolean "UseUnicode",
-// which gives "Unicode" or "ANSI".
+// which gives "Unicode" or "ANSI". A name no writer knows raises an
+// Exception naming the key, the value and the file.
 QString ReadDestEncoding(const TSessionReader& r, const QString& section);
