@@ -1,8 +1,6 @@
 #include "formats/txt/UTxtParseOptions.h"
 
-#include "common/src/base/UException.h"
 #include "framework/core/UBlockTextReader.h"
-#include "framework/core/UStringUtil.h"
 #include "framework/model/USessionValues.h"
 #include "formats/txt/ULineTextParser.h"
 #include "formats/txt/UTxtReader.h"
@@ -49,11 +47,6 @@ const TOptionKeys<TTxtParseOptions>& TTxtParseOptions::KeyTable() {
                 o.EncodingName = r.ReadString(s, S("SourceEncodingName"), kAutoDetect);
                 if (o.EncodingName == kAutoDetect)
                     o.EncodingName = r.ReadString(s, S("EncodingName"), kAutoDetect);
-                // A name the reader does not know fails while loading, before a download.
-                if (TBlockTextReader::KnownEncodingName(o.EncodingName).isEmpty())
-                    throw Exception(QStringLiteral("Unknown source encoding \"") + LogSafeText(o.EncodingName) +
-                                    QStringLiteral("\" for SourceEncodingName in session file \"") + r.FileName() +
-                                    QStringLiteral("\"."));
             }),
         IntegerKey(S("TxtStartRow"), &T::StartRow, 1),
         character("SourceDelimiter", "Delimiter", &T::Delimiter, DelimiterCharToText, DelimiterTextToChar),

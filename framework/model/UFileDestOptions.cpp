@@ -5,6 +5,7 @@
 #include "framework/core/UStringUtil.h"
 #include "framework/dates/UDateFormatMatcher.h"
 #include "framework/engine/UFileWriter.h"
+#include "framework/engine/UWriterEncoding.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/USessionValues.h"
 
@@ -214,8 +215,13 @@ QString FileTypeToFilter(const QString& typeName) {
     return row ? QLatin1String(row->Filter) : QString();
 }
 
-void TFileDestOptions::CheckOutputValues() const {
+void TFileDestOptions::CheckOutputValues(const QString& sessionFile) const {
     if (FDestFileOptions->DestFile.isEmpty())
         throw Exception(QStringLiteral("No output file name"));
+    try {
+        WriterEncodingFromName(FDestFileOptions->Encoding);
+    } catch (const Exception& e) {
+        throw Exception(e.Message() + QStringLiteral(" for Encoding") + InSessionFile(sessionFile));
+    }
     FExportOptions->CheckOutputValues(FDestFileOptions->DestFile);
 }

@@ -6,7 +6,6 @@
 #include "common/src/base/UException.h"
 #include "framework/core/UMyIniFile.h"
 #include "framework/core/UStringUtil.h"
-#include "framework/engine/UWriterEncoding.h"
 #include "platform/UIniFile.h"
 #include "platform/USafeFile.h"
 
@@ -152,17 +151,14 @@ bool BooleanFromText(const QString& text) {
 
 QString ReadDestEncoding(const TSessionReader& r, const QString& section) {
     const QString encoding = r.ReadString(section, QStringLiteral("Encoding"));
-    if (!encoding.isEmpty()) {
-        // A name no writer knows fails while loading, before a download.
-        try {
-            WriterEncodingFromName(encoding);
-        } catch (const Exception& e) {
-            throw Exception(e.Message() + QStringLiteral(" for Encoding in session file \"") + r.FileName() +
-                            QStringLiteral("\"."));
-        }
+    if (!encoding.isEmpty())
         return encoding;
-    }
     return BooleanFromText(r.ReadString(section, QStringLiteral("UseUnicode"), QStringLiteral("0")))
                ? QStringLiteral("Unicode")
                : QStringLiteral("ANSI");
+}
+
+QString InSessionFile(const QString& sessionFile) {
+    return sessionFile.isEmpty() ? QStringLiteral(".")
+                                 : QStringLiteral(" in session file \"") + sessionFile + QStringLiteral("\".");
 }
