@@ -2,6 +2,7 @@
 
 #include "platform/UFileLock.h"
 #include "platform/UFileNameBytes.h"
+#include "platform/UStopSignals.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -288,6 +290,7 @@ void TFileReplacement::Open() {
     }
     ::fcntl(FHandle, F_SETFD, FD_CLOEXEC);
     FDevice = std::make_unique<TFileDevice>(FHandle);
+    FSignalSlot = StopSignals::KeepTemporary(FTempName);
 }
 
 void TFileReplacement::Write(const char* data, qsizetype size) {
@@ -316,6 +319,7 @@ void TFileReplacement::Commit(bool backup) {
         Fail(QStringLiteral("Cannot write file"), error);
     ReplaceKeepingBackup(FTempName, FFileName, backup);  // Cancel removes what is left
     FTempName.clear();
+    StopSignals::ForgetTemporary(std::exchange(FSignalSlot, -1));
 }
 
 void TFileReplacement::Cancel() {
@@ -328,6 +332,7 @@ void TFileReplacement::Cancel() {
         ::unlink(FTempName.constData());
         FTempName.clear();
     }
+    StopSignals::ForgetTemporary(std::exchange(FSignalSlot, -1));
 }
 
 bool IsProgramTemporary(const QString& name) {

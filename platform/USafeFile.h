@@ -95,6 +95,7 @@ private:
     QString FFileName;
     QByteArray FTempName;
     int FHandle = -1;
+    int FSignalSlot = -1;  // where a second stop signal finds the temporary file
     std::unique_ptr<TFileDevice> FDevice;
 };
 

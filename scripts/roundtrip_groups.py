@@ -9,12 +9,13 @@ every value of the source reaches the destination once (or its record stands
 in the bad-row file with the log naming a column, or the run fails saying
 why), and no record is invented.
 """
-import collections, csv, datetime, gzip, http.server, io, json, os, random, re, shutil, socket, sqlite3, subprocess, threading
+import collections, csv, datetime, io, json, os, random, re, shutil, socket, sqlite3, subprocess
 import xml.etree.ElementTree as ET
 
 import rdflib
 
 import roundtrip as rt
+import roundtrip_downloads as downloads
 
 # ---------------------------------------------------------------- generator: documents
 DOC_NAMES = ["id", "name", "Name", "price", "link", "comment", "lines", "line", "a", "b", "note", "tag", "x"]
@@ -670,96 +671,6 @@ def check_folder(exe, t, work, ctx):
     return None
 
 
-# ---------------------------------------------------------------- downloads
-class Served(http.server.BaseHTTPRequestHandler):
-    files = {}
-
-    def log_message(self, *args):
-        pass
-
-    def do_GET(self):
-        path, _, query = self.path.partition("?")
-        if path.startswith("/hop/"):
-            self.send_response(302)
-            self.send_header("Location", path[4:])
-            self.send_header("Content-Length", "0")
-            self.end_headers()
-            return
-        body, ctype = self.files.get(path, (None, None))
-        if body is None:
-            self.send_error(404)
-            return
-        zipped = "gzip" in query
-        data = gzip.compress(body) if zipped else body
-        self.send_response(200)
-        self.send_header("Content-Type", ctype)
-        if zipped:
-            self.send_header("Content-Encoding", "gzip")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
-
-
-def server():
-    s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Served)
-    threading.Thread(target=s.serve_forever, daemon=True).start()
-    return s
-
-
-CHARSETS = ["utf-8", "shift_jis", "koi8-r", "windows-1252"]
-
-
-def draw_download(seed):
-    rng = random.Random(seed)
-    src = ["csv8", "json", "xml", "jsonl"][seed % 4]
-    t = rt.draw_table(seed, src)
-    charset = rng.choice(CHARSETS) if src == "csv8" else None
-    if charset:  # text the declared character set holds
-        t = {"names": ["c%d" % i for i in range(len(t["names"]))], "late": None,
-             "rows": [[charset_text(rng, charset) for _ in r] for r in t["rows"]]}
-    return {"src": src, "table": t, "charset": charset, "hop": rng.random() < 0.3, "gzip": rng.random() < 0.4,
-            "dst": rng.choice(["csv", "json", "xml"]), "rows": t["rows"]}
-
-
-def check_download(exe, d, work, ctx):
-    srv = ctx.get("server") or ctx.setdefault("server", server())
-    S, t, charset = rt.SOURCES[d["src"]], dict(d["table"], rows=d["rows"]), d["charset"]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    local = os.path.join(work, "served." + S.ext)
-    S.write(t, local)
-    body = open(local, "rb").read()
-    ctype = "application/octet-stream"
-    if charset:
-        body = body.decode("utf-8").encode(charset)
-        ctype = "text/csv; charset=%s" % charset
-    name = "/d%d.%s" % (random.randrange(10**9), S.ext)
-    Served.files[name] = (body, ctype)
-    url = "http://127.0.0.1:%d%s%s%s" % (srv.server_address[1], "/hop" if d["hop"] else "", name,
-                                         "?gzip" if d["gzip"] else "")
-    keys = dict(S.session)
-    if charset:
-        keys["SourceEncodingName"] = "Auto Detect"
-    keys.update({"SourceUrl": url, "SourceFile": os.path.join(work, "in." + S.ext)})
-    keys.update(rt.DESTS[d["dst"]][2])
-    run = rt.run_session(exe, keys, work, rt.DESTS[d["dst"]][0])
-    del Served.files[name]
-    if run["rc"] == 0:
-        try:
-            run["names"], run["rows"] = rt.DESTS[d["dst"]][1](keys["DestFile"])
-        except Exception as e:  # a destination the independent reader refuses
-            run["read_error"] = "%s: %s" % (type(e).__name__, str(e)[:300])
-    msg = rt.compare(d["src"], d["dst"], t, run, {})
-    return None if msg is None else "%s%s%s, charset %s -> %s: %s" % (
-        d["src"], " redirected" if d["hop"] else "", " gzip" if d["gzip"] else "", charset, d["dst"], msg)
-
-
-def charset_text(rng, charset):
-    pool = {"shift_jis": "\u65e5\u672c\u8a9e", "koi8-r": "\u043f\u0440\u0438\u0432\u0435\u0442",
-            "windows-1252": "\u00e9t\u00e9\u20ac", "utf-8": "\u00fcber\u4e2d"}[charset]
-    return "".join(rng.choice(pool + "ab ") for _ in range(rng.randrange(1, 8)))
-
-
 # ---------------------------------------------------------------- the groups
 # name: (draw an input from a seed, check it, the lists of the input that shrinking may cut)
 GROUPS = {
@@ -768,7 +679,7 @@ GROUPS = {
     "rdf": (draw_graph, check_rdf, ["triples"]),
     "sql-modes": (draw_sql, check_sql, ["rows", "existing"]),
     "folders": (draw_folder, check_folder, ["files"]),
-    "downloads": (draw_download, check_download, ["rows"]),
     **__import__("roundtrip_ini").GROUPS,
     "window": __import__("roundtrip_window").GROUP,
+    "downloads": (downloads.draw_download, downloads.check_download, ["rows"]),
 }

@@ -1,7 +1,9 @@
 #include "sql/USqlExportOptions.h"
 
+#include "framework/core/URttiUtil.h"
 #include "framework/engine/UTableStruct.h"
 #include "framework/model/USessionValues.h"
+#include "sql/UDBObjectFactory.h"
 #include "sql/USqlWriter.h"
 
 const TOptionKeys<TSqlExportOptions>& TSqlExportOptions::KeyTable() {
@@ -62,6 +64,14 @@ void TSqlExportOptions::ApplyToWriter() {
     ts->UpdateKey = UpdateKey;
     ts->LoadMode = LoadModeOf(Mode);
     writer->SetTableStruct(ts);
+}
+
+void TSqlExportOptions::CheckOutputValues(const QString&) const {
+    // As the statement builder refuses them.
+    if (const QString helper = TDBObjectFactory::DBHelperClassName(DBType); !TRttiUtil::IsRegistered(helper))
+        throw Exception(S("Can not find class type: ") + helper);
+    if (TableName.trimmed().isEmpty())
+        throw Exception(S("The SQL destination has no table name (DestTable)"));
 }
 
 QString TSqlExportOptions::GetSettingsText() const {

@@ -29,6 +29,8 @@ public:
     void Assign(const TFileExportOptions& other) override;
     void CreateWriter() override;
     void ApplyToWriter() override;
+    // A database type without a dialect, or no table name.
+    void CheckOutputValues(const QString& destFile) const override;
     void SetItemName(const QString& name) override { TableName = name; }
     QString GetSettingsText() const override;
     QString GetDefaultExt() const override { return QStringLiteral("sql"); }

@@ -88,6 +88,12 @@ void TTxtExportOptions::ApplyToWriter() {
     writer->SetDestTableStruct(TableStruct());
 }
 
+void TTxtExportOptions::CheckOutputValues(const QString& destFile) const {
+    // As the writer refuses it.
+    if (Delimiter.isEmpty())
+        throw Exception(S("The delimiter of \"") + destFile + S("\" is empty: the values would run together."));
+}
+
 QString TTxtExportOptions::GetDefaultExt() const { return FileExt.isEmpty() ? S("txt") : FileExt; }
 
 namespace TxtExportChoice {

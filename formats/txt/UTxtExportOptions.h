@@ -23,6 +23,8 @@ public:
     void Assign(const TFileExportOptions& other) override;
     void CreateWriter() override;
     void ApplyToWriter() override;
+    // An empty delimiter.
+    void CheckOutputValues(const QString& destFile) const override;
     QString GetDefaultExt() const override;
 
     TTxtWriter* TxtWriter() const;

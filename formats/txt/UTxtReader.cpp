@@ -14,8 +14,10 @@
 #include "framework/core/UDataStructUtil.h"
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
+#include "framework/core/UStringUtil.h"
 #include "framework/core/UTextEncoding.h"
 #include "framework/dates/UDateFormatDetector.h"
+#include "framework/engine/UColumnText.h"
 #include "framework/engine/UFileLineCountCache.h"
 #include "formats/txt/ULineTextParser.h"
 #include "formats/txt/UTxtBlockSplitter.h"
@@ -30,12 +32,18 @@ public:
     bool HasNextLine() override { return FReader.HasNext(); }
     QString NextLine() override {
         FReader.ReadLine();
+        if (FUndecodable.isEmpty() && FReader.LineUndecodableOffset() >= 0)
+            FUndecodable = FReader.LineUndecodableText();
         return FReader.Line();
     }
     QString LineBreak() override { return FReader.LineBreak().toString(); }
+    // The first byte of the lines given that their declared character set
+    // cannot decode, as the line reader tells it; empty when none.
+    const QString& Undecodable() const { return FUndecodable; }
 
 private:
     TBlockTextReader& FReader;
+    QString FUndecodable;
 };
 
 // QUORLANE_TEXT_READ_AHEAD="min bytes:block bytes:threads"; 0 or missing: the default.
@@ -171,6 +179,9 @@ qint64 TTxtReader::FindStartPosition() {
 void TTxtReader::ReadColumnNames() {
     FColumnNames.clear();
     ReadRecord();
+    // Names are no record the bad-row file could take.
+    if (Header && !FUndecodable.isEmpty())
+        throw Exception(QStringLiteral("The header line holds ") + FUndecodable + u'.');
     FColumnNames = FFields;
     Rewind();
     FColumnCount = int(FFields.size());
@@ -185,9 +196,13 @@ QStringList TTxtReader::TakeSourceFaults() {
     if (FFaultsTaken || !FLineReader || FLineReader->HalfUnitOffset() < 0)
         return {};
     FFaultsTaken = true;
+    const QString declared = FLineReader->DecodingCharset();
     return {QStringLiteral("The last byte of \"") + FFileName + QStringLiteral("\", at offset ") +
-            QString::number(FLineReader->HalfUnitOffset()) +
-            QStringLiteral(", is half a UTF-16 code unit: the file ends inside a character, which was not read.")};
+            QString::number(FLineReader->HalfUnitOffset()) + QStringLiteral(", is half a UTF-16 code unit") +
+            (declared.isEmpty() ? QString()
+                                : QStringLiteral(" of the character set \"") + LogSafeText(declared) +
+                                      QStringLiteral("\" that the server declared")) +
+            QStringLiteral(": the file ends inside a character, which was not read.")};
 }
 
 void TTxtReader::Close() {
@@ -229,6 +244,7 @@ bool TTxtReader::HasMore() {
 }
 
 bool TTxtReader::ReadRecord() {
+    FUndecodable.clear();
     if (FReadAhead && !FReadAheadTried && !FPreview)
         StartReadAhead();
     if (FSplitter && NextReadAheadRecord())
@@ -239,7 +255,22 @@ bool TTxtReader::ReadRecord() {
     FInUtf8 = false;
     FFieldsStale = false;
     TBlockLineSource source(*FLineReader);
-    return FBuilder->Next(source, FFields);
+    const bool read = FBuilder->Next(source, FFields);
+    FUndecodable = source.Undecodable();
+    return read;
+}
+
+QString TTxtReader::UndecodableError() const {
+    // The value the byte went into holds its U+FFFD.
+    qsizetype column = 0;
+    while (column < FFields.size() && !FFields.at(column).contains(QChar(0xFFFD)))
+        ++column;
+    if (column == FFields.size())
+        column = -1;
+    const QString value = column < 0
+                              ? QStringLiteral("A value of the record")
+                              : QStringLiteral("The value of ") + ColumnText(int(column), FColumnNames.value(column));
+    return value + QStringLiteral(" holds ") + FUndecodable + u'.';
 }
 
 bool TTxtReader::ReadUtf8Record() {
@@ -426,6 +457,8 @@ void TTxtReader::Next() {
     // The record stays in Fields, whole, for the bad-row file.
     if (!FPreview && !FBuilder->RecordError().isEmpty())
         throw Exception(FBuilder->RecordError());
+    if (!FPreview && !FUndecodable.isEmpty())
+        throw Exception(UndecodableError());
 }
 
 int TTxtReader::GetRowIndex() { return Header ? RecordCount() - 1 : RecordCount(); }

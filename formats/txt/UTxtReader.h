@@ -126,6 +126,9 @@ private:
     qint64 FindStartPosition();
     void ReadColumnNames();
     bool ReadRecord();
+    // Why the record read last goes to the bad-row file: a byte the declared
+    // character set cannot decode, and the column it is in.
+    QString UndecodableError() const;
     // A record of one line of valid UTF-8 that needs none of the builder's
     // work, kept as bytes; false (nothing read) for any other.
     bool ReadUtf8Record();
@@ -141,6 +144,7 @@ private:
     std::unique_ptr<TBlockTextReader> FLineReader;
     bool FFaultsTaken = false;
     int FRecordFirstLine = 0;  // the line the last record read starts on, 1-based; 0: none
+    QString FUndecodable;      // a byte of the record read last that its set cannot decode; empty: none
     std::unique_ptr<TLineTextParser> FParser;
     std::unique_ptr<TTxtRecordBuilder> FBuilder;
     std::unique_ptr<TDateFormatDetector> FDateDetector;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "common/src/base/UException.h"
+#include "framework/core/UBlockTextReader.h"
 #include "framework/core/UFileUtil.h"
+#include "framework/core/UStringUtil.h"
+#include "framework/model/USessionValues.h"
 
 #include "formats/txt/UTxtReader.h"
 
@@ -74,4 +78,10 @@ void TTxtSourceOptions::SetFileName(const QString& text) {
     if (IsOneToOne())
         FFileChoice->SourceFile = text;
     FParse->FileName = text;
+}
+
+void TTxtSourceOptions::CheckValuesBeforeDownload(const QString& sessionFile) const {
+    if (TBlockTextReader::KnownEncodingName(FParse->EncodingName).isEmpty())
+        throw Exception(QStringLiteral("Unknown source encoding \"") + LogSafeText(FParse->EncodingName) +
+                        QStringLiteral("\" for SourceEncodingName") + InSessionFile(sessionFile));
 }

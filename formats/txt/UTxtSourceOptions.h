@@ -35,6 +35,8 @@ public:
     QString GetFileName() const override;
     void SetFileName(const QString& text) override;
     QString DownloadedData() const override { return QStringLiteral("text"); }
+    // An encoding name the reader does not know.
+    void CheckValuesBeforeDownload(const QString& sessionFile) const override;
     // Whether the file's first record holds the column names.
     bool GetHeader() const { return FParse->Header; }
     // Without a header the "names" are the first record's values: columns are

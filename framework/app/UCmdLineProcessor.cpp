@@ -8,6 +8,7 @@
 #include "framework/core/UFileLogAppender.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
+#include "platform/UStopSignals.h"
 
 namespace {
 // Writes the lines it takes to the standard error stream, so that a failing
@@ -83,6 +84,9 @@ bool TCmdLineProcessor::Parse(const QStringList& arguments) {
 int TCmdLineProcessor::Execute(const QStringList& arguments) {
     if (!Parse(arguments))
         return 0;
+    // A scheduler's time limit or Ctrl-C stops the run at its next step, with
+    // nothing of it left half-written.
+    StopSignals::Install();
     FFailed = false;
     if (!FLogRefusal.isEmpty()) {
         FLogger->Error(FLogRefusal);
@@ -97,6 +101,10 @@ int TCmdLineProcessor::Execute(const QStringList& arguments) {
         FLogger->Error(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         FLogger->Error(QStringLiteral("Unknown exception in the command-line run."));
+    }
+    if (const int signal = StopSignals::Received()) {
+        FLogger->Error(QStringLiteral("The run was stopped by ") + StopSignals::Name(signal) + u'.');
+        return 128 + signal;  // as a shell reports a program that a signal ended
     }
     // A run log that misses lines (a full disk) fails the run: its caller reads the log.
     const bool logFailed = !FLogFileName.isEmpty() && LogWriteFailed(FLogFileName);

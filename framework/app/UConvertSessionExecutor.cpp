@@ -22,6 +22,7 @@
 #include "framework/model/USourceOptions.h"
 #include "framework/model/USourceSetOptions.h"
 #include "framework/model/UTaskSession.h"
+#include "platform/UStopSignals.h"
 
 namespace {
 QString MessageOf(const std::exception& e) {
@@ -52,6 +53,12 @@ void TConvertSessionExecutor::Stop() {
     FConverter->Stop();
     if (FOutputer)
         FOutputer->Output(QStringLiteral("Stopped"));
+}
+
+bool TConvertSessionExecutor::TakeSignalStop() {
+    if (!FStopped && StopSignals::Received() != 0)
+        Stop();
+    return FStopped;
 }
 
 bool TConvertSessionExecutor::Execute() {
@@ -168,7 +175,7 @@ void TConvertSessionExecutor::Convert() {
     Report(QStringLiteral("Start Convert"));
     FConvertItem->BeginRun();
     for (int index = 0; index < FItemCount; ++index) {
-        if (FStopped || FRunEnded)
+        if (FStopped || FRunEnded || TakeSignalStop())
             break;
         ++FTriedCount;
         ConvertOne(index, lists);
@@ -208,7 +215,7 @@ void TConvertSessionExecutor::ConvertOne(int index, TItemLists& lists) {
             const QString where = FConverter->StepName().isEmpty() ? message : FConverter->StepName();
             TLog::Global()->Debug(QString::asprintf("MaybeExceptReason: %s , DataIndex: %d. ", qUtf8Printable(where),
                                                     FConverter->RecordIndex()));
-            if (FStopped && dynamic_cast<const EAbort*>(&e))
+            if (TakeSignalStop() && dynamic_cast<const EAbort*>(&e))
                 ReportItemStopped(message);
             else
                 ReportItemFailure(e, message, QStringLiteral("GridDataConverter.Execute"), name);
@@ -287,6 +294,7 @@ void TConvertSessionExecutor::SetOutcome(const QString& name, TItemLists& lists)
 void TConvertSessionExecutor::EndSharedDestination(TItemLists& lists) {
     if (!FConvertItem->HasSharedWriterWork())
         return;
+    TakeSignalStop();
     const auto noneWritten = [&](const QString& why) {
         Report(why);
         FTotalConverted = 0;

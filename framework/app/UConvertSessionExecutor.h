@@ -24,6 +24,8 @@ public:
     void SetSession(TTaskSession* session) override;
     bool Execute() override;
     void Stop() override;
+    // A signal that ends the run (StopSignals) stops it as Stop does; whether it is stopped.
+    bool TakeSignalStop();
     void SetBatchOutputer(TBatchOutputer* outputer) { FBatchOutputer = outputer; }
 
     TGridDataConverter* Converter() const { return FConverter.get(); }

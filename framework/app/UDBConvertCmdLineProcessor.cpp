@@ -16,6 +16,7 @@
 #include "framework/core/UStringUtil.h"
 #include "framework/core/UMyIniFile.h"
 #include "platform/UFileNameBytes.h"
+#include "platform/UStopSignals.h"
 
 namespace {
 // A file of file names decoded by its byte-order mark, else byte for byte as
@@ -172,6 +173,8 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
     // Relative session paths are taken from the workspace file's folder.
     const QString folder = QFileInfo(FileNameBytes::AbsolutePath(FWorkspaceFile)).absolutePath();
     for (const QString& name : sessions) {
+        if (StopSignals::Received() != 0)
+            break;  // a stopped run starts no other session
         FSessionFile = name;
         if (SameFilePath(Resolve(name, folder), QFileInfo(FWorkspaceFile).absoluteFilePath())) {
             FLogger->Error(QStringLiteral("workspace file: ") + FWorkspaceFile +

@@ -4,6 +4,7 @@
 #include "framework/core/ULog.h"
 #include "framework/core/UConvertStatus.h"
 #include "framework/core/UWorkProgress.h"
+#include "platform/UStopSignals.h"
 
 namespace {
 std::function<void()>& ProcessMessagesHook() {
@@ -112,7 +113,16 @@ void TIterativeConverter::RunLoop() {
     AfterLoop();
 }
 
-bool TIterativeConverter::ShouldStop() { return FStopped || ErrorLimitReached() || RowLimitReached(); }
+bool TIterativeConverter::ShouldStop() {
+    TakeSignalStop();
+    return FStopped || ErrorLimitReached() || RowLimitReached();
+}
+
+bool TIterativeConverter::TakeSignalStop() {
+    if (!FStopped && StopSignals::Received() != 0)
+        Stop();
+    return FStopped;
+}
 
 bool TIterativeConverter::ErrorLimitReached() {
     if (FErrorLimit > 0 && FStatus->Errors > FErrorLimit) {
@@ -169,6 +179,7 @@ void TIterativeConverter::LongStepProgress(const QString& step, double done) {
     FStatus->FireStepProgress(step, done);
     if (const auto& hook = ProcessMessagesHook())
         hook();
+    TakeSignalStop();
     if (FStopRequests != FStopRequestsAtStep) {
         FStopText = step + QStringLiteral(" was stopped.");
         throw EAbort();

@@ -26,6 +26,8 @@ public:
         ++FStopRequests;
     }
     bool IsStopped() const { return FStopped; }
+    // A signal that ends the run (StopSignals) stops it as Stop does; whether it is stopped.
+    bool TakeSignalStop();
     // Clears a stop of an earlier run; the run's owner calls it before the first item.
     void ResetStop() { FStopped = false; }
     // Which long step a Stop ended (EAbort), as "Saving workbook was stopped.";

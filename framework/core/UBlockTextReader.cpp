@@ -15,6 +15,7 @@
 #include "framework/core/UTxtFileLineCounter.h"
 #include "framework/core/UStringUtil.h"
 #include "platform/UAnsiCodePage.h"
+#include "platform/UCodePageDecoder.h"
 
 namespace {
 
@@ -105,15 +106,19 @@ std::vector<TDeclared>& DeclaredCharsets() {
 QString CharsetKey(const QString& fileName) { return QFileInfo(fileName).absoluteFilePath(); }
 
 // The reader's encoding name of a declared charset of the UTF family; empty
-// for a code page. "UTF-16" without a byte-order mark is big-endian.
-QString UnicodeEncodingOf(const QString& charset) {
+// for a code page. "UTF-16" without a byte-order mark is little-endian (as
+// Python and the WHATWG encoding rules read it) unless the bytes show
+// big-endian text (utf16Guess).
+QString UnicodeEncodingOf(const QString& charset, const QString& utf16Guess) {
     const QString c = charset.toUpper().remove(QLatin1Char('-')).remove(QLatin1Char('_'));
     if (c == QLatin1String("UTF8"))
         return QStringLiteral("UTF-8");
     if (c == QLatin1String("UTF16LE"))
         return QStringLiteral("Unicode");
-    if (c == QLatin1String("UTF16BE") || c == QLatin1String("UTF16"))
+    if (c == QLatin1String("UTF16BE"))
         return QStringLiteral("Unicode Big Endian");
+    if (c == QLatin1String("UTF16"))
+        return utf16Guess == QLatin1String("Unicode Big Endian") ? utf16Guess : QStringLiteral("Unicode");
     return QString();
 }
 
@@ -184,6 +189,7 @@ void TBlockTextReader::Open(const QString& fileName) {
     FUtf16Guess.clear();
     FLooksUtf8 = false;
     FDeclaredCharset = DeclaredCharset(fileName);
+    FLineUndecodable = FFirstUndecodable = -1;
     if (FBom.isEmpty()) {
         QByteArray head(std::min(FSize, kSniffSize), Qt::Uninitialized);
         const qint64 got = ReadAt(0, head.data(), head.size());
@@ -208,10 +214,12 @@ void TBlockTextReader::SetEncoding(const QString& name) {
             FReaderEncodingName = QStringLiteral("UTF-8");
         if (FBom.isEmpty() && Utf16Guess() != QLatin1String("UTF-8"))
             FReaderEncodingName = Utf16Guess();
-        if (FBom.isEmpty() && !FDeclaredCharset.isEmpty())
+        FDecodingDeclared = FBom.isEmpty() && !FDeclaredCharset.isEmpty();
+        if (FDecodingDeclared)
             FReaderEncodingName = DeclaredEncodingName();
     } else {
         FReaderEncodingName = known;
+        FDecodingDeclared = false;
     }
     if (FBom.isEmpty() &&
         (FReaderEncodingName == QLatin1String("UTF-8") || FReaderEncodingName == QLatin1String("Ansi")) &&
@@ -236,16 +244,24 @@ void TBlockTextReader::SetEncoding(const QString& name) {
 
 QString TBlockTextReader::DeclaredEncodingName() {
     FCodePage.clear();
-    const QString unicode = UnicodeEncodingOf(FDeclaredCharset);
+    const QString unicode = UnicodeEncodingOf(FDeclaredCharset, Utf16Guess());
     if (!unicode.isEmpty())
         return unicode;
-    try {
-        AnsiCodePage::DecodeAs(FDeclaredCharset, "", 0);
-    } catch (const Exception&) {
-        throw Exception(QStringLiteral("The server declared the character set \"") + LogSafeText(FDeclaredCharset) +
-                        QStringLiteral("\" for \"") + FFileName +
-                        QStringLiteral("\", which is unknown; choose the encoding of the file in SourceEncodingName."));
+    const QString named = QStringLiteral("The server declared the character set \"") + LogSafeText(FDeclaredCharset) +
+                          QStringLiteral("\" for \"") + FFileName + QStringLiteral("\", ");
+    if (!FCodePageDecoder || FCodePageDecoder->Charset() != FDeclaredCharset) {
+        try {
+            FCodePageDecoder = std::make_unique<TCodePageDecoder>(FDeclaredCharset);
+        } catch (const Exception&) {
+            throw Exception(named +
+                            QStringLiteral("which is unknown; choose the encoding of the file in SourceEncodingName."));
+        }
     }
+    // Lines are found in the bytes before they are decoded.
+    if (!FCodePageDecoder->HasByteLineBreaks())
+        throw Exception(named +
+                        QStringLiteral("in which a line break is not the byte of LF or CR, so its lines "
+                                       "cannot be read; choose the encoding of the file in SourceEncodingName."));
     FCodePage = FDeclaredCharset;
     return FCodePage;
 }
@@ -500,7 +516,12 @@ void TBlockTextReader::DecodeLine(const char* data, qint64 length) {
     case TDecoder::Utf8:
         if (TextEncoding::DecodeUtf8(data, length, FLine))
             break;
-        if (FReplaceInvalidUtf8) {
+        if (FDecodingDeclared) {
+            // Declared UTF-8: a byte that is not is no character of the file's set.
+            const qsizetype bad = TextEncoding::FirstInvalidUtf8(data, length);
+            FLine = FromUtf8Value(QByteArrayView(data, length));
+            NoteUndecodable(bad, data[bad]);
+        } else if (FReplaceInvalidUtf8) {
             const qint64 at = FPos + TextEncoding::FirstInvalidUtf8(data, length);
             if (FFirstInvalidUtf8 < 0 || at < FFirstInvalidUtf8)
                 FFirstInvalidUtf8 = at;
@@ -510,10 +531,38 @@ void TBlockTextReader::DecodeLine(const char* data, qint64 length) {
         }
         break;
     case TDecoder::Utf16LE:
-    case TDecoder::Utf16BE: TextEncoding::DecodeUtf16(data, length, FDecoder == TDecoder::Utf16BE, FLine); break;
+    case TDecoder::Utf16BE:
+        TextEncoding::DecodeUtf16(data, length, FDecoder == TDecoder::Utf16BE, FLine);
+        // Declared UTF-16: half of a surrogate pair is no character of it.
+        if (const qsizetype lone = FDecodingDeclared ? FirstLoneSurrogate(FLine) : -1; lone >= 0) {
+            NoteUndecodable(2 * lone, data[2 * lone + (FDecoder == TDecoder::Utf16BE ? 0 : 1)]);
+            FLine[lone] = QChar(0xFFFD);
+        }
+        break;
     case TDecoder::Ansi: TextEncoding::DecodeAnsi(data, length, FLine); break;
-    case TDecoder::CodePage: FLine = AnsiCodePage::DecodeAs(FCodePage, data, qsizetype(length)); break;
+    case TDecoder::CodePage:
+        if (const qsizetype bad = FCodePageDecoder->Decode(data, qsizetype(length), FLine); bad >= 0)
+            NoteUndecodable(bad, data[bad]);
+        break;
     }
+}
+
+void TBlockTextReader::NoteUndecodable(qint64 at, char byte) {
+    FLineUndecodable = FPos + at;
+    FUndecodableByte = uchar(byte);
+    if (FFirstUndecodable < 0 || FLineUndecodable < FFirstUndecodable)
+        FFirstUndecodable = FLineUndecodable;
+}
+
+QString TBlockTextReader::DecodingCharset() const { return FDecodingDeclared ? FDeclaredCharset : QString(); }
+
+QString TBlockTextReader::LineUndecodableText() const {
+    if (FLineUndecodable < 0)
+        return QString();
+    return QStringLiteral("the byte 0x") + QString::number(FUndecodableByte, 16).toUpper().rightJustified(2, u'0') +
+           QStringLiteral(" at offset ") + QString::number(FLineUndecodable) + QStringLiteral(" of \"") + FFileName +
+           QStringLiteral("\", which the character set \"") + LogSafeText(FDeclaredCharset) +
+           QStringLiteral("\" that the server declared cannot decode (read as U+FFFD)");
 }
 
 void TBlockTextReader::LocateLine(qint64& length, qint64& next) {
@@ -567,6 +616,7 @@ QStringView TBlockTextReader::LineBreak() const {
 
 void TBlockTextReader::ReadLine() {
     FPeekedNext = -1;
+    FLineUndecodable = -1;
     ++FLineNumber;
     FLineBreakUnits = 0;
     if (FPos >= FDataEnd) {

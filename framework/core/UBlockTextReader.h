@@ -8,6 +8,7 @@
 #include "framework/core/UFileUtil.h"
 
 class TCountLineResult;
+class TCodePageDecoder;
 
 // Hands out the lines of a text file one at a time.
 //
@@ -50,7 +51,9 @@ public:
     // over the name; a file that looks like UTF-16 without one is not read as
     // an 8-bit encoding (raises; "Auto Detect" takes UTF-16). With "Auto
     // Detect" and no byte-order mark, the character set that the server
-    // declared for a downloaded file decides (raises for one that is unknown).
+    // declared for a downloaded file decides (raises for one that is unknown,
+    // or whose line breaks are not single bytes); "UTF-16" reads little-endian
+    // unless the bytes show big-endian text.
     void SetEncoding(const QString& name);
     // The character set that the server declared (Content-Type "charset") for
     // the file it was just downloaded into; kept while the file is unchanged.
@@ -89,6 +92,18 @@ public:
     // In UTF-16, the offset of a last byte that is half a code unit (the text
     // ends before it; NUL padding aside); -1 when none.
     qint64 HalfUnitOffset() const { return FHalfUnitAt; }
+    // Lines decoded in the character set the server declared (no byte-order
+    // mark) are read strictly: a byte that the set cannot decode is read as
+    // U+FFFD. The file offset of the first such byte of the current line, and
+    // of all lines read so far; -1 when none.
+    qint64 LineUndecodableOffset() const { return FLineUndecodable; }
+    qint64 FirstUndecodableOffset() const { return FFirstUndecodable; }
+    // "the byte 0xFC at offset 37 of "<file>", which the character set
+    // "Shift_JIS" that the server declared cannot decode (read as U+FFFD)":
+    // the first such byte of the current line.
+    QString LineUndecodableText() const;
+    // The character set the server declared when the lines are read in it; empty when not.
+    QString DecodingCharset() const;
 
     const QString& Line() const { return FLine; }
     // The line break that ended the current line as the file holds it: CR LF,
@@ -136,6 +151,9 @@ private:
     bool FindLine8Bit(qint64& length, qint64& next);
     bool FindLineUtf16(qint64& length, qint64& next) const;
     void DecodeLine(const char* data, qint64 length);
+    // A byte of the line being decoded (at, from its start) that the
+    // declared set cannot decode.
+    void NoteUndecodable(qint64 at, char byte);
     // Finds the line at FPos, loading the bytes it needs.
     void LocateLine(qint64& length, qint64& next);
     qint64 BufferEnd() const { return FBufferOffset + FBuffer.size(); }
@@ -158,6 +176,11 @@ private:
     TDecoder FDecoder = TDecoder::Ansi;
     QString FDeclaredCharset;  // of a downloaded file; empty when none was declared
     QString FCodePage;         // the declared code page that TDecoder::CodePage decodes
+    std::unique_ptr<TCodePageDecoder> FCodePageDecoder;
+    bool FDecodingDeclared = false;  // the lines are read in the declared set, strictly
+    qint64 FLineUndecodable = -1;
+    qint64 FFirstUndecodable = -1;
+    int FUndecodableByte = 0;  // the byte at FLineUndecodable
     // File bytes [FBufferOffset, FBufferOffset + FBuffer.size()); the whole file
     // when it was read into memory.
     QByteArray FBuffer;

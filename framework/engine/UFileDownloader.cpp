@@ -1,6 +1,7 @@
 #include "framework/engine/UFileDownloader.h"
 
 #include <climits>
+#include <cstring>
 
 #include "framework/core/UBlockTextReader.h"
 #include "framework/core/UConvertStatus.h"
@@ -9,6 +10,7 @@
 #include "framework/core/UStringUtil.h"
 #include "platform/UHttpClient.h"
 #include "platform/USafeFile.h"
+#include "platform/UStopSignals.h"
 
 TFileDownloader::TFileDownloader() = default;
 
@@ -41,9 +43,41 @@ QString TFileDownloader::CharsetOf(const QString& contentType) {
     return QString();
 }
 
-bool TFileDownloader::IsHtmlPage(const QString& contentType) {
-    const QString media = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-    return media == QLatin1String("text/html") || media == QLatin1String("application/xhtml+xml");
+bool TFileDownloader::IsHtmlPage(const QByteArray& head) {
+    // The text of the first bytes: a UTF-16 mark's units as their low bytes.
+    QByteArray text = head;
+    if (text.startsWith("\xEF\xBB\xBF")) {
+        text.remove(0, 3);
+    } else if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF")) {
+        QByteArray units;
+        for (qsizetype i = text.startsWith("\xFF") ? 2 : 3; i < text.size(); i += 2)
+            units += text[i];
+        text = units;
+    }
+    text = text.toLower();
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    qsizetype at = 0;
+    for (;;) {
+        while (at < text.size() && blank(text[at]))
+            ++at;
+        // An XML declaration, a processing instruction or a comment may come first.
+        const QByteArrayView rest = QByteArrayView(text).sliced(at);
+        const char* end = rest.startsWith("<?") ? "?>" : rest.startsWith("<!--") ? "-->" : nullptr;
+        if (!end)
+            break;
+        const qsizetype close = text.indexOf(end, at + 2);
+        if (close < 0)
+            return false;
+        at = close + qsizetype(std::strlen(end));
+    }
+    // A page's first element, as a browser's sniffing takes it, its name ending there.
+    for (const char* start : {"<!doctype html", "<html", "<head", "<body"}) {
+        const qsizetype after = at + qsizetype(std::strlen(start));
+        if (QByteArrayView(text).sliced(at).startsWith(start) && after < text.size() &&
+            (blank(text[after]) || text[after] == '>' || text[after] == '/'))
+            return true;
+    }
+    return false;
 }
 
 void TFileDownloader::SetTimeouts(int connectSeconds, int totalSeconds) {
@@ -130,6 +164,7 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
 
     QString writeError;
     qint64 received = 0;
+    QByteArray head;  // the body's first bytes, which tell an HTML page
     HttpClient::TRequest request;
     request.Url = url;
     request.UserAgent = UserAgent();
@@ -137,7 +172,7 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     request.TotalTimeout = FTotalTimeout;
     request.MaxRedirects = FMaxRedirects;
     request.StallTimeout = FStallTimeout;
-    request.IsStopped = [this] { return FStopped.load(); };
+    request.IsStopped = [this] { return FStopped.load() || StopSignals::Received() != 0; };
     request.OnStart = [this](qint64 length, bool lengthUnknown) { TransferStarted(length, lengthUnknown); };
     request.OnData = [&](const char* data, qint64 size) {
         try {
@@ -146,6 +181,8 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
             writeError = e.Message();
             return false;
         }
+        if (head.size() < kHeadSize)
+            head.append(data, std::min<qint64>(size, kHeadSize - head.size()));
         received += size;
         Received(received);
         return true;
@@ -154,7 +191,7 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
 
     const HttpClient::TResult result = HttpClient::Get(request);
 
-    if (FStopped) {
+    if (FStopped || StopSignals::Received() != 0) {
         file.Cancel();
         throw Exception(QStringLiteral("Download Stopped."));
     }
@@ -163,13 +200,17 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     if (!result.Ok)
         fail(result.Error);
     const long code = result.StatusCode;
-    // Only the whole file is kept: no range was asked for, so a 206 answer is a part of it.
-    if (code < 200 || code >= 300 || code == 206)
+    // Only the whole file is kept: no range was asked for, so a 206 answer is a
+    // part of it; 204 and 205 answers carry no file at all.
+    if (code < 200 || code >= 300 || code == 206 || code == 204 || code == 205)
         fail(result.StatusLine.isEmpty() ? QStringLiteral("HTTP error ") + QString::number(code) : result.StatusLine);
-    // A sign-in or error page answered in place of the data is no source of any kind.
-    if (IsHtmlPage(result.ContentType))
-        fail(QStringLiteral("the server answered with an HTML page (Content-Type: ") + result.ContentType +
-             QStringLiteral("), not the ") + (FExpectedData.isEmpty() ? QString() : FExpectedData + u' ') +
+    // A sign-in or error page answered in place of the data is no source of
+    // any kind, whatever its label says (a script's data may come as text/html).
+    if (IsHtmlPage(head))
+        fail(QStringLiteral("the server answered with an HTML page") +
+             (result.ContentType.isEmpty() ? QString()
+                                           : QStringLiteral(" (Content-Type: ") + result.ContentType + u')') +
+             QStringLiteral(", not the ") + (FExpectedData.isEmpty() ? QString() : FExpectedData + u' ') +
              QStringLiteral("data the source reads"));
     if (!result.Started)
         TransferStarted(0, false);  // an empty body

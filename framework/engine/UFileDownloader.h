@@ -15,8 +15,10 @@ class TProgressMonitor;
 // (gzip, deflate, br) is saved decoded; one whose compressed stream does not
 // end fails. A server that sends nothing for StallTimeout seconds (60 by
 // default) fails the download; Stop ends it meanwhile. A part of the file
-// (206 Partial Content, never asked for) or an HTML page in its place (a login
-// or error page answered with 200) fails too. The charset the answer declares
+// (206 Partial Content, never asked for), an answer without a body (204 No
+// Content) or an HTML page in its place (a login or error page answered with
+// 200, told by its first bytes) fails too. A signal that stops the run
+// (StopSignals) ends the transfer as Stop does. The charset the answer declares
 // is kept for the text readers of the file.
 // Progress goes to the monitor; after each piece the idle hook runs (the
 // window processes its messages there, which is how Stop arrives).
@@ -36,8 +38,12 @@ public:
     // The kind of data a source type reads: "text" for Txt, Csv and Tsv,
     // "JSON", "XML", "RDF", "INI", "workbook" (Excel); empty for the others.
     static QString DataOfSourceType(const QString& sourceType);
-    // An HTML page: a Content-Type of text/html or application/xhtml+xml.
-    static bool IsHtmlPage(const QString& contentType);
+    // Whether a body that begins with these bytes is an HTML page: after a
+    // byte-order mark, blanks, an XML declaration and comments, its first tag
+    // is "<!DOCTYPE html", "<html", "<head" or "<body" (in any case). The
+    // Content-Type says nothing here: data is often served as text/html.
+    static bool IsHtmlPage(const QByteArray& head);
+    static constexpr qsizetype kHeadSize = 4096;  // the bytes IsHtmlPage is given at most
     // The charset parameter of a Content-Type, unquoted; empty when none.
     static QString CharsetOf(const QString& contentType);
 

@@ -244,6 +244,13 @@ void TConvertSession::PrepareRun() {
     const auto* folderDest = dynamic_cast<const TNItemDestSetOptions*>(FDestSetOptions);
     QList<TRunFile> kept = RunFiles();
     auto* fileSource = folderSource ? nullptr : dynamic_cast<TFileSourceOptions*>(FSourceSetOptions->SourceOptions());
+    if (fileSource && fileSource->AwaitsDownload()) {
+        // A value that fails every run fails it before anything is fetched.
+        fileSource->CheckValuesBeforeDownload(FFileName);
+        if (dynamic_cast<const T1ItemDestSetOptions*>(FDestSetOptions))
+            if (const auto* fileDest = dynamic_cast<const TFileDestOptions*>(FDestSetOptions->DestOptions()))
+                fileDest->CheckOutputValues(FFileName);
+    }
     if (fileSource) {
         const TRunFile dest = {QStringLiteral("the destination file"), destFile};
         fileSource->CheckDownloadTarget(FFileName, kept + QList<TRunFile>{dest});

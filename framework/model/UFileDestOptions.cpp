@@ -6,6 +6,7 @@
 #include "framework/core/UStringUtil.h"
 #include "framework/dates/UDateFormatMatcher.h"
 #include "framework/engine/UFileWriter.h"
+#include "framework/engine/UWriterEncoding.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/USessionValues.h"
 
@@ -214,4 +215,15 @@ QString FileTypeToExt(const QString& typeName) {
 QString FileTypeToFilter(const QString& typeName) {
     const TFileTypeRow* row = FindFileType(typeName);
     return row ? QLatin1String(row->Filter) : QString();
+}
+
+void TFileDestOptions::CheckOutputValues(const QString& sessionFile) const {
+    if (FDestFileOptions->DestFile.isEmpty())
+        throw Exception(QStringLiteral("No output file name"));
+    try {
+        WriterEncodingFromName(FDestFileOptions->Encoding);
+    } catch (const Exception& e) {
+        throw Exception(e.Message() + QStringLiteral(" for Encoding") + InSessionFile(sessionFile));
+    }
+    FExportOptions->CheckOutputValues(FDestFileOptions->DestFile);
 }

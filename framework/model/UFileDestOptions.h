@@ -47,6 +47,10 @@ public:
     static QString CheckFieldName(const QString& name);
     // The first refusal among the fields; empty when all can be stored.
     QString ValidateFields() const;
+    // Raises for a value of one output that fails every run (no file name, an
+    // encoding no writer knows, a setting of the format that no writer takes):
+    // a run checks them before it downloads its source.
+    void CheckOutputValues(const QString& sessionFile) const;
 
 private:
     QString FDestType;

@@ -43,6 +43,9 @@ public:
     // Hands the settings and, last, TableStruct() to the writer.
     virtual void ApplyToWriter() = 0;
     virtual void SetItemName(const QString& name) { Q_UNUSED(name); }
+    // Raises for a setting that fails every run into destFile, whatever the
+    // source holds: a run checks it before it fetches or writes anything.
+    virtual void CheckOutputValues(const QString& destFile) const { Q_UNUSED(destFile); }
     virtual QString GetSettingsText() const { return QString(); }
     virtual QString GetFileType() const { return QString(); }
     virtual QString GetDefaultExt() const { return QString(); }

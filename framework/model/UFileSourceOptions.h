@@ -36,6 +36,10 @@ public:
     // What a download of the source must give ("text", "JSON"), named when an
     // HTML page answered in its place fails the download.
     virtual QString DownloadedData() const { return QString(); }
+    // Raises for a value of the source's own that fails every run (a name the
+    // reader does not know), naming the key, the value and the session file:
+    // a run checks it before it downloads the file.
+    virtual void CheckValuesBeforeDownload(const QString& sessionFile) const { Q_UNUSED(sessionFile); }
     virtual void SetFileName(const QString& text);
 
     // Replaces the file downloader (tests); an empty function restores TFileDownloader.

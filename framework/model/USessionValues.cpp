@@ -201,3 +201,8 @@ QString ReadDestEncoding(const TSessionReader& r, const QString& section) {
                ? QStringLiteral("Unicode")
                : QStringLiteral("ANSI");
 }
+
+QString InSessionFile(const QString& sessionFile) {
+    return sessionFile.isEmpty() ? QStringLiteral(".")
+                                 : QStringLiteral(" in session file \"") + sessionFile + QStringLiteral("\".");
+}

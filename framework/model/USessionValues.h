@@ -110,6 +110,10 @@ int SessionInteger(const QString& text, const QString& key, const QString& fileN
 // "False" without regard to case; raises for anything else.
 bool BooleanFromText(const QString& text);
 
+// " in session file "<file>"." for a message about a value of the session;
+// "." when the session has no file yet.
+QString InSessionFile(const QString& sessionFile);
+
 // A destination's "Encoding"; older files have only the Boolean "UseUnicode",
 // which gives "Unicode" or "ANSI".
 QString ReadDestEncoding(const TSessionReader& r, const QString& section);

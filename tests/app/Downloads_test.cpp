@@ -147,26 +147,39 @@ TEST_F(Downloads, ACutBodyOrAnHtmlPageLeavesTheSourceFileAsItWas) {
 }
 
 // Loading a session only reads it: a value that is wrong fails the run before
-// the server is asked, and the source file keeps what it held.
+// the server is asked, and the source file keeps what it held: a number, an
+// encoding name, or a setting of the destination that no run can write with.
 TEST_F(Downloads, AWrongValueFailsBeforeAnythingIsFetched) {
     struct Case {
-        const char* Key;
-        const char* Value;
-    } cases[] = {{"LoadRows", "abc"}, {"ErrorsToAllow", "many"}, {"Columns", "2|x"}};
+        QList<QPair<QString, QString>> Keys;  // besides the CSV session's
+        const char* Says;                     // on standard error
+    } cases[] = {
+        {{{"LoadRows", "abc"}}, "LoadRows"},
+        {{{"ErrorsToAllow", "many"}}, "ErrorsToAllow"},
+        {{{"Columns", "2|x"}}, "Columns"},
+        {{{"SourceEncodingName", "UTF8"}}, "Unknown source encoding \"UTF8\" for SourceEncodingName"},
+        {{{"Encoding", "UTF8x"}}, "Unknown encoding name \"UTF8x\" for Encoding"},
+        {{{"DestDelimiter", ""}}, "is empty: the values would run together."},
+        {{{"DestFile", ""}}, "No output file name"},
+        {{{"DestType", "Sql"}, {"DestDBType", "Nope"}, {"DestTable", "t"}}, "Can not find class type: UNopeDBHelper"},
+        {{{"DestType", "Sql"}, {"DestDBType", "SQLite"}, {"DestTable", ""}}, "has no table name (DestTable)"},
+    };
     const QByteArray held = "id,name\r\n7,kept\r\n";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Key);
+        SCOPED_TRACE(c.Says);
         testsupport::WriteBytes(Source, held);
         auto keys = CsvSessionKeys(Source, Dest);
         Set(keys, QStringLiteral("SourceUrl"), Server->Url(QStringLiteral("/data.csv")));
-        Set(keys, QLatin1String(c.Key), QLatin1String(c.Value));
+        for (const auto& [key, value] : c.Keys)
+            Set(keys, key, value);
         WriteSession(Session, keys);
         const QStringList before = Server->Requests();
         const auto r = Quorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log});
         EXPECT_EQ(r.ExitCode, 1);
-        EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(QLatin1String(c.Key))) << r.StdErr.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(QString::fromUtf8(c.Says))) << r.StdErr.toStdString();
         EXPECT_EQ(Server->Requests(), before);
         EXPECT_EQ(ReadBytes(Source), held);
+        EXPECT_FALSE(QFile::exists(Source + QStringLiteral(".bak")));
         EXPECT_FALSE(QFile::exists(Dest));
     }
 }

@@ -27,16 +27,22 @@ down after 120 seconds at the latest.
   /short                 announces more bytes than it sends, then closes
   /slow                  a large body, slowly
   /error                 500
+  /bytes/<hex>?type=<t>  the bytes given in hexadecimal, under the Content-Type t
+                         (URL-encoded; none when missing)
+  /no-content            204 No Content
+  /endless               CSV records without end (until the client leaves)
   anything else          404
 """
 import ctypes
 import gzip
 import http.server
+import itertools
 import os
 import select
 import sys
 import threading
 import time
+import urllib.parse
 import zlib
 
 BODY = b"id,name\r\n1,O'Neil\r\n2,Zo\xc3\xab\r\n"
@@ -215,6 +221,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 pass
         elif path == "/error":
             self.send_error(500, "Internal Server Error")
+        elif path.startswith("/bytes/"):
+            query = urllib.parse.parse_qs(self.path.partition("?")[2])
+            body = bytes.fromhex(path[7:])
+            self.send_response(200)
+            if "type" in query:
+                self.send_header("Content-Type", query["type"][0])
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        elif path == "/no-content":
+            self.send_response(204)
+            self.end_headers()
+        elif path == "/endless":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/csv")
+            self.end_headers()
+            self.close_connection = True
+            try:
+                self.wfile.write(b"id,name\r\n")
+                for i in itertools.count():
+                    self.wfile.write(b"".join(b"%d,name %d\r\n" % (i * 100 + k, k) for k in range(100)))
+                    time.sleep(0.005)  # some 300 KB a second: a test that misses its stop fills no disk
+            except (BrokenPipeError, ConnectionResetError):
+                pass
         else:
             self.send_error(404, "File not found")
 

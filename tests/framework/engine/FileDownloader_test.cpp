@@ -265,8 +265,34 @@ TEST_F(FileDownloaderTest, AnHtmlPageInPlaceOfTheDataFails) {
         EXPECT_EQ(testsupport::ReadBytes(Target + ".bak"), QByteArray("previous"));
         QFile::remove(Target + ".bak");
     }
-    for (const char* page : {"text/html", "TEXT/HTML ; charset=x", "application/xhtml+xml"})
-        EXPECT_TRUE(TFileDownloader::IsHtmlPage(QLatin1String(page))) << page;
-    for (const char* other : {"text/csv", "application/json", "text/plain", "", "text/htmlx"})
-        EXPECT_FALSE(TFileDownloader::IsHtmlPage(QLatin1String(other))) << other;
+}
+
+// A page is told by its first bytes, not by the label it came under: data
+// that begins with a tag of its own, or names html later, is data.
+TEST(FileDownloaderPages, AnHtmlPageIsToldByItsBody) {
+    const QByteArray pages[] = {
+        "<!DOCTYPE html><html></html>",
+        "  \r\n\t<!doctype HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
+        "\xef\xbb\xbf<html lang=\"en\">",
+        "<?xml version=\"1.0\"?>\n<!-- sign in -->\n<html xmlns=\"http://www.w3.org/1999/xhtml\">",
+        "<HEAD><title>Error</title>",
+        "<body>\n",
+        "<html>",
+        QByteArray("\xff\xfe<\0h\0t\0m\0l\0>\0", 14),
+    };
+    for (const QByteArray& page : pages)
+        EXPECT_TRUE(TFileDownloader::IsHtmlPage(page)) << page.toStdString();
+    const QByteArray data[] = {
+        "id,name\r\n1,<html>\r\n",
+        "{\"html\": \"<html>\"}",
+        "<?xml version=\"1.0\"?><table><row>1</row></table>",
+        "<htmldata><v>1</v></htmldata>",
+        "<bodies/>",
+        "<!-- a comment that does not end",
+        "<html",
+        "",
+        "html,body\r\n",
+    };
+    for (const QByteArray& other : data)
+        EXPECT_FALSE(TFileDownloader::IsHtmlPage(other)) << other.toStdString();
 }
