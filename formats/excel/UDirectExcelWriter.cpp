@@ -340,6 +340,46 @@ bool TDirectExcelWriter::HasSheet(const QString& name) {
     return IndexOfSheet(name) >= 0 || !FWorkbook->CelllessSheetKind(name).isEmpty();
 }
 
+// The worksheets (and an .xlsx file's chart sheets), then the sheets an .xls
+// file's root keeps whole.
+QStringList TDirectExcelWriter::SheetNamesOfAnyKind() {
+    RefreshSheetNames();
+    QStringList names = FSheetNames;
+    if (TBIFF5* biff = FWorkbook->Biff())
+        for (int i = 0; i < biff->SheetCharts().Count(); ++i)
+            names.append(biff->SheetCharts().GetItems(i).Name);
+    return names;
+}
+
+QStringList TDirectExcelWriter::SheetHeaderRow(const QString& name) {
+    TXLSWorksheet* ws = FWorkbook->CelllessSheetKind(name).isEmpty() ? FWorkbook->Find(name) : nullptr;
+    if (!ws)
+        return {};
+    // The columns first: reading a cell moves the store's cursor.
+    std::vector<int> columns;
+    TXLSCellMMU& cells = ws->ModelSheet().Cells();
+    if (cells.BeginIterate(0) && cells.CurrentRow() == 0)
+        while (cells.NextInRow())
+            columns.push_back(cells.CurrentCol());
+    QStringList texts;
+    for (const int col : columns) {
+        while (texts.size() < col)
+            texts.append(QString());
+        texts.append(ws->GetAsString(col, 0));
+    }
+    return texts;
+}
+
+void TDirectExcelWriter::DeleteSheet(const QString& name) {
+    RefreshSheetNames();
+    const int i = IndexOfSheet(name);
+    if (i < 0)
+        return;
+    FWorkbook->Delete(i, 1);
+    RefreshSheetNames();
+    FSheetIndex = IndexOfSheet(FSheetName);
+}
+
 // The rows of the format the workbook is written in: that of its contents
 // when it was read.
 int TDirectExcelWriter::SheetRowLimit() const {
@@ -680,16 +720,19 @@ void TDirectExcelWriter::ContinueSheet() {
     const QString kind = FWorkbook->CelllessSheetKind(FSheetName);
     if (!kind.isEmpty())
         throw Exception(QStringLiteral("The sheet \"%1\" is a %2 and can hold no cells").arg(FSheetName, kind));
-    // Counted from the cells themselves: a stale stored area must not let new
-    // rows overwrite old ones. New rows start below the merged areas too, in
-    // which their cells would be hidden.
+    // Counted from the cells themselves, below the last one that holds a
+    // value: a stale stored area must not let new rows overwrite old ones,
+    // and rows that hold only formatting (borders, a height) are written
+    // into, keeping it. New rows start below the merged areas too, in which
+    // their cells would be hidden.
     if (TXLSWorksheet* ws = FWorkbook->Find(FSheetName)) {
-        ws->RecalcDimension();
-        FCurrentRow = std::max(0, ws->GetLastRow() + 1);
+        FCurrentRow = ws->LastValueRow() + 1;
         const TXc12MergedCells& merged = ws->ModelSheet().MergedCells();
         for (int i = 0; i < merged.Count(); ++i)
             FCurrentRow = std::max(FCurrentRow, merged.GetItems(i)->Row2() + 1);
         FSheetIndex = IndexOfSheet(FSheetName);
+        if (FCurrentRow > 0)
+            MatchSheetHeader(SheetHeaderRow(FSheetName));
     } else
         AddSheet();
 }
@@ -732,24 +775,25 @@ void TDirectExcelWriter::SelectSheet() {
 // text cell (leading zeros, long ids, "nan", a point under a decimal comma);
 // an empty value leaves the cell empty.
 void TDirectExcelWriter::WriteCell(int columnIndex, const QString& text) {
+    const int col = SheetColumn(columnIndex);
     if (FTypedColumns && IsNumericFieldType(SourceFieldType(columnIndex))) {
         const QString trimmed = text.trimmed();
         double v = 0;
         if (ReadsBackAsNumber(trimmed, FDecimalSeparator, v) ||
             (FExactNumbers && ReadsBackExactly(trimmed, FDecimalSeparator, v))) {
             if (FDirect)
-                PutCell(columnIndex, true, v, QString());
+                PutCell(col, true, v, QString());
             else
-                FWorkbook->GetItems(FSheetIndex).SetAsFloat(columnIndex, FCurrentRow, v);
+                FWorkbook->GetItems(FSheetIndex).SetAsFloat(col, FCurrentRow, v);
             return;
         }
         if (trimmed.isEmpty())
             return;
     }
     if (FDirect)
-        PutCell(columnIndex, false, 0, text.left(MaxCellText));
+        PutCell(col, false, 0, text.left(MaxCellText));
     else
-        FWorkbook->GetItems(FSheetIndex).SetAsString(columnIndex, FCurrentRow, text.left(MaxCellText));
+        FWorkbook->GetItems(FSheetIndex).SetAsString(col, FCurrentRow, text.left(MaxCellText));
 }
 
 // As WriteCell takes the decoded text. A numeric column's ASCII value is

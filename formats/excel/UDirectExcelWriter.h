@@ -43,6 +43,9 @@ protected:
     void OpenWorkbook() override;
     void SaveWorkbook() override;
     bool HasSheet(const QString& name) override;
+    QStringList SheetNamesOfAnyKind() override;
+    QStringList SheetHeaderRow(const QString& name) override;
+    void DeleteSheet(const QString& name) override;
     int SheetRowLimit() const override;
     void CheckCellText(int columnIndex, const QString& text) override;
 

@@ -68,6 +68,10 @@ qint64 TExcelReader::MaxEmptyCells() {
 
 bool TExcelReader::IsAll(const QString& name) { return name.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
 
+QString TExcelReader::NoSheetText(const QString& name, const QString& fileName) {
+    return QStringLiteral("No Sheet \"") + name + QStringLiteral("\" in ") + fileName;
+}
+
 void TExcelReader::Open() {
     Close();
     LogFileInfo();
@@ -171,7 +175,7 @@ void TExcelReader::SelectSheetByName(const QString& name) {
             index = find(other);
         }
         if (index < 0)
-            throw Exception(QStringLiteral("No Sheet \"") + name + QStringLiteral("\" in ") + FFileName);
+            throw Exception(NoSheetText(name, FFileName));
     }
     SelectSheet(index);
 }

@@ -47,6 +47,8 @@ public:
     static qint64 MaxEmptyCells();
     // Whether a sheet name is "ALL", which stands for every sheet (any case).
     static bool IsAll(const QString& name);
+    // "No Sheet "<name>" in <file>": a chosen sheet that the workbook lacks.
+    static QString NoSheetText(const QString& name, const QString& fileName);
 
     void SetSheetName(const QString& name) { FSheetName = name; }
     const QString& SheetName() const { return FSheetName; }

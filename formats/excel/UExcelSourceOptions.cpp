@@ -1,5 +1,6 @@
 #include "formats/excel/UExcelSourceOptions.h"
 
+#include "common/src/base/UException.h"
 #include "formats/excel/UExcelReader.h"
 #include "formats/excel/UWorkbookPasswords.h"
 #include "framework/core/UCryptUtil.h"
@@ -93,19 +94,20 @@ QString TExcelSourceOptions::GetSourceName() const {
     return FSheet.isEmpty() ? GetFileName() : GetFileName() + QStringLiteral(" sheet: ") + FSheet;
 }
 
-// A set converted file by file keeps "ALL" and a sheet the file has; other
-// files are read at their first sheet.
+// Every shape reads the chosen sheet: a file without it fails its item,
+// naming the sheet (a set converted file by file finds that out first). A
+// set converted file by file without a chosen sheet reads each file's first
+// sheet, after which its item is named.
 TDataReader* TExcelSourceOptions::ApplyToReader() {
     TFileSourceOptions::ApplyToReader();
     TExcelReader* reader = ExcelReader();
     reader->InitFile(GetFileName());
     // Before HasSheet, which opens the workbook.
     reader->SetPassword(Password.isEmpty() ? WorkbookPasswords::ForRun(GetFileName()) : Password);
-    if (SetType == QLatin1String("SetTypeNToN") && !TExcelReader::IsAll(FSheet)) {
-        if (reader->HasSheet(FSheet))
-            reader->SetSheetName(FSheet);
-        else
-            reader->UseFirstSheet();
+    if (SetType == QLatin1String("SetTypeNToN") && FSheet.isEmpty()) {
+        reader->UseFirstSheet();
+    } else if (SetType == QLatin1String("SetTypeNToN") && !TExcelReader::IsAll(FSheet) && !reader->HasSheet(FSheet)) {
+        throw Exception(TExcelReader::NoSheetText(FSheet, GetFileName()));
     } else {
         reader->SetSheetName(FSheet);
     }

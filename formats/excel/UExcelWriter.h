@@ -1,8 +1,10 @@
 #pragma once
+#include <utility>
 #include <vector>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "framework/engine/UFileWriter.h"
 
@@ -65,6 +67,13 @@ protected:
     virtual void SaveWorkbook() = 0;
     // Whether the opened workbook has a sheet of that name (any kind of sheet).
     virtual bool HasSheet(const QString& name) = 0;
+    // The names of the opened workbook's sheets of every kind.
+    virtual QStringList SheetNamesOfAnyKind() = 0;
+    // The texts of the first row of the sheet of that name up to its last
+    // value; none for a sheet that holds no cells.
+    virtual QStringList SheetHeaderRow(const QString& name) = 0;
+    // Removes the worksheet of that name.
+    virtual void DeleteSheet(const QString& name) = 0;
     // The rows a sheet of the opened workbook holds: by default those of the
     // format the destination's name selects.
     virtual int SheetRowLimit() const;
@@ -80,6 +89,16 @@ protected:
     // fails before leaves the destination and its older backup as they were.
     void BackupExistingFile(TFileReplacement& written);
 
+    // Appending below the first row of a sheet that holds the same names as
+    // the columns in another order, each value goes under its name; where the
+    // names differ, values go by position and each column whose name differs
+    // is logged.
+    void MatchSheetHeader(const QStringList& header);
+    // The column of the sheet that the values of a column go into.
+    int SheetColumn(int columnIndex) const {
+        return size_t(columnIndex) < FSheetColumns.size() ? FSheetColumns[size_t(columnIndex)] : columnIndex;
+    }
+
     // True when the work starts a fresh workbook (no destination, or replaced).
     bool IsNewFile() const { return FNewFile; }
     // Around the cells of a record written without SetValue and Write: the
@@ -94,6 +113,17 @@ protected:
 private:
     void StartNextSheet();
     void GrowRow(int size);
+    // The continuation sheets of the base sheet ("<base>_<n>", n from 2).
+    QString ContinuationName(int counter) const;
+    int ContinuationCounter(const QString& name) const;
+    // Why the sheet of a continuation's name is not one, naming it: its first
+    // row does not hold the base sheet's header row (as the workbook held it,
+    // or as this run writes it). Empty for a continuation.
+    QString ContinuationRefusal(const QString& name);
+    // Replacing: every sheet of a continuation's name must be an earlier
+    // run's continuation; those past this run's last sheet go at the end.
+    void TakeOldContinuations();
+    void RemoveOldContinuations();
 
     QList<QString> FRow;
     std::vector<char> FRowSet;
@@ -111,4 +141,10 @@ private:
     int FSheetCounter = 1;
     int FRecordLimit = 0;
     QString FSaveType;
+    // The base sheet's first row as the workbook held it.
+    QStringList FBaseHeader;
+    // The continuation sheets an earlier run left: counter and name.
+    std::vector<std::pair<int, QString>> FOldContinuations;
+    // By column: the sheet's column its values go into; empty: the same.
+    std::vector<int> FSheetColumns;
 };

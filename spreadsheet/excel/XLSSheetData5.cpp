@@ -373,6 +373,21 @@ qint64 TXLSWorksheet::CalcDimensions() {
 
 void TXLSWorksheet::RecalcDimension() { FSheet.Cells().CalcDimension(); }
 
+int TXLSWorksheet::LastValueRow() {
+    int last = -1;
+    TXLSCellMMU& cells = FSheet.Cells();
+    cells.SetIterateRows(-1);
+    while (cells.NextRow()) {
+        cells.ResetColumnCursor();
+        while (cells.NextInRow())
+            if (TXLSCellMMU::GetCellType(cells.CurrentCell()) != xctBlank) {
+                last = cells.CurrentRow();
+                break;
+            }
+    }
+    return last;
+}
+
 bool TXLSWorksheet::IsEmpty() {
     TXLSCellMMU& cells = FSheet.Cells();
     cells.SetIterateRows(-1);

@@ -97,6 +97,9 @@ public:
     qint64 CalcDimensions();
     // The used area of every stored cell, blank ones included.
     void RecalcDimension();
+    // The last row with a cell that holds a value (a blank cell holds only its
+    // style); -1 when there is none.
+    int LastValueRow();
     int GetLastCol() const { return FSheet.GetDimension().Col2; }
     int GetLastRow() const { return FSheet.GetDimension().Row2; }
     bool IsEmpty();

@@ -378,6 +378,7 @@ public:
     std::vector<TXc12FontRun> Runs;
     QString Guid;
     int ShapeId = -1;
+    // None for a comment without an author.
     TXc12Author* Author = nullptr;
     int AuthorId = 0;
     // The note's shape from the sheet's VML drawing, written back with the comment.

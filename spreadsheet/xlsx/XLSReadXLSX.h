@@ -184,7 +184,8 @@ private:
     // The sheet's comments part kept by the read becomes its comments, their
     // note shapes taken out of the VML drawing named by vmlRelId.
     void ReadComments(std::vector<TXLSKeptRel>& rels, const QString& vmlRelId, TXc12DataWorksheet& sheet);
-    // One comment of the comments part into c; returns its author index.
+    // One comment of the comments part into c; returns its author index, -1
+    // when it names none.
     int ReadComment(const TCT_Comment& e, TXc12Comment& c);
     // The VML drawing part as unparsed XML.
     static void ReadVmlDrawing(const TXLSKeptPart& part, TXpgSimpleDOM& dom);

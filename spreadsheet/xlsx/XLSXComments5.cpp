@@ -28,6 +28,7 @@ public:
     std::vector<TXc12FontRun> Runs;
     int Col = 0, Row = 0;
     QString Author;
+    bool NoAuthor = false;
 };
 
 // The comments part and the VML drawing as read. The VML keeps its other
@@ -74,8 +75,9 @@ bool TXLSXKeptComments::Unchanged(const TXc12Comments& comments) const {
     for (int i = 0; i < comments.Count(); ++i) {
         const TXc12Comment& c = *comments.GetItems(i);
         auto* k = dynamic_cast<const TXLSXKeptComment*>(c.Kept.get());
-        if (!k || k->Text != c.Text || k->Col != c.Col || k->Row != c.Row || !c.Author || c.Author->Name != k->Author ||
-            c.Guid != k->E->Guid || c.ShapeId != (k->E->Has(TCT_Comment::aShapeId) ? int(k->E->ShapeId) : -1))
+        if (!k || k->Text != c.Text || k->Col != c.Col || k->Row != c.Row || !c.Author != k->NoAuthor ||
+            (c.Author && c.Author->Name != k->Author) || c.Guid != k->E->Guid ||
+            c.ShapeId != (k->E->Has(TCT_Comment::aShapeId) ? int(k->E->ShapeId) : -1))
             return false;
         if (!SameRuns(k->Runs, c.Runs))
             return false;
@@ -300,11 +302,14 @@ void TXLSWriteSheetData::WriteComment(const TXc12Comments& comments, const TXc12
     if (k)
         e.Assign(*k->E);
     e.SetRef(ColRowToRefStr(c.Col, c.Row));
-    int id = 0;
-    for (int a = 0; a < comments.Authors.Count(); ++a)
-        if (comments.Authors.GetItems(a) == c.Author)
-            id = a;
-    e.SetAuthorId(uint32_t(id));
+    // A comment without an author keeps the author id it was read with, or none.
+    if (c.Author) {
+        int id = 0;
+        for (int a = 0; a < comments.Authors.Count(); ++a)
+            if (comments.Authors.GetItems(a) == c.Author)
+                id = a;
+        e.SetAuthorId(uint32_t(id));
+    }
     if (!c.Guid.isEmpty())
         e.SetGuid(c.Guid);
     if (c.ShapeId >= 0)
@@ -357,6 +362,13 @@ void TXLSReadXLSX::ReadComments(std::vector<TXLSKeptRel>& rels, const QString& v
     for (int i = 0; i < comments.Count(); ++i) {
         TXc12Comment* c = comments.GetItems(i);
         c->AuthorId = authorIds[size_t(i)];
+        // No author: a comment without an author id (Gnumeric), or a part
+        // without authors.
+        if (c->AuthorId < 0 || comments.Authors.Count() == 0) {
+            c->AuthorId = -1;
+            static_cast<TXLSXKeptComment*>(c->Kept.get())->NoAuthor = true;
+            continue;
+        }
         if (c->AuthorId >= comments.Authors.Count())
             throw Exception(
                 QStringLiteral("The comment at %1 of the part \"%2\" names author %3, but the part has %4 authors")
@@ -405,7 +417,7 @@ int TXLSReadXLSX::ReadComment(const TCT_Comment& e, TXc12Comment& c) {
     k->Col = c.Col;
     k->Row = c.Row;
     c.Kept = k;
-    return int(std::min<uint32_t>(e.AuthorId, 0x7FFFFFFF));
+    return e.Has(TCT_Comment::aAuthorId) ? int(std::min<uint32_t>(e.AuthorId, 0x7FFFFFFF)) : -1;
 }
 
 void TXLSReadXLSX::ReadVmlDrawing(const TXLSKeptPart& part, TXpgSimpleDOM& dom) {

@@ -490,3 +490,65 @@ TEST(ExcelCommandLine, TextAfterTheEndOfAPartFailsIt) {
                 << log.toStdString();
         }
 }
+
+// The chosen sheet "Data", which south.xlsx lacks (it has Totals alone):
+// south's item fails naming the sheet and the file in every shape (one file,
+// a folder into one file, a folder file by file), and nothing of Totals is
+// written; north.xlsx, which has it, is converted. Without a chosen sheet, a
+// folder file by file reads each file's first sheet.
+TEST(ExcelCommandLine, AChosenSheetTheFileLacksFailsItsItemInEveryShape) {
+    testsupport::TempDir dir;
+    const QString in = dir.File(QStringLiteral("in"));
+    QDir().mkpath(in);
+    DebianPython(QStringLiteral("import sys,openpyxl\n"
+                                "for name,sheet,rows in [('north','Data',[['Id','Name'],[1,'north']]),"
+                                "('south','Totals',[['Sum'],[9]])]:\n"
+                                "    b=openpyxl.Workbook(); s=b.active; s.title=sheet\n"
+                                "    for r in rows: s.append(r)\n"
+                                "    b.save(sys.argv[1]+'/'+name+'.xlsx')\n"),
+                 {in});
+    const QString south = in + QStringLiteral("/south.xlsx");
+    struct Case {
+        const char* Shape;
+        const char* DestType;
+        const char* Sheet;
+    };
+    for (const Case& k : {Case{"one file", "Csv", "Data"}, Case{"folder into one file", "Csv", "Data"},
+                          Case{"folder file by file", "CsvSet", "Data"}, Case{"folder file by file", "CsvSet", ""}}) {
+        SCOPED_TRACE(std::string(k.Shape) + ", sheet \"" + k.Sheet + "\"");
+        const QString out = dir.File(QStringLiteral("out"));
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        Job job;
+        const QString csv = out + QStringLiteral("/all.csv");
+        job.FromExcel(south, QString::fromLatin1(k.Sheet), true, csv);
+        if (std::string(k.Shape) != "one file") {
+            Set(job.Keys, QStringLiteral("SourceType"), QStringLiteral("ExcelSet"));
+            Set(job.Keys, QStringLiteral("DestType"), QString::fromLatin1(k.DestType));
+            Set(job.Keys, QStringLiteral("DataFolder"), in);
+            Set(job.Keys, QStringLiteral("Filter"), QStringLiteral("*.xlsx"));
+            Set(job.Keys, QStringLiteral("MapColumns"), QStringLiteral("0"));
+            Set(job.Keys, QStringLiteral("SelectedFiles"), QStringLiteral("north.xlsx,south.xlsx"));
+            Set(job.Keys, QStringLiteral("DestFolder"), out);
+        }
+        const int code = job.Run().ExitCode;
+        const QString log = Text(job.Log);
+        if (!*k.Sheet) {
+            EXPECT_EQ(code, 0) << log.toStdString();
+            EXPECT_EQ(CsvRecords(out + QStringLiteral("/south.csv")), (QStringList{R"(["Sum"])", R"(["9"])"}));
+            EXPECT_EQ(CsvRecords(out + QStringLiteral("/north.csv")),
+                      (QStringList{R"(["Id", "Name"])", R"(["1", "north"])"}));
+            continue;
+        }
+        EXPECT_NE(code, 0);
+        EXPECT_TRUE(log.contains(QStringLiteral("No Sheet \"Data\" in ") + south)) << log.toStdString();
+        const QStringList written = QDir(out).entryList(QDir::Files);
+        if (std::string(k.Shape) == "folder file by file") {
+            EXPECT_EQ(written, QStringList{QStringLiteral("north.csv")});
+            EXPECT_EQ(CsvRecords(out + QStringLiteral("/north.csv")),
+                      (QStringList{R"(["Id", "Name"])", R"(["1", "north"])"}));
+        }
+        for (const QString& file : written)
+            EXPECT_FALSE(testsupport::ReadBytes(out + u'/' + file).contains("Sum")) << file.toStdString();
+    }
+}
