@@ -2,6 +2,7 @@
 
 #include "app/URegisterAll.h"
 #include "framework/app/UApp.h"
+#include "framework/core/UExceptionStat.h"
 #include "framework/ui/UConvertWizard.h"
 #include "framework/ui/UExceptionReportDlg.h"
 #include "framework/ui/UGuiApplication.h"
@@ -15,6 +16,8 @@ extern "C" __attribute__((visibility("default"))) int QuorlaneWindowMain(int& ar
     hooks.ShowExceptionReport = &ShowExceptionReport;
     hooks.NotifyUpdateAtStart = [] { TNotifyUpdateDlg::NotifyUpdate(); };
     TApp::SetHooks(std::move(hooks));
+    // A run that logged errors offers the report when it ends.
+    TExceptionStat::SetReportHook(&ShowExceptionReport);
     SetWizardRunner(&RunConvertWizard);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { TNotifyUpdateDlg::StopAll(); });
     const int status = run(&RegisterWindow);

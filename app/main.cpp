@@ -11,13 +11,14 @@
 #include "framework/app/UQuorlane.h"
 #include "framework/core/ULog.h"
 #include "platform/UOsInfo.h"
+#include "platform/USecretMask.h"
 
 namespace {
 
 void StartupFailure(const QString& message) {
     TLog::Global()->Error(message);
     TApp::AppendToExceptionLog(message);
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", MaskSecrets(message).toLocal8Bit().constData());
 }
 
 // Registers the classes, creates the application object, runs it and frees

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include "platform/UContentDecoder.h"
+#include "platform/USecretMask.h"
 #include "platform/USharedLibrary.h"
 
 namespace {
@@ -27,6 +28,12 @@ struct TCurlApi {
     decltype(&curl_mime_type) mime_type = nullptr;
     decltype(&curl_mime_data) mime_data = nullptr;
     decltype(&curl_mime_encoder) mime_encoder = nullptr;
+    decltype(&curl_url) url = nullptr;
+    decltype(&curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&curl_url_set) url_set = nullptr;
+    decltype(&curl_url_get) url_get = nullptr;
+    decltype(&curl_url_strerror) url_strerror = nullptr;
+    decltype(&curl_free) free_text = nullptr;
 };
 
 // Opens libcurl and runs its global set-up once per process, whichever thread
@@ -50,6 +57,12 @@ const TCurlApi* Curl(QString& error) {
             library.Bind(api.mime_type, "curl_mime_type");
             library.Bind(api.mime_data, "curl_mime_data");
             library.Bind(api.mime_encoder, "curl_mime_encoder");
+            library.Bind(api.url, "curl_url");
+            library.Bind(api.url_cleanup, "curl_url_cleanup");
+            library.Bind(api.url_set, "curl_url_set");
+            library.Bind(api.url_get, "curl_url_get");
+            library.Bind(api.url_strerror, "curl_url_strerror");
+            library.Bind(api.free_text, "curl_free");
         },
         [](const TCurlApi& api) {
             const CURLcode code = api.global_init(CURL_GLOBAL_DEFAULT);
@@ -67,6 +80,36 @@ struct TCurlHandle {
     ~TCurlHandle() {
         if (Handle)
             Api.easy_cleanup(Handle);
+    }
+};
+
+// An address read by libcurl's parser. Set reads it as libcurl reads an
+// address given to a transfer; the transfer is then given this very reading
+// (CURLOPT_CURLU), so what ReadAddress reports is what is sent.
+struct TUrlHandle {
+    const TCurlApi& Api;
+    CURLU* Handle = Api.url();
+    explicit TUrlHandle(const TCurlApi& api) : Api(api) {}
+    ~TUrlHandle() {
+        if (Handle)
+            Api.url_cleanup(Handle);
+    }
+    TUrlHandle(const TUrlHandle&) = delete;
+    TUrlHandle& operator=(const TUrlHandle&) = delete;
+
+    CURLUcode Set(const QString& address) const {
+        if (!Handle)
+            return CURLUE_OUT_OF_MEMORY;
+        const QByteArray bytes = address.trimmed().toUtf8();
+        return Api.url_set(Handle, CURLUPART_URL, bytes.constData(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
+    }
+    std::optional<QString> Part(CURLUPart part) const {
+        char* text = nullptr;
+        if (Api.url_get(Handle, part, &text, 0) != CURLUE_OK || !text)
+            return std::nullopt;
+        QString value = QString::fromUtf8(text);
+        Api.free_text(text);
+        return value;
     }
 };
 
@@ -169,16 +212,20 @@ HttpClient::TResult Perform(const TCurlApi& api, CURL* c, const HttpClient::TReq
     state.Api = &api;
     state.Curl = c;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    const QByteArray urlBytes = request.Url.trimmed().toUtf8();
     const QByteArray agent = request.UserAgent.toUtf8();
     const QByteArray caFile = request.CaFile.toLocal8Bit();
     const char* protocols = request.HttpsOnly ? "https" : "http,https";
 
     if (request.HttpsOnly && !request.Url.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        result.Error = QStringLiteral("Only https addresses are allowed: ") + request.Url;
+        result.Error = QStringLiteral("Only https addresses are allowed: ") + MaskSecrets(request.Url);
         return result;
     }
-    api.easy_setopt(c, CURLOPT_URL, urlBytes.constData());
+    const TUrlHandle url(api);
+    if (const CURLUcode code = url.Set(request.Url); code != CURLUE_OK) {
+        result.Error = QString::fromUtf8(api.url_strerror(code));
+        return result;
+    }
+    api.easy_setopt(c, CURLOPT_CURLU, url.Handle);
     api.easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
     api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
     api.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
@@ -237,6 +284,28 @@ HttpClient::TResult Perform(const TCurlApi& api, CURL* c, const HttpClient::TReq
 }  // namespace
 
 namespace HttpClient {
+
+TAddressParts ReadAddress(const QString& address) {
+    TAddressParts parts;
+    QString error;
+    const TCurlApi* api = Curl(error);
+    if (!api)
+        return parts;
+    const TUrlHandle url(*api);
+    if (url.Set(address) != CURLUE_OK)
+        return parts;
+    parts.Read = true;
+    parts.Scheme = url.Part(CURLUPART_SCHEME).value_or(QString());
+    parts.User = url.Part(CURLUPART_USER);
+    parts.Password = url.Part(CURLUPART_PASSWORD);
+    parts.Options = url.Part(CURLUPART_OPTIONS);
+    parts.Host = url.Part(CURLUPART_HOST).value_or(QString());
+    parts.Port = url.Part(CURLUPART_PORT).value_or(QString());
+    parts.Path = url.Part(CURLUPART_PATH).value_or(QString());
+    parts.Query = url.Part(CURLUPART_QUERY).value_or(QString());
+    parts.Fragment = url.Part(CURLUPART_FRAGMENT).value_or(QString());
+    return parts;
+}
 
 TResult Get(const TRequest& request) {
     TResult result;

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // One HTTP GET over libcurl: http and https only (also on redirects), at most
@@ -9,8 +10,21 @@
 // The content encodings TContentDecoder decodes are offered and decoded here,
 // and a compressed body whose stream does not end fails the transfer, as does
 // a body in an encoding it cannot decode. The body goes piece by piece to
-// OnData; the caller decides where it lands.
+// OnData; the caller decides where it lands. The address is read once, by
+// ReadAddress's parser, and that reading is what the transfer sends.
 namespace HttpClient {
+
+// An address as a transfer reads it: libcurl's own parser, as libcurl reads
+// an address it is given (an address without a scheme taken as http; one to
+// three slashes after the scheme). The parts are as written, not decoded.
+struct TAddressParts {
+    bool Read = false;  // false: no transfer takes it
+    QString Scheme, Host, Port, Path, Query, Fragment;
+    // The login a transfer sends, each part given or not (an empty password
+    // given is still sent).
+    std::optional<QString> User, Password, Options;
+};
+TAddressParts ReadAddress(const QString& address);
 
 struct TRequest {
     QString Url;

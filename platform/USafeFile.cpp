@@ -4,11 +4,13 @@
 #include "platform/UFileNameBytes.h"
 #include "platform/UStopSignals.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -253,7 +255,63 @@ void CheckLinkToFollow(const QString& link) {
                              .arg(link));
 }
 
+QString RefusedLinkText(const QString& link) {
+    return QStringLiteral("the symbolic link \"") + link +
+           QStringLiteral(
+               "\" on its way belongs to another user, in a folder that every user may write to "
+               "(sticky), and is not followed");
+}
+
+void CheckLinksOnTheWay(const QString& fileName) {
+    QByteArray start = FileNameBytes::Encode(fileName);
+    if (!start.startsWith('/'))
+        start = FileNameBytes::Encode(QDir::currentPath()) + '/' + start;
+    // The parts still to look up, and the folder reached so far: "" is the
+    // root, and it never holds a link.
+    std::deque<QByteArray> parts;
+    for (const QByteArray& part : start.split('/'))
+        parts.push_back(part);
+    QByteArray folder;
+    int links = 0;
+    while (!parts.empty()) {
+        const QByteArray part = parts.front();
+        parts.pop_front();
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            folder.truncate(qMax<qsizetype>(0, folder.lastIndexOf('/')));
+            continue;
+        }
+        const QByteArray path = folder + '/' + part;
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0)
+            return;  // nothing after a missing part is a link
+        if (!S_ISLNK(st.st_mode)) {
+            folder = path;
+            continue;
+        }
+        const QString link = FileNameBytes::Decode(path);
+        if (parts.empty())
+            CheckLinkToFollow(link);  // the end of the path
+        else if (!MayFollowLink(link))
+            throw EFileError(
+                link, EACCES,
+                QStringLiteral("Cannot write file \"") + fileName + QStringLiteral("\": ") + RefusedLinkText(link));
+        QByteArray target(qsizetype(st.st_size) + 1, '\0');
+        const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        // A loop, or a link that changes meanwhile: the write itself fails and says so.
+        if (n <= 0 || n >= target.size() || ++links > 40)
+            return;
+        target.truncate(n);
+        if (target.startsWith('/'))
+            folder.clear();
+        const QList<QByteArray> inner = target.split('/');
+        parts.insert(parts.begin(), inner.begin(), inner.end());
+    }
+}
+
 QString WriteTargetOf(const QString& fileName) {
+    CheckLinksOnTheWay(fileName);
     QString path = fileName;
     // As many links as the system follows in one path.
     for (int hop = 0; hop < 40; ++hop) {
@@ -359,6 +417,7 @@ QStringList TargetsOfHelperFile(const QString& name) {
 }
 
 QString WriteTempBeside(const QString& fileName, const QByteArray& bytes) {
+    CheckLinksOnTheWay(fileName);
     QByteArray temp = TempTemplate(fileName);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
@@ -384,11 +443,9 @@ void WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool back
 }
 
 void AppendToFile(const QString& fileName, const QByteArray& bytes) {
-    // A link is followed only where WriteTargetOf follows it.
+    // Links, at the end and on the way, are followed only where WriteTargetOf follows them.
     const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
-    struct stat st {};
-    const bool link = ::lstat(FileNameBytes::Encode(fileName).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-    const int fd = ::open(FileNameBytes::Encode(link ? WriteTargetOf(fileName) : fileName).constData(), flags, 0644);
+    const int fd = ::open(FileNameBytes::Encode(WriteTargetOf(fileName)).constData(), flags, 0644);
     if (fd < 0)
         Raise(QStringLiteral("Cannot open file"), fileName, errno);
     qsizetype written = 0;

@@ -50,11 +50,22 @@ class TFileDevice;
 bool MayFollowLink(const QString& link);
 // Raises EFileError naming the link when MayFollowLink refuses it.
 void CheckLinkToFollow(const QString& link);
+// Looks fileName up as the system does, and holds every symbolic link met on
+// the way to MayFollowLink: a link standing for a folder of the path, the
+// links its target names in turn, and the link at the end, as the system
+// checks each link of a lookup where fs.protected_symlinks is set. Raises
+// EFileError (its FileName the link) naming the first link refused, by the
+// folder it was met in.
+void CheckLinksOnTheWay(const QString& fileName);
+// Why such a link on the way is not followed: "the symbolic link "<link>" on
+// its way belongs to another user, ...".
+QString RefusedLinkText(const QString& link);
 
 // The file that a write to fileName replaces: the end of the chain of
 // symbolic links that fileName names (the target of a link that points to no
 // file yet included), or fileName itself. A write through a link keeps the link.
-// A link that MayFollowLink refuses raises EFileError naming it.
+// A link on the way (CheckLinksOnTheWay) that MayFollowLink refuses raises
+// EFileError naming it.
 QString WriteTargetOf(const QString& fileName);
 
 // A new content for a file, written to a temporary file beside it and put in
@@ -110,7 +121,8 @@ QStringList TargetsOfHelperFile(const QString& name);
 bool IsProgramTemporary(const QString& name);
 
 // A new private file beside fileName holding bytes, flushed to disk: its
-// name. Raises EFileError naming fileName, with no file left.
+// name. Raises EFileError naming fileName, with no file left (or naming a
+// link on the way that CheckLinksOnTheWay refuses).
 QString WriteTempBeside(const QString& fileName, const QByteArray& bytes);
 
 // Writes bytes to a temporary file in the file's folder, flushes it to disk
@@ -120,7 +132,7 @@ QString WriteTempBeside(const QString& fileName, const QByteArray& bytes);
 void WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool backup = false);
 
 // Appends bytes at the end of the file, creating it (mode 0644 less the mask)
-// when missing; a symbolic link is followed as WriteTargetOf follows it. A
+// when missing; symbolic links are followed as WriteTargetOf follows them. A
 // failed append leaves no part of the bytes behind.
 void AppendToFile(const QString& fileName, const QByteArray& bytes);
 

@@ -13,6 +13,7 @@
 
 #include "common/src/base/UException.h"
 #include "platform/UFileNameBytes.h"
+#include "platform/USafeFile.h"
 #include "platform/USpecialFolders.h"
 
 namespace {
@@ -61,7 +62,12 @@ bool Holds(const QSettings& s, const QString& name, const QString& value) {
 // Saved passwords live in the file: before a write, its folder is made or
 // kept private (0700) and the file is made or kept readable by its owner
 // alone (0600), so that the replacement QSettings writes takes that mode too.
-void MakePrivate(const QString& fileName) {
+// A settings file reached through symbolic links (a dotfile manager's) is the
+// file at their end, which is made private in its place; a link that the
+// system would not follow raises EFileError naming it. Why the file is still
+// readable by others, empty when it is not: a file of another user is left
+// as it is.
+QString MakePrivate(const QString& fileName) {
     const QFileInfo info(fileName);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     QDir().mkpath(QFileInfo(info.absolutePath()).absolutePath());
@@ -69,19 +75,36 @@ void MakePrivate(const QString& fileName) {
     if (::mkdir(folder.constData(), 0700) != 0 && ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
         st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
         ::chmod(folder.constData(), 0700);
-    const QByteArray file = QFile::encodeName(fileName);
+    const QByteArray file = QFile::encodeName(WriteTargetOf(fileName));
     const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return;  // the write that follows fails and says so
-    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0)
-        ::fchmod(fd, st.st_mode & 0700);
+        return SystemErrorText(errno);  // the write that follows fails and says so
+    QString why;
+    if (::fstat(fd, &st) != 0)
+        why = SystemErrorText(errno);
+    else if (st.st_uid != ::geteuid() && (st.st_mode & 077) != 0)
+        why = QStringLiteral("it belongs to another user");
+    else if ((st.st_mode & 077) != 0 && (::fchmod(fd, st.st_mode & 0700) != 0 || ::fstat(fd, &st) != 0))
+        why = SystemErrorText(errno);
+    else if ((st.st_mode & 077) != 0)
+        why = QStringLiteral("its file system keeps it readable by others");
     ::close(fd);
+    return why;
 }
 
-// Writes the changes back to the file, kept private.
-void Sync(QSettings& s) {
-    MakePrivate(s.fileName());
-    s.sync();
+// Before the store is changed: the file made private; a link refused on the
+// way raises, and so does, for a secret, a file that stays readable by others.
+void PrepareWrite(const QString& fileName, bool secret) {
+    QString why;
+    try {
+        why = MakePrivate(fileName);
+    } catch (const EFileError& e) {
+        throw Exception(e.Message());
+    }
+    if (secret && !why.isEmpty())
+        throw Exception(QStringLiteral("The password is not saved: the settings file \"%1\" cannot be made readable "
+                                       "by you alone (%2).")
+                            .arg(WriteTargetOf(fileName), why));
 }
 
 std::unique_ptr<QSettings> Open(const QString& keyPath) {
@@ -90,6 +113,18 @@ std::unique_ptr<QSettings> Open(const QString& keyPath) {
     if (!group.isEmpty())
         s->beginGroup(group);
     return s;
+}
+
+// Sets one value, the file made private first (for a secret, or refused).
+void Write(const QString& keyPath, const QString& name, const QString& value, bool secret) {
+    auto s = Open(keyPath);
+    if (Holds(*s, name, value))
+        return;
+    PrepareWrite(s->fileName(), secret);
+    s->setValue(name, Stored(value));
+    s->sync();
+    if (s->status() != QSettings::NoError)
+        throw Exception(QStringLiteral("Failed to set data for '") + name + u'\'');
 }
 
 }  // namespace
@@ -122,33 +157,28 @@ QString ReadString(const QString& keyPath, const QString& name, const QString& d
 }
 
 void WriteString(const QString& keyPath, const QString& name, const QString& value) {
-    auto s = Open(keyPath);
-    if (Holds(*s, name, value))
-        return;
-    s->setValue(name, Stored(value));
-    Sync(*s);
-    if (s->status() != QSettings::NoError)
-        throw Exception(QStringLiteral("Failed to set data for '") + name + u'\'');
+    Write(keyPath, name, value, false);
+}
+
+void WritePrivateString(const QString& keyPath, const QString& name, const QString& value) {
+    Write(keyPath, name, value, !value.isEmpty());
 }
 
 void WriteStrings(const QString& keyPath, const QList<QPair<QString, QString>>& values, const QStringList& removed) {
     auto s = Open(keyPath);
     bool changed = false;
-    for (const auto& value : values) {
-        if (!Holds(*s, value.first, value.second)) {
-            s->setValue(value.first, Stored(value.second));
-            changed = true;
-        }
-    }
-    for (const QString& name : removed) {
-        if (s->contains(name)) {
-            s->remove(name);
-            changed = true;
-        }
-    }
+    for (const auto& value : values)
+        changed = changed || !Holds(*s, value.first, value.second);
+    for (const QString& name : removed)
+        changed = changed || s->contains(name);
     if (!changed)
         return;
-    Sync(*s);
+    PrepareWrite(s->fileName(), false);
+    for (const auto& value : values)
+        s->setValue(value.first, Stored(value.second));
+    for (const QString& name : removed)
+        s->remove(name);
+    s->sync();
     if (s->status() != QSettings::NoError)
         throw Exception(QStringLiteral("Failed to set data for '") +
                         (values.isEmpty() ? QString() : values.first().first) + u'\'');
@@ -169,14 +199,16 @@ QStringList ValueNames(const QString& keyPath) { return Open(keyPath)->childKeys
 
 void DeleteValue(const QString& keyPath, const QString& name) {
     auto s = Open(keyPath);
+    PrepareWrite(s->fileName(), false);
     s->remove(name);
-    Sync(*s);
+    s->sync();
 }
 
 void DeleteKey(const QString& keyPath) {
     auto s = Open(keyPath);
+    PrepareWrite(s->fileName(), false);
     s->remove(QString());
-    Sync(*s);
+    s->sync();
 }
 
 }  // namespace SettingsStore

@@ -19,8 +19,15 @@ void SetFileName(const QString& fileName);
 
 bool ValueExists(const QString& keyPath, const QString& name);
 QString ReadString(const QString& keyPath, const QString& name, const QString& defaultValue = QString());
-// Raises Exception "Failed to set data for '<name>'" when the file cannot be written.
+// Raises Exception "Failed to set data for '<name>'" when the file cannot be
+// written. Every write first makes the file readable by its owner alone (the
+// file at the end of the links that name it, where the system would follow
+// them; a link it would not follow raises, naming it).
 void WriteString(const QString& keyPath, const QString& name, const QString& value);
+// WriteString for a saved password: a value that is not empty is saved only
+// where the file is, or is made, readable by the user alone; otherwise it
+// raises "The password is not saved: ..." saying why, and nothing is written.
+void WritePrivateString(const QString& keyPath, const QString& name, const QString& value);
 // Sets the values and deletes the names in removed with one write of the file;
 // raises as WriteString does.
 void WriteStrings(const QString& keyPath, const QList<QPair<QString, QString>>& values,

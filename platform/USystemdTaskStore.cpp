@@ -9,6 +9,7 @@
 
 #include "common/src/base/UException.h"
 #include "platform/UOsInfo.h"
+#include "platform/USafeFile.h"
 
 namespace {
 
@@ -158,6 +159,11 @@ QString ReadFile(const QString& path) {
 }
 
 void WriteFile(const QString& path, const QString& text) {
+    try {
+        CheckLinksOnTheWay(path);
+    } catch (const EFileError& e) {
+        throw Exception(e.Message());
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
         throw Exception(QStringLiteral("Cannot write \"") + path + QStringLiteral("\": ") + f.errorString());

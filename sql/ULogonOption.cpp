@@ -37,8 +37,8 @@ void TLogonOption::SaveToRegistry(const QString& serverKeyName) const {
     const QString key = GetServerKey(serverKeyName);
     SettingsStore::WriteString(key, QStringLiteral("Save Password"), BoolToStoredText(SavePassword));
     SettingsStore::WriteString(key, QStringLiteral("PasswordEncrypted"), QStringLiteral("1"));
-    SettingsStore::WriteString(key, QStringLiteral("Password"),
-                               SavePassword && !Password.isEmpty() ? EncryptPassword(Password) : QString());
+    SettingsStore::WritePrivateString(key, QStringLiteral("Password"),
+                                      SavePassword && !Password.isEmpty() ? EncryptPassword(Password) : QString());
 }
 
 void TLogonOption::LoadFromIni(const QString& fileName, const QString& section) {

@@ -54,8 +54,9 @@ void TSSHConnectionOption::SaveToRegistry(const QString& key) const {
     SettingsStore::WriteString(key, QStringLiteral("SSHSavePassword"), BoolToStoredText(SSHSavePassword));
     SettingsStore::WriteString(key, QStringLiteral("SSHKeyFile"), SSHKeyFile);
     SettingsStore::WriteString(key, QStringLiteral("SSHPasswordEncrypted"), BoolToStoredText(true));
-    SettingsStore::WriteString(key, QStringLiteral("SSHPassword"),
-                               SSHSavePassword && !SSHPassword.isEmpty() ? EncryptPassword(SSHPassword) : QString());
+    SettingsStore::WritePrivateString(
+        key, QStringLiteral("SSHPassword"),
+        SSHSavePassword && !SSHPassword.isEmpty() ? EncryptPassword(SSHPassword) : QString());
 }
 
 void TSSHConnectionOption::LoadFromIni(const QString& fileName, const QString& section) {

@@ -34,7 +34,7 @@ void Save(const QString& fileName, const QString& password) {
     if (password.isEmpty())
         Forget(fileName);
     else
-        SettingsStore::WriteString(StoreKey(), ValueName(fileName), EncryptPassword(password));
+        SettingsStore::WritePrivateString(StoreKey(), ValueName(fileName), EncryptPassword(password));
 }
 
 void Forget(const QString& fileName) {

@@ -12,6 +12,7 @@
 #include "framework/core/USystemUtil.h"
 #include "platform/UFileNameBytes.h"
 #include "platform/UOsInfo.h"
+#include "platform/USecretMask.h"
 
 namespace {
 TApp* GApplication = nullptr;
@@ -88,7 +89,7 @@ void TApp::AppendToExceptionLog(const QString& message) {
 void TApp::ReportCommandLineFailure(const QString& message) {
     TLog::Global()->Error(message);
     AppendToExceptionLog(message);
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", MaskSecrets(message).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 

@@ -9,6 +9,7 @@
 #include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
 #include "platform/UStopSignals.h"
+#include "platform/USecretMask.h"
 
 namespace {
 // Writes the lines it takes to the standard error stream, so that a failing
@@ -19,7 +20,7 @@ public:
     void Append(const QString& text) override {
         // "[error]" and a tab come first: the caller sees "quorlane: " and the message.
         const qsizetype tab = text.startsWith(QLatin1Char('[')) ? text.indexOf(QLatin1Char('\t')) : -1;
-        const QByteArray bytes = "quorlane: " + LogSafeText(text.mid(tab + 1)).toLocal8Bit();
+        const QByteArray bytes = "quorlane: " + LogSafeText(MaskSecrets(text.mid(tab + 1))).toLocal8Bit();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);

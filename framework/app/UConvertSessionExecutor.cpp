@@ -1,6 +1,7 @@
 #include "framework/app/UConvertSessionExecutor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include "framework/core/UBatchOutputer.h"
@@ -22,6 +23,9 @@
 #include "framework/model/USourceOptions.h"
 #include "framework/model/USourceSetOptions.h"
 #include "framework/model/UTaskSession.h"
+#include "platform/UIniFile.h"
+#include "platform/USafeFile.h"
+#include "platform/USecretMask.h"
 #include "platform/UStopSignals.h"
 
 namespace {
@@ -29,6 +33,32 @@ QString MessageOf(const std::exception& e) {
     if (const auto* ex = dynamic_cast<const Exception*>(&e))
         return ex->Message();
     return QString::fromLocal8Bit(e.what());
+}
+
+// Writes the run's keys alone into a new private file (mode 0600) beside the
+// path, hides the secrets of the addresses they name (MaskSecrets), and puts
+// the file in the path's place whole; its text.
+QString SaveRecentSession(TConvertSession& session, const QString& path) {
+    struct TTemp {
+        QString Name;
+        ~TTemp() {
+            if (!Name.isEmpty())
+                QFile::remove(Name);
+        }
+    } temp;
+    temp.Name = WriteTempBeside(path, QByteArray());
+    session.SaveModels(temp.Name);
+    TIniFile ini(temp.Name);
+    for (const QString& section : ini.ReadSections())
+        for (const QString& key : ini.ReadSection(section)) {
+            QString value;
+            if (ini.FindRawValue(section, key, value) && MaskSecrets(value) != value)
+                ini.WriteString(section, key, MaskSecrets(value));
+        }
+    const QString text = LoadTextFile(temp.Name);
+    ReplaceFile(temp.Name, path);
+    temp.Name.clear();  // renamed away
+    return text;
 }
 }  // namespace
 
@@ -344,8 +374,7 @@ void TConvertSessionExecutor::DumpRecentSession() {
                                   QStringLiteral("\": ") + check);
             return;
         }
-        FConvertSession->SaveModels(path);
-        TLog::Global()->Debug(LoadTextFile(path));
+        TLog::Global()->Debug(SaveRecentSession(*FConvertSession, path));
     } catch (const std::exception& e) {
         TLog::Global()->Debug(QStringLiteral("Cannot dump session file: ") + MessageOf(e));
     } catch (...) {

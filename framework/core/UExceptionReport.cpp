@@ -6,8 +6,11 @@
 #include "framework/core/UMakerServer.h"
 #include "framework/core/UVersionUtil.h"
 #include "framework/core/USystemUtil.h"
+#include "platform/USecretMask.h"
 
-void TReportFields::Set(const QString& name, const QString& value) {
+void TReportFields::Set(const QString& name, const QString& text) {
+    // What the report shows and sends holds no secret of an address.
+    const QString value = MaskSecrets(text);
     for (auto it = FItems.begin(); it != FItems.end(); ++it) {
         if (it->first != name)
             continue;

@@ -11,6 +11,8 @@
 class TReportFields {
 public:
     // A field set again keeps its place; an empty value removes the field.
+    // The value is kept as MaskSecrets gives it: nothing shown or sent holds
+    // the secrets of an address.
     void Set(const QString& name, const QString& value);
     QString Value(const QString& name) const;
     bool Has(const QString& name) const;

@@ -8,18 +8,22 @@
 #include "common/src/base/UException.h"
 #include "framework/core/UStringUtil.h"
 #include "platform/USafeFile.h"
+#include "platform/USecretMask.h"
 
 void AppendLogLine(const QString& fileName, const QString& text) {
     if (fileName.isEmpty())
         return;
-    // One entry is one line: a line break inside the text is written escaped.
+    // One entry is one line: a line break inside the text is written escaped;
+    // no secret of an address is written.
     QByteArray bytes =
-        (QStringLiteral("[") + LogTimeStamp(LogNow()) + QStringLiteral("] ") + LogSafeText(text, true)).toUtf8();
+        (QStringLiteral("[") + LogTimeStamp(LogNow()) + QStringLiteral("] ") + LogSafeText(MaskSecrets(text), true))
+            .toUtf8();
     bytes.append("\r\n", 2);
     try {
         AppendToFile(fileName, bytes);
     } catch (const EFileError& e) {
-        throw Exception(e.Reason());
+        // A link refused on the way to the file is named.
+        throw Exception(e.FileName() == fileName ? e.Reason() : e.Message());
     }
 }
 
@@ -63,8 +67,8 @@ bool ReportLogWriteFailure(const QString& fileName, const QString& reason) {
             return false;
         logs.Files.insert(fileName);
     }
-    const QByteArray line = "quorlane: cannot write log file " + LogSafeText(fileName).toLocal8Bit() + ": " +
-                            LogSafeText(reason).toLocal8Bit() + "\n";
+    const QByteArray line = "quorlane: cannot write log file " + LogSafeText(MaskSecrets(fileName)).toLocal8Bit() +
+                            ": " + LogSafeText(MaskSecrets(reason)).toLocal8Bit() + "\n";
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
     return true;

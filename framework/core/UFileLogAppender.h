@@ -4,7 +4,7 @@
 #include "framework/core/ULogAppender.h"
 
 // Appends "[" time "] " text CR LF to the file, in UTF-8, opening and
-// closing the file for every line. Nothing when the name is empty. Raises
+// closing the file for every line; MaskSecrets hides the text's secrets. Nothing when the name is empty. Raises
 // the system's reason when the file cannot be created or written. Control
 // characters of the text are written escaped, so an entry stays one line.
 void AppendLogLine(const QString& fileName, const QString& text);

@@ -343,6 +343,11 @@ QString TryWriteFile(const QString& fileName) {
 QString CheckFileWritable(const QString& fileName, bool createFolder) {
     if (fileName.isEmpty())
         return QStringLiteral("No file name given.");
+    try {
+        CheckLinksOnTheWay(fileName);
+    } catch (const EFileError& e) {
+        return e.Message();
+    }
     const QFileInfo info(fileName);
     if (info.exists()) {
         if (info.isDir())
@@ -364,7 +369,14 @@ QString CheckFolderWritable(const QString& folder) {
         return QStringLiteral("Folder \"") + folder + QStringLiteral("\" does not exist.");
     if (!info.isDir())
         return QStringLiteral("\"") + folder + QStringLiteral("\" is not a folder.");
-    // A probe file that is removed at once shows that the folder takes new files.
+    // A probe file that is removed at once shows that the folder takes new
+    // files; it is made only where the links to the folder may be followed.
+    try {
+        CheckLinksOnTheWay(QDir(folder).filePath(QStringLiteral(".quorlane-probe")));
+    } catch (const EFileError& e) {
+        return QStringLiteral("Cannot create a file in folder \"") + folder + QStringLiteral("\": ") +
+               RefusedLinkText(e.FileName());
+    }
     QTemporaryFile probe(folder + QStringLiteral("/.quorlane-probe-XXXXXX"));
     if (!probe.open())
         return QStringLiteral("Cannot create a file in folder \"") + folder + QStringLiteral("\": ") +

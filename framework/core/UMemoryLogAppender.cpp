@@ -1,7 +1,9 @@
 #include "framework/core/UMemoryLogAppender.h"
 
+#include "platform/USecretMask.h"
+
 void TMemoryLogAppender::Append(const QString& text) {
-    FLines.append(LogTimeStamp(LogNow()) + QLatin1Char('\t') + text);
+    FLines.append(LogTimeStamp(LogNow()) + QLatin1Char('\t') + MaskSecrets(text));
     if (FMaxSize == 0)
         return;
     if (FAppendCount < 1000) {

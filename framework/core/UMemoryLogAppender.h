@@ -4,7 +4,8 @@
 
 #include "framework/core/ULogAppender.h"
 
-// Keeps recent lines ("yyyy-mm-dd hh:mm:ss:zzz" TAB text) in memory. With a
+// Keeps recent lines ("yyyy-mm-dd hh:mm:ss:zzz" TAB text, without the secrets
+// MaskSecrets hides) in memory. With a
 // MaxSize, every 1001st line checks the joined text and keeps only "......"
 // followed by its last MaxSize - 6 characters.
 class TMemoryLogAppender : public TLogAppender {

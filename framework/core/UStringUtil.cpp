@@ -1,11 +1,10 @@
 #include "framework/core/UStringUtil.h"
 
 #include <QRegularExpression>
-#include <QUrl>
-#include <QUrlQuery>
 #include <algorithm>
 
 #include "platform/UFileNameBytes.h"
+#include "platform/USecretMask.h"
 
 QString TrimControls(const QString& text) {
     qsizetype b = 0, e = text.size();
@@ -152,33 +151,7 @@ QString LogSafeText(const QString& text, bool keepTabs) {
     return out;
 }
 
-QString UrlForLog(const QString& text) {
-    if (!text.contains(QStringLiteral("://")))
-        return text;
-    QUrl url(text);
-    if (!url.isValid())
-        return text.left(text.indexOf(QStringLiteral("://")) + 3) + QStringLiteral("***");
-    url.setUserInfo(QString());
-    if (url.hasQuery()) {
-        static const QStringList kSecret = {
-            QStringLiteral("pass"),   QStringLiteral("pwd"),        QStringLiteral("token"),
-            QStringLiteral("secret"), QStringLiteral("key"),        QStringLiteral("auth"),
-            QStringLiteral("sig"),    QStringLiteral("credential"), QStringLiteral("session")};
-        QUrlQuery query(url);
-        QList<QPair<QString, QString>> items = query.queryItems(QUrl::FullyEncoded);
-        for (auto& item : items) {
-            const QString name = item.first.toLower();
-            for (const QString& s : kSecret)
-                if (name.contains(s)) {
-                    item.second = QStringLiteral("***");
-                    break;
-                }
-        }
-        query.setQueryItems(items);
-        url.setQuery(query);
-    }
-    return url.toString(QUrl::FullyEncoded);
-}
+QString UrlForLog(const QString& text) { return MaskSecrets(text); }
 
 qsizetype FirstLoneSurrogate(QStringView text) {
     const qsizetype n = text.size();

@@ -30,8 +30,8 @@ QString LineBreaksToBlanks(const QString& text);  // each CR and LF becomes a bl
 // not valid UTF-8, and a stand-in link of such a name shows the original path
 // (FileNameBytes). keepTabs leaves tabs as they are.
 QString LogSafeText(const QString& text, bool keepTabs = false);
-// A source text for logs: a URL loses its user name and password, and the
-// values of query items that look secret become "***". Other texts are kept.
+// A source text for messages and logs: MaskSecrets (an address loses the
+// login a transfer would send, secret items their values). Other texts are kept.
 QString UrlForLog(const QString& text);
 // One of the ASCII digits 0-9 (no other Unicode digit).
 inline bool IsAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }

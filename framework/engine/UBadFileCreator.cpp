@@ -96,6 +96,11 @@ void TBadFileCreator::EnsureCreated() {
 
 void TBadFileCreator::CheckFolder() {
     const QFileInfo info(FBadFileName);
+    try {
+        CheckLinksOnTheWay(FBadFileName);
+    } catch (const EFileError&) {
+        return;  // no probe through the link: the file's writer refuses it, naming it
+    }
     QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.quorlane_probe_XXXXXX"));
     if (probe.open())
         return;  // the probe removes itself

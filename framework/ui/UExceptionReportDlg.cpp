@@ -22,6 +22,7 @@
 #include "framework/ui/UModal.h"
 #include "framework/ui/UUiServices.h"
 #include "framework/ui/UWebBrowserForm.h"
+#include "platform/USecretMask.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent) : QDialog(parent) {
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TExceptionReportDlg::SetMessage(const QString& message) { FErrorMessage = message; }
+void TExceptionReportDlg::SetMessage(const QString& message) { FErrorMessage = MaskSecrets(message); }
 
 void TExceptionReportDlg::OKBtnClick() {
     SubmitReport();

@@ -4,6 +4,7 @@
 
 #include "common/src/base/UException.h"
 #include "framework/app/UApp.h"
+#include "platform/USecretMask.h"
 
 bool TGuiApplication::notify(QObject* receiver, QEvent* event) {
     try {
@@ -20,6 +21,6 @@ void TGuiApplication::Handle(const QString& message) {
     try {
         TApp::Instance()->HandleException(message);
     } catch (...) {
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", MaskSecrets(message).toLocal8Bit().constData());
     }
 }

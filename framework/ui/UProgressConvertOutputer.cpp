@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 
 #include "framework/core/UTimeUtil.h"
+#include "platform/USecretMask.h"
 
 TProgressConvertOutputer::TProgressConvertOutputer() : FMonitor(std::make_unique<TGUIProgressMonitor>()) {}
 
@@ -20,7 +21,7 @@ void TProgressConvertOutputer::BeginItem() {
 
 void TProgressConvertOutputer::Output(const QString& text) {
     if (FMemo)
-        FMemo->appendPlainText(text);
+        FMemo->appendPlainText(MaskSecrets(text));
     TConvertOutputer::Output(text);
 }
 

@@ -280,3 +280,76 @@ TEST_F(Downloads, TheDeclaredCharacterSetDecidesWhereNoByteOrderMarkDoes) {
         EXPECT_TRUE(Text(Log).contains(QString::fromUtf8(c.Says))) << Text(Log).toStdString();
     }
 }
+
+// Every form of an address (slashes left out or doubled, backslashes, no
+// scheme) and every secret name: what a transfer would send as the login is
+// never shown, nor a secret item's value, on standard error, in the run log or
+// in the exception log. The forms the download refuses are named as the
+// address is shown; the one it takes sends the login it hides (the server
+// sees it).
+TEST_F(Downloads, NoFormOfAnAddressShowsItsSecrets) {
+    const QString host = Server->Url(QString()).mid(7);  // 127.0.0.1:<port>
+    struct Case {
+        const char* Name;
+        const char* Address;  // %H: the server's host and port
+        int Exit;
+        const char* Says;  // in the run log
+        QStringList Logins;
+    } cases[] = {
+        {"three slashes, downloaded",
+         "http:///alice:S3cretX9@%H/data.csv?token=T0kX9",
+         0,
+         "From http:///%H/data.csv?token=***",
+         {"alice:S3cretX9"}},
+        {"one slash",
+         "http:/alice:S3cretX9@%H/data.csv",
+         1,
+         "Only http and https URLs can be downloaded: http:/%H/data.csv",
+         {}},
+        {"no scheme",
+         "%H/data.csv?api_key=KX9",
+         1,
+         "Only http and https URLs can be downloaded: %H/data.csv?api_key=***",
+         {}},
+        {"backslashes",
+         "http:\\\\alice:S3cretX9@%H/data.csv",
+         1,
+         "Only http and https URLs can be downloaded: %H/data.csv",
+         {}},
+        {"short secret names and a fragment",
+         "http://%H/data.csv?pw=aX9&jwt=bX9&sid=cX9&otp=dX9#access_token=eX9",
+         0,
+         "From http://%H/data.csv?pw=***&jwt=***&sid=***&otp=***#access_token=***",
+         {}},
+        {"a path parameter",
+         "http://%H/app;jsessionid=fX9/data.csv",
+         1,
+         "Cannot download http://%H/app;jsessionid=***/data.csv: HTTP/1.1 404",
+         {}},
+    };
+    const QString home = Dir.File(QStringLiteral("home"));
+    const QString exceptionLog = home + QStringLiteral("/data/quorlane/exception.log");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(Log);
+        QFile::remove(exceptionLog);
+        QFile::remove(Source);
+        const QStringList loginsBefore = Server->Logins();
+        auto keys = CsvSessionKeys(Source, Dest);
+        Set(keys, QStringLiteral("SourceUrl"), QString::fromUtf8(c.Address).replace(QStringLiteral("%H"), host));
+        WriteSession(Session, keys);
+        testsupport::RunOptions options;
+        options.Home = home;
+        const auto r =
+            testsupport::RunQuorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log}, options);
+        const QString err = QString::fromUtf8(r.StdErr);
+        EXPECT_EQ(r.ExitCode, c.Exit) << err.toStdString();
+        const QString says = QString::fromUtf8(c.Says).replace(QStringLiteral("%H"), host);
+        EXPECT_TRUE(Text(Log).contains(says)) << Text(Log).toStdString();
+        EXPECT_EQ(Server->Logins().mid(loginsBefore.size()), c.Logins);
+        for (const QString& said : {err, Text(Log), Text(exceptionLog)}) {
+            EXPECT_FALSE(said.contains(QLatin1String("X9"))) << said.toStdString();
+            EXPECT_FALSE(said.contains(QLatin1String("alice"))) << said.toStdString();
+        }
+    }
+}

@@ -4,6 +4,7 @@
 // The second user is "nobody", who makes the link with runuser.
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +109,77 @@ TEST_F(PlantedLinks, AreFollowedOnlyWhereTheSystemWouldFollowThem) {
         } else {
             EXPECT_EQ(r.ExitCode, 0) << said.toStdString();
             EXPECT_NE(ReadBytes(victim), QByteArray("precious\n"));
+        }
+    }
+}
+
+// A link one folder up: in the shared folder another user makes "reports",
+// a link to the user's private folder. Every file the run writes under
+// "reports/" (the destination, the bad-row file, the log, a download's
+// target) is refused naming the link, as the system refuses such a link in
+// any part of a path, and nothing in the private folder changes.
+TEST_F(PlantedLinks, ALinkOnTheWayIsFollowedOnlyWhereTheSystemWouldFollowIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of a second user is made as root (runuser)";
+    enum TFile { Dest, BadRows, Log, Download };
+    const struct {
+        const char* Name;
+        TFile File;
+        bool ByNobody;
+        unsigned FolderMode;
+        bool Refused;
+    } cases[] = {
+        {"destination", Dest, true, 01777, true},
+        {"bad-row file", BadRows, true, 01777, true},
+        {"log", Log, true, 01777, true},
+        {"download target", Download, true, 01777, true},
+        {"the user's own link", Dest, false, 01777, false},
+        {"a folder that is not sticky", Log, true, 0777, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir home, shared;
+        ASSERT_EQ(::chmod(QFile::encodeName(shared.Path()).constData(), c.FolderMode), 0);
+        const QString mine = home.File(QStringLiteral("private"));
+        ASSERT_TRUE(QDir().mkpath(mine));
+        const QStringList names{QStringLiteral("report.csv"), QStringLiteral("in_bad.txt"), QStringLiteral("job.log")};
+        for (const QString& name : names)
+            WriteBytes(mine + u'/' + name, "precious\n");
+        WriteBytes(mine + QStringLiteral("/in.csv"), "id,name\r\n1,Ann\r\n2,Bo,extra\r\n");
+        const QString link = QFileInfo(shared.Path()).canonicalFilePath() + QStringLiteral("/reports");
+        ASSERT_TRUE(Plant(mine, link, c.ByNobody));
+        const QString under = shared.File(QStringLiteral("reports/"));
+        const QString source = c.File == BadRows || c.File == Download ? under + QStringLiteral("in.csv")
+                                                                       : home.File(QStringLiteral("in.csv"));
+        if (source.startsWith(home.Path()))
+            WriteBytes(source, "id,name\r\n1,Ann\r\n");
+        const QString dest =
+            c.File == Dest ? under + QStringLiteral("report.csv") : home.File(QStringLiteral("out.csv"));
+        const QString log = c.File == Log ? under + QStringLiteral("job.log") : home.File(QStringLiteral("job.log"));
+        const QString session = home.File(QStringLiteral("job.qlx"));
+        auto keys = CsvSessionKeys(source, dest);
+        if (c.File == Download)
+            Set(keys, QStringLiteral("SourceUrl"), Server->Url(QStringLiteral("/data.csv")));
+        WriteSession(session, keys);
+        QMap<QString, QByteArray> before;
+        for (const QString& name : QDir(mine).entryList(QDir::Files | QDir::Hidden))
+            before[name] = ReadBytes(mine + u'/' + name);
+
+        const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
+        const QString said = QString::fromUtf8(r.StdErr) + (c.File == Log ? QString() : Text(log));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        QMap<QString, QByteArray> after;
+        for (const QString& name : QDir(mine).entryList(QDir::Files | QDir::Hidden))
+            after[name] = ReadBytes(mine + u'/' + name);
+        if (c.Refused) {
+            EXPECT_EQ(r.ExitCode, 1) << said.toStdString();
+            EXPECT_EQ(after, before);
+            EXPECT_TRUE(said.contains(QStringLiteral("the symbolic link \"") + link +
+                                      QStringLiteral("\" on its way belongs to another user")))
+                << said.toStdString();
+        } else {
+            EXPECT_EQ(r.ExitCode, 0) << said.toStdString();
+            EXPECT_NE(after, before);
         }
     }
 }

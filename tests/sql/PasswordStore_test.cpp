@@ -2,14 +2,18 @@
 // places a password may and may not be written.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "platform/USettingsStore.h"
 #include "framework/core/UCryptUtil.h"
 #include "sql/UDBLogonOption.h"
 #include "framework/core/UDesCipher.h"
+#include "common/src/base/UException.h"
+#include "formats/excel/UWorkbookPasswords.h"
 #include "support/TestSupport.h"
 #include "sql/SqlTestSupport.h"
 
@@ -241,6 +245,58 @@ TEST(SettingsStoreFile, SavedPasswordsArePrivateAndWhole) {
         EXPECT_EQ(st.st_mode & 0777, 0700u) << c.Name;
         if (c.Exists) {
             EXPECT_TRUE(testsupport::ReadBytes(file).contains("Other=1"));
+        }
+    }
+}
+
+// A settings file reached through a link (as dotfile managers set it up,
+// "Velmorra/Quorlane.ini" naming a file elsewhere, readable by all): the file
+// the link names is made private and takes a workbook's password, the link
+// stays a link. A file of another user, which is not made private, takes no
+// password, and the refusal says why.
+TEST(SettingsStoreFile, AFileReachedThroughALinkIsMadePrivateOrTakesNoPassword) {
+    const struct {
+        const char* Name;
+        bool OfAnotherUser;
+    } cases[] = {{"the user's own file", false}, {"a file of another user", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.OfAnotherUser && ::geteuid() != 0)
+            GTEST_SKIP() << "a file of another user is made as root";
+        testsupport::TempDir dir;
+        const QString folder = dir.File(QStringLiteral("config/Velmorra"));
+        const QString target = dir.File(QStringLiteral("dotfiles/Quorlane.ini"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(dir.File(QStringLiteral("dotfiles"))));
+        testsupport::WriteBytes(target, "[General]\nOther=1\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+        if (c.OfAnotherUser) {
+            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+        }
+        const QString link = folder + QStringLiteral("/Quorlane.ini");
+        ASSERT_TRUE(QFile::link(target, link));
+        SettingsStore::SetFileName(link);
+        QString refused;
+        try {
+            WorkbookPasswords::Save(dir.File(QStringLiteral("sales.xls")), QStringLiteral("Very$ecret1"));
+        } catch (const Exception& e) {
+            refused = e.Message();
+        }
+        SettingsStore::SetFileName(QString());
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        const QByteArray stored = testsupport::ReadBytes(target);
+        EXPECT_TRUE(stored.contains("Other=1"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        if (c.OfAnotherUser) {
+            EXPECT_EQ(refused,
+                      QStringLiteral("The password is not saved: the settings file \"") + target +
+                          QStringLiteral("\" cannot be made readable by you alone (it belongs to another user)."));
+            EXPECT_FALSE(stored.contains(EncryptPassword(QStringLiteral("Very$ecret1")).toUtf8()));
+        } else {
+            EXPECT_EQ(refused, QString());
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+            EXPECT_TRUE(stored.contains(EncryptPassword(QStringLiteral("Very$ecret1")).toUtf8()));
         }
     }
 }

@@ -27,8 +27,13 @@ public:
     bool Started() const { return FPort > 0; }
     QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path); }
     // The paths asked for so far, in order.
-    QStringList Requests() const {
-        QFile f(FDir.filePath(QStringLiteral("requests.log")));
+    QStringList Requests() const { return Lines(QStringLiteral("requests.log")); }
+    // The "user:password" of each request sent with Basic authorization, in order.
+    QStringList Logins() const { return Lines(QStringLiteral("logins.log")); }
+
+private:
+    QStringList Lines(const QString& name) const {
+        QFile f(FDir.filePath(name));
         if (!f.open(QIODevice::ReadOnly))
             return {};
         QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
@@ -36,7 +41,6 @@ public:
         return lines;
     }
 
-private:
     QTemporaryDir FDir;
     QProcess FProcess;
     int FPort = 0;

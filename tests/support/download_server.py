@@ -2,7 +2,9 @@
 
 Usage: download_server.py [folder]
 Binds 127.0.0.1 on a free port, prints the port, and serves fixed paths; with a
-folder, appends each request's path to <folder>/requests.log. It shuts itself
+folder, appends each request's path to <folder>/requests.log, and the user name and
+password of a request sent with HTTP Basic authorization ("alice:pw") to
+<folder>/logins.log. It shuts itself
 down after 120 seconds at the latest.
 
   /data.csv              a CSV body with its length
@@ -33,6 +35,7 @@ down after 120 seconds at the latest.
   /endless               CSV records without end (until the client leaves)
   anything else          404
 """
+import base64
 import ctypes
 import gzip
 import http.server
@@ -140,6 +143,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if FOLDER:
             with open(os.path.join(FOLDER, "requests.log"), "a") as log:
                 log.write(self.path + "\n")
+            auth = self.headers.get("Authorization", "")
+            if auth.startswith("Basic "):
+                with open(os.path.join(FOLDER, "logins.log"), "a") as log:
+                    log.write(base64.b64decode(auth[6:]).decode("utf-8", "replace") + "\n")
         path = self.path.split("?")[0]
         if path == "/data.csv":
             self.send_body(BODY)
