@@ -8,8 +8,8 @@
 #include "framework/core/UFileLogAppender.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
-#include "platform/UStopSignals.h"
 #include "platform/USecretMask.h"
+#include "platform/UStopSignals.h"
 
 namespace {
 // Writes the lines it takes to the standard error stream, so that a failing
