@@ -68,9 +68,10 @@ TEST(XmlReader, EmptyDataItemReadsTheRootAsOneRecord) {
     EXPECT_EQ(r.RecordTag(), "<>");
     EXPECT_EQ(r.GetTotalRows(), 1);
     // The items hold child elements below the one level: their attributes are
-    // columns, their content is XML, each item numbered.
+    // columns, their content is XML, each item numbered and its attributes
+    // beside it.
     EXPECT_EQ(r.ColumnNames(),
-              (QStringList{"version", "item/id", "item/kind", "item", "item/id_2", "item_2", "item/id_3", "item_3"}));
+              (QStringList{"version", "item/id", "item/kind", "item", "item_2/id", "item_2", "item_3/id", "item_3"}));
     ASSERT_TRUE(r.HasMore());
     r.Next();
     EXPECT_EQ(r.GetColumnValue(3), "<a>A1</a><b lang=\"en\">B1</b><c>C1a</c><c>C1b</c><c>C1c</c>");
@@ -88,10 +89,9 @@ TEST(XmlReader, ChildrenBetweenFirstAndLastOfOneNameAreKept) {
 
 TEST(XmlReader, SublevelsAndInnerPaths) {
     const TTable one = Read(Data("nested_lists.xml"), QStringLiteral("<catalog>|<list>|<item>"));
-    // the items of the first list only; an item's own text beside its sub-element
-    EXPECT_EQ(one.Rows.size(), 2);
+    // the items of every list, in file order; an item's own text beside its sub-element
     EXPECT_EQ(one.Columns, (QStringList{"item", "sub"}));
-    EXPECT_EQ(one.Rows[1], (QStringList{"2", "s2"}));
+    EXPECT_EQ(one.Rows, (QList<QStringList>{{"1", "s1"}, {"2", "s2"}, {"3", ""}}));
     const TTable lists = Read(Data("nested_lists.xml"), QStringLiteral("<catalog>|<list>"), 2);
     EXPECT_EQ(lists.Columns, (QStringList{"name", "item", "item/sub", "item_2", "item/sub_2"}));
     EXPECT_EQ(lists.Rows[0], (QStringList{"one", "1", "s1", "2", "s2"}));

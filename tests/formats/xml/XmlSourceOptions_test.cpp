@@ -2,6 +2,7 @@
 // the reader they configure.
 #include <gtest/gtest.h>
 
+#include "formats/xml/UXmlDocCache.h"
 #include "formats/xml/UXmlReader.h"
 #include "formats/xml/UXmlSourceOptions.h"
 #include "framework/core/URttiUtil.h"
@@ -73,4 +74,46 @@ TEST(XmlSourceOptions, FolderFilesFallBackToTheirOwnRoot) {
     o->ReadSourceSample();
     EXPECT_EQ(o->ColumnNames, (QStringList{"t"}));
     EXPECT_EQ(o->SampleRows.size(), 2);
+}
+
+// A big file is never held whole: the records of a session without DataItem
+// are proposed, and a folder's file is tried (its saved path, else its own
+// root and first child), by reading it as a stream; the conversion's open
+// takes the rows of that read. Both once loaded the whole document.
+TEST(XmlSourceOptions, BigFilesAreProposedAndTriedAsAStream) {
+    testsupport::TempDir dir;
+    const QString f = dir.File(QStringLiteral("feed.xml"));
+    QByteArray xml = "<feed v=\"1\"><title>t</title>";
+    for (int i = 0; i < 30; ++i)
+        xml += "<entry id=\"" + QByteArray::number(i) + "\"><t>" + QByteArray::number(i) + "</t></entry>";
+    testsupport::WriteBytes(f, xml + "</feed>");
+    const struct {
+        const char* SetType;
+        const char* DataItem;
+        const char* Used;
+    } cases[] = {
+        {"SetType1To1", "", "<feed>|<entry>"},
+        {"SetTypeNToN", "", "<feed>|<entry>"},
+        {"SetTypeNToN", "<feed>|<entry>", "<feed>|<entry>"},
+        {"SetTypeNToN", "<root>|<item>", "<feed>|<title>"},
+    };
+    qputenv("QUORLANE_XML_STREAM_MIN_BYTES", "0");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.SetType) + " " + c.DataItem);
+        TXmlDocCache::Clear();
+        const int loads = TXmlDocCache::LoadCount();
+        auto o = NewOptions();
+        o->SetFileName(f);
+        o->SetType = QLatin1String(c.SetType);
+        o->SetDataItem(QLatin1String(c.DataItem));
+        o->ApplyToReader();
+        EXPECT_EQ(o->XmlReader()->DataItem, QLatin1String(c.Used));
+        o->ReadSourceSample();
+        const bool entries = QLatin1String(c.Used) == QLatin1String("<feed>|<entry>");
+        EXPECT_EQ(o->ColumnNames, entries ? QStringList({"id", "t"}) : QStringList({"title"}));
+        EXPECT_EQ(o->SampleRows.size(), entries ? 10 : 1);
+        EXPECT_EQ(TXmlDocCache::LoadCount(), loads);
+        EXPECT_EQ(TXmlDocCache::Count(), 0);
+    }
+    qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
 }
