@@ -769,4 +769,5 @@ GROUPS = {
     "sql-modes": (draw_sql, check_sql, ["rows", "existing"]),
     "folders": (draw_folder, check_folder, ["files"]),
     "downloads": (draw_download, check_download, ["rows"]),
+    "xml-shapes": __import__("roundtrip_xmlshapes").GROUP,
 }
