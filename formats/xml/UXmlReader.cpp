@@ -43,6 +43,8 @@ void TXmlReader::Open() {
     FBrowse = false;
     FPreview = false;
     FFaults.clear();
+    // The document of an earlier open may be of a file replaced since: the cache knows.
+    FDocument.reset();
     if (CanStream() && OpenStream())
         return;
     DropKeptRows();

@@ -1,5 +1,8 @@
 // The XML record reader: which elements are records, which columns they give,
 // and how RecordOn repeats them.
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -114,6 +117,26 @@ TEST(XmlReader, RecordOnRepeatsEachRecordWithItsOwnValues) {
     // an order without lines: its own values, empty line values
     EXPECT_EQ(t.Rows[3], (QStringList{"B", "Bob", "", ""}));
     EXPECT_EQ(t.Rows[4], (QStringList{"C", "Cid", "p9", "9"}));
+}
+
+// A reader opened again reads the file as it is then, though it was replaced
+// with its size and time as they were (it once kept the document of its first
+// open).
+TEST(XmlReader, AReaderOpenedAgainReadsTheFileAsItIs) {
+    testsupport::TempDir dir;
+    const QString file = dir.File(QStringLiteral("r.xml"));
+    testsupport::WriteBytes(file, "<root><r><v>old</v></r><r><v>one</v></r></root>");
+    TXmlDocCache::Clear();
+    TXmlReader r;
+    r.InitFile(file);
+    r.DataItem = QStringLiteral("<root>|<r>");
+    EXPECT_EQ(xmltest::ReadTable(r).Rows, (QList<QStringList>{{"old"}, {"one"}}));
+    const QDateTime modified = QFileInfo(file).lastModified();
+    testsupport::WriteBytes(file, "<root><r><v>new</v></r><r><v>two</v></r></root>");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(modified, QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_EQ(xmltest::ReadTable(r).Rows, (QList<QStringList>{{"new"}, {"two"}}));
 }
 
 TEST(XmlReader, GotoIndexStartsAtAnyRow) {
