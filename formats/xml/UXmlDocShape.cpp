@@ -1,14 +1,18 @@
 #include "formats/xml/UXmlDocShape.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "common/src/xml/UXmlDocument.h"
 #include "formats/xml/UXmlDocCache.h"
 #include "formats/xml/UXmlReaderNodes.h"
+#include "platform/UFileStamp.h"
 
 using namespace xmlreader;
 
 namespace {
+
+std::atomic<int> Reads{0};
 
 bool HoldsText(const TXmlNode* n) {
     const std::string* raw = n->EscapedValueRef();
@@ -130,7 +134,8 @@ void TXmlDocShape::Ended(TXmlNode* element) {
     parent->Document()->StringTable().Truncate(FOpen.back().Mark);
 }
 
-void TXmlDocShape::ReadFile(const QString& fileName) {
+void TXmlDocShape::ReadFile(const QString& fileName, TFileStamp* stamp) {
+    ++Reads;
     auto document = TXmlDocCache::NewDocument();
     document->InternTexts = false;
     document->ReadAhead = true;
@@ -144,6 +149,8 @@ void TXmlDocShape::ReadFile(const QString& fileName) {
         else
             Loaded(n);
     };
+    if (stamp)
+        document->OnRead = [stamp](const char* data, int64_t size) { stamp->AddRead(data, size); };
     FOpen.clear();
     const TXmlNode::TBlockCache blocks;
     document->LoadFromFile(fileName);
@@ -156,6 +163,8 @@ void TXmlDocShape::ReadFile(const QString& fileName) {
             Count(open.Path, FOpen.back());
     }
 }
+
+int TXmlDocShape::FileReads() { return Reads; }
 
 bool TXmlDocShape::GivesValues(const TPath& path) const {
     if (path.Attributes || path.Text || path.Leaf)

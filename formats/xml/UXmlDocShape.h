@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class TFileStamp;
 class TXmlDocument;
 class TXmlNode;
 
@@ -33,8 +34,11 @@ public:
 
     // Learns the document's root element and what it holds.
     void AddDocument(const TXmlDocument& document);
-    // Reads the file as a stream and learns it; raises as a load does.
-    void ReadFile(const QString& fileName);
+    // Reads the file as a stream and learns it; raises as a load does. The
+    // bytes read go into the stamp, when given (taken before the read).
+    void ReadFile(const QString& fileName, TFileStamp* stamp = nullptr);
+    // The files read so far by ReadFile, in this process.
+    static int FileReads();
     bool IsEmpty() const { return FPaths.empty(); }
     const std::vector<TPath>& Paths() const { return FPaths; }
 

@@ -27,11 +27,19 @@ bool TXmlReader::TryDataItem(const QString& path) {
     return any;
 }
 
+// The sample and the conversion each ask: the file is read once while it is the one read.
 QString TXmlReader::ProposeDataItem(QString& why) {
-    const TXmlDocShape shape = FileShape();
-    if (shape.IsEmpty())
-        throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\" maybe not a valid XML file."));
-    return shape.ProposedPath(why);
+    if (FProposal.File != FFileName || !FProposal.Stamp.Unchanged(FFileName)) {
+        TFileStamp stamp = TFileStamp::Of(FFileName);
+        const TXmlDocShape shape = FileShape(&stamp);
+        if (shape.IsEmpty())
+            throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\" maybe not a valid XML file."));
+        FProposal.Path = shape.ProposedPath(FProposal.Why);
+        FProposal.File = FFileName;
+        FProposal.Stamp = std::move(stamp);
+    }
+    why = FProposal.Why;
+    return FProposal.Path;
 }
 
 void TXmlReader::Open() {

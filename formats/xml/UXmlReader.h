@@ -81,8 +81,8 @@ public:
     void FillRecordTagCandidates();
     // What the file's elements are like: from its document when that is
     // loaded or the file is small, else read as a stream (a big file is never
-    // held whole).
-    TXmlDocShape FileShape();
+    // held whole). The bytes a stream reads go into the stamp, when given.
+    TXmlDocShape FileShape(TFileStamp* stamp = nullptr);
     // The records the source page proposes for the file (its shape's
     // ProposedPath); empty with the reason in why when it offers no single
     // choice. Raises for a file that is not XML.
@@ -242,6 +242,13 @@ private:
     TRowBatch FNextBatch;
     qsizetype FBatchPos = -1;  // the current row in FBatch
     bool FNextReady = false;
+    // The records proposed for a file, while it is the one read.
+    struct {
+        QString File;
+        TFileStamp Stamp;
+        QString Path;
+        QString Why;
+    } FProposal;
     QString FStreamNamesKey;  // the file and paths the stream's names were read for
     TFileStamp FStreamStamp;  // the file as that read found it
     bool FPreview = false;

@@ -561,7 +561,7 @@ void TXmlReader::StopStream() {
     FBatchPos = -1;
 }
 
-TXmlDocShape TXmlReader::FileShape() {
+TXmlDocShape TXmlReader::FileShape(TFileStamp* stamp) {
     TXmlDocShape shape;
     std::shared_ptr<TXmlDocument> document = TXmlDocCache::Find(FFileName);
     const QFileInfo info(FFileName);
@@ -572,7 +572,7 @@ TXmlDocShape TXmlReader::FileShape() {
         return shape;
     }
     try {
-        shape.ReadFile(FFileName);
+        shape.ReadFile(FFileName, stamp);
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\": ") + e.Message());
     } catch (const std::bad_alloc&) {

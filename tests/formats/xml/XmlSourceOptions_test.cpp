@@ -1,8 +1,12 @@
 // The XML source options: session keys, the legacy record tag, item names and
 // the reader they configure.
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "formats/xml/UXmlDocCache.h"
+#include "formats/xml/UXmlDocShape.h"
 #include "formats/xml/UXmlReader.h"
 #include "formats/xml/UXmlSourceOptions.h"
 #include "framework/core/URttiUtil.h"
@@ -115,5 +119,39 @@ TEST(XmlSourceOptions, BigFilesAreProposedAndTriedAsAStream) {
         EXPECT_EQ(TXmlDocCache::LoadCount(), loads);
         EXPECT_EQ(TXmlDocCache::Count(), 0);
     }
+    qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+}
+
+// The records of a session without DataItem are proposed by one read of a big
+// file for the sample and the conversion after it (each once read it again),
+// and by a read of its own once the file is replaced, though with its size
+// and time as they were.
+TEST(XmlSourceOptions, AProposalIsReadOnceWhileTheFileIsTheOneRead) {
+    testsupport::TempDir dir;
+    const QString f = dir.File(QStringLiteral("feed.xml"));
+    QByteArray xml = "<feed>";
+    for (int i = 0; i < 30; ++i)
+        xml += "<entry id=\"" + QByteArray::number(i) + "\"><t>" + QByteArray::number(i) + "</t></entry>";
+    testsupport::WriteBytes(f, xml + "</feed>");
+    qputenv("QUORLANE_XML_STREAM_MIN_BYTES", "0");
+    TXmlDocCache::Clear();
+    auto o = NewOptions();
+    o->SetFileName(f);
+    const int reads = TXmlDocShape::FileReads();
+    o->ApplyToReader();
+    o->ReadSourceSample();
+    o->ApplyToReader();
+    EXPECT_EQ(o->XmlReader()->DataItem, QStringLiteral("<feed>|<entry>"));
+    EXPECT_EQ(TXmlDocShape::FileReads(), reads + 1);
+    const QDateTime modified = QFileInfo(f).lastModified();
+    testsupport::WriteBytes(f, xml.replace("feed", "fead").replace("entry", "event") + "</fead>");
+    QFile file(f);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+    o->ApplyToReader();
+    EXPECT_EQ(o->XmlReader()->DataItem, QStringLiteral("<fead>|<event>"));
+    EXPECT_EQ(TXmlDocShape::FileReads(), reads + 2);
+    o->ReadSourceSample();
+    EXPECT_EQ(o->SampleRows.size(), 10);
     qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
 }
