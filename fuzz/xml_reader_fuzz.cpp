@@ -2,9 +2,8 @@
 // the record tag candidates under it, and the records of a path made of them
 // (the first byte picks the record tag, maybe one level further, the
 // sub-level and the record-on path among the names below the records), once
-// from the whole document and
-// once as a stream: columns, rows, faults, row count and failure messages must
-// be the same. The file's document is parsed once for the choice and the
+// from the whole document and once as a stream: columns, rows, faults, row
+// count and failure messages must be the same. The file's document is parsed once for the choice and the
 // whole-document reading, and once more by the stream.
 #include <QDir>
 #include <QFile>
