@@ -1,9 +1,9 @@
 // Reads arbitrary bytes as an XML source file: the root name from the text,
 // the record tag candidates under it, and the records of a path made of them
-// (the first byte picks the record tag, the sub-level and the record-on path
-// among the names below the first record), once from the whole document and
-// once as a stream: columns, rows, faults, row count and failure messages must
-// be the same. The file's document is parsed once for the choice and the
+// (the first byte picks the record tag, maybe one level further, the
+// sub-level and the record-on path among the names below the records), once
+// from the whole document and once as a stream: columns, rows, faults, row
+// count and failure messages must be the same. The file's document is parsed once for the choice and the
 // whole-document reading, and once more by the stream.
 #include <QDir>
 #include <QFile>
@@ -99,8 +99,15 @@ TSetup Choose(const QString& path, uint8_t choice) {
     setup.DataItem = Tag(r.RootName());
     const QStringList records = Candidates(r, setup.DataItem);
     const int pick = (choice >> 2) & 3;
-    if (pick < 3 && pick < records.size())
+    if (pick < 3 && pick < records.size()) {
         setup.DataItem += QLatin1Char('|') + Tag(records[pick]);
+        // One level further: the records of every element the path names.
+        if (choice & 0x40) {
+            const QStringList below = Candidates(r, setup.DataItem);
+            if (!below.isEmpty())
+                setup.DataItem += QLatin1Char('|') + Tag(below.value((choice >> 7) & 1, below.first()));
+        }
+    }
     const int recordOn = (choice >> 4) & 3;
     if (recordOn == 0)
         return setup;

@@ -4,7 +4,7 @@
 # for crashes. Runs outside the tests.
 # Usage: scripts/roundtrip.sh [seconds per source format or group] [pair filter, e.g. csv8-json or xlsx-]
 #        scripts/roundtrip.sh [seconds per group] --groups [group ...]   (all groups when none is named:
-#                                      docs-xml docs-json rdf sql-modes folders downloads ini-kinds window)
+#                                      docs-xml docs-json rdf sql-modes folders downloads ini-kinds window xml-shapes)
 # ROUNDTRIP_JOBS source formats or groups run at once (default 1); ROUNDTRIP_SEED=n runs
 # that seed once on each pair or group. Findings are kept under build/roundtrip/findings/.
 # The sql-modes group loads the scripts into SQLite, and into a PostgreSQL and a MariaDB

@@ -682,4 +682,5 @@ GROUPS = {
     **__import__("roundtrip_ini").GROUPS,
     "window": __import__("roundtrip_window").GROUP,
     "downloads": (downloads.draw_download, downloads.check_download, ["rows"]),
+    "xml-shapes": __import__("roundtrip_xmlshapes").GROUP,
 }

@@ -1,7 +1,6 @@
 #include "formats/xml/UXmlDocCache.h"
 
 #include <QFileInfo>
-#include <filesystem>
 #include <list>
 
 #include "common/src/base/UException.h"
@@ -11,8 +10,7 @@ namespace {
 
 struct TEntry {
     QString Path;
-    std::uintmax_t Size = 0;
-    std::filesystem::file_time_type Time;
+    TFileStamp Stamp;
     std::shared_ptr<TXmlDocument> Document;
 };
 
@@ -26,8 +24,13 @@ TCache& Cache() {
     return cache;
 }
 
-std::shared_ptr<TXmlDocument> Load(const QString& fileName) {
-    auto doc = std::make_shared<TXmlDocument>(nullptr, false, false);
+QString AbsolutePath(const QString& fileName) { return QFileInfo(fileName).absoluteFilePath(); }
+
+// The document of the file and the stamp of the read that parsed it.
+std::shared_ptr<TXmlDocument> Load(const QString& fileName, TFileStamp& stamp) {
+    stamp = TFileStamp::Of(fileName);
+    auto doc = TXmlDocCache::NewDocument();
+    doc->OnRead = [&stamp](const char* data, int64_t size) { stamp.AddRead(data, size); };
     try {
         doc->LoadFromFile(fileName);
     } catch (const Exception& e) {
@@ -35,81 +38,64 @@ std::shared_ptr<TXmlDocument> Load(const QString& fileName) {
     } catch (const std::bad_alloc&) {
         throw Exception(QStringLiteral("File \"") + fileName + QStringLiteral("\": out of memory"));
     }
+    doc->OnRead = nullptr;
     ++Cache().Loads;
     return doc;
 }
 
-}  // namespace
-
-namespace {
-
-struct TFileStamp {
-    QString Path;
-    std::uintmax_t Size = 0;
-    std::filesystem::file_time_type Time;
-    bool Known = false;
-};
-
-TFileStamp StampOf(const QString& fileName) {
-    TFileStamp stamp;
-    stamp.Path = QFileInfo(fileName).absoluteFilePath();
-    std::error_code ec;
-    const std::filesystem::path fsPath(stamp.Path.toStdString());
-    stamp.Size = std::filesystem::file_size(fsPath, ec);
-    if (!ec)
-        stamp.Time = std::filesystem::last_write_time(fsPath, ec);
-    stamp.Known = !ec;
-    return stamp;
-}
-
-void Store(const TFileStamp& stamp, std::shared_ptr<TXmlDocument> doc) {
+void Store(const QString& path, TFileStamp stamp, std::shared_ptr<TXmlDocument> doc) {
     auto& entries = Cache().Entries;
     for (auto it = entries.begin(); it != entries.end(); ++it)
-        if (it->Path == stamp.Path) {
+        if (it->Path == path) {
             entries.erase(it);
             break;
         }
     while (int(entries.size()) >= TXmlDocCache::MaxDocuments)
         TXmlDocCache::EvictOldest();
-    entries.push_back({stamp.Path, stamp.Size, stamp.Time, std::move(doc)});
+    entries.push_back({path, std::move(stamp), std::move(doc)});
 }
 
 }  // namespace
 
+std::shared_ptr<TXmlDocument> TXmlDocCache::NewDocument() {
+    auto doc = std::make_shared<TXmlDocument>(nullptr, false, false);
+    doc->SupplyDefaultAttributes = true;
+    return doc;
+}
+
 std::shared_ptr<TXmlDocument> TXmlDocCache::GetDocument(const QString& fileName) {
-    const TFileStamp stamp = StampOf(fileName);
+    const QString path = AbsolutePath(fileName);
     auto& entries = Cache().Entries;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (it->Path != stamp.Path)
+        if (it->Path != path)
             continue;
-        if (stamp.Known && it->Size == stamp.Size && it->Time == stamp.Time)
+        if (it->Stamp.Unchanged(fileName))
             return it->Document;
         try {
-            it->Document = Load(fileName);
+            it->Document = Load(fileName, it->Stamp);
         } catch (...) {
             entries.erase(it);
             throw;
         }
-        it->Size = stamp.Size;
-        it->Time = stamp.Time;
         return it->Document;
     }
-    auto doc = Load(fileName);
-    Store(stamp, doc);
+    TFileStamp stamp;
+    auto doc = Load(fileName, stamp);
+    Store(path, std::move(stamp), doc);
     return doc;
 }
 
 std::shared_ptr<TXmlDocument> TXmlDocCache::Find(const QString& fileName) {
-    const TFileStamp stamp = StampOf(fileName);
-    for (const TEntry& e : Cache().Entries)
-        if (e.Path == stamp.Path && stamp.Known && e.Size == stamp.Size && e.Time == stamp.Time)
-            return e.Document;
+    const QString path = AbsolutePath(fileName);
+    for (TEntry& e : Cache().Entries)
+        if (e.Path == path)
+            return e.Stamp.Unchanged(fileName) ? e.Document : nullptr;
     return nullptr;
 }
 
-void TXmlDocCache::Put(const QString& fileName, std::shared_ptr<TXmlDocument> document) {
+void TXmlDocCache::Put(const QString& fileName, std::shared_ptr<TXmlDocument> document, TFileStamp stamp) {
     ++Cache().Loads;
-    Store(StampOf(fileName), std::move(document));
+    Store(AbsolutePath(fileName), std::move(stamp), std::move(document));
 }
 
 void TXmlDocCache::EvictOldest() {

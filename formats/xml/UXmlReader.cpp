@@ -18,21 +18,28 @@ QString TXmlReader::GetPositionText() { return QStringLiteral(" Row ") + QString
 
 void TXmlReader::ReadRootName() { FRootName = ReadXmlRootName(FFileName); }
 
+// A big file streams: the rows of the read serve the conversion's open after it.
 bool TXmlReader::TryDataItem(const QString& path) {
     DataItem = path;
-    FNoStream = true;
-    FMarkupBelow = false;
-    struct TRestore {
-        TXmlReader& R;
-        ~TRestore() {
-            R.FNoStream = false;
-            R.FMarkupBelow = true;
-        }
-    } restore{*this};
     Open();
     const bool any = !FColumnNames.isEmpty();
     Close();
     return any;
+}
+
+// The sample and the conversion each ask: the file is read once while it is the one read.
+QString TXmlReader::ProposeDataItem(QString& why) {
+    if (FProposal.File != FFileName || !FProposal.Stamp.Unchanged(FFileName)) {
+        TFileStamp stamp = TFileStamp::Of(FFileName);
+        const TXmlDocShape shape = FileShape(&stamp);
+        if (shape.IsEmpty())
+            throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\" maybe not a valid XML file."));
+        FProposal.Path = shape.ProposedPath(FProposal.Why);
+        FProposal.File = FFileName;
+        FProposal.Stamp = std::move(stamp);
+    }
+    why = FProposal.Why;
+    return FProposal.Path;
 }
 
 void TXmlReader::Open() {
@@ -44,6 +51,8 @@ void TXmlReader::Open() {
     FBrowse = false;
     FPreview = false;
     FFaults.clear();
+    // The document of an earlier open may be of a file replaced since: the cache knows.
+    FDocument.reset();
     if (CanStream() && OpenStream())
         return;
     DropKeptRows();
@@ -61,11 +70,15 @@ void TXmlReader::Open() {
     LocateDataItemContainer();
     FRecordCount = int(std::min<size_t>(FRecords.size(), INT32_MAX));
     if (FRecords.empty())
-        TLog::GetLogger(QStringLiteral("cmdline"))
-            ->Info(QStringLiteral("File \"") + FFileName + QStringLiteral("\": no element matches the data item ") +
-                   DataItem + QStringLiteral(": no records."));
+        LogNoRecords();
     FetchColumnNames();
     GotoIndex(0);
+}
+
+void TXmlReader::LogNoRecords() const {
+    TLog::GetLogger(QStringLiteral("cmdline"))
+        ->Info(QStringLiteral("File \"") + FFileName + QStringLiteral("\": no element matches the data item ") +
+               DataItem + QStringLiteral(": no records."));
 }
 
 void TXmlReader::AddDocumentFaults() {
@@ -83,7 +96,7 @@ void TXmlReader::LocateDataItemContainer() {
     TLogger* log = TLog::Global();
     log->Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ") + DataItem);
     try {
-        FContainer = FDocument->Root();
+        FContainers = {FDocument->Root()};
         FRecordName.clear();
         FRecords.clear();
         if (DataItem.isEmpty()) {
@@ -93,12 +106,12 @@ void TXmlReader::LocateDataItemContainer() {
             const qsizetype last = FBrowse ? segments.size() : segments.size() - 1;
             for (qsizetype i = 1; i < last; ++i) {
                 const QString name = StripBrackets(segments[i]);
-                TXmlNode* next = FirstElementNamed(FContainer, name.toStdString());
-                if (!next)
+                std::vector<TXmlNode*> next = ElementsNamed(FContainers, name.toStdString());
+                if (next.empty())
                     throw Exception(QStringLiteral("Node \"") + name + QStringLiteral("\" does not exist in \"") +
-                                    Name(FContainer) + QStringLiteral("\" (data item ") + DataItem +
+                                    Name(FContainers.front()) + QStringLiteral("\" (data item ") + DataItem +
                                     QStringLiteral(")"));
-                FContainer = next;
+                FContainers = std::move(next);
             }
             if (!FBrowse) {
                 FRecordTag = segments.last();
@@ -107,10 +120,7 @@ void TXmlReader::LocateDataItemContainer() {
         } else {
             FRecordTag = DataItem;
         }
-        if (FRecordName.isEmpty())
-            FRecords = {FContainer};
-        else
-            FRecords = ElementsNamed(FContainer, FRecordName.toStdString());
+        FRecords = FRecordName.isEmpty() ? FContainers : ElementsNamed(FContainers, FRecordName.toStdString());
     } catch (const Exception& e) {
         log->Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ") + e.Message());
         throw Exception(e.Message());
@@ -163,7 +173,11 @@ void TXmlReader::FillRecordTagCandidates() {
         throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\" maybe not a valid XML file."));
     LocateDataItemContainer();
     FCandidates.clear();
-    for (TXmlNode* c : SampleChildGroups(ChildContainers(FContainer)))
+    std::vector<TXmlNode*> children;
+    for (const TXmlNode* container : FContainers)
+        for (TXmlNode* c : ChildContainers(container))
+            children.push_back(c);
+    for (TXmlNode* c : SampleChildGroups(children))
         FCandidates << Name(c);
 }
 

@@ -9,35 +9,40 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/xml/UXmlDocShape.h"
 #include "framework/engine/UFileReader.h"
+#include "platform/UFileStamp.h"
 
 class TXmlDocument;
 class TXmlNode;
 
 // The record reader of the XML source. DataItem, a path of element names
-// ("<root>|<list>|<item>"), picks the element that holds the records and the
-// name of the record elements (elements only: attributes, comments and text
-// never stand for an element); a path that matches no record element gives no
-// record. Each record's values, down to Sublevel levels, are columns named by
+// ("<root>|<list>|<item>"), picks the elements that hold the records (every
+// element the path names: each <list> of the root) and the name of the record
+// elements (elements only: attributes, comments and text never stand for an
+// element); the records are in file order, and a path that matches no record
+// element gives no record. Each record's values, down to Sublevel levels, are columns named by
 // their paths ("child/sub", "@" not added): its attributes, its own text (when
 // it holds any, or when it has neither attributes nor child elements), and the
 // same of each child element, its attributes below its path ("price/currency").
 // A path met again in one record gets a numbered column ("c", "c_2", ...), as
-// many as the record that holds most. RecordOn, a path inside each record
-// ("a/b"), gives one row per element found there (in every group along the
-// path), the record's other values repeated on each.
+// many as the record that holds most: the k-th element of the path has the
+// k-th column, and its attributes stand beside it ("c_2/lang"). RecordOn, a
+// path inside each record ("a/b"), gives one row per element found there (in
+// every group along the path), the record's other values repeated on each.
 //
 // The columns come from every record of the file: one walk over the records
 // names them before the first row. A file of QUORLANE_XML_STREAM_MIN_BYTES or
-// more (4 MiB by default; "off" never) whose records are the repeated children
-// of one element is read as a stream when it is not already loaded: one pass
-// on a second thread parses it once, freeing each record, names the columns
-// and makes the rows, which wait in a temporary file until every column is
-// named; they serve each open of the unchanged file and paths and each step
-// back. Where no temporary file can be written, the names pass makes no rows
-// and a second pass hands each record's rows over as it is parsed. A file with
-// fewer records than the sample, or a path the stream cannot follow, is loaded
-// whole. One walk of a record serves both readings and both passes.
+// more (4 MiB by default; "off" never) is read as a stream when it is not
+// already loaded: one pass on a second thread parses it once, freeing each
+// record and what stands beside the path, names the columns and makes the
+// rows, which wait in a temporary file until every column is named; they
+// serve each open of the same paths while the file is the one read
+// (TFileStamp) and each step back. Where no temporary file can be written,
+// the names pass makes no rows and a second pass hands each record's rows over
+// as it is parsed. A file with fewer records than the sample and nothing else,
+// or a path the stream cannot follow, is loaded whole. One walk of a record
+// serves both readings and both passes.
 class TXmlReader : public TFileReader {
     QUORLANE_CLASS(TXmlReader)
 public:
@@ -74,6 +79,14 @@ public:
     bool TryDataItem(const QString& path);
     // The child element names of the node that DataItem names.
     void FillRecordTagCandidates();
+    // What the file's elements are like: from its document when that is
+    // loaded or the file is small, else read as a stream (a big file is never
+    // held whole). The bytes a stream reads go into the stamp, when given.
+    TXmlDocShape FileShape(TFileStamp* stamp = nullptr);
+    // The records the source page proposes for the file (its shape's
+    // ProposedPath); empty with the reason in why when it offers no single
+    // choice. Raises for a file that is not XML.
+    QString ProposeDataItem(QString& why);
 
     const QString& RecordTag() const { return FRecordTag; }
     const QString& RootName() const { return FRootName; }
@@ -134,16 +147,24 @@ private:
             return std::string_view(Text).substr(start, Ends[i] - start);
         }
     };
-    // The column paths met so far: a slot per path (folded case), with its
-    // text as first written and its columns by occurrence in one record.
+    // The paths met so far: a slot per path (folded case; an attribute's
+    // apart from an element's of the same text), with its text as first
+    // written and its columns by occurrence in one record. An element's
+    // occurrence is its count among the elements of its path in the record;
+    // the attributes of an element below the record take its occurrence, so
+    // the columns of the k-th element and of its attributes go together.
     struct TColumnPlan {
         QHash<QString, int> SlotByKey;
         std::vector<QString> Written;
-        std::vector<std::vector<int>> Columns;   // per slot, by occurrence
+        std::vector<int> Owner;                  // per slot: an attribute's element slot; -1 none
+        std::vector<QString> Leaf;               // per slot: the last name of the path, as written
+        std::vector<std::vector<int>> Columns;   // per slot, by occurrence; -1 none
         std::vector<std::pair<int, int>> Order;  // (slot, occurrence) per column
         void Clear() {
             SlotByKey.clear();
             Written.clear();
+            Owner.clear();
+            Leaf.clear();
             Columns.clear();
             Order.clear();
         }
@@ -164,7 +185,9 @@ private:
     void FetchColumnNames();
     // The names pass over one record and its record-on items; the rows it gives.
     int64_t CollectRecordNames(TXmlNode* record, TRowMaker& maker);
-    // The column names from the plan: a repeated path numbered, no name taken twice.
+    // The column names from the plan: a repeated path numbered, an
+    // attribute named after its element's occurrence ("c_2/lang"), no name
+    // taken twice.
     void FinishColumnNames();
     static QString NoColumnText(const QString& by);
     // Moves to the next row without refusing it: Next then refuses, GotoIndex does not.
@@ -196,6 +219,8 @@ private:
     void StreamNext();
     QString BatchValue(const TRowBatch& batch, qsizetype row, int index) const;
     void AddDocumentFaults();
+    // Logs that the data item matches no record element.
+    void LogNoRecords() const;
     // The first child element of each name (without case), in order.
     static std::vector<TXmlNode*> SampleChildGroups(const std::vector<TXmlNode*>& children);
     void AddRepeated(const QString& name);
@@ -205,7 +230,7 @@ private:
     QString FRootName;
     QString FRecordTag;
     QString FRecordName;
-    TXmlNode* FContainer = nullptr;
+    std::vector<TXmlNode*> FContainers;  // every element the path names above the records, in file order
     std::vector<TXmlNode*> FRecords;
     QHash<QString, int> FColumnIndex;  // lower-case name = column
     TColumnPlan FPlan;
@@ -217,11 +242,15 @@ private:
     TRowBatch FNextBatch;
     qsizetype FBatchPos = -1;  // the current row in FBatch
     bool FNextReady = false;
-    bool FNoStream = false;
-    // Whether an element with child elements below the last level gives its
-    // content as XML; off while a path is tried for values of its own.
-    bool FMarkupBelow = true;
+    // The records proposed for a file, while it is the one read.
+    struct {
+        QString File;
+        TFileStamp Stamp;
+        QString Path;
+        QString Why;
+    } FProposal;
     QString FStreamNamesKey;  // the file and paths the stream's names were read for
+    TFileStamp FStreamStamp;  // the file as that read found it
     bool FPreview = false;
     QStringList FRepeatedNames;
     QSet<QString> FRepeatedKeys;

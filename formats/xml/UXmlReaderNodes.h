@@ -36,6 +36,8 @@ inline QStringList DataItemSegments(const QString& dataItem) {
 
 inline bool IsContainer(const TXmlNode* n) { return n->IsContainer(); }
 
+inline bool IsTextPiece(const TXmlNode* n) { return n->GetKind() == nkCharData || n->GetKind() == nkCData; }
+
 inline std::vector<TXmlNode*> ChildContainers(const TXmlNode* node) {
     std::vector<TXmlNode*> out;
     for (int i = node->GetTagNodeCount(); i < node->GetNodeCount(); ++i)
@@ -59,12 +61,13 @@ inline std::vector<TXmlNode*> ElementsNamed(const TXmlNode* node, const std::str
     return out;
 }
 
-// The first child element of a node whose name matches; null when none does.
-inline TXmlNode* FirstElementNamed(const TXmlNode* node, const std::string& name) {
-    for (int i = node->GetTagNodeCount(); i < node->GetNodeCount(); ++i)
-        if (TXmlNode* n = node->GetNodes(i); n->GetKind() == nkElement && n->NameMatches(name))
-            return n;
-    return nullptr;
+// The child elements of the nodes whose name matches, in order.
+inline std::vector<TXmlNode*> ElementsNamed(const std::vector<TXmlNode*>& parents, const std::string& name) {
+    std::vector<TXmlNode*> out;
+    for (const TXmlNode* p : parents)
+        for (TXmlNode* n : ElementsNamed(p, name))
+            out.push_back(n);
+    return out;
 }
 
 inline QString Prefixed(const QString& prefix) { return prefix.isEmpty() ? QString() : prefix + QLatin1Char('/'); }

@@ -2,7 +2,6 @@
 // turns each record into rows as it is parsed and frees it.
 #include "formats/xml/UXmlReader.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QThreadPool>
@@ -64,7 +63,10 @@ QThreadPool& ParseThreads() {
 // again after a sample or a step back (Rewind). Where the file cannot be
 // written, the first pass names the columns alone and the rows come from a
 // pass of their own. The first pass keeps the first records until there are
-// as many as the sample: a file with fewer is then whole, for the reader to use.
+// as many as the sample: a file with fewer, and no element beside the path's
+// elements and the records (those are freed as they end), is then whole, for
+// the reader to use. The path's elements are followed wherever they stand:
+// every element it names holds records.
 class TXmlReader::TStream {
     // A queued batch; the first pass's holds its values in the temporary file at Offset.
     struct TQueued {
@@ -80,11 +82,16 @@ public:
             FPath.push_back(StripBrackets(segments[i]).toStdString());
         FRecordName = reader.FRecordName.toStdString();
         FFreed = !names;
-        FDocument = std::make_shared<TXmlDocument>(nullptr, false, false);
+        FDocument = TXmlDocCache::NewDocument();
         FDocument->InternTexts = false;
         FDocument->ReadAhead = true;
         FDocument->OnNodeNew = [this](TXmlNode* n) { NodeNew(n); };
         FDocument->OnNodeLoaded = [this](TXmlNode* n) { NodeLoaded(n); };
+        // What the names pass read stands for the file while it is unchanged.
+        if (names) {
+            FStamp = TFileStamp::Of(fileName);
+            FDocument->OnRead = [this](const char* data, int64_t size) { FStamp.AddRead(data, size); };
+        }
         // The promise lives with the task, not with the stream: the stream
         // may go as soon as Join has seen it kept.
         auto done = std::make_shared<std::promise<void>>();
@@ -178,6 +185,8 @@ public:
     }
 
     std::shared_ptr<TXmlDocument> Document() const { return FDocument; }
+    // The stamp of the file taken before the pass read it (once it has ended).
+    TFileStamp TakeStamp() { return std::move(FStamp); }
     bool FaultsTaken = false;
 
 private:
@@ -185,13 +194,25 @@ private:
         try {
             const TXmlNode::TBlockCache blocks;
             FDocument->LoadFromFile(FFileName);
+            // Fewer records than the sample in a document that is not whole any more.
+            std::vector<TXmlNode*> taken;
+            if (!FFreed && FPruned && !FAbort) {
+                taken.swap(FPending);
+                for (TXmlNode* r : taken)
+                    Take(r);
+                FFreed = true;
+            }
             if (FFreed && !FAbort) {
                 // Records whose end the parse did not find are still in the
-                // container, after every record handed over.
-                TxdNodeList& nodes = static_cast<TxdContainerNode*>(FContainer)->Nodes();
-                for (int i = 0; i < nodes.Count(); ++i)
-                    if (nodes[i]->GetKind() == nkElement && nodes[i]->NameMatches(FRecordName))
-                        Take(nodes[i]);
+                // container (the root, which a parse cut short ends too),
+                // after every record handed over.
+                if (TXmlNode* open = FContainer ? FContainer : FEndedContainer) {
+                    TxdNodeList& nodes = static_cast<TxdContainerNode*>(open)->Nodes();
+                    for (int i = 0; i < nodes.Count(); ++i)
+                        if (nodes[i]->GetKind() == nkElement && nodes[i]->NameMatches(FRecordName) &&
+                            std::find(taken.begin(), taken.end(), nodes[i]) == taken.end())
+                            Take(nodes[i]);
+                }
                 Flush(true);
             }
         } catch (...) {
@@ -207,16 +228,21 @@ private:
         FCond.notify_all();
     }
 
+    // FMatched holds the open elements the path names, from the root down;
+    // the container is its last once it reaches the records' level.
     void NodeNew(TXmlNode* n) {
-        if (FContainer || n->GetKind() != nkElement)
+        if (n->GetKind() != nkElement)
             return;
         if (FMatched.empty()) {
             if (n->Parent() || FDocument->Root() != n)
                 return;
-            FDocument->CollectEntities();
             FMatched.push_back(n);
-        } else if (n->Parent() == FMatched.back() && n->NameMatches(FPath[FMatched.size() - 1])) {
+        } else if (FMatched.size() <= FPath.size() && n->Parent() == FMatched.back() &&
+                   n->NameMatches(FPath[FMatched.size() - 1])) {
             FMatched.push_back(n);
+            // Its name stays while it is open: the texts of the records go.
+            if (FMark > 0)
+                FMark = FDocument->StringTable().Count();
         } else {
             return;
         }
@@ -225,11 +251,26 @@ private:
     }
 
     void NodeLoaded(TXmlNode* n) {
+        if (!FMatched.empty() && n == FMatched.back()) {
+            Closed(n);
+            return;
+        }
+        // What stands beside the path's elements is never read: the
+        // document is no longer whole.
+        if (!FContainer && !FMatched.empty() && n->Parent() == FMatched.back() && n->GetKind() == nkElement) {
+            DeleteChild(n);
+            FPruned = true;
+            return;
+        }
         if (!FContainer || n->Parent() != FContainer || CheckCancel())
             return;
         if (n->GetKind() != nkElement || !n->NameMatches(FRecordName)) {
-            if (FFreed)
+            if (FFreed) {
                 ClearContainer();
+            } else if (n->GetKind() == nkElement) {
+                DeleteChild(n);
+                FPruned = true;
+            }
             return;
         }
         if (!FFreed) {
@@ -247,6 +288,25 @@ private:
         if (++FTaken == size_t(SampleRecords))
             FMark = FDocument->StringTable().Count();
         Flush(false);
+    }
+
+    // An element of the path has ended: the next one of its name may follow.
+    void Closed(TXmlNode* n) {
+        FMatched.pop_back();
+        if (n == FContainer) {
+            FContainer = nullptr;
+            if (!n->Parent())
+                FEndedContainer = n;
+        }
+        if (FFreed && n->Parent())
+            DeleteChild(n);
+    }
+
+    // Frees a child that has just ended, its parent's last node.
+    void DeleteChild(TXmlNode* n) {
+        TxdNodeList& nodes = static_cast<TxdContainerNode*>(n->Parent())->Nodes();
+        if (nodes.Count() > 0 && nodes[nodes.Count() - 1] == n)
+            nodes.DeleteFrom(nodes.Count() - 1, FFreeing);
     }
 
     void Take(TXmlNode* record) {
@@ -362,12 +422,14 @@ private:
 
     TXmlReader& FReader;
     QString FFileName;
+    TFileStamp FStamp;
     const bool FNames;  // the names pass: no rows
     std::shared_ptr<TXmlDocument> FDocument;
     std::vector<std::string> FPath;
     std::string FRecordName;
     std::vector<TXmlNode*> FMatched;
     TXmlNode* FContainer = nullptr;
+    TXmlNode* FEndedContainer = nullptr;  // the root as the container, once ended
     std::vector<TXmlNode*> FPending;
     std::vector<TXmlNode*> FFreeing;  // ClearContainer's
     TRowBatch FBatch;
@@ -375,8 +437,9 @@ private:
     bool FKeepRows = true;  // the first pass makes rows while they can be put aside
     int32_t FMark = 0;
     size_t FTaken = 0;
-    bool FFreed = false;  // records were freed: the document is not whole
-    bool FAbort = false;  // parse thread's copy of FCancel
+    bool FFreed = false;   // records were freed: the document is not whole
+    bool FPruned = false;  // elements beside the records were freed
+    bool FAbort = false;   // parse thread's copy of FCancel
 
     std::shared_future<void> FFinished;  // kept when the parse has ended
     std::mutex FMutex;
@@ -399,7 +462,7 @@ TXmlReader::TXmlReader() { Header = true; }
 TXmlReader::~TXmlReader() = default;
 
 bool TXmlReader::CanStream() const {
-    if (FNoStream || FPreview || FBrowse || !DataItem.contains(QLatin1Char('|')))
+    if (FPreview || FBrowse || !DataItem.contains(QLatin1Char('|')))
         return false;
     const QStringList segments = DataItemSegments(DataItem);
     for (qsizetype i = 1; i < segments.size(); ++i) {
@@ -418,13 +481,11 @@ bool TXmlReader::OpenStream() {
     FRecordTag = segments.last();
     FRecordName = StripBrackets(FRecordTag);
     FDocument.reset();
-    FContainer = nullptr;
+    FContainers.clear();
     FRecords.clear();
     // The names of the same file and paths as the last open (a sample, then
-    // the conversion) are not read again.
-    const QFileInfo info(FFileName);
-    const QString key = info.absoluteFilePath() + QChar(0) + QString::number(info.size()) + QChar(0) +
-                        QString::number(info.lastModified().toMSecsSinceEpoch()) + QChar(0) + DataItem + QChar(0) +
+    // the conversion) are not read again while the file is the one read.
+    const QString key = QFileInfo(FFileName).absoluteFilePath() + QChar(0) + DataItem + QChar(0) +
                         QString::number(Sublevel) + QChar(0) + RecordOn;
     // The rows from the first record: those the first pass made, or a pass of their own.
     auto startRows = [this](std::unique_ptr<TStream> stream) {
@@ -439,7 +500,8 @@ bool TXmlReader::OpenStream() {
     };
     // The rows of the first pass serve each open of the same file and paths.
     std::unique_ptr<TStream> kept = std::move(FKeptRows);
-    if (key == FStreamNamesKey && FColumnNames.size() == qsizetype(FPlan.Order.size()))
+    if (key == FStreamNamesKey && FColumnNames.size() == qsizetype(FPlan.Order.size()) &&
+        FStreamStamp.Unchanged(FFileName))
         return startRows(std::move(kept));
     kept.reset();
     FStreamNamesKey.clear();
@@ -454,8 +516,11 @@ bool TXmlReader::OpenStream() {
         names->RaiseError();
         FinishColumnNames();
         FStreamNamesKey = key;
+        FStreamStamp = names->TakeStamp();
         FTotalRows = int(std::min<int64_t>(rows, INT32_MAX));
         TLog::Global()->Debug(QStringLiteral("XmlReader: records read as a stream: ") + DataItem);
+        if (rows == 0)
+            LogNoRecords();
         if (!names->Rewindable())
             names.reset();
         return startRows(std::move(names));
@@ -465,8 +530,8 @@ bool TXmlReader::OpenStream() {
     FDocument = names->Document();
     FDocument->OnNodeNew = nullptr;
     FDocument->OnNodeLoaded = nullptr;
-    TXmlDocCache::Put(FFileName, FDocument);
-    FContainer = nullptr;
+    FDocument->OnRead = nullptr;
+    TXmlDocCache::Put(FFileName, FDocument, names->TakeStamp());
     return false;
 }
 
@@ -494,6 +559,26 @@ void TXmlReader::StopStream() {
     FNextBatch.Clear();
     FNextReady = false;
     FBatchPos = -1;
+}
+
+TXmlDocShape TXmlReader::FileShape(TFileStamp* stamp) {
+    TXmlDocShape shape;
+    std::shared_ptr<TXmlDocument> document = TXmlDocCache::Find(FFileName);
+    const QFileInfo info(FFileName);
+    if (!document && (!info.isFile() || info.size() < StreamMinBytes()))
+        document = TXmlDocCache::GetDocument(FFileName);
+    if (document) {
+        shape.AddDocument(*document);
+        return shape;
+    }
+    try {
+        shape.ReadFile(FFileName, stamp);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\": ") + e.Message());
+    } catch (const std::bad_alloc&) {
+        throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\": out of memory"));
+    }
+    return shape;
 }
 
 // The names pass counted the rows.

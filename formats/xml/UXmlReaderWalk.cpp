@@ -2,6 +2,8 @@
 // are made by it; the whole document and the stream both use it.
 #include "formats/xml/UXmlReaderWalk.h"
 
+#include <QHash>
+#include <QPair>
 #include <QSet>
 #include <algorithm>
 
@@ -12,8 +14,6 @@
 using namespace xmlreader;
 
 namespace {
-
-bool IsTextPiece(const TXmlNode* n) { return n->GetKind() == nkCharData || n->GetKind() == nkCData; }
 
 // Whether an element with child elements holds text of its own beside them.
 bool HasMixedText(const TXmlNode* node, std::string& scratch) {
@@ -59,15 +59,6 @@ bool HoldsAny(const TXmlNode* node, const std::vector<TXmlNode*>& nodes) {
     return false;
 }
 
-// The child elements of the nodes whose name matches, in order.
-std::vector<TXmlNode*> ElementsNamed(const std::vector<TXmlNode*>& parents, const std::string& name) {
-    std::vector<TXmlNode*> out;
-    for (const TXmlNode* p : parents)
-        for (TXmlNode* n : xmlreader::ElementsNamed(p, name))
-            out.push_back(n);
-    return out;
-}
-
 }  // namespace
 
 // Attributes first (below prefix), then the node's own text (at own) when it
@@ -79,27 +70,28 @@ std::vector<TXmlNode*> ElementsNamed(const std::vector<TXmlNode*>& parents, cons
 template <class TVisit>
 void TXmlReader::WalkNode(TRowMaker& m, TXmlNode* node, int own, int prefix, int levels,
                           const std::vector<TXmlNode*>& skip, TVisit& visit) {
+    // The element's occurrence of its path: its values' and its attributes'.
+    const int occurrence = visit.Enter(own);
     const int tags = node->GetTagNodeCount();
     const int count = node->GetNodeCount();
     bool attributes = false;
     for (int i = 0; i < tags; ++i)
         if (TXmlNode* a = node->GetNodes(i); a->GetKind() == nkAttribute) {
             attributes = true;
-            visit.Value(m.Child(prefix, a), a, TValueKind::Attribute);
+            visit.Value(m.Child(prefix, a), a, TValueKind::Attribute, occurrence);
         }
     if (IsValueNode(node)) {
         if (!attributes || !IsBlankText(node->ValueUtf8(m.Scratch)))
-            visit.Value(own, node, TValueKind::Value);
+            visit.Value(own, node, TValueKind::Value, occurrence);
         return;
     }
     if (levels == 0) {
         // Its content holds a child element at least, so is never blank.
-        if (m.MarkupBelow)
-            visit.Value(own, node, TValueKind::Markup);
+        visit.Value(own, node, TValueKind::Markup, occurrence);
         return;
     }
     if (HasMixedText(node, m.Scratch))
-        visit.Value(own, node, TValueKind::Mixed);
+        visit.Value(own, node, TValueKind::Mixed, occurrence);
     const uint32_t pass = TVisit::Names ? m.NewPass() : 0;
     for (int i = tags; i < count; ++i) {
         TXmlNode* child = node->GetNodes(i);
@@ -123,18 +115,27 @@ struct TXmlReader::TNameVisit {
     TXmlReader& R;
     TRowMaker& M;
 
-    // The column of the path's occurrence, added to the plan when new.
-    static int AddColumn(TColumnPlan& plan, TRowMaker& m, int path) {
+    // The element's occurrence of its path, the path added to the plan when new.
+    static int EnterPath(TRowMaker& m, int path) { return m.Occurrence(m.AddSlot(path)); }
+    // The column of a value (an attribute's after its element's occurrence),
+    // added to the plan when new.
+    static int AddColumn(TColumnPlan& plan, TRowMaker& m, int path, TValueKind kind, int occurrence) {
         const int slot = m.AddSlot(path);
-        const size_t occurrence = size_t(m.Occurrence(slot));
+        if (kind == TValueKind::Attribute)
+            occurrence = m.Occurrence(slot, occurrence);
         std::vector<int>& columns = plan.Columns[size_t(slot)];
-        if (occurrence >= columns.size()) {
-            columns.push_back(int(plan.Order.size()));
-            plan.Order.push_back({slot, int(occurrence)});
+        if (size_t(occurrence) >= columns.size())
+            columns.resize(size_t(occurrence) + 1, -1);
+        if (columns[size_t(occurrence)] < 0) {
+            columns[size_t(occurrence)] = int(plan.Order.size());
+            plan.Order.push_back({slot, occurrence});
         }
-        return columns[occurrence];
+        return columns[size_t(occurrence)];
     }
-    void Value(int path, const TXmlNode*, TValueKind) { AddColumn(R.FPlan, M, path); }
+    int Enter(int path) { return EnterPath(M, path); }
+    void Value(int path, const TXmlNode*, TValueKind kind, int occurrence) {
+        AddColumn(R.FPlan, M, path, kind, occurrence);
+    }
     void Repeated(int path) { R.AddRepeated(M.Written(path)); }
 };
 
@@ -147,17 +148,27 @@ struct TXmlReader::TRowVisit {
     TRowMaker& M;
     TRowValues& Into;
 
-    void Value(int path, const TXmlNode* n, TValueKind kind) {
+    int Enter(int path) {
+        if constexpr (Name) {
+            return TNameVisit::EnterPath(M, path);
+        } else {
+            const int slot = M.Slot(path);
+            return slot < 0 ? -1 : M.Occurrence(slot);
+        }
+    }
+    void Value(int path, const TXmlNode* n, TValueKind kind, int occurrence) {
         int column;
         if constexpr (Name) {
-            column = TNameVisit::AddColumn(R.FPlan, M, path);
+            column = TNameVisit::AddColumn(R.FPlan, M, path, kind, occurrence);
             if (size_t(column) >= Into.Values.size()) {
                 Into.Values.resize(size_t(column) + 1);
                 Into.Present.resize(size_t(column) + 1, 0);
             }
         } else {
             const int slot = M.Slot(path);
-            column = slot < 0 ? -1 : R.FPlan.Column(slot, M.Occurrence(slot));
+            if (slot >= 0 && occurrence >= 0 && kind == TValueKind::Attribute)
+                occurrence = M.Occurrence(slot, occurrence);
+            column = slot < 0 || occurrence < 0 ? -1 : R.FPlan.Column(slot, occurrence);
         }
         const std::string_view text = kind == TValueKind::Mixed    ? MixedText(n, M.Scratch)
                                       : kind == TValueKind::Markup ? MarkupText(n, M.Scratch)
@@ -202,7 +213,6 @@ std::vector<TXmlNode*> TXmlReader::LocateRecordOnContainer(TXmlNode* record) con
 
 int64_t TXmlReader::CollectRecordNames(TXmlNode* record, TRowMaker& maker) {
     maker.Trim();
-    maker.MarkupBelow = FMarkupBelow;
     std::vector<TXmlNode*> items = LocateRecordOnContainer(record);
     std::vector<TXmlNode*> skip = items;
     std::sort(skip.begin(), skip.end());
@@ -246,21 +256,55 @@ void TXmlReader::FetchRecordOnValues(TRowMaker& maker, TXmlNode* item, TRowValue
 }
 
 void TXmlReader::FinishColumnNames() {
-    FColumnNames.clear();
-    QSet<QString> taken;
-    for (const auto& [slot, occurrence] : FPlan.Order)
+    const std::vector<std::pair<int, int>>& order = FPlan.Order;
+    QStringList names;
+    names.resize(qsizetype(order.size()));
+    // A path's own text is its first occurrence's name; numbered names never take one.
+    QSet<QString> reserved;
+    for (const auto& [slot, occurrence] : order)
         if (occurrence == 0)
-            taken.insert(FPlan.Written[size_t(slot)].toLower());
-    for (const auto& [slot, occurrence] : FPlan.Order) {
+            reserved.insert(FPlan.Written[size_t(slot)].toLower());
+    QSet<QString> used;
+    // As the destinations number a repeated name: the first free "<base>_<n>" from n on.
+    auto numbered = [&](const QString& base, int n) {
+        QString name;
+        do
+            name = base + u'_' + QString::number(n++);
+        while (reserved.contains(name.toLower()) || used.contains(name.toLower()));
+        return name;
+    };
+    auto take = [&](size_t column, QString name) {
+        if (used.contains(name.toLower()))
+            name = numbered(name, 2);
+        used.insert(name.toLower());
+        names[qsizetype(column)] = name;
+    };
+    // The elements' columns and the record's own attributes first.
+    QHash<QPair<int, int>, QString> elementNames;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto [slot, occurrence] = order[i];
+        if (FPlan.Owner[size_t(slot)] >= 0)
+            continue;
         const QString& base = FPlan.Written[size_t(slot)];
-        QString name = base;
-        // As the destinations number a repeated name: the first free "_<n>".
-        for (int n = occurrence + 1; occurrence > 0 && (name == base || taken.contains(name.toLower())); ++n)
-            name = base + u'_' + QString::number(n);
-        if (occurrence > 0)
-            taken.insert(name.toLower());
-        FColumnNames << name;
+        take(i, occurrence == 0 ? base : numbered(base, occurrence + 1));
+        elementNames.insert({slot, occurrence}, names[qsizetype(i)]);
     }
+    // An element's occurrence without a column of its own is named as one would be.
+    auto elementName = [&](int slot, int occurrence) {
+        if (const auto it = elementNames.constFind({slot, occurrence}); it != elementNames.constEnd())
+            return it.value();
+        const QString& base = FPlan.Written[size_t(slot)];
+        const QString name = occurrence == 0 ? base : numbered(base, occurrence + 1);
+        used.insert(name.toLower());
+        elementNames.insert({slot, occurrence}, name);
+        return name;
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto [slot, occurrence] = order[i];
+        if (const int owner = FPlan.Owner[size_t(slot)]; owner >= 0)
+            take(i, elementName(owner, occurrence) + u'/' + FPlan.Leaf[size_t(slot)]);
+    }
+    FColumnNames = names;
 }
 
 void TXmlReader::AddRepeated(const QString& name) {
@@ -273,7 +317,6 @@ void TXmlReader::AddRepeated(const QString& name) {
 
 int64_t TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker, bool name) {
     maker.Trim();
-    maker.MarkupBelow = FMarkupBelow;
     auto append = [&rows](const std::string& value, char present) {
         if (present) {
             rows.Text += value;

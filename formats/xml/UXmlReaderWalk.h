@@ -41,13 +41,11 @@ public:
     TRowValues Record;
     TRowValues Item;
     std::string Scratch;
-    // Whether an element with child elements below the last level gives its content as XML.
-    bool MarkupBelow = true;
     // Whether the document's stored texts are checked UTF-8 (while it is parsed).
     bool StoredUtf8 = false;
 
     void Trim() {
-        if (FPaths.size() < kLimit && FKeyByName.size() < kLimit)
+        if (FPaths.size() < kLimit && FKeyByName[0].size() + FKeyByName[1].size() < kLimit)
             return;
         FPaths.clear();
         FChildren.clear();
@@ -55,8 +53,10 @@ public:
         FKeys.clear();
         FKeyText.clear();
         FWrittenText.clear();
-        FKeyByName.clear();
-        FKeyById.clear();
+        for (int k = 0; k < 2; ++k) {
+            FKeyByName[k].clear();
+            FKeyById[k].clear();
+        }
         FSeen.clear();
     }
 
@@ -87,6 +87,8 @@ public:
         const TPath& parent = FPaths[size_t(path)];
         TPath child{Prefixed(parent.Key) + FKeyText[size_t(key)],
                     xmlreader::Prefixed(parent.Written) + FWrittenText[size_t(key)]};
+        child.Parent = path;
+        child.Name = key;
         FPaths.push_back(std::move(child));
         const int id = int(FPaths.size()) - 1;
         FChildren.emplace(k, id);
@@ -103,25 +105,36 @@ public:
         return slot;
     }
 
-    // The slot of the path, added to the plan when new.
+    // The slot of the path, added to the plan when new (an attribute's
+    // element below the record first).
     int AddSlot(int path) {
         if (const int slot = Slot(path); slot >= 0)
             return slot;
+        const TPath& p = FPaths[size_t(path)];
+        const bool owned = p.Name >= 0 && FKeyText[size_t(p.Name)].startsWith(QLatin1Char('@')) &&
+                           FPaths[size_t(p.Parent)].Parent >= 0;
+        const int owner = owned ? AddSlot(p.Parent) : -1;
         const int slot = int(FPlan.Written.size());
-        FPlan.SlotByKey.insert(FPaths[size_t(path)].Key, slot);
-        FPlan.Written.push_back(FPaths[size_t(path)].Written);
+        const TPath& added = FPaths[size_t(path)];
+        FPlan.SlotByKey.insert(added.Key, slot);
+        FPlan.Written.push_back(added.Written);
+        FPlan.Owner.push_back(owner);
+        FPlan.Leaf.push_back(added.Name >= 0 ? FWrittenText[size_t(added.Name)] : added.Written);
         FPlan.Columns.emplace_back();
         FPaths[size_t(path)].Slot = slot;
         return slot;
     }
 
-    // The occurrence of the slot in the record from 0, counted.
-    int Occurrence(int slot) {
+    // The occurrence of the slot in the record from 0, counted; at least
+    // atLeast (an attribute's, its element's occurrence).
+    int Occurrence(int slot, int atLeast = 0) {
         if (FCounts.size() <= size_t(slot))
             FCounts.resize(size_t(slot) + 1, 0);
-        if (FCounts[size_t(slot)] == 0)
+        int& count = FCounts[size_t(slot)];
+        if (count == 0)
             FTouched.push_back(slot);
-        return FCounts[size_t(slot)]++;
+        count = std::max(count, atLeast);
+        return count++;
     }
     void ResetCounts() {
         for (const int slot : FTouched)
@@ -167,8 +180,10 @@ private:
     struct TPath {
         static constexpr size_t NearCount = 8;
         TPath(QString key, QString written) : Key(std::move(key)), Written(std::move(written)) { Near.fill({-1, -1}); }
-        QString Key;      // lower case
+        QString Key;      // lower case; an attribute's last name after "@"
         QString Written;  // as first met
+        int Parent = -1;  // -1 for a root
+        int Name = -1;    // the key of the last name; -1 for a root
         int Slot = -2;    // -2 not looked up yet
         // Children found last, by name key modulo NearCount: {key, child}; key -1 none.
         std::array<std::pair<int, int>, NearCount> Near;
@@ -176,15 +191,17 @@ private:
 
     static QString Prefixed(const QString& parent) { return xmlreader::Prefixed(parent); }
 
-    // The lower-case name of the node, as a number; the name as written is the first met.
+    // The lower-case name of the node, as a number (an attribute's apart
+    // from an element's); the name as written is the first met.
     int NameKey(const TXmlNode* node) {
         const TxdNodeKind kind = node->GetKind();
         int32_t id = 0;
         const std::string* name = &FName;
+        const int attribute = kind == nkAttribute ? 1 : 0;
         if (kind == nkElement) {
             id = static_cast<const TxdElement*>(node)->NameId();
             name = &static_cast<const TxdElement*>(node)->NameRef();
-        } else if (kind == nkAttribute) {
+        } else if (attribute) {
             id = static_cast<const TxdAttribute*>(node)->NameId();
             name = &static_cast<const TxdAttribute*>(node)->NameRef();
         } else {
@@ -193,22 +210,23 @@ private:
         // By the name's id first; an id may come back for another text once
         // a stream's table is cut back, so the text is compared too.
         if (id <= 0 || size_t(id) >= kIdLimit)
-            return KeyOfName(*name);
-        if (FKeyById.size() <= size_t(id))
-            FKeyById.resize(size_t(id) + 1);
-        TKnownName& known = FKeyById[size_t(id)];
+            return KeyOfName(*name, attribute);
+        std::vector<TKnownName>& byId = FKeyById[attribute];
+        if (byId.size() <= size_t(id))
+            byId.resize(size_t(id) + 1);
+        TKnownName& known = byId[size_t(id)];
         if (known.Key < 0 || known.Name != *name) {
-            known.Key = KeyOfName(*name);
+            known.Key = KeyOfName(*name, attribute);
             known.Name = *name;
         }
         return known.Key;
     }
 
-    int KeyOfName(const std::string& name) {
-        if (const auto it = FKeyByName.find(name); it != FKeyByName.end())
+    int KeyOfName(const std::string& name, int attribute) {
+        if (const auto it = FKeyByName[attribute].find(name); it != FKeyByName[attribute].end())
             return it->second;
         const QString written = Utf8ToWideString(name);
-        const QString lower = written.toLower();
+        const QString lower = attribute ? QLatin1Char('@') + written.toLower() : written.toLower();
         int key = FKeys.value(lower, -1);
         if (key < 0) {
             key = int(FKeyText.size());
@@ -216,7 +234,7 @@ private:
             FWrittenText.push_back(written);
             FKeys.insert(lower, key);
         }
-        FKeyByName.emplace(name, key);
+        FKeyByName[attribute].emplace(name, key);
         return key;
     }
 
@@ -227,14 +245,14 @@ private:
     QHash<QString, int> FKeys;
     std::vector<QString> FKeyText;
     std::vector<QString> FWrittenText;
-    std::unordered_map<std::string, int> FKeyByName;
+    std::unordered_map<std::string, int> FKeyByName[2];  // elements', attributes'
     // NameKey by the name's id, below kIdLimit.
     static constexpr size_t kIdLimit = size_t(1) << 16;
     struct TKnownName {
         int Key = -1;
         std::string Name;
     };
-    std::vector<TKnownName> FKeyById;
+    std::vector<TKnownName> FKeyById[2];
     std::string FName;
     std::vector<int> FCounts;
     std::vector<int> FTouched;

@@ -50,45 +50,31 @@ TDataReader* TXmlSourceOptions::ApplyToReader() {
     TFileSourceOptions::ApplyToReader();
     TXmlReader* reader = XmlReader();
     reader->InitFile(FileName);
-    if (SetType != QLatin1String("SetTypeNToN")) {
-        reader->DataItem = FDataItem.isEmpty() ? ProposedDataItem(*reader) : FDataItem;
-    } else if (!reader->TryDataItem(FDataItem)) {
-        // A file of a folder whose root differs: its own root and first child.
-        reader->ReadRootName();
-        QString path = QLatin1Char('<') + reader->RootName() + QLatin1Char('>');
-        if (path != FDataItem) {
-            reader->DataItem = path;
-            reader->FillRecordTagCandidates();
-            if (!reader->RecordTagCandidates().isEmpty())
-                path += QStringLiteral("|<") + reader->RecordTagCandidates().first() + QLatin1Char('>');
-        }
-        reader->DataItem = path;
-    }
+    // Set first: the try of a folder's file reads with them, for its rows to serve the conversion.
     reader->Sublevel = Sublevel;
     reader->RecordOn = RecordOn;
+    if (FDataItem.isEmpty()) {
+        reader->DataItem = ProposedDataItem(*reader);
+    } else if (SetType != QLatin1String("SetTypeNToN")) {
+        reader->DataItem = FDataItem;
+    } else if (!reader->TryDataItem(FDataItem)) {
+        // A file of a folder whose root differs: its own root and first child.
+        const TXmlDocShape shape = reader->FileShape();
+        const QString root = shape.RootAndFirstChild().section(QLatin1Char('|'), 0, 0);
+        reader->DataItem = root == FDataItem ? root : shape.RootAndFirstChild();
+    }
     if (!reader->DataItem.isEmpty())
         ItemName = ItemNameFromDataItem(reader->DataItem);
     return reader;
 }
 
 QString TXmlSourceOptions::ProposedDataItem(TXmlReader& reader) const {
-    reader.ReadRootName();
-    const QString root = QLatin1Char('<') + reader.RootName() + QLatin1Char('>');
-    QString path = root;
-    if (!reader.TryDataItem(root)) {
-        reader.DataItem = root;
-        reader.FillRecordTagCandidates();
-        const QStringList names = reader.RecordTagCandidates();
-        if (names.size() != 1) {
-            const QString holds = names.isEmpty() ? QStringLiteral("no values and no elements")
-                                                  : QStringLiteral("no values of its own and the elements <") +
-                                                        names.join(QStringLiteral(">, <")) + QLatin1Char('>');
-            throw Exception(QStringLiteral("The session has no DataItem (the path of the record elements), and the "
-                                           "file \"%1\" shows none: its root %2 holds %3.")
-                                .arg(FileName, root, holds));
-        }
-        path += QStringLiteral("|<") + names.first() + QLatin1Char('>');
-    }
+    QString why;
+    const QString path = reader.ProposeDataItem(why);
+    if (path.isEmpty())
+        throw Exception(QStringLiteral("The session has no DataItem (the path of the record elements), and the "
+                                       "file \"%1\" shows none: %2.")
+                            .arg(FileName, why));
     const QString message = QStringLiteral(
                                 "The session has no DataItem: the records of \"%1\" are %2, as the source "
                                 "page proposes.")

@@ -33,8 +33,9 @@ public:
     static QString ItemNameFromDataItem(const QString& path);
 
 private:
-    // For a session without DataItem, the path the source page proposes: the
-    // root when it gives columns, else its one kind of child element; raises
+    // For a session without DataItem, the path the source page proposes (the
+    // element whose repeated children are the records, or the one element
+    // with values of its own; TXmlDocShape::ProposedPath), logged; raises
     // naming the missing key when the file offers no single choice.
     QString ProposedDataItem(TXmlReader& reader) const;
 

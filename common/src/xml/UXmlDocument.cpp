@@ -158,7 +158,6 @@ void TXmlDocument::LoadFromFile(const QString& fileName) {
         TxdFileStream stream(fileName, TxdFileStream::fmOpenRead);
         LoadFromStream(stream);
     }
-    FLoadedFile = fileName;
 }
 
 void TXmlDocument::LoadFromStream(TxdStream& stream) {
@@ -170,8 +169,10 @@ void TXmlDocument::LoadFromStream(TxdStream& stream) {
     FFirstFaultColumn = 0;
     FFirstInvalidUtf8 = -1;
     FEntities.clear();
+    FEntitySizes.clear();
+    FAttributeDecls.clear();
+    FDeclarationsTaken = false;
     FEntityBytes = 0;
-    FLoadedFile.clear();
     FLoadedBytes = std::max<int64_t>(stream.Size(), 0);
     FDeclaredNames.clear();
     FDeclaredNamesTaken = false;
@@ -199,49 +200,6 @@ void TXmlDocument::LoadFromStream(TxdStream& stream) {
                      XmlFormat("%lld bytes could not be converted from encoding %s",
                                static_cast<long long>(parser.InvalidBytes()), EncodingName(Encoding)));
     DoProgress(stream.Size());
-}
-
-// "<!ENTITY name 'text'>" in the internal subset; the first declaration of a
-// name holds. Parameter entities ("<!ENTITY % ...") and external ones (a
-// SYSTEM or PUBLIC keyword before the literal) are left out.
-void TXmlDocument::CollectEntities() {
-    const TXmlNode* docType = FRootNodes.FirstOfKind(nkDocType);
-    if (!docType)
-        return;
-    for (int i = 0; i < docType->GetNodeCount(); ++i) {
-        const TXmlNode* entity = docType->GetNodes(i);
-        if (entity->GetKind() != nkDtdEntity || entity->GetName() == "%" || entity->GetNodeCount() == 0)
-            continue;
-        const auto* literal = dynamic_cast<const TxdQuotedText*>(entity->GetNodes(0));
-        if (!literal || literal->QuoteChar == 0)
-            continue;
-        FEntities.emplace(entity->GetName(), literal->GetRawValue());
-    }
-    const std::string error = CheckEntityExpansion(FEntities);
-    if (!error.empty()) {
-        FEntities.clear();
-        throw Exception(QStringLiteral("The XML document type cannot be used: ") + QString::fromStdString(error));
-    }
-}
-
-std::string TXmlDocument::ExpandValue(const std::string& raw) const {
-    size_t added = 0;
-    std::string value = ReplaceEntities(raw, nullptr, Entities(), &added);
-    if (added == 0)
-        return value;
-    const uint64_t bound = EntityExpansionBound(uint64_t(FLoadedBytes));
-    if (FEntityBytes.fetch_add(added) + added > bound)
-        // A load names its file itself; a value read after it names it here.
-        throw Exception((FLoadedFile.isEmpty() || FParser
-                             ? QString()
-                             : QStringLiteral("File \"") + FLoadedFile + QStringLiteral("\": ")) +
-                        QStringLiteral("The entities of the XML document expand to more than %1 bytes, the most a "
-                                       "document of %2 bytes may give (%3 times its size, at least %4 bytes)")
-                            .arg(qulonglong(bound))
-                            .arg(qlonglong(FLoadedBytes))
-                            .arg(qulonglong(MaxEntityAmplification))
-                            .arg(qulonglong(EntityAmplificationFloor)));
-    return value;
 }
 
 void TXmlDocument::ReadFromString(const std::string& text) {

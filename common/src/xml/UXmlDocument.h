@@ -1,10 +1,10 @@
 #pragma once
 #include <QString>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/src/xml/UXmlEncodings.h"
@@ -27,11 +27,15 @@ using TxdElementClass = TxdElement* (*)(TXmlDocument* document);
 // Reading is this library's own parser: the five predefined entities,
 // character references and the internal general entities the document type
 // declares are replaced (an entity that would expand beyond
-// MaxEntityExpansion bytes, or refers to itself, fails the load, and the
-// values read raise once the text the entities add across the document passes
-// EntityExpansionBound of its size); no external
-// entity or identifier is resolved (a reference to one stays as written), and
-// nesting is limited to MaxDepth levels.
+// MaxEntityExpansion bytes, or refers to itself, a value that would grow
+// beyond MaxExpandedValue, and a document whose entities add more than
+// EntityExpansionBound of its size across its values fail the load as the
+// parser meets them); no external entity or identifier is resolved (a
+// reference to one stays as written), and nesting is limited to MaxDepth
+// levels. Every line end is a line feed (CR LF and a lone CR alike), and an
+// attribute value is normalised as XML says: each blank a space, and a value
+// the internal subset declares of another type than CDATA without blanks at
+// its ends or runs of them.
 class TXmlDocument : public TxdDebugComponent {
     QUORLANE_CLASS(TXmlDocument)
 public:
@@ -100,15 +104,15 @@ public:
     // The internal general entities of the document type read last; null when none.
     const TxdEntityMap* Entities() const { return FEntities.empty() ? nullptr : &FEntities; }
     // A value's stored text with its references replaced (ReplaceEntities
-    // with Entities()). Raises once the text the entities have added to the
-    // values read since the load passes EntityExpansionBound of the size of
-    // the document read.
-    std::string ExpandValue(const std::string& raw) const;
+    // with Entities(); an attribute's as attribute values are normalised).
+    std::string ExpandValue(const std::string& raw, bool attribute = false) const;
 
     // Events.
     std::function<void(TXmlNode*)> OnNodeNew;
     std::function<void(TXmlNode*)> OnNodeLoaded;
     std::function<void(int64_t)> OnProgress;
+    // The bytes a load reads from its source, in order.
+    std::function<void(const char*, int64_t)> OnRead;
     void DoNodeNew(TXmlNode* node) {
         if (OnNodeNew)
             OnNodeNew(node);
@@ -152,15 +156,26 @@ public:
     bool UseLocalTimeOffset = false;
     bool WriteDefaultValues = true;
     int MaxDepth = DefaultMaxDepth;
+    // An element without an attribute that the internal subset declares with
+    // a default (<!ATTLIST glob weight CDATA "50">, or #FIXED) gets it, after
+    // its own, as XML asks of a processor that reads that subset.
+    bool SupplyDefaultAttributes = false;
     TxdBomInfo BomInfo;
 
     // Element nesting while parsing.
     int ParseDepth = 0;
 
-    // Takes the internal general entities from the document type read so
-    // far; a load does it at its end, a reader that uses nodes while the load
-    // runs calls it once the root element starts.
+    // Takes the internal general entities and attribute declarations from
+    // the document type read so far, once a load: the parser does it as the
+    // root element starts (a document without one at the end).
     void CollectEntities();
+    // The parser's, for each stored text and attribute value: counts what its
+    // entities add; raises past MaxExpandedValue for the value or past the
+    // document's bound.
+    void CountExpansion(std::string_view raw);
+    // The parser's, once an element's attributes are read: the declared ones
+    // of another type than CDATA normalised, the defaults supplied.
+    void ApplyAttributeDeclarations(TxdElement* element);
 
 private:
     // The start of a new document: the options' defaults, then a declaration
@@ -177,10 +192,22 @@ private:
     int64_t FFirstFaultColumn = 0;
     int64_t FFirstInvalidUtf8 = -1;
     TxdXmlParser* FParser = nullptr;  // during a load
+    // An attribute the internal subset declares for an element.
+    struct TAttributeDecl {
+        std::string Name;
+        bool Tokenized = false;  // of another type than CDATA
+        bool HasDefault = false;
+        std::string Default;  // stored text, normalised
+    };
+    void CollectAttributeDecls(const TXmlNode* docType);
+    void AddAttributeDecls(const TXmlNode* attList);
+
     TxdEntityMap FEntities;
-    int64_t FLoadedBytes = 0;  // the size of the document read last
-    QString FLoadedFile;       // its file, when LoadFromFile read it
-    mutable std::atomic<uint64_t> FEntityBytes{0};
+    TxdEntitySizes FEntitySizes;
+    std::unordered_map<std::string, std::vector<TAttributeDecl>> FAttributeDecls;
+    bool FDeclarationsTaken = false;
+    int64_t FLoadedBytes = 0;   // the size of the document read last
+    uint64_t FEntityBytes = 0;  // what the entities of the values parsed add
     // The general entity names the document type declares, taken at the
     // first question of a load.
     std::vector<std::string> FDeclaredNames;

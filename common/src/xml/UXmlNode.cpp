@@ -522,7 +522,8 @@ TxdAttribute::TxdAttribute(TXmlDocument* document) : TXmlNode(document), FValue(
 TxdAttribute::~TxdAttribute() = default;
 
 std::string TxdAttribute::GetValue() const {
-    return FDocument ? FDocument->ExpandValue(FValue->GetRawValue()) : ReplaceEntities(FValue->GetRawValue());
+    return FDocument ? FDocument->ExpandValue(FValue->GetRawValue(), true)
+                     : ReplaceEntities(FValue->GetRawValue(), nullptr, nullptr, nullptr, true);
 }
 void TxdAttribute::SetValue(const std::string& value) { FValue->SetRawValue(EscapeText(value)); }
 

@@ -1,4 +1,6 @@
 // Reading and writing the source form of every node kind.
+#include <algorithm>
+
 #include "common/src/base/UException.h"
 #include "common/src/xml/UXmlDocument.h"
 #include "common/src/xml/UXmlNode.h"
@@ -89,6 +91,14 @@ TXmlNode* TxdAttribute::ParseFrom(TxdXmlParser& p) {
         // The value ends at the closing quote, the byte before the cursor.
         const std::string& raw = *FValue->EscapedValueRef();
         p.CheckReferences(raw, p.Position() - 1 - int64_t(raw.size()));
+        // Each blank of an attribute value is a space (line ends are line feeds by now).
+        if (raw.find_first_of("\t\n") != std::string::npos) {
+            std::string spaced = raw;
+            std::replace_if(
+                spaced.begin(), spaced.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
+            FValue->SetRawValue(std::move(spaced));
+        }
+        FDocument->CountExpansion(*FValue->EscapedValueRef());
     }
     return this;
 }
@@ -181,6 +191,7 @@ TXmlNode* TxdElement::ParseFrom(TxdXmlParser& p) {
     SetName(name);
     DoNodeNew();
     const char c = ParseAttributeList(p);
+    FDocument->ApplyAttributeDeclarations(this);
     FTagNodeCount = FNodes.Count();
     if (c == '>') {
         TXmlNode* result = ParseElementList(p, ElementContentKinds);
@@ -213,6 +224,7 @@ void TxdElement::ParseIntermediateText(TxdXmlParser& p) {
     if (!FDocument->KeepWhitespace && IsBlankText(text) && !AfterTextBreak() && !KeepsBlanks())
         return;
     p.CheckReferences(text, pos);
+    FDocument->CountExpansion(text);
     auto* n = new TxdCharData(FDocument);
     n->SetSourcePos(pos);
     n->SetRawValue(std::move(text));

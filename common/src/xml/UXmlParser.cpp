@@ -119,6 +119,8 @@ std::string TxdXmlParser::ReadRaw() {
         got += n;
     }
     raw.resize(size_t(got));
+    if (FDocument->OnRead && got > 0)
+        FDocument->OnRead(raw.data(), got);
     return raw;
 }
 
@@ -258,6 +260,9 @@ void TxdXmlParser::ParseStream() {
             break;
         }
         const bool beforeRoot = doc->Root() == nullptr;
+        // The document type is complete: its declarations apply to what follows.
+        if (kind == nkElement && beforeRoot)
+            doc->CollectEntities();
         TXmlNode* node = CreateNodeOfKind(kind, doc);
         doc->RootNodeList().Add(node);
         if (kind != nkElement)
@@ -344,15 +349,19 @@ void TxdXmlParser::NormaliseLineEnds(std::string& text, bool last) {
         FPendingCr = false;
     }
     if (text.find('\r') != std::string::npos) {
-        size_t w = 0;
-        for (size_t r = 0; r < text.size(); ++r)
-            if (!(text[r] == '\r' && r + 1 < text.size() && text[r + 1] == '\n'))
-                text[w++] = text[r];
-        text.resize(w);
-        if (!last && !text.empty() && text.back() == '\r') {
+        // A CR at the end may start a CR LF of the next chunk.
+        const bool pending = !last && text.back() == '\r';
+        if (pending)
             text.pop_back();
-            FPendingCr = true;
+        size_t w = 0;
+        for (size_t r = 0; r < text.size(); ++r) {
+            if (text[r] != '\r')
+                text[w++] = text[r];
+            else if (r + 1 >= text.size() || text[r + 1] != '\n')
+                text[w++] = '\n';
         }
+        text.resize(w);
+        FPendingCr = pending;
     }
 }
 

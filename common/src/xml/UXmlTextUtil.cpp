@@ -193,16 +193,32 @@ namespace {
 
 constexpr int MaxEntityDepth = 64;
 
+bool IsXmlBlank(uint32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The text from i to the end, a blank as a space when asked.
+void AppendLiteral(std::string& out, const std::string& text, size_t i, size_t count, bool blanksAsSpaces) {
+    const size_t start = out.size();
+    out.append(text, i, count);
+    if (blanksAsSpaces)
+        for (size_t k = start; k < out.size(); ++k)
+            if (IsXmlBlank(static_cast<unsigned char>(out[k])))
+                out[k] = ' ';
+}
+
+// In an attribute value (attribute), what an entity brings is normalised as
+// the value itself was: each blank of its text a space (a character reference
+// still in it gives its character).
 void ExpandInto(std::string& out, const std::string& text, bool* unknownKept, const TxdEntityMap* entities, int depth,
-                size_t* entityBytes) {
+                size_t* entityBytes, bool attribute) {
+    const bool spaces = attribute && depth > 0;
     size_t i = 0;
     while (i < text.size()) {
         const size_t amp = text.find('&', i);
         if (amp == std::string::npos) {
-            out.append(text, i, std::string::npos);
+            AppendLiteral(out, text, i, std::string::npos, spaces);
             break;
         }
-        out.append(text, i, amp - i);
+        AppendLiteral(out, text, i, amp - i, spaces);
         i = amp;
         const size_t semi = text.find(';', i + 1);
         const size_t nextAmp = text.find('&', i + 1);
@@ -228,7 +244,7 @@ void ExpandInto(std::string& out, const std::string& text, bool* unknownKept, co
         else if (const std::string* replacement = LookupDtdEntity(entities, ref);
                  replacement && depth < MaxEntityDepth) {
             const size_t before = out.size();
-            ExpandInto(out, *replacement, unknownKept, entities, depth + 1, nullptr);
+            ExpandInto(out, *replacement, unknownKept, entities, depth + 1, nullptr, attribute);
             if (entityBytes)
                 *entityBytes += out.size() - before;
         } else {
@@ -237,30 +253,96 @@ void ExpandInto(std::string& out, const std::string& text, bool* unknownKept, co
                 *unknownKept = true;
         }
         if (out.size() > MaxExpandedValue)
-            throw Exception(QStringLiteral("An XML value grows beyond %1 bytes as its entities are expanded")
-                                .arg(qulonglong(MaxExpandedValue)));
+            throw Exception(ValueTooLongText());
         i = semi + 1;
     }
+}
+
+// The references of a text as ExpandInto finds them: the offset of each
+// "&", its name and its length.
+template <class TVisit>
+void ForEachReferenceAt(std::string_view text, TVisit&& visit) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t amp = text.find('&', i);
+        if (amp == std::string_view::npos)
+            return;
+        const size_t semi = text.find(';', amp + 1);
+        const size_t nextAmp = text.find('&', amp + 1);
+        if (semi == std::string_view::npos || (nextAmp != std::string_view::npos && nextAmp < semi)) {
+            i = amp + 1;
+            continue;
+        }
+        visit(amp, text.substr(amp + 1, semi - amp - 1), semi - amp + 1);
+        i = semi + 1;
+    }
+}
+
+template <class TVisit>
+void ForEachReference(std::string_view text, TVisit&& visit) {
+    ForEachReferenceAt(text, [&visit](size_t, std::string_view ref, size_t written) { visit(ref, written); });
+}
+
+// The size of a text with its references replaced, the entities' by their
+// sizes (as far as known; an unknown one as written); *entityBytes gets what
+// the entities of the map put in.
+uint64_t SizeOfExpanded(std::string_view text, const TxdEntityMap& entities, const TxdEntitySizes& sizes,
+                        uint64_t* entityBytes) {
+    uint64_t size = text.size();
+    ForEachReference(text, [&](std::string_view ref, size_t written) {
+        uint32_t cp = 0;
+        uint64_t replaced = written;
+        if (ref == "amp" || ref == "lt" || ref == "gt" || ref == "apos" || ref == "quot") {
+            replaced = 1;
+        } else if (CharacterReference(ref, cp)) {
+            replaced = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        } else if (entities.count(std::string(ref))) {
+            const auto known = sizes.find(std::string(ref));
+            replaced = known == sizes.end() ? 0 : known->second;
+            if (entityBytes)
+                *entityBytes += replaced;
+        }
+        size = size - written + replaced;
+    });
+    return size;
 }
 
 // The names of the entities a replacement text refers to, in order.
 std::vector<std::string> EntityReferences(const std::string& text, const TxdEntityMap& entities) {
     std::vector<std::string> out;
-    for (size_t i = text.find('&'); i != std::string::npos; i = text.find('&', i + 1)) {
-        const size_t semi = text.find(';', i + 1);
-        if (semi == std::string::npos)
-            break;
-        std::string name = text.substr(i + 1, semi - i - 1);
-        if (entities.count(name))
+    ForEachReference(text, [&](std::string_view ref, size_t) {
+        if (std::string name(ref); entities.count(name))
             out.push_back(std::move(name));
-    }
+    });
     return out;
 }
 
 }  // namespace
 
+std::string EntityReplacementText(const std::string& literal) {
+    if (literal.find("&#") == std::string::npos)
+        return literal;
+    std::string out;
+    size_t i = 0;
+    ForEachReferenceAt(literal, [&](size_t amp, std::string_view ref, size_t written) {
+        uint32_t cp = 0;
+        if (!CharacterReference(ref, cp))
+            return;
+        out.append(literal, i, amp - i);
+        AppendUtf8(out, cp);
+        i = amp + written;
+    });
+    out.append(literal, i, std::string::npos);
+    return out;
+}
+
+QString ValueTooLongText() {
+    return QStringLiteral("An XML value grows beyond %1 bytes as its entities are expanded")
+        .arg(qulonglong(MaxExpandedValue));
+}
+
 std::string ReplaceEntities(const std::string& text, bool* unknownKept, const TxdEntityMap* entities,
-                            size_t* entityBytes) {
+                            size_t* entityBytes, bool attribute) {
     if (unknownKept)
         *unknownKept = false;
     if (entityBytes)
@@ -269,7 +351,7 @@ std::string ReplaceEntities(const std::string& text, bool* unknownKept, const Tx
         return text;
     std::string out;
     out.reserve(text.size());
-    ExpandInto(out, text, unknownKept, entities, 0, entityBytes);
+    ExpandInto(out, text, unknownKept, entities, 0, entityBytes, attribute);
     return out;
 }
 
@@ -277,13 +359,21 @@ uint64_t EntityExpansionBound(uint64_t documentBytes) {
     return std::max(EntityAmplificationFloor, documentBytes * MaxEntityAmplification);
 }
 
-std::string CheckEntityExpansion(const TxdEntityMap& entities) {
+uint64_t ExpandedSize(std::string_view text, const TxdEntityMap& entities, const TxdEntitySizes& sizes,
+                      uint64_t& entityBytes) {
+    entityBytes = 0;
+    if (text.find('&') == std::string_view::npos)
+        return text.size();
+    return SizeOfExpanded(text, entities, sizes, &entityBytes);
+}
+
+std::string CheckEntityExpansion(const TxdEntityMap& entities, TxdEntitySizes* sizes) {
     // Expanded sizes by a walk with an explicit stack: an entity's size is its
-    // own text plus the sizes of the entities it refers to, each counted once
-    // per reference; a reference back to an entity being sized is a loop.
+    // own text with each reference replaced, an entity's by its size; a
+    // reference back to an entity being sized is a loop.
     enum class TState { Open, Done };
     std::unordered_map<std::string, TState> state;
-    std::unordered_map<std::string, size_t> size;
+    TxdEntitySizes size;
     for (const auto& [name, text] : entities) {
         if (state.count(name))
             continue;
@@ -310,18 +400,17 @@ std::string CheckEntityExpansion(const TxdEntityMap& entities) {
                 }
                 continue;
             }
-            size_t total = entities.at(top.Name).size();
-            for (const std::string& ref : top.Refs) {
-                total += size.at(ref);
-                if (total > MaxEntityExpansion)
-                    return "the entity \"" + top.Name + "\" expands to more than " +
-                           std::to_string(MaxEntityExpansion) + " bytes";
-            }
+            const uint64_t total = SizeOfExpanded(entities.at(top.Name), entities, size, nullptr);
+            if (total > MaxEntityExpansion)
+                return "the entity \"" + top.Name + "\" expands to more than " + std::to_string(MaxEntityExpansion) +
+                       " bytes";
             size[top.Name] = total;
             state[top.Name] = TState::Done;
             stack.pop_back();
         }
     }
+    if (sizes)
+        *sizes = std::move(size);
     return {};
 }
 

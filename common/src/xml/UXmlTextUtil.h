@@ -57,10 +57,24 @@ uint64_t EntityExpansionBound(uint64_t documentBytes);
 // reference to an entity of the map its replacement text, expanded in turn;
 // a reference to a code point XML does not allow, and every other reference,
 // stays as written and sets *unknownKept. A value that would grow beyond
-// MaxExpandedValue raises. *entityBytes gets the bytes that references to the
-// map's entities put in.
+// MaxExpandedValue raises (ValueTooLongText). *entityBytes gets the bytes that
+// references to the map's entities put in. In an attribute value (attribute)
+// each blank an entity brings is a space, as XML normalises attribute values.
 std::string ReplaceEntities(const std::string& text, bool* unknownKept = nullptr,
-                            const TxdEntityMap* entities = nullptr, size_t* entityBytes = nullptr);
+                            const TxdEntityMap* entities = nullptr, size_t* entityBytes = nullptr,
+                            bool attribute = false);
+QString ValueTooLongText();
+// An internal entity's replacement text: its literal with each character
+// reference replaced, as XML does where the entity is declared (a reference
+// to another entity stays, expanded where the entity is used).
+std::string EntityReplacementText(const std::string& literal);
+// The expanded size of each entity of a map (no entity refers to itself).
+using TxdEntitySizes = std::unordered_map<std::string, uint64_t>;
+// The size of a text once ReplaceEntities has expanded it, at most (an
+// entity nested past the depth that is expanded counts whole), and in
+// entityBytes what the map's entities add.
+uint64_t ExpandedSize(std::string_view text, const TxdEntityMap& entities, const TxdEntitySizes& sizes,
+                      uint64_t& entityBytes);
 // The offset of the first reference in text, from `from` on, that cannot be
 // read, with what is wrong in `what`: a character reference to no code point
 // XML allows, or an entity other than the five predefined ones for which
@@ -70,8 +84,8 @@ size_t FindBadReference(std::string_view text, size_t from, const std::function<
                         std::string& what);
 // Checks that every entity of the map expands to at most MaxEntityExpansion
 // bytes and refers to itself through no chain of references; the error text
-// naming the first that does not, or empty.
-std::string CheckEntityExpansion(const TxdEntityMap& entities);
+// naming the first that does not, or empty (then *sizes gets their sizes).
+std::string CheckEntityExpansion(const TxdEntityMap& entities, TxdEntitySizes* sizes = nullptr);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, uint32_t codePoint);
 

@@ -75,9 +75,37 @@ void TXmlSourceView::ExpandRoot() {
     if (!top)
         return;
     OpenNode(top);
-    if (FPackage.grdSheet->columnCount() == 1 && top->childCount() == 1)
-        tree->setCurrentItem(top->child(0));
+    // The records a session without a data item converts, as the command line proposes them.
+    QString why;
+    const QString proposed = FReader->ProposeDataItem(why);
+    QTreeWidgetItem* node = nullptr;
+    if (!proposed.isEmpty())
+        Walk([&] { node = OpenPath(proposed, false); });
+    if (node && node != top)
+        tree->setCurrentItem(node);
     tree->scrollToTop();
+}
+
+QTreeWidgetItem* TXmlSourceView::OpenPath(const QString& path, bool tell) {
+    QTreeWidgetItem* node = FPackage.tvNodes->topLevelItem(0);
+    if (!node)
+        return nullptr;
+    OpenNode(node);
+    const QStringList segments = path.split(u'|');
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        QString segment = segments[i];
+        if (!segment.contains(u'<'))
+            segment = u'<' + segment + u'>';
+        QTreeWidgetItem* child = FindChildByText(node, segment);
+        if (!child) {
+            if (tell)
+                Message(QStringLiteral("Node: \"") + segment + QStringLiteral("\" not exists."));
+            return nullptr;
+        }
+        node = child;
+        OpenNode(node);
+    }
+    return node;
 }
 
 void TXmlSourceView::FillChildren(QTreeWidgetItem* node) {
@@ -150,28 +178,20 @@ void TXmlSourceView::RecordOnChanged() {
 
 void TXmlSourceView::SetDataItem(const QString& path) {
     FDataItem = path;
+    // A session without one shows the records the page proposed for the file.
+    if (path.isEmpty() && FPackage.tvNodes->currentItem()) {
+        FDataItem = NodePath(FPackage.tvNodes->currentItem());
+        Refresh();
+        return;
+    }
     SelectDataItemPath();
 }
 
 void TXmlSourceView::SelectDataItemPath() {
-    QTreeWidgetItem* node = FPackage.tvNodes->topLevelItem(0);
-    if (!node)
+    if (!FPackage.tvNodes->topLevelItem(0))
         return;  // no file: the data item is kept for saving
     const QString path = FDataItem;
-    OpenNode(node);
-    const QStringList segments = path.split(u'|');
-    for (qsizetype i = 1; i < segments.size(); ++i) {
-        QString segment = segments[i];
-        if (!segment.contains(u'<'))
-            segment = u'<' + segment + u'>';
-        QTreeWidgetItem* child = FindChildByText(node, segment);
-        if (!child) {
-            Message(QStringLiteral("Node: \"") + segment + QStringLiteral("\" not exists."));
-            break;
-        }
-        node = child;
-        OpenNode(node);
-    }
+    OpenPath(path, true);
     FDataItem = path;
     Refresh();
 }

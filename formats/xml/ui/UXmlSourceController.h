@@ -51,8 +51,12 @@ private:
     // The file's first lines, with its line count, into the text viewer.
     void LoadFileContent(const QString& name);
     void FillRootNode();
+    // Expands the top node and selects the node of the records the page proposes.
     void ExpandRoot();
     void SelectDataItemPath();
+    // The node of a data item path, each node on the way filled and opened;
+    // null for a segment the tree lacks (named in a message when tell).
+    QTreeWidgetItem* OpenPath(const QString& path, bool tell);
 
     TXmlSourceUIPackage& FPackage;
     std::unique_ptr<TXmlReader> FReader;

@@ -80,7 +80,9 @@ TEST(XmlHostile, EntityBombsFailCleanly) {
 
 // Each value within the caps, but together the entities of a small document
 // give many times its size: past a floor of 8 MiB the text they add may be at
-// most 100 times the document's size, and the value that passes it raises.
+// most 100 times the document's size. The load counts what they add and
+// fails past the bound, before any value is read; a document within it gives
+// its values as often as they are read (they once counted again on every read).
 TEST(XmlHostile, EntityExpansionAcrossTheDocumentIsBounded) {
     // m expands to 1,000,000 bytes
     const std::string head = "<!DOCTYPE r [<!ENTITY k '" + std::string(1000, 'k') + "'><!ENTITY m '" + [] {
@@ -93,38 +95,35 @@ TEST(XmlHostile, EntityExpansionAcrossTheDocumentIsBounded) {
         int Values;      // each one &m;
         size_t Padding;  // bytes of plain text that make the document larger
         bool Fails;
+        bool InAttributes;
     } cases[] = {
-        {8, 0, false},        // 8,000,000 bytes: under the floor
-        {9, 0, true},         // the ninth passes the floor
-        {12, 150000, false},  // 12 MB from a document of more than 150 KB
-        {30, 150000, true},   // past 100 times its size
+        {8, 0, false, false},        // 8,000,000 bytes: under the floor
+        {9, 0, true, false},         // the ninth passes the floor
+        {9, 0, true, true},          // in attribute values alike
+        {12, 150000, false, false},  // 12 MB from a document of more than 150 KB
+        {30, 150000, true, false},   // past 100 times its size
     };
     for (const auto& c : cases) {
         std::string text = head + "<p>" + std::string(c.Padding, 'p') + "</p>";
         for (int i = 0; i < c.Values; ++i)
-            text += "<v>&m;</v>";
+            text += c.InAttributes ? "<v a='&m;'/>" : "<v>&m;</v>";
         text += "</r>";
         const uint64_t bound = std::max<uint64_t>(8 << 20, 100 * text.size());
-        auto doc = xmltest::Parse(text);
-        int read = 0;
-        const QString message = testsupport::ExceptionMessage([&] {
-            for (int i = 1; i <= c.Values; ++i, ++read)
-                ASSERT_EQ(xmltest::Child(doc->Root(), i)->GetValue().size(), size_t(1000000));
-        });
-        if (!c.Fails) {
-            EXPECT_EQ(read, c.Values) << message.toStdString();
+        std::unique_ptr<TXmlDocument> doc;
+        const QString message = testsupport::ExceptionMessage([&] { doc = xmltest::Parse(text); });
+        if (c.Fails) {
+            EXPECT_FALSE(doc) << c.Values;
+            EXPECT_TRUE(message.startsWith(QStringLiteral("The entities of the XML document expand to more than %1 "
+                                                          "bytes, the most a document of %2 bytes may give")
+                                               .arg(qulonglong(bound))
+                                               .arg(text.size())))
+                << message.toStdString();
             continue;
         }
-        EXPECT_EQ(read, int(bound / 1000000)) << c.Values;
-        EXPECT_TRUE(message.startsWith(
-            QStringLiteral("The entities of the XML document expand to more than %1 bytes, the most a document of %2 "
-                           "bytes may give")
-                .arg(qulonglong(bound))
-                .arg(text.size())))
-            << message.toStdString();
-        // the next load starts counting anew
-        doc = xmltest::Parse(head + "<v>&m;</v></r>");
-        EXPECT_EQ(xmltest::Child(doc->Root(), 0)->GetValue().size(), size_t(1000000));
+        ASSERT_TRUE(doc) << message.toStdString();
+        for (int round = 0; round < 3; ++round)
+            for (int i = 1; i <= c.Values; ++i)
+                ASSERT_EQ(xmltest::Child(doc->Root(), i)->GetValue().size(), size_t(1000000)) << round << " " << i;
     }
 }
 

@@ -30,6 +30,24 @@ TEST(XmlParse, LineBreaksOfValuesStayAsXmlGivesThem) {
     EXPECT_EQ(doc->Root()->GetValue(), "line1\r\nline2");
 }
 
+// XML's own normalisation (2.11, 3.3.3): a lone CR is a line end like CR LF,
+// wherever a chunk of the read ends; in an attribute value each blank is a
+// space, a character reference gives its character.
+TEST(XmlParse, LoneCrIsALineEndAndAttributeBlanksAreSpaces) {
+    EXPECT_EQ(Parse("<a>l1\rl2\r\rl3\r\nl4\r</a>")->Root()->GetValue(), "l1\nl2\n\nl3\nl4");
+    auto attributes = Parse("<a k=\"1\t2\n3\r4\r\n5&#9;6&#13;7&#10;8\"/>");
+    EXPECT_EQ(attributes->Root()->GetAttributeValueByName("k"), "1 2 3 4 5\t6\r7\n8");
+    // A break at each place around the end of the parser's first chunk (64 KiB).
+    const size_t chunk = 64 * 1024;
+    for (const char* brk : {"\r", "\r\n", "\r\r"}) {
+        for (size_t at = chunk - 12; at < chunk + 4; ++at) {
+            std::string text = "<a>" + std::string(at - 3, 'x') + brk + "y</a>";
+            const std::string expected = std::string(at - 3, 'x') + (std::string(brk) == "\r\r" ? "\n\n" : "\n") + "y";
+            ASSERT_EQ(Parse(text)->Root()->GetValue(), expected) << at << " " << (std::string(brk) == "\r");
+        }
+    }
+}
+
 // xml:space="preserve" keeps a value's edge blanks, also blanks alone; the
 // nearest element that says xml:space decides; elsewhere values are trimmed.
 TEST(XmlParse, PreservedSpaceKeepsTheBlanksOfValues) {

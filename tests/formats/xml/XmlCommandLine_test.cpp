@@ -262,7 +262,51 @@ TEST(XmlCommandLine, EntityExpansionAcrossTheDocumentIsBounded) {
                                                 "bytes, the most a document of %1 bytes may give")
                                      .arg(text.size())))
             << err.toStdString();
-        EXPECT_LT(QFileInfo(job.Dest).size(), 9'000'000);
+        // Refused before the first row: no record, none in a bad-row file.
+        EXPECT_EQ(CsvRecords(job.Dest).size(), 0) << CsvRecords(job.Dest).mid(0, 3).join(u'\n').toStdString();
+        EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("amplified_bad.txt"))));
+    }
+}
+
+// The bound counts one read of the file: two sessions of a workspace on one
+// file, whose entities add 6 MB (within the 8 MiB floor), convert it whole
+// twice, read whole or as a stream (the second once failed part way, its
+// records empty in the bad-row file).
+TEST(XmlCommandLine, EntityBoundCountsEachReadOfTheFile) {
+    QByteArray text = "<?xml version='1.0'?><!DOCTYPE root [<!ENTITY k '" + QByteArray(1000, 'k') + "'><!ENTITY m '" +
+                      QByteArray("&k;").repeated(1000) + "'>]><root>";
+    for (int i = 0; i < 12; ++i)
+        text += "<item><id>" + QByteArray::number(i) + "</id><a>" + (i % 2 ? "&m;" : "x") + "</a></item>";
+    text += "</root>";
+    testsupport::TempDir dir;
+    const QString source = dir.File(QStringLiteral("entities.xml"));
+    testsupport::WriteBytes(source, text);
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "stream" : "whole document");
+        QStringList sessions;
+        QStringList dests;
+        for (int s = 0; s < 2; ++s) {
+            XmlJob job(source, QStringLiteral("<root>|<item>"));
+            dests << dir.File(QStringLiteral("out%1%2.csv").arg(stream).arg(s));
+            Set(job.Keys, QStringLiteral("DestFile"), dests.last());
+            sessions << dir.File(QStringLiteral("s%1%2.qlx").arg(stream).arg(s));
+            WriteSession(sessions.last(), job.Keys);
+        }
+        const QString workspace = dir.File(QStringLiteral("work.txt"));
+        testsupport::WriteBytes(workspace, sessions.join(u'\n').toUtf8() + "\n");
+        qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream ? "0" : "off");
+        const auto r = Quorlane({QStringLiteral("workspace=") + workspace});
+        qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+        EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+        for (const QString& dest : dests)
+            EXPECT_EQ(Python(QStringLiteral("import csv, sys\n"
+                                            "csv.field_size_limit(1 << 24)\n"
+                                            "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig')))\n"
+                                            "print(len(rows), [len(r[1]) for r in rows[1:4]])\n"),
+                             {dest}),
+                      QStringLiteral("13 [1, 1000000, 1]"))
+                << dest.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("entities_bad.txt"))));
     }
 }
 
@@ -339,25 +383,67 @@ TEST(XmlCommandLine, NotWellFormedFilesEndPartlyNamingThePlace) {
         << r.StdErr.toStdString();
 }
 
-// A session without DataItem reads the records the source page proposes
-// (the root's one kind of child element) and says so in the log; a file that
-// offers no single choice fails naming the key.
+// A session without DataItem reads the records the source page proposes and
+// says so in the log, read whole or as a stream: the one kind of child
+// element, also where the records (ElementTree's own export) or the root have
+// attributes, through an element that stands alone; a file that offers no
+// single choice fails naming the key. Each once gave one record of every
+// value, or the wrong records.
 TEST(XmlCommandLine, SessionWithoutDataItem) {
+    const struct {
+        const char* Name;
+        QByteArray Xml;
+        const char* Proposed;
+        QStringList Records;
+    } cases[] = {
+        {"one_kind.xml",
+         "<list><item><a>1</a></item><item><a>2</a></item></list>",
+         "<list>|<item>",
+         {R"(["a"])", R"(["1"])", R"(["2"])"}},
+        {"records_with_attributes.xml",
+         "<orders><order id=\"1\"><amount>10</amount></order><order id=\"2\"><amount>20</amount></order></orders>",
+         "<orders>|<order>",
+         {R"(["id", "amount"])", R"(["1", "10"])", R"(["2", "20"])"}},
+        {"root_with_attributes.xml",
+         "<rs ver=\"2\"><r><a>1</a></r><r><a>2</a></r></rs>",
+         "<rs>|<r>",
+         {R"(["a"])", R"(["1"])", R"(["2"])"}},
+        {"attributes_only.xml",
+         "<codes><code id=\"a\" name=\"A\"/><code id=\"b\" name=\"B\"/></codes>",
+         "<codes>|<code>",
+         {R"(["id", "name"])", R"(["a", "A"])", R"(["b", "B"])"}},
+        {"through_a_wrapper.xml",
+         "<shop><orders><order id=\"1\"/><order id=\"2\"/></orders></shop>",
+         "<shop>|<orders>|<order>",
+         {R"(["id"])", R"(["1"])", R"(["2"])"}},
+        {"settings.xml",
+         "<config><name>x</name><port>80</port></config>",
+         "<config>",
+         {R"(["name", "port"])", R"(["x", "80"])"}},
+    };
     testsupport::TempDir dir;
-    const QString one = dir.File(QStringLiteral("one_kind.xml"));
-    testsupport::WriteBytes(one, "<list><item><a>1</a></item><item><a>2</a></item></list>");
-    XmlJob job(one, QString());
-    auto r = job.Run();
-    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
-    EXPECT_EQ(CsvRecords(job.Dest), (QStringList{R"(["a"])", R"(["1"])", R"(["2"])"}));
-    EXPECT_TRUE(Text(job.Log).contains(QStringLiteral("The session has no DataItem: the records of \"") + one +
-                                       QStringLiteral("\" are <list>|<item>, as the source page proposes.")))
-        << Text(job.Log).toStdString();
+    for (const char* stream : {"off", "0"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " " + stream);
+            const QString source = dir.File(QLatin1String(c.Name));
+            testsupport::WriteBytes(source, c.Xml);
+            qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream);
+            XmlJob job(source, QString());
+            auto r = job.Run();
+            qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+            EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+            EXPECT_EQ(CsvRecords(job.Dest), c.Records);
+            EXPECT_TRUE(Text(job.Log).contains(QStringLiteral("The session has no DataItem: the records of \"") +
+                                               source + QStringLiteral("\" are ") + QLatin1String(c.Proposed) +
+                                               QStringLiteral(", as the source page proposes.")))
+                << Text(job.Log).toStdString();
+        }
+    }
 
     const QString two = dir.File(QStringLiteral("two_kinds.xml"));
     testsupport::WriteBytes(two, "<list><item><a>1</a></item><other><b>2</b></other></list>");
     XmlJob job2(two, QString());
-    r = job2.Run();
+    auto r = job2.Run();
     EXPECT_NE(r.ExitCode, 0);
     EXPECT_FALSE(QFile::exists(job2.Dest));
     const QString message = QStringLiteral(
@@ -368,6 +454,65 @@ TEST(XmlCommandLine, SessionWithoutDataItem) {
                                 "\" shows none: its root <list> holds no values of its own and the "
                                 "elements <item>, <other>.");
     EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(message)) << r.StdErr.toStdString();
+}
+
+// The ISO 639-3 languages of iso-codes (7,910 elements of attributes alone),
+// converted without DataItem: one record per language as ElementTree reads
+// them (once one record of 49,080 columns).
+TEST(XmlCommandLine, IsoLanguagesWithoutDataItemAreOneRecordEach) {
+    const QString xml = QStringLiteral("/usr/share/xml/iso-codes/iso_639-3.xml");
+    ASSERT_TRUE(QFile::exists(xml)) << "install the Debian package iso-codes";
+    XmlJob job(xml, QString());
+    const QString dest = job.Dest;
+    const auto r = job.Run();
+    EXPECT_EQ(r.ExitCode, 0) << Text(job.Log).toStdString();
+    const QString script = QStringLiteral(
+        "import csv, json, sys, xml.etree.ElementTree as ET\n"
+        "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline='')))\n"
+        "ours = sorted(json.dumps({k: v for k, v in zip(rows[0], r) if v}, sort_keys=True) for r in rows[1:])\n"
+        "theirs = sorted(json.dumps(e.attrib, sort_keys=True) for e in ET.parse(sys.argv[2]).getroot())\n"
+        "print(len(rows) - 1, len(theirs), ours == theirs)\n");
+    EXPECT_EQ(Python(script, {dest, xml}), QStringLiteral("7910 7910 True"));
+}
+
+// The shared MIME database: each type's comments in many languages (the first
+// without one) and globs whose weight the internal subset gives by default.
+// The k-th comment's xml:lang stands beside the k-th comment ("comment_2/
+// xml:lang") and every glob has its weight, in every type, as ElementTree
+// reads them (languages once stood beside the wrong comments).
+TEST(XmlCommandLine, MimeDatabaseCommentsStandBesideTheirLanguages) {
+    const QString xml = QStringLiteral("/usr/share/mime/packages/freedesktop.org.xml");
+    ASSERT_TRUE(QFile::exists(xml)) << "install the Debian package shared-mime-info";
+    XmlJob job(xml, QStringLiteral("<mime-info>|<mime-type>"));
+    const auto r = job.Run();
+    EXPECT_EQ(r.ExitCode, 0) << Text(job.Log).toStdString();
+    const QString script = QStringLiteral(
+        "import csv, sys, xml.etree.ElementTree as ET\n"
+        "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline='')))\n"
+        "head = rows[0]\n"
+        "def local(tag): return tag.split('}')[-1]\n"
+        "def name(base, k): return base if k == 0 else base + '_' + str(k + 1)\n"
+        "lang = '{http://www.w3.org/XML/1998/namespace}lang'\n"
+        "types = [t for t in ET.parse(sys.argv[2]).getroot()]\n"
+        "bad = []\n"
+        "for t, row in zip(types, rows[1:]):\n"
+        "    cell = dict(zip(head, row))\n"
+        "    counts = {}\n"
+        "    for e in t:\n"
+        "        tag = local(e.tag)\n"
+        "        k = counts.get(tag, 0)\n"
+        "        counts[tag] = k + 1\n"
+        "        for a, v in e.attrib.items():\n"
+        "            column = name(tag, k) + '/' + ('xml:lang' if a == lang else a)\n"
+        "            if cell.get(column) != v: bad.append((t.get('type'), column, v, cell.get(column)))\n"
+        "        text = (e.text or '').strip(' \\t\\r\\n')\n"
+        "        if tag == 'comment' and cell.get(name(tag, k)) != text: bad.append((t.get('type'), tag, k))\n"
+        "print(len(types), len(rows) - 1, bad[:3])\n");
+    const QString out = Python(script, {job.Dest, xml});
+    EXPECT_TRUE(out.endsWith(QStringLiteral(" []"))) << out.toStdString();
+    const QStringList counts = out.split(u' ');
+    ASSERT_GE(counts.size(), 2);
+    EXPECT_EQ(counts[0], counts[1]);
 }
 
 // Records read as a stream (every file streams when the size limit is 0)
@@ -488,13 +633,15 @@ TEST(XmlCommandLine, EveryValueHasAColumn) {
         "<r code=\"A\"><id>10</id><note>important</note></r>"
         "<r id=\"A11\"><id>11</id></r><r><id>12</id><ID>twelve</ID></r><r><id>13</id></r></rs>";
     testsupport::WriteBytes(source, xml);
-    QStringList converted{R"(["id", "code", "note", "id_2"])"};
+    // The element id stands in "id" in every record; the attribute of the same
+    // name, and the second id of record 12, have columns of their own.
+    QStringList converted{R"(["id", "code", "note", "id_2", "id_3"])"};
     for (int i = 0; i < 10; ++i)
-        converted << QStringLiteral(R"(["%1", "", "", ""])").arg(i);
-    converted << R"(["10", "A", "important", ""])"
-              << R"(["A11", "", "", "11"])"
-              << R"(["12", "", "", "twelve"])"
-              << R"(["13", "", "", ""])";
+        converted << QStringLiteral(R"(["%1", "", "", "", ""])").arg(i);
+    converted << R"(["10", "A", "important", "", ""])"
+              << R"(["11", "", "", "A11", ""])"
+              << R"(["12", "", "", "", "twelve"])"
+              << R"(["13", "", "", "", ""])";
     for (const char* stream : {"off", "0"}) {
         SCOPED_TRACE(stream);
         qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream);

@@ -1,6 +1,8 @@
 // The per-file document cache: one parse per unchanged file, eviction of the
 // first loaded, shared ownership, and reloads.
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -55,4 +57,31 @@ TEST(XmlDocCache, AFailedReloadDropsTheEntry) {
     EXPECT_EQ(testsupport::ExceptionMessage([&] { TXmlDocCache::GetDocument(f); }),
               QStringLiteral("File \"") + f + QStringLiteral("\": unsupported encoding (x-unknown)"));
     EXPECT_EQ(TXmlDocCache::Count(), 0);
+}
+
+// A file replaced with its size and modification time as they were (cp -p,
+// touch -r), in place or renamed over it, is parsed anew: the entry was once
+// kept while size and time were unchanged.
+TEST(XmlDocCache, AFileReplacedWithItsSizeAndTimeIsParsedAnew) {
+    TXmlDocCache::Clear();
+    testsupport::TempDir dir;
+    const QString f = dir.File(QStringLiteral("a.xml"));
+    testsupport::WriteBytes(f, "<a>1</a>");
+    EXPECT_EQ(TXmlDocCache::GetDocument(f)->Root()->GetValue(), "1");
+    const QDateTime modified = QFileInfo(f).lastModified();
+    auto putTimeBack = [&modified](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    testsupport::WriteBytes(f, "<a>2</a>");
+    putTimeBack(f);
+    EXPECT_EQ(TXmlDocCache::GetDocument(f)->Root()->GetValue(), "2");
+    const QString other = dir.File(QStringLiteral("b.xml"));
+    testsupport::WriteBytes(other, "<a>3</a>");
+    putTimeBack(other);
+    ASSERT_TRUE(QFile::remove(f) && QFile::rename(other, f));
+    EXPECT_EQ(TXmlDocCache::GetDocument(f)->Root()->GetValue(), "3");
+    const int loads = TXmlDocCache::LoadCount();
+    EXPECT_EQ(TXmlDocCache::GetDocument(f)->Root()->GetValue(), "3");
+    EXPECT_EQ(TXmlDocCache::LoadCount(), loads);
 }

@@ -172,8 +172,25 @@ QList<TCase> Cases() {
                       "<root>" + Records(15, Plain) + "<rec id='\xFF'><name>a\xC3(b\xE2\x82</name></rec>" +
                           Records(3, Plain) + "</root>",
                       "<root>|<rec>"));
+    // Fewer records than the sample: the document whole, unless elements beside
+    // them were freed on the way (then the few rows come from the stream).
+    cases.append(Case("fewer records than the sample and other elements", "<root>" + Records(5, Plain) + "</root>",
+                      "<root>|<rec>"));
     cases.append(
-        Case("fewer records than the sample", "<root>" + Records(5, Plain) + "</root>", "<root>|<rec>", 1, "", false));
+        Case("fewer records than the sample alone",
+             "<root>" + Records(5, [](int i) { return "<rec id='" + QByteArray::number(i) + "'/>"; }) + "</root>",
+             "<root>|<rec>", 1, "", false));
+    cases.append(Case("no record among other elements", "<root>" + Records(30, Plain) + "</root>", "<root>|<none>"));
+    // Every element the path names holds records, between other elements.
+    cases.append(Case("records in every container",
+                      head + "<shop><info>i</info>" +
+                          Records(6,
+                                  [](int d) {
+                                      return "<dept n='" + QByteArray::number(d) + "'>" + Records(d, Plain) +
+                                             "<other>o</other></dept><x/>";
+                                  }) +
+                          "<DEPT>" + Records(4, Plain) + "</DEPT></shop>",
+                      "<shop>|<dept>|<rec>"));
     // Attributes and text never stand for an element: these stream too.
     cases.append(Case("container attribute named like the record", "<root rec='attr'>" + Records(20, Plain) + "</root>",
                       "<root>|<rec>"));
@@ -206,7 +223,7 @@ TEST(XmlReaderStream, SameColumnsRowsAndFaultsAsTheWholeDocument) {
         EXPECT_EQ(stream.Rows, whole.Rows);
         EXPECT_EQ(stream.Faults, whole.Faults);
         EXPECT_EQ(stream.Total, whole.Total);
-        EXPECT_FALSE(whole.Rows.isEmpty());
+        EXPECT_EQ(whole.Rows.isEmpty(), c.DataItem.contains(QLatin1String("<none>")));
         // Without a temporary folder to keep the rows in, a second pass makes them.
         const QByteArray tmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", dir.File(QStringLiteral("missing")).toUtf8());
@@ -280,36 +297,47 @@ TEST(XmlReaderStream, SampleThenConversionBothStream) {
     qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
 }
 
-// The pass that names the columns makes the rows as well: after Open the
-// file is not read again, neither by the conversion after its sample nor by a
-// step back. The file is rewritten after the first open (same size and
-// time, other values; more records than a stream queues): every row still
-// holds what that read found.
-TEST(XmlReaderStream, RowsComeFromTheReadThatNamedTheColumns) {
+// The pass that names the columns makes the rows as well: within one open
+// the file is not read again, not even by a step back, so every row holds
+// what that read found although the file is rewritten meanwhile (same size
+// and time, other values; more records than a stream queues). A later open
+// reuses that read only while the file is the one read: the conversion after
+// its sample reads the file rewritten in between anew (it once gave the
+// sample's values of a file rewritten with its size and time put back).
+TEST(XmlReaderStream, RowsComeFromTheReadOfTheFileAsItIs) {
     struct TStep {
         const char* Name;
         std::function<void(TXmlReader&)> BeforeRewrite;
         std::function<void(TXmlReader&)> AfterRewrite;  // leaves the reader before its first row
+        bool Rewrite;
+        char Mark;  // of the values the rows hold
     };
     auto readSome = [](TXmlReader& r, int count) {
         for (int i = 0; i < count && r.HasMore(); ++i)
             r.Next();
     };
     const QList<TStep> steps{
-        {"one open", [](TXmlReader& r) { r.Open(); }, [](TXmlReader&) {}},
+        {"one open", [](TXmlReader& r) { r.Open(); }, [](TXmlReader&) {}, true, 'a'},
         {"sample, then the conversion",
          [&](TXmlReader& r) {
              r.OpenForPreview(10);
              readSome(r, 10);
              r.Close();
          },
-         [](TXmlReader& r) { r.Open(); }},
+         [](TXmlReader& r) { r.Open(); }, true, 'b'},
         {"a step back",
          [&](TXmlReader& r) {
              r.Open();
              readSome(r, 1500);
          },
-         [](TXmlReader& r) { r.GotoIndex(0); }},
+         [](TXmlReader& r) { r.GotoIndex(0); }, true, 'a'},
+        {"sample, then the conversion of the file unchanged",
+         [&](TXmlReader& r) {
+             r.OpenForPreview(10);
+             readSome(r, 10);
+             r.Close();
+         },
+         [](TXmlReader& r) { r.Open(); }, false, 'a'},
     };
     auto file = [](char mark) {
         return "<root>" +
@@ -331,11 +359,12 @@ TEST(XmlReaderStream, RowsComeFromTheReadThatNamedTheColumns) {
         r.InitFile(path);
         r.DataItem = QStringLiteral("<root>|<rec>");
         step.BeforeRewrite(r);
-        const QDateTime modified = QFileInfo(path).lastModified();
-        testsupport::WriteBytes(path, file('b'));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(modified, QFileDevice::FileModificationTime));
-        f.close();
+        if (step.Rewrite) {
+            const QDateTime modified = QFileInfo(path).lastModified();
+            testsupport::WriteBytes(path, file('b'));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
         step.AfterRewrite(r);
         ASSERT_TRUE(r.IsTotalEstimated());
         const int v = r.ColumnNames().indexOf(QStringLiteral("v"));
@@ -343,7 +372,7 @@ TEST(XmlReaderStream, RowsComeFromTheReadThatNamedTheColumns) {
         QStringList other;
         while (r.HasMore()) {
             r.Next();
-            if (r.GetColumnValue(v) != QLatin1Char('a') + QString::number(rows))
+            if (r.GetColumnValue(v) != QLatin1Char(step.Mark) + QString::number(rows))
                 other << r.GetColumnValue(v);
             ++rows;
         }

@@ -1,5 +1,8 @@
 // The XML record reader: which elements are records, which columns they give,
 // and how RecordOn repeats them.
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -68,9 +71,10 @@ TEST(XmlReader, EmptyDataItemReadsTheRootAsOneRecord) {
     EXPECT_EQ(r.RecordTag(), "<>");
     EXPECT_EQ(r.GetTotalRows(), 1);
     // The items hold child elements below the one level: their attributes are
-    // columns, their content is XML, each item numbered.
+    // columns, their content is XML, each item numbered and its attributes
+    // beside it.
     EXPECT_EQ(r.ColumnNames(),
-              (QStringList{"version", "item/id", "item/kind", "item", "item/id_2", "item_2", "item/id_3", "item_3"}));
+              (QStringList{"version", "item/id", "item/kind", "item", "item_2/id", "item_2", "item_3/id", "item_3"}));
     ASSERT_TRUE(r.HasMore());
     r.Next();
     EXPECT_EQ(r.GetColumnValue(3), "<a>A1</a><b lang=\"en\">B1</b><c>C1a</c><c>C1b</c><c>C1c</c>");
@@ -88,10 +92,9 @@ TEST(XmlReader, ChildrenBetweenFirstAndLastOfOneNameAreKept) {
 
 TEST(XmlReader, SublevelsAndInnerPaths) {
     const TTable one = Read(Data("nested_lists.xml"), QStringLiteral("<catalog>|<list>|<item>"));
-    // the items of the first list only; an item's own text beside its sub-element
-    EXPECT_EQ(one.Rows.size(), 2);
+    // the items of every list, in file order; an item's own text beside its sub-element
     EXPECT_EQ(one.Columns, (QStringList{"item", "sub"}));
-    EXPECT_EQ(one.Rows[1], (QStringList{"2", "s2"}));
+    EXPECT_EQ(one.Rows, (QList<QStringList>{{"1", "s1"}, {"2", "s2"}, {"3", ""}}));
     const TTable lists = Read(Data("nested_lists.xml"), QStringLiteral("<catalog>|<list>"), 2);
     EXPECT_EQ(lists.Columns, (QStringList{"name", "item", "item/sub", "item_2", "item/sub_2"}));
     EXPECT_EQ(lists.Rows[0], (QStringList{"one", "1", "s1", "2", "s2"}));
@@ -114,6 +117,26 @@ TEST(XmlReader, RecordOnRepeatsEachRecordWithItsOwnValues) {
     // an order without lines: its own values, empty line values
     EXPECT_EQ(t.Rows[3], (QStringList{"B", "Bob", "", ""}));
     EXPECT_EQ(t.Rows[4], (QStringList{"C", "Cid", "p9", "9"}));
+}
+
+// A reader opened again reads the file as it is then, though it was replaced
+// with its size and time as they were (it once kept the document of its first
+// open).
+TEST(XmlReader, AReaderOpenedAgainReadsTheFileAsItIs) {
+    testsupport::TempDir dir;
+    const QString file = dir.File(QStringLiteral("r.xml"));
+    testsupport::WriteBytes(file, "<root><r><v>old</v></r><r><v>one</v></r></root>");
+    TXmlDocCache::Clear();
+    TXmlReader r;
+    r.InitFile(file);
+    r.DataItem = QStringLiteral("<root>|<r>");
+    EXPECT_EQ(xmltest::ReadTable(r).Rows, (QList<QStringList>{{"old"}, {"one"}}));
+    const QDateTime modified = QFileInfo(file).lastModified();
+    testsupport::WriteBytes(file, "<root><r><v>new</v></r><r><v>two</v></r></root>");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(modified, QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_EQ(xmltest::ReadTable(r).Rows, (QList<QStringList>{{"new"}, {"two"}}));
 }
 
 TEST(XmlReader, GotoIndexStartsAtAnyRow) {

@@ -18,11 +18,15 @@
 
 namespace {
 
-// The source's rules over ElementTree: a record's attributes, its own text
-// (when it holds any, or has neither attributes nor child elements), then each
-// child element's the same way below its path, one with child elements past
-// the last level giving its content as XML; a path met again in a record
-// numbered; record-on items, each one row, start from their record's counts.
+// The source's rules over ElementTree: the records are the elements of the
+// path's last name in every element its other names match, in file order.
+// A record's attributes, its own text (when it holds any, or has neither
+// attributes nor child elements), then each child element's the same way
+// below its path, one with child elements past the last level giving its
+// content as XML. The k-th element of a path in a record has the k-th column
+// of the path ("c", "c_2", ...), and the attributes of an element below the
+// record stand beside it ("c_2/lang"); record-on items, each one row, start
+// from their record's counts.
 const char* kReference = R"PY(
 import json, sys
 import xml.etree.ElementTree as ET
@@ -36,24 +40,34 @@ def text_of(el):
         return (el.text or '').strip(' \t\r\n')
     return ((el.text or '') + ''.join(c.tail or '' for c in kids)).strip(' \t\r\n')
 
-def walk(el, own, prefix, levels, skip, out):
+def holds_any(el, skip):
+    return any(s is d for d in el.iter() if d is not el for s in skip)
+
+# Events of a walk: ('enter', path), ('attr', prefix, name, value, owned), ('value', path, text).
+def walk(el, own, prefix, levels, skip, out, top=True):
+    out.append(('enter', own))
     for k, v in el.attrib.items():
-        out.append((prefix + '/' + k if prefix else k, v))
+        out.append(('attr', prefix, k, v, not top))
     kids = [c for c in el]
     text = text_of(el)
-    if (not kids and (not el.attrib or text)) or (kids and text):
-        out.append((own, text))
+    if not kids:
+        if not el.attrib or text:
+            out.append(('value', own, text))
+        return
+    if levels == 0:
+        markup = (el.text or '') + ''.join(ET.tostring(k, encoding='unicode') for k in kids)
+        out.append(('value', own, markup.strip(' \t\r\n')))
+        return
+    if text:
+        out.append(('value', own, text))
     for c in kids:
         if any(c is s for s in skip):
             continue
         path = prefix + '/' + c.tag if prefix else c.tag
-        if len(c) == 0 or levels > 1:
-            walk(c, path, path, levels - 1 if len(c) else 1, skip, out)
+        if len(c) == 0:
+            walk(c, path, path, 1, skip, out, False)
         else:
-            for k, v in c.attrib.items():
-                out.append((path + '/' + k, v))
-            markup = (c.text or '') + ''.join(ET.tostring(k, encoding='unicode') for k in c)
-            out.append((path, markup.strip(' \t\r\n')))
+            walk(c, path, path, max(levels - 1, 1) if levels > 1 or holds_any(c, skip) else 0, skip, out, False)
 
 def items_of(record, record_on):
     if not record_on:
@@ -64,51 +78,91 @@ def items_of(record, record_on):
         nodes = [c for n in nodes for c in n if same(c.tag, s)]
     return nodes
 
+class Plan:
+    def __init__(self):
+        self.slots, self.written, self.owner, self.leaf, self.order = {}, [], [], [], []
+
+    def slot(self, key, written, owner=-1, leaf=''):
+        if key not in self.slots:
+            self.slots[key] = len(self.written)
+            self.written.append(written)
+            self.owner.append(owner)
+            self.leaf.append(leaf)
+        return self.slots[key]
+
+    def place(self, events, counts, values):
+        def occurrence(slot, at_least=0):
+            k = max(counts.get(slot, 0), at_least)
+            counts[slot] = k + 1
+            return k
+        current = None  # (slot, occurrence) of the element entered last
+        for e in events:
+            if e[0] == 'enter':
+                slot = self.slot(('e', e[1].lower()), e[1])
+                current = (slot, occurrence(slot))
+                continue
+            if e[0] == 'attr':
+                _, prefix, name, value, owned = e
+                path = prefix + '/' + name if prefix else name
+                slot = self.slot(('a', path.lower()), path, current[0] if owned else -1, name)
+                column = (slot, occurrence(slot, current[1]))
+            else:
+                column = current
+            if column not in self.order:
+                self.order.append(column)
+            values[column] = e[2] if e[0] == 'value' else e[3]
+
+    def names(self):
+        reserved = {self.written[s].lower() for s, k in self.order if k == 0}
+        used, names, elements = set(), {}, {}
+        def numbered(base, n):
+            while True:
+                name = base + '_' + str(n)
+                n += 1
+                if name.lower() not in reserved and name.lower() not in used:
+                    return name
+        def take(column, name):
+            if name.lower() in used:
+                name = numbered(name, 2)
+            used.add(name.lower())
+            names[column] = name
+        for s, k in self.order:
+            if self.owner[s] < 0:
+                take((s, k), self.written[s] if k == 0 else numbered(self.written[s], k + 1))
+                elements[(s, k)] = names[(s, k)]
+        def element_name(s, k):
+            if (s, k) not in elements:
+                elements[(s, k)] = self.written[s] if k == 0 else numbered(self.written[s], k + 1)
+                used.add(elements[(s, k)].lower())
+            return elements[(s, k)]
+        for s, k in self.order:
+            if self.owner[s] >= 0:
+                take((s, k), element_name(self.owner[s], k) + '/' + self.leaf[s])
+        return [names[c] for c in self.order]
+
 def read(path, data_item, sublevel, record_on):
     root = ET.parse(path).getroot()
     segs = [s.strip().strip('<>') for s in data_item.split('|')]
-    node = root
+    containers = [root]
     for s in segs[1:-1]:
-        node = next(c for c in node if same(c.tag, s))
-    records = [c for c in node if same(c.tag, segs[-1])]
-    slots, written, order, rows = {}, [], [], []
-    def place(pairs, counts, values):
-        for path, value in pairs:
-            key = path.lower()
-            if key not in slots:
-                slots[key] = len(written)
-                written.append(path)
-            slot = slots[key]
-            k = counts.get(slot, 0)
-            counts[slot] = k + 1
-            if (slot, k) not in order:
-                order.append((slot, k))
-            values[(slot, k)] = value
+        containers = [c for n in containers for c in n if same(c.tag, s)]
+    records = [c for n in containers for c in n if same(c.tag, segs[-1])]
+    plan, rows = Plan(), []
     for r in records:
         items = items_of(r, record_on)
-        pairs = []
-        walk(r, r.tag, '', sublevel, items, pairs)
+        events = []
+        walk(r, r.tag, '', sublevel, items, events)
         counts, values = {}, {}
-        place(pairs, counts, values)
+        plan.place(events, counts, values)
         if not items:
             rows.append(values)
         for it in items:
-            item_pairs = []
-            walk(it, record_on, record_on, sublevel, [], item_pairs)
+            item_events = []
+            walk(it, record_on, record_on, sublevel, [], item_events)
             row = dict(values)
-            place(item_pairs, dict(counts), row)
+            plan.place(item_events, dict(counts), row)
             rows.append(row)
-    names, taken = [], {written[s].lower() for s, k in order if k == 0}
-    for s, k in order:
-        name = written[s]
-        n = k + 1
-        while k and (name == written[s] or name.lower() in taken):
-            name = written[s] + '_' + str(n)
-            n += 1
-        if k:
-            taken.add(name.lower())
-        names.append(name)
-    return {'columns': names, 'rows': [[row.get(c, '') for c in order] for row in rows]}
+    return {'columns': plan.names(), 'rows': [[row.get(c, '') for c in plan.order] for row in rows]}
 
 cases = json.load(open(sys.argv[1], encoding='utf-8'))
 print(json.dumps([read(*c) for c in cases]))
@@ -123,11 +177,13 @@ struct TShape {
     QStringList Columns;  // what the rules give, stated here as well
 };
 
-// The text n times, "#" replaced by the count from 0.
+// The text n times, "#" replaced by the count from 0 (but in a character
+// reference, "&#").
 QByteArray Times(int n, const QByteArray& text) {
     QByteArray out;
     for (int i = 0; i < n; ++i)
-        out += QByteArray(text).replace("#", QByteArray::number(i));
+        for (qsizetype k = 0; k < text.size(); ++k)
+            out += text[k] == '#' && (k == 0 || text[k - 1] != '&') ? QByteArray::number(i) : text.mid(k, 1);
     return out;
 }
 
@@ -230,6 +286,47 @@ QList<TShape> Shapes() {
          1,
          "",
          {"c", "c_2", "c_3"}},
+        {"records in every container the path matches",
+         "<shop>" + Times(6, "<dept n=\"#\"><item><id>a#</id></item><item><id>b#</id></item></dept><note>#</note>") +
+             "</shop>",
+         "<shop>|<dept>|<item>",
+         1,
+         "",
+         {"id"}},
+        {"containers at two levels between other elements",
+         "<registry><comment>c</comment>" +
+             Times(3,
+                   "<group g=\"#\"><types/><enums name=\"A#\"><enum value=\"1\" name=\"x#\"/><unused/>"
+                   "<enum value=\"2\" name=\"y#\"/></enums><enums name=\"B#\"><enum value=\"3\" name=\"z#\"/></enums>"
+                   "</group><feature/>") +
+             "</registry>",
+         "<registry>|<group>|<enums>|<enum>",
+         1,
+         "",
+         {"value", "name"}},
+        {"an attribute beside its own element",
+         "<list>" + Times(11, "<item><c>plain #</c><c lang=\"de\">Hallo #</c><c lang=\"fr\">Salut #</c></item>") +
+             "<item><c lang=\"en\">Hi</c><c>zwei</c></item><item><c lang=\"it\"/><c>due</c></item></list>",
+         "<list>|<item>",
+         1,
+         "",
+         {"c", "c_2/lang", "c_2", "c_3/lang", "c_3", "c/lang"}},
+        {"attributes on some occurrences below the record",
+         "<root>" + Times(11, "<r><s><v a=\"#\">x#</v></s><s k=\"#\"><v a=\"b#\">y#</v><v>z#</v></s></r>") +
+             "<r><s k=\"first\"><v>only</v></s></r></root>",
+         "<root>|<r>",
+         2,
+         "",
+         {"s/v/a", "s/v", "s_2/k", "s/v_2/a", "s/v_2", "s/v_3", "s/k"}},
+        {"line ends, blanks in attributes and the internal subset's defaults",
+         "<!DOCTYPE root [<!ATTLIST r kind NMTOKENS #IMPLIED weight CDATA \"50\" fix CDATA #FIXED \" a\tb \">"
+         "<!ATTLIST r weight CDATA \"99\"><!ENTITY e \"x&#9;y\n&#38;#9;z\">]><root>" +
+             Times(12, "<r note=\"a\tb\nc\rd\r\ne &e; &#9;#\" kind=\"  p   q # \"><v>line1\rline2\r\nl3 #</v></r>") +
+             "<r weight=\"7\"><v/></r></root>",
+         "<root>|<r>",
+         1,
+         "",
+         {"note", "kind", "weight", "fix", "v"}},
     };
 }
 
@@ -277,8 +374,11 @@ TEST(XmlShapes, BothReadersGiveTheRowsElementTreeGives) {
             EXPECT_EQ(t.Columns, columns);
             EXPECT_EQ(t.Rows, rows);
             EXPECT_EQ(t.Total, rows.size());
-            // Ten records or more are read as a stream.
-            EXPECT_EQ(t.Streamed, stream && rows.size() >= 10);
+            // Ten records or more are read as a stream (fewer, when elements
+            // beside them were freed); the whole document never.
+            if (rows.size() >= 10 || !stream) {
+                EXPECT_EQ(t.Streamed, stream);
+            }
         }
     }
 }

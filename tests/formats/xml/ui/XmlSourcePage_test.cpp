@@ -140,6 +140,38 @@ TEST_F(XmlSourcePage, TreeAndPreviewMatchTheFileAndTheCommandLine) {
     EXPECT_FALSE(Package->edtFileContent->isHidden());
 }
 
+// A file whose records have attributes (ElementTree's own export, under a
+// root with an attribute) shows, once picked, the records a session without
+// DataItem converts; a saved session without DataItem shows them too and runs
+// as the command line does (the page once stayed on the root: one record of
+// every value).
+TEST_F(XmlSourcePage, ProposesTheRecordsTheCommandLineTakes) {
+    const QString orders = Dir.File(QStringLiteral("orders.xml"));
+    e2e::Python(QStringLiteral("import sys, xml.etree.ElementTree as ET\n"
+                               "root = ET.Element('orders', version='2')\n"
+                               "for i in range(3):\n"
+                               "    o = ET.SubElement(root, 'order', id=str(i))\n"
+                               "    ET.SubElement(o, 'amount').text = str(10 * i)\n"
+                               "ET.ElementTree(root).write(sys.argv[1], encoding='utf-8', xml_declaration=True)\n"),
+                {orders});
+    Package->edtDataFile->setText(orders);
+    EXPECT_EQ(Options->DataItem(), QStringLiteral("<orders>|<order>"));
+    EXPECT_EQ(Package->lblRows->text(), QStringLiteral("3 Rows"));
+    auto keys = SourceKeys();
+    keys[2].second = QString();  // DataItem
+    EXPECT_EQ(sourcepage::CommandLineRows(keys, TXmlSourceView::PreviewRows), sourcepage::GridRows(Package->grdSheet));
+
+    auto saved = NewOptions();
+    saved->SetFileName(orders);
+    Controller->SetOptions(saved.get());
+    Controller->LoadSessionOptions();
+    EXPECT_EQ(Package->lblRows->text(), QStringLiteral("3 Rows"));
+    EXPECT_EQ(sourcepage::CommandLineRows(keys, TXmlSourceView::PreviewRows), sourcepage::GridRows(Package->grdSheet));
+    Controller->SaveSessionOptions();
+    EXPECT_EQ(saved->DataItem(), QStringLiteral("<orders>|<order>"));
+    Controller->SetOptions(Options.get());
+}
+
 // A saved source shows its path, depth and record-on choice, and saves back equal.
 TEST_F(XmlSourcePage, LoadAndSaveRoundTrip) {
     Options->SetFileName(File);
