@@ -463,11 +463,12 @@ TEST(SqlCreator, ImpossibleSecondsAreRefusedNotReadAsAZone) {
 
 // A name the database would take for an earlier column's is numbered: case
 // counts where quoted names keep it (PostgreSQL, Oracle, DB2) and nowhere else.
+// A numbered name never takes another column's ("1st_2" is a column's own).
 // The key of an update is found among the numbered names.
 TEST(SqlCreator, ColumnNamesThatClashAreNumbered) {
     const QStringList columns = {"1st", "1st", "Name", "name", "NAME", "1st_2"};
-    const QStringList keepCase = {"1st", "1st_2", "Name", "name", "NAME", "1st_2_2"};
-    const QStringList ignoreCase = {"1st", "1st_2", "Name", "name_2", "NAME_3", "1st_2_2"};
+    const QStringList keepCase = {"1st", "1st_3", "Name", "name", "NAME", "1st_2"};
+    const QStringList ignoreCase = {"1st", "1st_3", "Name", "name_2", "NAME_3", "1st_2"};
     const char* const dialects[] = {"Access", "DB2", "DBF", "MySQL", "Oracle", "PostgreSQL", "SQL Server", "SQLite"};
     for (const char* dialect : dialects) {
         const QString type = QString::fromLatin1(dialect);
