@@ -222,7 +222,8 @@ struct TCodePageEncoder::TIconv {
     }
 };
 
-TCodePageEncoder::TCodePageEncoder(const QString& codePage) : FCodePage(codePage), FCp1252(IsCp1252(codePage)) {
+TCodePageEncoder::TCodePageEncoder(const QString& codePage, bool assignedOnly)
+    : FCodePage(codePage), FCp1252(IsCp1252(codePage)), FAssignedOnly(assignedOnly) {
     if (!FCp1252) {
         FIconv = std::make_unique<TIconv>(codePage);
         FKnown.assign(0x10000, 0);
@@ -238,7 +239,7 @@ bool TCodePageEncoder::CanEncode(char32_t c) {
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
             return true;
         if (c >= 0x80 && c < 0xA0)
-            return kCp1252High[c - 0x80] == 0xFFFD;  // the five unassigned bytes
+            return !FAssignedOnly && kCp1252High[c - 0x80] == 0xFFFD;  // the five unassigned bytes
         for (char16_t h : kCp1252High)
             if (h == c && h != 0xFFFD)
                 return true;

@@ -33,8 +33,12 @@ QString CharacterText(QStringView text, qsizetype at);
 // refuse them instead of writing '?'. Not shared between threads.
 class TCodePageEncoder {
 public:
-    // Raises Exception for a code page iconv does not know.
-    explicit TCodePageEncoder(const QString& codePage);
+    // Raises Exception for a code page iconv does not know. With assignedOnly,
+    // a character is held only by a byte the code page assigns: Windows-1252's
+    // five unassigned bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D), which Windows
+    // reads as U+0081 ... U+009D, hold nothing, since other readers (iconv,
+    // XML parsers, Python) refuse them or read U+FFFD.
+    explicit TCodePageEncoder(const QString& codePage, bool assignedOnly = false);
     ~TCodePageEncoder();
     TCodePageEncoder(const TCodePageEncoder&) = delete;
     TCodePageEncoder& operator=(const TCodePageEncoder&) = delete;
@@ -54,6 +58,7 @@ private:
     struct TIconv;
     QString FCodePage;
     bool FCp1252 = false;
+    bool FAssignedOnly = false;
     std::unique_ptr<TIconv> FIconv;
     // For the Basic Multilingual Plane, iconv is asked once per character.
     std::vector<quint8> FKnown;  // 0 unknown, 1 held, 2 not held

@@ -24,8 +24,9 @@ build_packages=(g++ cmake ninja-build ccache lld pkg-config python3
 # What the tests add: GoogleTest, and the programs and files the tests check
 # Quorlane against (LibreOffice, Gnumeric, Python readers and writers, xmllint,
 # jq, rapper, Java for java.util.Properties, git, systemd-analyze and GLib's
-# key file reader through python3-gi for the kinds of INI files, database
-# servers, node and npm, an SSH server, a virtual X display),
+# key file reader through python3-gi for the kinds of INI files, html5lib for
+# HTML as browsers parse it, database servers, node and npm, an SSH server, a
+# virtual X display),
 # clang-format for the format check of changed lines, and the locales (a German
 # one among them) that the tests of the user's number and date settings run under.
 test_packages=(libgtest-dev libgmock-dev googletest libjpeg-dev
@@ -33,7 +34,7 @@ test_packages=(libgtest-dev libgmock-dev googletest libjpeg-dev
                sqlite3 postgresql-15 postgresql-client-15 mariadb-server mariadb-client
                raptor2-utils python3-rdflib default-jdk-headless git systemd python3-gi gir1.2-glib-2.0
                libreoffice-calc-nogui gnumeric python3-openpyxl python3-xlsxwriter
-               python3-xlrd python3-xlwt python3-uno
+               python3-xlrd python3-xlwt python3-uno python3-html5lib
                xvfb
                python3-pil openssl clang-format-14
                openssh-server openssh-client

@@ -8,6 +8,7 @@ class TAccessDBHelper : public TDBHelper {
 public:
     QString QuoteName(const QString& name) const override;
     bool UseStringToDateFunction() const override { return false; }
+    int FractionDigits() const override { return 7; }  // Date/Time Extended
     // #yyyy-mm-dd hh:nn:ss# (ISO, read so whatever the regional settings); a
     // value with a fraction, which no #...# literal holds, as the text
     // 'yyyy-mm-dd hh:nn:ss.fffffff' that Date/Time Extended reads.

@@ -15,6 +15,7 @@ public:
     // is CAST(NULL AS the column's type), or of a type that holds its kind.
     QString UpsertNull(const QString& columnType, TFieldType kind) const override;
     bool UseStringToDateFunction() const override { return true; }
+    int FractionDigits() const override { return 12; }
     QString GetStringToDateFunction(TFieldType) const override { return QStringLiteral("TIMESTAMP_FORMAT"); }
     QString GetCurrentTimeSql() const override { return QStringLiteral("select current time from (values 1) as test"); }
     // Yes unless the server on the connection is version 6.

@@ -11,6 +11,7 @@ public:
         return QuoteWith(name, QLatin1Char('['), QLatin1Char(']'));
     }
     bool UseStringToDateFunction() const override { return false; }
+    int FractionDigits() const override { return 9; }
     // 'yyyy-mm-dd hh:mi:ss.f…': year first with four digits, the fraction as written.
     QString DateTimeLiteral(const QDate& date, const QTime& time, const QString& fraction, bool hasDate,
                             bool hasTime) const override {

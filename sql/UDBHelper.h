@@ -91,6 +91,13 @@ public:
         Q_UNUSED(hasTime);
         return QString();
     }
+    // The digits of a second that the database's dates and times keep; -1
+    // where it keeps every digit as written (dates kept as text).
+    virtual int FractionDigits() const { return 6; }
+    // "yyyy-mm-dd", "hh:mi:ss" or both with separator between them, then "."
+    // and at most maxDigits fraction digits when there are any.
+    static QString IsoDateTime(const QDate& date, const QTime& time, const QString& fraction, bool hasDate,
+                               bool hasTime, const QString& separator, int maxDigits);
     // The null of an upsert's column of a database type (empty when unknown)
     // and a field type that stands for its kind of values.
     virtual QString UpsertNull(const QString& columnType, TFieldType kind) const {
@@ -144,10 +151,6 @@ protected:
     QString UpdateThenInsertSql(const QString& schema, const QString& table, const QString& key,
                                 const QStringList& columns, const QStringList& values,
                                 const QString& fromNothing) const;
-    // "yyyy-mm-dd", "hh:mi:ss" or both with separator between them, then "."
-    // and at most maxDigits fraction digits when there are any.
-    static QString IsoDateTime(const QDate& date, const QTime& time, const QString& fraction, bool hasDate,
-                               bool hasTime, const QString& separator, int maxDigits);
     // Text after the first lower-case "select", after "select top n".
     static QString SelectTop(const QString& query, int count);
 };

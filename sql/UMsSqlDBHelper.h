@@ -21,6 +21,7 @@ public:
         return GetParamExpr(paramName, columnType);
     }
     bool UseStringToDateFunction() const override { return false; }
+    int FractionDigits() const override { return 7; }  // datetime2
     // Forms that no DATEFORMAT or LANGUAGE setting reads otherwise: 'yyyymmdd'
     // for a date, 'yyyy-mm-ddThh:mi:ss.fff' (ISO 8601) for a date and time,
     // 'hh:mi:ss' for a time. A fraction of more than three digits, which

@@ -16,6 +16,7 @@ public:
                          const QStringList& values) const override;
     QString GetCurrentDateKeyword() const override { return QStringLiteral("sysdate"); }
     bool UseStringToDateFunction() const override { return true; }
+    int FractionDigits() const override { return 9; }
     QString GetStringToDateFunction(TFieldType fieldType) const override;
     // TO_TIMESTAMP_TZ with TZH:TZM, AT LOCAL: the session's time zone.
     QString InstantExpr(const TZonedTime& time) const override;

@@ -49,6 +49,36 @@ bool IsNullDateText(const QString& t) {
     return kNullDates.contains(t);
 }
 
+// The mask of a column whose values a string-to-date function would read
+// otherwise than the program, or the dialect's rewrite would cut: one with a
+// two-digit year or more than six fraction digits. It is "yyyy-mm-dd",
+// "hh24:mi:ss" or both, with the fraction's digits up to the given number
+// (all of them when below 0); empty for any other mask (and for none).
+QString IsoMaskOf(const QString& mask, int digits) {
+    const QString m = mask.toLower();
+    qsizetype run = 0, longest = 0;
+    for (const QChar ch : m) {
+        run = ch == QLatin1Char('f') ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    const bool shortYear = QString(m).remove(QLatin1String("yyyy")).contains(QLatin1String("yy"));
+    if (m.isEmpty() || (!shortYear && longest <= 6))
+        return QString();
+    const bool hasDate = m.contains(QLatin1String("yy")) || m.contains(QLatin1String("dd")) ||
+                         m.contains(QLatin1String("mon")) || m.contains(QLatin1String("mm"));
+    const bool hasTime = m.contains(QLatin1String("hh")) || m.contains(QLatin1String("mi"));
+    QStringList parts;
+    if (hasDate)
+        parts << QStringLiteral("yyyy-mm-dd");
+    if (hasTime)
+        parts << QStringLiteral("hh24:mi:ss") +
+                     (longest > 0
+                          ? QLatin1Char('.') +
+                                QString(digits < 0 ? longest : std::min<qsizetype>(longest, digits), QLatin1Char('f'))
+                          : QString());
+    return parts.join(QLatin1Char(' '));
+}
+
 QString LineBreaksAsBlanks(QString v) {
     v.replace(QLatin1Char('\r'), QLatin1Char(' '));
     v.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -151,15 +181,18 @@ void TSqlCreator::ReadSourceSample(const TSampleRows& rows) {
         return;
     FTableStruct->ReadSourceSampleForToFile(rows);
     FDateColumns = FTableStruct->DateColumnNames();
-    // A column of codes with leading zeros ("007", "02134") is text.
+    // A column of codes with leading zeros ("007", "02134") is text, whatever
+    // the source says of its type: every value of it is a string literal.
+    FCodeColumns.clear();
     const QStringList columns = FTableStruct->GetColumnNames();
+    for (int i = 0; i < columns.size(); ++i)
+        if (SampleHasLeadingZero(rows, i))
+            FCodeColumns << columns[i];
     const QStringList numeric = FTableStruct->NumberColumnNames();
     FTableStruct->ClearNumberColumns();
-    for (const QString& name : numeric) {
-        const int at = int(columns.indexOf(name));
-        if (at < 0 || !SampleHasLeadingZero(rows, at))
+    for (const QString& name : numeric)
+        if (!ContainsNoCase(FCodeColumns, name))
             FTableStruct->AddNumberColumn(name);
-    }
 }
 
 void TSqlCreator::Prepare() {
@@ -198,10 +231,11 @@ void TSqlCreator::Prepare() {
                                    c.DateFormat.compare(QLatin1String("Not A Date"), Qt::CaseInsensitive) != 0;
         c.HasNullIf = FTableStruct->HasNullIf(c.Name);
         c.NullIf = FTableStruct->GetNullIf(c.Name);
+        const bool text = FTableStruct->IsTextColumn(c.Name) || ContainsNoCase(FCodeColumns, c.Name);
         if (!typed) {
             if (hasDateFormat)
                 c.Kind = ckDate;
-            else if (ContainsNoCase(numeric, c.Name) && !FTableStruct->IsTextColumn(c.Name))
+            else if (ContainsNoCase(numeric, c.Name) && !text)
                 c.Kind = ckNumber;
         } else {
             c.FieldType = FTableStruct->GetFieldType(c.Name);
@@ -209,7 +243,7 @@ void TSqlCreator::Prepare() {
                 c.Kind = ckDate;
             else if (c.FieldType == ftBoolean)
                 c.Kind = ckBoolean;
-            else if (IsNumericFieldType(c.FieldType) && !FTableStruct->IsTextColumn(c.Name))
+            else if (IsNumericFieldType(c.FieldType) && !text)
                 c.Kind = ckNumber;
             else if (IsBlobFieldType(c.FieldType))
                 c.Kind = ckLob;
@@ -310,7 +344,9 @@ void TSqlCreator::BuildDateExpr(TColumn& c, const QString& param) {
     if (!FDBHelper->UseStringToDateFunction())
         return;
     const TFieldType type = c.FieldType == ftUnknown ? ftDateTime : c.FieldType;
-    const QString form = FTableStruct->GetDateParser()->GetSqlDateFormat(c.DateFormat, type);
+    TDateFormatParser* parser = FTableStruct->GetDateParser();
+    c.IsoMask = IsoMaskOf(parser->PlainMask(c.DateFormat), FDBHelper->FractionDigits());
+    const QString form = parser->GetSqlDateFormat(c.IsoMask.isEmpty() ? c.DateFormat : c.IsoMask, type);
     if (TSqlTemplate::HasMarkChar(form))
         throw Exception(
             QStringLiteral("The date format of column \"%1\" holds a character that can not be written").arg(c.Name));
@@ -493,6 +529,8 @@ QString TSqlCreator::DateExpr(const TColumn& c, const QString& value) const {
     const QString literal = DateLiteral(c, v, mask);
     if (!literal.isEmpty())
         return c.Prefix + literal + c.Suffix;
+    if (!c.IsoMask.isEmpty())
+        return c.Prefix + FDBHelper->StringLiteral(IsoValue(c, v, mask)) + c.Suffix;
     // A column of a zone's format rewrites a value without one by the format without it.
     const bool ownMask = mask.isEmpty() || mask == parser->MaskOfDBFormat(c.DateFormat);
     const QString converted = parser->ConvertValue(v, ownMask ? c.DateFormat : mask);
@@ -523,7 +561,43 @@ QString TSqlCreator::DateLiteral(const TColumn& c, const QString& value, const Q
     }
     if (!at)
         return QString();
-    return FDBHelper->DateTimeLiteral(at->date(), at->time(), fraction, hasDate, hasTime);
+    return FDBHelper->DateTimeLiteral(at->date(), at->time(), KeptFraction(c, value, fraction), hasDate, hasTime);
+}
+
+// The value, read with the column's mask, as its ISO mask writes it: the year
+// the program read (yy is 20yy) in four digits, the fraction cut to the
+// digits the database keeps.
+QString TSqlCreator::IsoValue(const TColumn& c, const QString& value, const QString& mask) const {
+    QString fraction;
+    std::optional<QDateTime> at;
+    try {
+        at = FTableStruct->GetDateParser()->ParseDateTime(value, mask, &fraction);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("The value \"%1\" of the date column \"%2\" is no date: %3")
+                            .arg(value, c.Name, e.Message()));
+    }
+    if (!at)
+        throw Exception(QStringLiteral("The value \"%1\" of the date column \"%2\" does not fit its date format \"%3\"")
+                            .arg(value, c.Name, c.DateFormat));
+    const bool hasDate = c.IsoMask.contains(QLatin1String("yyyy"));
+    const bool hasTime = c.IsoMask.contains(QLatin1String("hh24"));
+    return TDBHelper::IsoDateTime(at->date(), at->time(), KeptFraction(c, value, fraction), hasDate, hasTime,
+                                  QStringLiteral(" "), 12);
+}
+
+// The digits of a second that the database keeps; the run log says once per
+// column that the rest was cut.
+QString TSqlCreator::KeptFraction(const TColumn& c, const QString& value, const QString& fraction) const {
+    const int digits = FDBHelper->FractionDigits();
+    if (digits < 0 || fraction.size() <= digits)
+        return fraction;
+    if (!c.FractionCutLogged) {
+        c.FractionCutLogged = true;
+        LogToRun(llWarn, QStringLiteral("The values of the date column \"%1\" hold more digits of a second than the "
+                                        "%2 that %3 keeps (the first: \"%4\"); they are written with the first %2.")
+                             .arg(c.Name, QString::number(digits), FTableStruct->GetDBType(), value));
+    }
+    return fraction.left(digits);
 }
 
 // A value without a zone is read with the column's own format: one that does
@@ -561,9 +635,11 @@ std::optional<TZonedTime> TSqlCreator::ZonedValue(const TColumn& c, const QStrin
 // database would read its clock in the session's time zone.
 QString TSqlCreator::InstantExpr(const TColumn& c, const QString& value, const TZonedTime& time) const {
     const QString at = QStringLiteral("The value \"%1\" of the date column \"%2\" ").arg(value, c.Name);
+    TZonedTime kept = time;
+    kept.Fraction = KeptFraction(c, value, time.Fraction);
     QString expr;
     try {
-        expr = FDBHelper->InstantExpr(time);
+        expr = FDBHelper->InstantExpr(kept);
     } catch (const Exception& e) {
         throw Exception(at + e.Message());
     }

@@ -81,6 +81,10 @@ private:
         bool HasNullIf = false;
         QString Null = QStringLiteral("null");  // the expression of a null (typed in a DB2 upsert)
         TNumberFormat NumberFormat = nfUndefined;
+        // The form values are written in where the string-to-date function
+        // would read the column's own otherwise (IsoMaskOf); empty for none.
+        QString IsoMask;
+        mutable bool FractionCutLogged = false;
     };
 
     void Prepare();
@@ -95,6 +99,8 @@ private:
     QString PlainValueMask(const TColumn& column, const QString& value) const;
     QString DateLiteral(const TColumn& column, const QString& value, const QString& mask) const;
     QString InstantExpr(const TColumn& column, const QString& value, const TZonedTime& time) const;
+    QString IsoValue(const TColumn& column, const QString& value, const QString& mask) const;
+    QString KeptFraction(const TColumn& column, const QString& value, const QString& fraction) const;
     QString NumberExpr(TColumn& column, const QString& value);
     QString BooleanExpr(TColumn& column, const QString& value);
     QString ParseNumber(TColumn& column, const QString& text, bool* isNumber);
@@ -106,6 +112,7 @@ private:
     QStringList FParamNames;
     QStringList FSourceNumericColumns;
     QStringList FDateColumns;
+    QStringList FCodeColumns;  // columns whose sample holds a value with a leading zero
     std::vector<TColumn> FColumns;
     int FKeyIndex = -1;        // the update key's column in Update and Upsert mode
     int FKeyCompareSlot = -1;  // the slot the key is compared with

@@ -18,12 +18,19 @@ void TSqlWriter::InitBySourceTableStruct(TTableStruct* tableStruct) {
     FCreator->InitBySourceFieldTypes(FieldTypes());
 }
 
-void TSqlWriter::ReadSourceSample(const QList<QStringList>& sampleRows) { FCreator->ReadSourceSample(sampleRows); }
-
-void TSqlWriter::BeforeWork() {
+void TSqlWriter::TakeSourceColumns() {
     // A session without a field list writes the source's columns.
     if (DestTableStruct() && DestTableStruct()->GetColumnNames().isEmpty() && !FColumnNames.isEmpty())
         DestTableStruct()->SetColumnNames(FColumnNames);
+}
+
+void TSqlWriter::ReadSourceSample(const QList<QStringList>& sampleRows) {
+    TakeSourceColumns();
+    FCreator->ReadSourceSample(sampleRows);
+}
+
+void TSqlWriter::BeforeWork() {
+    TakeSourceColumns();
     FCreator->GetStatementTemplate();
     FTemplate = FCreator->StatementTemplate().WithTail(QStringLiteral(";\r\n"));
     const QString head =

@@ -37,6 +37,9 @@ public:
     const TSqlStatement& Current() const { return FCurrent; }
 
 private:
+    // The source's columns become the structure's when the session names none.
+    void TakeSourceColumns();
+
     std::unique_ptr<TSqlCreator> FCreator;
     TSqlTemplate FTemplate;
     TSqlStatement FCurrent;

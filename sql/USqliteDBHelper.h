@@ -18,8 +18,11 @@ public:
     QString GetUpsertSql(const QString& schema, const QString& table, const QString& key, const QStringList& columns,
                          const QStringList& values) const override;
     bool UseStringToDateFunction() const override { return false; }
+    int FractionDigits() const override { return -1; }  // dates are text
     // The instant in UTC, which SQLite's date functions take a time without zone for.
-    QString InstantExpr(const TZonedTime& time) const override { return StringLiteral(time.ToUtc().ClockText(9)); }
+    QString InstantExpr(const TZonedTime& time) const override {
+        return StringLiteral(time.ToUtc().ClockText(int(time.Fraction.size())));
+    }
     QString LimitRows(const QString& query, int count) const override {
         return query + QStringLiteral(" limit ") + QString::number(count);
     }

@@ -1,7 +1,5 @@
 #include "formats/xml/UXmlWriter.h"
 
-#include <QSet>
-
 #include "common/src/base/UException.h"
 #include "common/src/base/UXmlEscape.h"
 #include "framework/core/UDBUtil.h"
@@ -84,8 +82,8 @@ QString TXmlWriter::WrapCData(QStringView value, const std::function<bool(char32
         body += QStringLiteral("]]>&#x") + QString::number(quint32(c), 16).toUpper() + QStringLiteral(";<![CDATA[");
     });
     flushRun();
-    return kCrLf + QStringLiteral("<![CDATA[") + kCrLf + body + kCrLf + QStringLiteral("]]>") + kCrLf +
-           QStringLiteral("    ");
+    // The value alone in the section: a reader gives back exactly the value.
+    return QStringLiteral("<![CDATA[") + body + QStringLiteral("]]>");
 }
 
 QString TXmlWriter::ToXmlName(const QString& name) {
@@ -114,28 +112,14 @@ QString TXmlWriter::ToXmlName(const QString& name) {
 }
 
 QStringList TXmlWriter::ToUniqueXmlNames(const QStringList& names) {
-    QStringList tags;
-    QSet<QString> taken;
-    // Valid names first, in order, so that no mended name takes one of them.
-    for (const QString& name : names) {
-        QString tag;
-        if (ToXmlName(name) == name)
-            for (int n = 1; tag.isEmpty() || taken.contains(tag); ++n)
-                tag = n == 1 ? name : name + u'_' + QString::number(n);
-        taken.insert(tag);
-        tags << tag;
+    QStringList wanted;
+    QList<int> validFirst, mended;
+    for (int i = 0; i < names.size(); ++i) {
+        wanted << ToXmlName(names[i]);
+        (wanted.last() == names[i] ? validFirst : mended) << i;
     }
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (!tags[i].isEmpty())
-            continue;
-        const QString base = ToXmlName(names[i]);
-        QString tag = base;
-        for (int n = 2; taken.contains(tag); ++n)
-            tag = base + u'_' + QString::number(n);
-        taken.insert(tag);
-        tags[i] = tag;
-    }
-    return tags;
+    // Valid names claim theirs first, so that no mended name takes one of them.
+    return UniqueNames(wanted, Qt::CaseSensitive, validFirst + mended);
 }
 
 void TXmlWriter::NameColumns() {
@@ -165,13 +149,14 @@ void TXmlWriter::BeforeWork() {
     FRootTag = ToXmlName(FRootName);
     FRecordTag = ToXmlName(FRecordName);
     NameColumns();
+    // In text and attribute values a character the encoding cannot hold
+    // becomes a reference.
+    SetUnencodable(TUnencodable::XmlReference);
     // A name cannot hold a character reference: each must be written as it is.
     for (const QString* tag : {&FRootTag, &FRecordTag})
         CheckEncodableName(*tag);
     for (const QString& tag : std::as_const(FColumnTags))
         CheckEncodableName(tag);
-    // In text and attribute values such a character becomes a reference.
-    SetUnencodable(TUnencodable::XmlReference);
 
     OpenFile();
     WriteText(QStringLiteral("<?xml version=\"1.0\" encoding=\"") + DeclaredEncoding(FEncodingName) +

@@ -27,8 +27,8 @@ public:
     // The declared encoding for a writer encoding name: the program's code page
     // for "ANSI", "UTF-16" for the two Unicode forms, "UTF-8" otherwise.
     static QString DeclaredEncoding(const QString& encodingName);
-    // The value in a CDATA section between line breaks; "]]>" inside is split
-    // over two sections. A character that encodable refuses is written as a
+    // The value alone in a CDATA section, nothing around it; "]]>" inside is
+    // split over two sections. A character that encodable refuses is written as a
     // character reference between two sections. Empty for an empty value.
     static QString WrapCData(QStringView value, const std::function<bool(char32_t)>& encodable = {});
     // A valid XML name that binds no namespace: each character that cannot
@@ -38,17 +38,18 @@ public:
     static QString ToXmlName(const QString& name);
     // The column names as element or attribute names, each unique (exactly, as
     // XML compares names): a valid name stays as it is unless an earlier column
-    // has it; a mended name (ToXmlName) never takes a name another column holds.
-    // A taken name gets the first free suffix "_2", "_3", ... ("a b" and "a_b"
-    // give "a_b_2" and "a_b").
+    // has it; a mended (ToXmlName) or numbered name never takes a name another
+    // column holds. A taken name gets the first free suffix "_2", "_3", ...
+    // ("a b" and "a_b" give "a_b_2" and "a_b"; "phone", "phone", "phone_2"
+    // give "phone", "phone_3", "phone_2").
     static QStringList ToUniqueXmlNames(const QStringList& names);
 
 private:
     bool ChildElements() const;
     // FColumnTags from the column names; the run's log names each column renamed.
     void NameColumns();
-    // The value as the column's element: "<tag>" escaped text or a CDATA
-    // section for binary and memo columns "</tag>" on its own line.
+    // The value as the column's element: "<tag>" escaped text, or a CDATA
+    // section for binary and memo columns, "</tag>" on one line.
     void WriteChildElement(int columnIndex, const QString& value);
     // The value as an attribute of the record's element: tag="escaped value".
     void WriteAttribute(const QString& tag, const QString& value);

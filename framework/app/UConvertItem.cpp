@@ -199,11 +199,11 @@ void TConvertItem::Prepare() {
         LogStep(QStringLiteral("FDataWriter.InitBySourceTableStruct"));
         FDataWriter->InitBySourceTableStruct(FSourceOptions->TableStruct());
     }
-    if (FIsMultiItem || (FConvertTypeOptions && FConvertTypeOptions->DestType == QLatin1String("Table"))) {
-        if (FDataWriter->WantsSourceSample()) {
-            LogStep(QStringLiteral("FDataWriter.ReadSourceSample"));
-            FDataWriter->ReadSourceSample(FSourceOptions->SampleRows);
-        }
+    // Every item, one file or many: a column the session gives no date format
+    // takes the one its sample shows, as the window's field map fills it in.
+    if (FDataWriter->WantsSourceSample()) {
+        LogStep(QStringLiteral("FDataWriter.ReadSourceSample"));
+        FDataWriter->ReadSourceSample(FSourceOptions->SelectedSampleRows());
     }
     LogStep(FSourceOptions->ToString());
     LogStep(FDestOptions->ToString());

@@ -23,16 +23,33 @@ QString NextNumberedName(const QString& name, int maxLength, int suffixWidth) {
     return head + u'_' + PadLeft(QString::number(counter), suffixWidth - 1, u'0');
 }
 
-QStringList UniqueNames(const QStringList& names, Qt::CaseSensitivity cs) {
-    QStringList out;
-    QSet<QString> taken;
+QStringList UniqueNames(const QStringList& names, Qt::CaseSensitivity cs, const QList<int>& order) {
     const auto key = [cs](const QString& name) { return cs == Qt::CaseSensitive ? name : name.toCaseFolded(); };
-    for (const QString& base : names) {
-        QString name = base;
-        for (int n = 2; taken.contains(key(name)); ++n)
-            name = base + u'_' + QString::number(n);
+    QSet<QString> taken;  // every name a column holds, and every name given
+    for (const QString& name : names)
         taken.insert(key(name));
-        out << name;
+    QList<int> claims;
+    QSet<int> listed;
+    for (int i : order)
+        if (i >= 0 && i < names.size() && !listed.contains(i)) {
+            claims << i;
+            listed.insert(i);
+        }
+    for (int i = 0; i < names.size(); ++i)
+        if (!listed.contains(i))
+            claims << i;
+    QStringList out(names.size());
+    QSet<QString> claimed;
+    for (int i : claims) {
+        const QString& base = names[i];
+        QString name = base;
+        if (claimed.contains(key(name))) {
+            for (int n = 2; taken.contains(key(name)); ++n)
+                name = base + u'_' + QString::number(n);
+            taken.insert(key(name));
+        }
+        claimed.insert(key(name));
+        out[i] = name;
     }
     return out;
 }

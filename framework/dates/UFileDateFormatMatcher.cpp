@@ -10,12 +10,15 @@ bool TFileDateFormatMatcher::IsAcceptedDateFormat(const QString& format) {
            format.compare(QLatin1String("yymmdd"), Qt::CaseInsensitive) != 0;
 }
 
-QString TFileDateFormatMatcher::DetectColumn(int column, const TSampleRows& rows) {
-    TDateFormatParser* parser = GetParser();
+QString TFileDateFormatMatcher::ColumnFormat(TDateFormatParser* parser, const TSampleRows& rows, int column) {
     if (!parser)
         return QString();
     const QString format = parser->DetectColumnFormat(rows, column);
     if (!IsAcceptedDateFormat(format))
         return QString();
     return parser->ToDBFormat(format);
+}
+
+QString TFileDateFormatMatcher::DetectColumn(int column, const TSampleRows& rows) {
+    return ColumnFormat(GetParser(), rows, column);
 }

@@ -21,6 +21,10 @@ public:
 
     // Whether a detected format makes a date column (shared with the table structure).
     static bool IsAcceptedDateFormat(const QString& format);
+    // What DetectColumn gives, with the parser given: the one guess of a
+    // column's date format from the sample, for the window's field map and
+    // for a run whose fields name none.
+    static QString ColumnFormat(TDateFormatParser* parser, const TSampleRows& rows, int column);
 
 private:
     TParserFunc ParserOf;

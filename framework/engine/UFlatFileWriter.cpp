@@ -67,6 +67,12 @@ void TFlatFileWriter::WriteText(QStringView text) {
         FlushOutput();
 }
 
+void TFlatFileWriter::SetUnencodable(TUnencodable handling) {
+    FUnencodable = handling;
+    FAnsiEncoder.reset();  // made again for the new handling
+    FAnsiEncoderFor = QString();
+}
+
 TCodePageEncoder* TFlatFileWriter::AnsiEncoder() const {
     // FAnsiEncoderFor is null until the encoding was looked at.
     if (!FAnsiEncoderFor.isNull() && FAnsiEncoderFor == FEncodingName)
@@ -74,7 +80,7 @@ TCodePageEncoder* TFlatFileWriter::AnsiEncoder() const {
     FAnsiEncoder.reset();
     FAnsiEncoderFor = FEncodingName;
     if (WriterEncodingFromName(FEncodingName) == TWriterEncoding::Ansi)
-        FAnsiEncoder = std::make_unique<TCodePageEncoder>(AnsiCodePage::Name());
+        FAnsiEncoder = std::make_unique<TCodePageEncoder>(AnsiCodePage::Name(), FUnencodable != TUnencodable::Refuse);
     return FAnsiEncoder.get();
 }
 

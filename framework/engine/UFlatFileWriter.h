@@ -52,7 +52,9 @@ public:
     void CancelWork() override { CancelFile(); }
     bool IsFileOpen() const { return FStream != nullptr; }
 
-    void SetUnencodable(TUnencodable handling) { FUnencodable = handling; }
+    // With an escape, the output holds a character only where readers of the
+    // code page read it back: Windows-1252's unassigned bytes are not used.
+    void SetUnencodable(TUnencodable handling);
     TUnencodable Unencodable() const { return FUnencodable; }
     // Whether the output encoding holds the code point (the Unicode ones hold
     // every character; ANSI is the program's code page).

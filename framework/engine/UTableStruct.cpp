@@ -112,23 +112,30 @@ TFieldType TTableStruct::SampleFieldType(const TSampleRows& rows, int i, QChar d
 void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
     if (rows.isEmpty())
         return;
+    // A date format given for a column (also "Not A Date") stays; the sample
+    // fills in a column that has none, as the window's field map does.
+    TNameValueList given;
+    for (const QString& name : DateFormats.Names())
+        if (!DateFormats.Value(name).isEmpty())
+            given.Set(name, DateFormats.Value(name));
     DateFormats.Clear();
     NumberColumns.Clear();
     const int n = int(rows.first().size());
-    // Per column: its accepted date format, "#" for a number, else empty.
+    // Per column: its date format, "#" for a number, else empty.
     std::vector<QString> kinds(size_t(ColumnNames.size()));
     for (int c = 0; c < ColumnNames.size(); ++c) {
         if (c > n - 1)
             throw Exception(ColumnCountError(n, QStringLiteral("ReadSourceSampleForToFile"), ColumnNames[c], c));
-        const QString format = DateParser->DetectColumnFormat(rows, c);
-        if (TFileDateFormatMatcher::IsAcceptedDateFormat(format))
-            kinds[size_t(c)] = DateParser->ToDBFormat(format);
-        else if (::IsNumberColumn(rows, c))
+        if (!given.Contains(ColumnNames[c]))
+            kinds[size_t(c)] = TFileDateFormatMatcher::ColumnFormat(DateParser.get(), rows, c);
+        if (kinds[size_t(c)].isEmpty() && ::IsNumberColumn(rows, c))
             kinds[size_t(c)] = QStringLiteral("#");
     }
     ByName(ColumnNames, kinds, [](const QString& a, const QString& b) { return a == b ? a : QString(); });
     for (int c = 0; c < ColumnNames.size(); ++c) {
         const QString& kind = kinds[size_t(c)];
+        if (given.Contains(ColumnNames[c]))
+            DateFormats.Set(ColumnNames[c], given.Value(ColumnNames[c]));
         if (kind == QLatin1String("#"))
             NumberColumns.Set(ColumnNames[c], QString());
         else if (!kind.isEmpty())

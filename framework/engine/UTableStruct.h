@@ -42,7 +42,9 @@ public:
     void ReadSourceSampleForFieldTypes(const TSampleRows& rows);
     // The type the sample gives column i.
     TFieldType SampleFieldType(const TSampleRows& rows, int i, QChar decimal) const;
-    // Date formats and number columns of a destination from the source sample.
+    // Date formats and number columns of a destination from the source sample
+    // (its columns in the order of ColumnNames); a date format given for a
+    // column stays, the sample fills in those with none.
     void ReadSourceSampleForToFile(const TSampleRows& rows);
 
     TFieldType GetFieldType(const QString& name) const { return FieldTypes.value(name, ftUnknown); }

@@ -142,16 +142,32 @@ void TSourceOptions::BuildTableStruct() {
     FillTableStruct(SelectedColumnNames, columns);
 }
 
-void TSourceOptions::FillTableStruct(const QStringList& names, const QList<int>& columns) {
+namespace {
+TSampleRows SampleOfColumns(const TSampleRows& sample, const QList<int>& columns) {
     TSampleRows rows;
-    rows.reserve(SampleRows.size());
-    for (const QStringList& record : SampleRows) {
+    rows.reserve(sample.size());
+    for (const QStringList& record : sample) {
         QStringList values;
         values.reserve(columns.size());
         for (int c : columns)
             values.append(record.value(c));
         rows.append(values);
     }
+    return rows;
+}
+}  // namespace
+
+QList<QStringList> TSourceOptions::SelectedSampleRows() const {
+    if (UsesAllColumns())
+        return SampleRows;
+    QList<int> columns;
+    for (qsizetype i = 0; i < SelectionSize(); ++i)
+        columns.append(ResolveSelectedColumn(i));
+    return SampleOfColumns(SampleRows, columns);
+}
+
+void TSourceOptions::FillTableStruct(const QStringList& names, const QList<int>& columns) {
+    const TSampleRows rows = SampleOfColumns(SampleRows, columns);
     FTableStruct->ClearDateFormats();
     FTableStruct->ClearNumberColumns();
     FTableStruct->SetColumnNames(names);

@@ -76,6 +76,9 @@ public:
     virtual void SetSourceParam(const QString& name, const QString& value) = 0;
     virtual QString GetSourceParam(const QString& name) const = 0;
 
+    // The sample of the selected columns, in output order, as the reader that
+    // DataReader gives reads them (a position without a column is empty).
+    QList<QStringList> SelectedSampleRows() const;
     // Sample, selection and table structure for a run; returns the configured reader.
     TDataReader* PrepareConvert();
     void SelectAllColumns();

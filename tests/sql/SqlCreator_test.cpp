@@ -463,11 +463,12 @@ TEST(SqlCreator, ImpossibleSecondsAreRefusedNotReadAsAZone) {
 
 // A name the database would take for an earlier column's is numbered: case
 // counts where quoted names keep it (PostgreSQL, Oracle, DB2) and nowhere else.
+// A numbered name never takes another column's ("1st_2" is a column's own).
 // The key of an update is found among the numbered names.
 TEST(SqlCreator, ColumnNamesThatClashAreNumbered) {
     const QStringList columns = {"1st", "1st", "Name", "name", "NAME", "1st_2"};
-    const QStringList keepCase = {"1st", "1st_2", "Name", "name", "NAME", "1st_2_2"};
-    const QStringList ignoreCase = {"1st", "1st_2", "Name", "name_2", "NAME_3", "1st_2_2"};
+    const QStringList keepCase = {"1st", "1st_3", "Name", "name", "NAME", "1st_2"};
+    const QStringList ignoreCase = {"1st", "1st_3", "Name", "name_2", "NAME_3", "1st_2"};
     const char* const dialects[] = {"Access", "DB2", "DBF", "MySQL", "Oracle", "PostgreSQL", "SQL Server", "SQLite"};
     for (const char* dialect : dialects) {
         const QString type = QString::fromLatin1(dialect);
@@ -633,4 +634,47 @@ TEST(SqlCreator, Db2UpsertNullsAreTyped) {
     Builder ins(QStringLiteral("DB2"), {QStringLiteral("k"), QStringLiteral("t")});
     ins.Template();
     EXPECT_EQ(ins.creator.ValueExpr(1, QStringLiteral("null")), "null");
+}
+
+// A two-digit year is 20yy and a fraction keeps the digits the engine holds,
+// in every dialect: values the engine's own string-to-date function would
+// read otherwise are handed to it as the date the program read.
+TEST(SqlCreator, TwoDigitYearsAndLongFractionsInEveryDialect) {
+    const struct {
+        const char* dialect;
+        const char* format;
+        const char* value;
+        const char* expr;
+    } cases[] = {
+        {"PostgreSQL", "dd/mm/yy", "31/12/99",
+         "(to_timestamp('2099-12-31'||' +00','YYYY-MM-DD TZH') AT TIME ZONE 'UTC')"},
+        {"PostgreSQL", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2021-03-04 10:11:12.123456789",
+         "(to_timestamp('2021-03-04 10:11:12.123456'||' +00','YYYY-MM-DD HH24:MI:SS.US TZH') AT TIME ZONE 'UTC')"},
+        {"MySQL", "dd/mm/yy", "01/01/70", "str_to_date('2070-01-01','%Y-%m-%d')"},
+        {"MySQL", "yyyy-mm-dd hh24:mi:ss.fffffff", "2021-03-04 10:11:12.3456789",
+         "str_to_date('2021-03-04 10:11:12.345678','%Y-%m-%d %H:%i:%s.%f')"},
+        {"SQLite", "dd/mm/yy", "31/12/99", "'2099-12-31'"},
+        {"SQLite", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2021-03-04 10:11:12.123456789",
+         "'2021-03-04 10:11:12.123456789'"},
+        {"Oracle", "dd/mm/yy", "31/12/99", "to_date('2099-12-31','YYYY-MM-DD')"},
+        {"Oracle", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2021-03-04 10:11:12.123456789",
+         "TO_TIMESTAMP('2021-03-04 10:11:12.123456789','YYYY-MM-DD HH24:MI:SS.FF9')"},
+        {"DB2", "dd/mm/yy", "31/12/99", "TIMESTAMP_FORMAT('2099-12-31','YYYY-MM-DD')"},
+        {"DB2", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2021-03-04 10:11:12.123456789",
+         "TIMESTAMP_FORMAT('2021-03-04 10:11:12.123456789','YYYY-MM-DD HH24:MI:SS.FF9')"},
+        {"SQL Server", "dd/mm/yy", "31/12/99", "'20991231'"},
+        {"SQL Server", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2021-03-04 10:11:12.123456789",
+         "CAST('2021-03-04T10:11:12.1234567' AS datetime2(7))"},
+        {"Access", "dd/mm/yy", "31/12/99", "#2099-12-31#"},
+        {"Access", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2021-03-04 10:11:12.123456789", "'2021-03-04 10:11:12.1234567'"},
+        {"DBF", "dd/mm/yy", "31/12/99", "'2099-12-31'"},
+        {"DBF", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2021-03-04 10:11:12.123456789", "'2021-03-04 10:11:12.123456789'"},
+    };
+    for (const auto& c : cases) {
+        Builder b(QLatin1String(c.dialect), {QStringLiteral("d")});
+        b.ts.SetDateFormat(QStringLiteral("d"), QLatin1String(c.format));
+        b.Template();
+        EXPECT_EQ(b.creator.ValueExpr(0, QLatin1String(c.value)), QLatin1String(c.expr))
+            << c.dialect << " " << c.format;
+    }
 }

@@ -307,8 +307,9 @@ TEST(JsonWriter, ZonedTimesKeepTheirInstant) {
                                       "2024-01-02T10:30:00.123456789Z 2023-12-31T23:45:00.000Z"));
 }
 
-// Column names repeated exactly get the first free suffix, so that jq and
-// Python's json keep every member; the log says which names were changed.
+// Column names repeated exactly get the first suffix no column holds, so that
+// jq and Python's json keep every member under its own column's name; the log
+// says which names were changed.
 TEST(JsonDestination, RepeatedColumnNamesGiveUniqueMembers) {
     TempDir dir;
     QString out, log;
@@ -316,13 +317,15 @@ TEST(JsonDestination, RepeatedColumnNamesGiveUniqueMembers) {
     EXPECT_EQ(e2e::Python("import sys,json\n"
                           "print(json.dumps([json.loads(l) for l in open(sys.argv[1],encoding='utf-8-sig')]))\n",
                           {out}),
-              QStringLiteral(R"([{"id": 1, "v": "first", "V": "second", "v_2": "third", "v_2_2": "fourth"}])"));
+              QStringLiteral(R"([{"id": 1, "v": "first", "V": "second", "v_3": "third", "v_2": "fourth"}])"));
     QProcess jq;
     jq.start("jq", {"-c", "[keys_unsorted, [.[]]]", out});
     ASSERT_TRUE(jq.waitForFinished(30000)) << "jq did not run (install jq)";
     EXPECT_EQ(QString::fromUtf8(jq.readAllStandardOutput()).trimmed(),
-              QStringLiteral(R"([["id","v","V","v_2","v_2_2"],[1,"first","second","third","fourth"]])"));
-    for (const char* line : {"The column 3 [v] is written as the member \"v_2\": an earlier column has its name.",
-                             "The column 4 [v_2] is written as the member \"v_2_2\": an earlier column has its name."})
-        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << log.toStdString();
+              QStringLiteral(R"([["id","v","V","v_3","v_2"],[1,"first","second","third","fourth"]])"));
+    // A numbered name never takes another column's: "v_2" is the fifth column's own.
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("The column 3 [v] is written as the member \"v_3\": an earlier column has its name.")))
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral(" is written as the member ")), 1) << log.toStdString();
 }

@@ -106,6 +106,9 @@ TEST(XmlWriter, ColumnNamesBecomeValidUniqueNames) {
         {{"a b", "a_b", "a;b"}, {"a_b_2", "a_b", "a_b_3"}},
         {{"a b", "a_b_2", "a_b"}, {"a_b_3", "a_b_2", "a_b"}},
         {{"x", "x_2", "x"}, {"x", "x_2", "x_3"}},
+        // nor does a numbered one
+        {{"phone", "phone", "phone_2"}, {"phone", "phone_3", "phone_2"}},
+        {{"a b", "a_b", "a_b_2"}, {"a_b_3", "a_b", "a_b_2"}},
         {{"xmlns", "xmlns:p", "id"}, {"_xmlns", "xmlns_p", "id"}},
         {{"Id", "id"}, {"Id", "id"}},  // XML names keep their case
     };
@@ -149,7 +152,7 @@ TEST(XmlWriter, MemoValuesInCData) {
     const QByteArray bytes =
         WriteXml(dir.File("m.xml"), "Child Element", "UTF-8", {"id", "notes"}, types, {{"1", ""}, {"2", "a]]>b<"}});
     EXPECT_TRUE(bytes.contains("    <notes></notes>\r\n"));
-    EXPECT_TRUE(bytes.contains("    <notes>\r\n<![CDATA[\r\na]]]]><![CDATA[>b<\r\n]]>\r\n    </notes>\r\n"));
+    EXPECT_TRUE(bytes.contains("    <notes><![CDATA[a]]]]><![CDATA[>b<]]></notes>\r\n"));
     EXPECT_TRUE(XmllintAccepts(dir.File("m.xml")));
 }
 
@@ -163,12 +166,11 @@ TEST(XmlWriter, MemoValuesKeepTheirCarriageReturns) {
     for (const QString& v : values)
         rows << QStringList{v};
     const QByteArray bytes = WriteXml(dir.File("m.xml"), "Child Element", "UTF-8", {"notes"}, types, rows);
-    EXPECT_TRUE(bytes.contains("<![CDATA[\r\nl1]]>&#xD;<![CDATA[l2\r\n]]>")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("<notes><![CDATA[l1]]>&#xD;<![CDATA[l2]]></notes>")) << bytes.toStdString();
     ASSERT_TRUE(XmllintAccepts(dir.File("m.xml")));
-    // The section's own line breaks around the value are the writer's layout.
     const QString got = e2e::Python(
         "import sys,json,xml.etree.ElementTree as E\n"
-        "for r in E.parse(sys.argv[1]).getroot(): print(json.dumps(r[0].text[2:-6]))\n",
+        "for r in E.parse(sys.argv[1]).getroot(): print(json.dumps(r[0].text))\n",
         {dir.File("m.xml")});
     const QStringList lines = got.split('\n');
     ASSERT_EQ(lines.size(), values.size()) << got.toStdString();
