@@ -6,6 +6,9 @@
 // one read, so a second read of the file shows. A JSON source that is not held
 // whole reads its records once more to name the columns from every one of them.
 #include <QProcess>
+#include <chrono>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "support/E2ESupport.h"
@@ -150,7 +153,8 @@ QString Extension(const TSource& s) {
     return QLatin1Char('.') + QString::fromLatin1(s.Type).toLower();
 }
 
-qint64 ConvertAndCount(const TempDir& dir, const TSource& s, const QByteArray& bytes, const QString& name) {
+// Writes the source and its session; the session's path.
+QString WriteSource(const TempDir& dir, const TSource& s, const QByteArray& bytes, const QString& name) {
     const QString source = dir.File(name + Extension(s));
     testsupport::WriteBytes(source, bytes);
     auto keys = CsvSessionKeys(source, dir.File(name + QStringLiteral(".out.csv")));
@@ -159,8 +163,12 @@ qint64 ConvertAndCount(const TempDir& dir, const TSource& s, const QByteArray& b
         Set(keys, kv.first, kv.second);
     const QString session = dir.File(name + QStringLiteral(".qlx"));
     WriteSession(session, keys);
-    return BytesReadByRun(
-        {QStringLiteral("session=") + session, QStringLiteral("logfile=") + dir.File(name + QStringLiteral(".log"))});
+    return session;
+}
+
+qint64 ConvertAndCount(const TempDir& dir, const QString& name) {
+    return BytesReadByRun({QStringLiteral("session=") + dir.File(name + QStringLiteral(".qlx")),
+                           QStringLiteral("logfile=") + dir.File(name + QStringLiteral(".log"))});
 }
 
 // A file well over the allowance, so that reading it twice cannot pass.
@@ -171,18 +179,31 @@ constexpr qint64 kPreviewAllowance = 768 * 1024;
 
 TEST(ReadOnce, EverySourceFormatIsReadOnce) {
     TempDir dir;
+    std::vector<qint64> tinySizes, bigSizes;
     for (const TSource& s : kSources) {
-        SCOPED_TRACE(s.Name);
+        const QString n = QString::number(tinySizes.size());
         const QByteArray tiny = s.Make(3);
         QByteArray big = s.Make(1000);
         big = s.Make(int(1000 * (kBigFile / double(big.size()))));
-        const qint64 small = ConvertAndCount(dir, s, tiny, QStringLiteral("tiny"));
-        const qint64 read = ConvertAndCount(dir, s, big, QStringLiteral("big"));
+        WriteSource(dir, s, tiny, QStringLiteral("tiny") + n);
+        WriteSource(dir, s, big, QStringLiteral("big") + n);
+        tinySizes.push_back(tiny.size());
+        bigSizes.push_back(big.size());
+    }
+    // Files at rest: a file changed within the last two seconds is read again
+    // to tell whether it is still the one read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    for (size_t i = 0; i < std::size(kSources); ++i) {
+        const TSource& s = kSources[i];
+        SCOPED_TRACE(s.Name);
+        const QString n = QString::number(i);
+        const qint64 small = ConvertAndCount(dir, QStringLiteral("tiny") + n);
+        const qint64 read = ConvertAndCount(dir, QStringLiteral("big") + n);
         ASSERT_GT(small, 0);
         ASSERT_GT(read, 0);
-        const QByteArray log = testsupport::ReadBytes(dir.File(QStringLiteral("big.log")));
+        const QByteArray log = testsupport::ReadBytes(dir.File(QStringLiteral("big") + n + QStringLiteral(".log")));
         ASSERT_TRUE(log.contains("Total Convert Records")) << log.toStdString();
-        EXPECT_LE(read - small, (1 + s.NamesReads) * (big.size() - tiny.size()) + kPreviewAllowance)
-            << read - small << " bytes read for a file of " << big.size();
+        EXPECT_LE(read - small, (1 + s.NamesReads) * (bigSizes[i] - tinySizes[i]) + kPreviewAllowance)
+            << read - small << " bytes read for a file of " << bigSizes[i];
     }
 }

@@ -3,6 +3,7 @@
 // report (its dialog and what it posts to the maker's server, on 127.0.0.1)
 // and the convert page show the address without them.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <QJsonArray>
 #include <QLabel>
@@ -46,14 +47,14 @@ QString LogPart(const QJsonObject& report) {
 TEST(WindowRunSecrets, NoRoadShowsOrSendsTheAddressSecrets) {
     TMakerServer maker;
     ASSERT_TRUE(maker.Started());
-    TDownloadServer web;
-    ASSERT_TRUE(web.Started()) << "the python3 download server did not start";
+    auto web = std::make_unique<TDownloadServer>();
+    ASSERT_TRUE(web->Started()) << "the python3 download server did not start";
     TUiTestScope scope;
     uitest::TProductFactory factory;
     SettingsStore::SetFileName(maker.Folder() + QStringLiteral("/settings.ini"));
     maker.UseIt();
     maker.SetFile(QStringLiteral("reply.html"), "<html><body>Thanks</body></html>");
-    const QString plain = web.Url(QStringLiteral("/data.csv"));
+    const QString plain = web->Url(QStringLiteral("/data.csv"));
     const QString url = QString(plain).replace(QStringLiteral("http://"), QStringLiteral("http://alice:Pw0rdS3cret@")) +
                         QStringLiteral("?token=TOK3N999");
     const QString shown = plain + QStringLiteral("?token=***");
@@ -66,7 +67,6 @@ TEST(WindowRunSecrets, NoRoadShowsOrSendsTheAddressSecrets) {
     const QString session = scope.File(QStringLiteral("job.qlx"));
     auto keys = e2e::CsvSessionKeys(scope.File(QStringLiteral("data.csv")), scope.File(QStringLiteral("out.csv")));
     e2e::Set(keys, QStringLiteral("SourceUrl"), url);
-    e2e::Set(keys, QStringLiteral("Columns"), QStringLiteral("9"));  // fails the item: an error for the report
     e2e::WriteSession(session, keys);
 
     struct TSeen {
@@ -80,7 +80,14 @@ TEST(WindowRunSecrets, NoRoadShowsOrSendsTheAddressSecrets) {
     RunMode::SetGUI(true);
     scope.OnModal = [&](QDialog& d) {
         if (auto* frame = dynamic_cast<TWizardFrame*>(&d)) {
-            frame->btnNext->click();  // Summary to Convert: the run
+            // Page by page to Convert (from the Url page, as an opened session
+            // with an address starts there): the run, whose download finds the
+            // server gone and fails, an error for the report.
+            for (int step = 0; step < 8 && frame->windowTitle() != QStringLiteral("Convert"); ++step) {
+                if (frame->windowTitle() == QStringLiteral("Summary"))
+                    web.reset();
+                frame->btnNext->click();
+            }
             const auto* memo = frame->findChild<QPlainTextEdit*>(QStringLiteral("memOutput"));
             EXPECT_NE(memo, nullptr);
             seen.push_back({QStringLiteral("the convert page"), memo ? memo->toPlainText() : QString()});
