@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -124,6 +125,26 @@ bool IsProgramTemporary(const QString& name);
 // name. Raises EFileError naming fileName, with no file left (or naming a
 // link on the way that CheckLinksOnTheWay refuses).
 QString WriteTempBeside(const QString& fileName, const QByteArray& bytes);
+
+// The name of a temporary file made by WriteTempBeside, removed when it goes
+// out of scope unless Release says it was renamed away.
+class TTempBeside {
+public:
+    TTempBeside() = default;
+    ~TTempBeside() {
+        if (!FName.isEmpty())
+            QFile::remove(FName);
+    }
+    TTempBeside(const TTempBeside&) = delete;
+    TTempBeside& operator=(const TTempBeside&) = delete;
+
+    void Make(const QString& fileName, const QByteArray& bytes) { FName = WriteTempBeside(fileName, bytes); }
+    const QString& Name() const { return FName; }
+    void Release() { FName.clear(); }
+
+private:
+    QString FName;
+};
 
 // Writes bytes to a temporary file in the file's folder, flushes it to disk
 // and renames it over the file, so a failure never leaves a half-written file.

@@ -39,25 +39,19 @@ QString MessageOf(const std::exception& e) {
 // path, hides the secrets of the addresses they name (MaskSecrets), and puts
 // the file in the path's place whole; its text.
 QString SaveRecentSession(TConvertSession& session, const QString& path) {
-    struct TTemp {
-        QString Name;
-        ~TTemp() {
-            if (!Name.isEmpty())
-                QFile::remove(Name);
-        }
-    } temp;
-    temp.Name = WriteTempBeside(path, QByteArray());
-    session.SaveModels(temp.Name);
-    TIniFile ini(temp.Name);
+    TTempBeside temp;
+    temp.Make(path, QByteArray());
+    session.SaveModels(temp.Name());
+    TIniFile ini(temp.Name());
     for (const QString& section : ini.ReadSections())
         for (const QString& key : ini.ReadSection(section)) {
             QString value;
             if (ini.FindRawValue(section, key, value) && MaskSecrets(value) != value)
                 ini.WriteString(section, key, MaskSecrets(value));
         }
-    const QString text = LoadTextFile(temp.Name);
-    ReplaceFile(temp.Name, path);
-    temp.Name.clear();  // renamed away
+    const QString text = LoadTextFile(temp.Name());
+    ReplaceFile(temp.Name(), path);
+    temp.Release();  // renamed away
     return text;
 }
 }  // namespace

@@ -90,13 +90,7 @@ void TConvertSession::SaveToFile(const QString& fileName) {
     // a written copy; a failure leaves no file behind.
     const QFileInfo info(fileName);
     TFileLock lock;
-    struct TTemp {
-        QString Name;
-        ~TTemp() {
-            if (!Name.isEmpty())
-                QFile::remove(Name);
-        }
-    } temp;
+    TTempBeside temp;
     try {
         LockTargetFile(lock, info.absoluteFilePath());
         QByteArray old;
@@ -109,17 +103,17 @@ void TConvertSession::SaveToFile(const QString& fileName) {
                 throw EFileError(fileName, errno ? errno : EIO, file.errorString());
             old = file.readAll();
         }
-        temp.Name = WriteTempBeside(info.absoluteFilePath(), old);
+        temp.Make(info.absoluteFilePath(), old);
         TSessionKeyRecord written;
-        SaveModels(temp.Name);
-        written.RemoveReplaced(temp.Name);
+        SaveModels(temp.Name());
+        written.RemoveReplaced(temp.Name());
         // The copy gets the mode of the file it replaces, or the usual mode of a new file.
-        TakeModeOf(temp.Name, info.absoluteFilePath());
-        ReplaceFile(temp.Name, info.absoluteFilePath(), true);
+        TakeModeOf(temp.Name(), info.absoluteFilePath());
+        ReplaceFile(temp.Name(), info.absoluteFilePath(), true);
     } catch (const EFileError& e) {
         RaiseCannotWrite(fileName, e);
     }
-    temp.Name.clear();  // renamed away
+    temp.Release();  // renamed away
     TTaskSession::SaveToFile(fileName);
 }
 
