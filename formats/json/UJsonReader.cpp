@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/src/json/qlJSON.h"
+#include "formats/json/UJsonKeptObjects.h"
 #include "formats/json/UJsonNodeCache.h"
 #include "formats/json/UJsonObjectReader.h"
 #include "formats/json/UJsonRecordStream.h"
@@ -18,6 +19,7 @@
 #include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/engine/UColumnText.h"
+#include "platform/UFileStamp.h"
 
 namespace {
 using V = TqlJSONValue;
@@ -93,8 +95,8 @@ void TJsonReader::Open() {
     if (FTotalRows <= 0)
         return;
     FetchColumnNames();
-    // The names pass counted the records of a stream.
-    if (StreamsRecords())
+    // The names pass counted the records of a stream, and the objects it kept.
+    if (StreamsRecords() || ReadsFileObjects())
         CalcTotals();
     FetchDataItemNames();
     FetchRecordValues();
@@ -476,14 +478,16 @@ void TJsonReader::FetchColumnNames() {
 
 namespace {
 
-// The names of the objects of a file, kept while the file and the reading
-// settings are unchanged: the sample and the conversion open it one after
-// another, and the names pass reads every object.
+// The names of the objects of a file, and the objects as that read found
+// them, kept while the file is the one read and the reading settings are
+// unchanged: the sample and the conversion open it one after another.
 struct TObjectNames {
     QString Key;
+    TFileStamp Stamp;
     QStringList Names;
     QHash<QString, int> Index;
     QStringList ArrayPaths;
+    std::shared_ptr<TJsonKeptObjects> Objects;  // none when they could not be kept
 };
 
 TObjectNames& ObjectNamesMemo() {
@@ -497,30 +501,40 @@ QString TJsonReader::ObjectNamesKey() const {
     const QFileInfo info(FFileName);
     if (!info.isFile())
         return QString();
-    return info.absoluteFilePath() + QChar(0) + QString::number(info.size()) + QChar(0) +
-           QString::number(info.lastModified().toMSecsSinceEpoch()) + QChar(0) + DataItem + QChar(0) +
-           QString::number(Sublevel) + QChar(0) + RecordOn + QChar(0) + ArrayDataMode;
+    return info.absoluteFilePath() + QChar(0) + DataItem + QChar(0) + QString::number(Sublevel) + QChar(0) + RecordOn +
+           QChar(0) + ArrayDataMode;
 }
 
+// The rows are read from the objects the names pass kept; from the file
+// again where they could not be kept.
 void TJsonReader::SampleColumnNames() {
     TObjectNames& memo = ObjectNamesMemo();
     const QString key = ObjectNamesKey();
-    if (!key.isEmpty() && key == memo.Key) {
+    if (!key.isEmpty() && key == memo.Key && memo.Stamp.Unchanged(FFileName)) {
         FColumnNames = memo.Names;
         FColumnIndex = memo.Index;
         FArrayColumnPaths = memo.ArrayPaths;
+        if (memo.Objects)
+            FObjectReader = memo.Objects;
         FObjectReader->MoveTo(0);
         return;
     }
-    ReadObjectNames();
-    memo = {key, FColumnNames, FColumnIndex, FArrayColumnPaths};
+    memo = TObjectNames();
+    TFileStamp stamp = TFileStamp::Of(FFileName);
+    auto kept = std::make_shared<TJsonKeptObjects>(*FObjectReader);
+    ReadObjectNames(kept);
+    if (kept)
+        FObjectReader = kept;
+    memo = {key, std::move(stamp), FColumnNames, FColumnIndex, FArrayColumnPaths, std::move(kept)};
 }
 
-void TJsonReader::ReadObjectNames() {
+void TJsonReader::ReadObjectNames(std::shared_ptr<TJsonKeptObjects>& kept) {
     FObjectReader->Restart();
     TqlJSONFlatObject flat;
     while (FObjectReader->HasMore()) {
         FObjectReader->ReadNextObject();
+        if (kept && !kept->Keep(*FObjectReader))
+            kept.reset();
         if (const QByteArray* bytes = FObjectReader->CurrentUtf8(); bytes && flat.Scan(*bytes)) {
             AddFlatColumns(flat);
             continue;
@@ -536,7 +550,12 @@ void TJsonReader::ReadObjectNames() {
             record = record->ElementAt(0);
         CollectColumns(QString(), record, Sublevel);
     }
-    FObjectReader->MoveTo(0);
+    if (kept) {
+        kept->Ended(*FObjectReader);
+        FObjectReader->CloseText();
+    } else {
+        FObjectReader->MoveTo(0);
+    }
 }
 
 // A flat record names its members as the tree's walk does; a record of the

@@ -9,6 +9,7 @@
 #include "common/src/json/qlJSON.h"
 #include "framework/engine/UFileReader.h"
 
+class TJsonKeptObjects;
 class TJsonObjectReader;
 class TJsonRecordStream;
 class TqlJSONValue;
@@ -146,11 +147,11 @@ private:
     // The file's object reader from the cache, shared with the other readers of the file.
     void AttachObjectReader();
     void FetchColumnNames();
-    // The column names of every object of a line-based file.
     // Names the columns from every object of a line-based file (kept for the
     // next open of the unchanged file).
     void SampleColumnNames();
-    void ReadObjectNames();
+    // Keeps each object in kept as it names the columns; kept goes when it cannot.
+    void ReadObjectNames(std::shared_ptr<TJsonKeptObjects>& kept);
     QString ObjectNamesKey() const;
     void AddFlatColumns(const TqlJSONFlatObject& flat);
     void AddColumn(const QString& name);

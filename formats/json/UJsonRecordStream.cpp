@@ -8,6 +8,7 @@
 #include "common/src/json/qlUtils.h"
 #include "formats/json/UWholeJsonObjectReader.h"
 #include "formats/json/UJsonObjectReader.h"
+#include "platform/USpillFile.h"
 
 TJsonRecordStream::TJsonRecordStream(const TWholeJsonObjectReader& document, QList<TStep> way)
     : FDocument(document), FWay(std::move(way)) {}
@@ -48,6 +49,7 @@ bool TJsonRecordStream::Open(int sampleCount) {
     FCounted = false;
     FLateError.clear();
     FInvalidUtf8 = -1;
+    FKept.reset();
     try {
         if (!FollowWay()) {
             FStream.reset();
@@ -81,11 +83,15 @@ void TJsonRecordStream::ReadRest(const TVisit& visit) {
         return;
     TqlJSONFlatObject flat;
     qsizetype count = FNext;
+    FKept = std::make_unique<TSpillFile>();
     try {
         while (FStream->HasElement()) {
             if (FStream->NextFlatElement(flat)) {
                 visit(nullptr, &flat);
+                if (FKept && !Keep(flat))
+                    FKept.reset();
             } else {
+                FKept.reset();
                 const std::unique_ptr<TqlJSONValue> record = FStream->NextElement();
                 visit(record.get(), nullptr);
             }
@@ -94,8 +100,12 @@ void TJsonRecordStream::ReadRest(const TVisit& visit) {
         FCount = count;
         FCounted = true;
         FNext = std::numeric_limits<qsizetype>::max();
+        FKeptNext = FKept ? qsizetype(FSample.size()) : 0;
+        if (FKept)
+            FKept->Seek(0);
         return;
     } catch (const EqlJSONException&) {
+        FKept.reset();
     }
     // From the start again, so that reading (or Finish) meets the error where the whole parse does.
     try {
@@ -103,6 +113,58 @@ void TJsonRecordStream::ReadRest(const TVisit& visit) {
     } catch (const EqlJSONException&) {
         FNext = std::numeric_limits<qsizetype>::max();
     }
+}
+
+bool TJsonRecordStream::Keep(const TqlJSONFlatObject& flat) {
+    QByteArray text(1, '{');
+    for (const TqlJSONFlatObject::TMember& m : flat.Members()) {
+        if (text.size() > 1)
+            text += ',';
+        text += '"';
+        text += m.Name;
+        text += "\":";
+        if (m.Kind == TqlJSONKind::String)
+            text += '"' + m.Value.toByteArray() + '"';
+        else
+            text += m.Value;
+    }
+    text += '}';
+    const quint64 size = quint64(text.size());
+    return FKept->Append({{&size, sizeof size}, {text.constData(), size_t(size)}}) >= 0;
+}
+
+// Back before the record read last: from the first kept again.
+bool TJsonRecordStream::PrepareKept(qsizetype index, TqlJSONFlatObject* flat) {
+    if (index < FKeptNext) {
+        FKept->Seek(0);
+        FKeptNext = qsizetype(FSample.size());
+    }
+    for (; FKeptNext <= index && FKeptNext < FCount; ++FKeptNext) {
+        quint64 size = 0;
+        bool ok = FKept->Read(&size, sizeof size);
+        if (ok) {
+            FKeptRecord.resize(qsizetype(size));
+            ok = FKept->Read(FKeptRecord.data(), size_t(size));
+        }
+        if (!ok) {
+            KeepError(QStringLiteral("The records put aside in a temporary file could not be read back: ") +
+                      FKept->ErrorString());
+            return false;
+        }
+    }
+    if (index >= FCount) {
+        Finish();
+        FEnded = true;
+        return false;
+    }
+    if (!flat || !flat->Scan(FKeptRecord)) {
+        FCurrent = TqlJSONValue::ParseWholeUtf8(FKeptRecord);
+        FRecord = FCurrent.get();
+    } else {
+        FCurrent.reset();
+    }
+    FReady = index;
+    return true;
 }
 
 void TJsonRecordStream::KeepError(const QString& message) {
@@ -123,6 +185,8 @@ bool TJsonRecordStream::Prepare(qsizetype index, TqlJSONFlatObject* flat) {
     if (!FLateError.isEmpty() || index < 0)
         return false;
     try {
+        if (FKept)
+            return PrepareKept(index, flat);
         if (index < FNext) {
             // Back before the records read: from the start of the document again.
             if (!FollowWay()) {

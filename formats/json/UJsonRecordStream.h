@@ -8,6 +8,7 @@
 class TqlJSONDocumentStream;
 class TqlJSONFlatObject;
 class TqlJSONValue;
+class TSpillFile;
 class TWholeJsonObjectReader;
 
 // The records of a JSON document read a piece at a time: the elements of the
@@ -40,9 +41,12 @@ public:
     bool Estimated() const { return !FEndedInSample && !FCounted; }
 
     // Reads the records past the sample once, in order, each as a flat object
-    // (record none) or else as a tree (flat none), and counts them all. An
-    // error ends the pass: reading the records meets it again and reports it.
-    // The next Prepare past the sample starts the document over.
+    // (record none) or else as a tree (flat none), and counts them all. When
+    // every one is a flat object and a temporary file can be written, they
+    // are kept there, and the records past the sample come from it: from the
+    // read that visited them. Else, and after an error (reading the records
+    // meets it again and reports it), the next Prepare past the sample starts
+    // the document over.
     using TVisit = std::function<void(const TqlJSONValue* record, const TqlJSONFlatObject* flat)>;
     void ReadRest(const TVisit& visit);
 
@@ -64,6 +68,10 @@ private:
     // A new stream at the array (its first element next); false when the way leads to none.
     bool FollowWay();
     void KeepError(const QString& message);
+    // Appends the flat object to FKept as the text of an object of the same members.
+    bool Keep(const TqlJSONFlatObject& flat);
+    // Prepare's reading of the kept records.
+    bool PrepareKept(qsizetype index, TqlJSONFlatObject* flat);
 
     const TWholeJsonObjectReader& FDocument;
     QList<TStep> FWay;
@@ -79,4 +87,8 @@ private:
     qint64 FCount = 0;
     qint64 FInvalidUtf8 = -1;
     QString FLateError;
+    // The records past the sample kept by ReadRest; none when they were not.
+    std::unique_ptr<TSpillFile> FKept;
+    QByteArray FKeptRecord;   // the one read last
+    qsizetype FKeptNext = 0;  // the index of the next one in FKept
 };
