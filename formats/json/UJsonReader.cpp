@@ -42,6 +42,26 @@ QStringList RecordOnSegments(const QString& recordOn) {
                                                                                                     : QLatin1Char('/');
     return recordOn.split(sep);
 }
+
+// The names of the records of a file, and the records as that read found
+// them, kept while the file is the one read and the reading settings are
+// unchanged: the sample and the conversion open it one after another.
+struct TObjectNames {
+    QString Key;
+    TFileStamp Stamp;
+    QStringList Names;
+    QHash<QString, int> Index;
+    QStringList ArrayPaths;
+    std::shared_ptr<TJsonKeptObjects> Objects;    // none when they could not be kept
+    std::shared_ptr<TJsonRecordStream> Records;   // a document's
+    std::shared_ptr<TJsonObjectReader> Document;  // which Records reads
+};
+
+TObjectNames& ObjectNamesMemo() {
+    static TObjectNames memo;
+    return memo;
+}
+
 }  // namespace
 
 TJsonReader::TJsonReader() { SetHeader(true); }
@@ -229,6 +249,7 @@ bool TJsonReader::ReadDirectRecord() {
 }
 
 bool TJsonReader::OpenRecordStream() {
+    FRecordNamesKept = false;
     const auto* document = dynamic_cast<const TWholeJsonObjectReader*>(FObjectReader.get());
     if (!document || !document->Streams() || !RecordOn.isEmpty())
         return false;
@@ -257,7 +278,18 @@ bool TJsonReader::OpenRecordStream() {
             way << TJsonRecordStream::TStep{QString(), n};
         }
     }
-    auto records = std::make_unique<TJsonRecordStream>(*document, way);
+    // The records kept by an earlier open of the file as it is.
+    TObjectNames& memo = ObjectNamesMemo();
+    const QString key = ObjectNamesKey();
+    FRecordNamesKept =
+        memo.Records && memo.Records->Kept() && !key.isEmpty() && memo.Key == key && memo.Stamp.Unchanged(FFileName);
+    if (FRecordNamesKept) {
+        FRecords = memo.Records;
+        FRecords->Rewind();
+        return true;
+    }
+    FStreamStamp = TFileStamp::Of(FFileName);
+    auto records = std::make_shared<TJsonRecordStream>(*document, way);
     if (!records->Open(kSampleObjects))
         return false;
     FRecords = std::move(records);
@@ -457,6 +489,13 @@ void TJsonReader::FetchColumnNames() {
         SampleColumnNames();
         return;
     }
+    if (StreamsRecords() && FRecordNamesKept) {
+        const TObjectNames& memo = ObjectNamesMemo();
+        FColumnNames = memo.Names;
+        FColumnIndex = memo.Index;
+        FArrayColumnPaths = memo.ArrayPaths;
+        return;
+    }
     if (StreamsRecords()) {
         for (const auto& record : FRecords->Sample())
             CollectColumns(QString(), record.get(), Sublevel);
@@ -466,6 +505,11 @@ void TJsonReader::FetchColumnNames() {
             else
                 CollectColumns(QString(), record, Sublevel);
         });
+        if (FRecords->Kept())
+            ObjectNamesMemo() = {ObjectNamesKey(),  std::move(FStreamStamp),
+                                 FColumnNames,      FColumnIndex,
+                                 FArrayColumnPaths, nullptr,
+                                 FRecords,          FObjectReader};
         return;
     }
     if (IsArray(FContainer) && FContainer->ElementCount() > 0) {
@@ -475,27 +519,6 @@ void TJsonReader::FetchColumnNames() {
     }
     CollectColumns(QString(), FContainer, Sublevel);
 }
-
-namespace {
-
-// The names of the objects of a file, and the objects as that read found
-// them, kept while the file is the one read and the reading settings are
-// unchanged: the sample and the conversion open it one after another.
-struct TObjectNames {
-    QString Key;
-    TFileStamp Stamp;
-    QStringList Names;
-    QHash<QString, int> Index;
-    QStringList ArrayPaths;
-    std::shared_ptr<TJsonKeptObjects> Objects;  // none when they could not be kept
-};
-
-TObjectNames& ObjectNamesMemo() {
-    static TObjectNames memo;
-    return memo;
-}
-
-}  // namespace
 
 QString TJsonReader::ObjectNamesKey() const {
     const QFileInfo info(FFileName);

@@ -8,6 +8,7 @@
 
 #include "common/src/json/qlJSON.h"
 #include "framework/engine/UFileReader.h"
+#include "platform/UFileStamp.h"
 
 class TJsonKeptObjects;
 class TJsonObjectReader;
@@ -186,7 +187,9 @@ private:
     TqlJSONValue* FContainer = nullptr;
     std::unique_ptr<TqlJSONValue> FOwnedDocument;
     // The records of a document read a piece at a time; none when the tree is walked.
-    std::unique_ptr<TJsonRecordStream> FRecords;
+    std::shared_ptr<TJsonRecordStream> FRecords;
+    bool FRecordNamesKept = false;  // FRecords and the columns are those of an earlier open
+    TFileStamp FStreamStamp;        // of the file as FRecords began to read it
     TqlJSONValue* FCurrentRecord = nullptr;
     std::vector<TRecordOnItem> FRecordOnItems;  // of the current record
     QStringList FItemPrefixes;                  // lower-cased paths of the current item's way, with "/"

@@ -133,6 +133,16 @@ bool TJsonRecordStream::Keep(const TqlJSONFlatObject& flat) {
     return FKept->Append({{&size, sizeof size}, {text.constData(), size_t(size)}}) >= 0;
 }
 
+void TJsonRecordStream::Rewind() {
+    FReady = -1;
+    FRecord = nullptr;
+    FCurrent.reset();
+    if (FKept) {
+        FKept->Seek(0);
+        FKeptNext = qsizetype(FSample.size());
+    }
+}
+
 // Back before the record read last: from the first kept again.
 bool TJsonRecordStream::PrepareKept(qsizetype index, TqlJSONFlatObject* flat) {
     if (index < FKeptNext) {

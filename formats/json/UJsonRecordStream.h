@@ -50,6 +50,11 @@ public:
     using TVisit = std::function<void(const TqlJSONValue* record, const TqlJSONFlatObject* flat)>;
     void ReadRest(const TVisit& visit);
 
+    // Every record past the sample was kept by ReadRest, and no error met.
+    bool Kept() const { return FKept != nullptr && FLateError.isEmpty(); }
+    // For another reader of the kept records: none made ready, the next from the first.
+    void Rewind();
+
     // Makes the record at index ready; records past the sample come in order
     // (an earlier one starts the document over). False past the last record
     // and after an error (LateError). A record past the sample that is a flat
