@@ -1,13 +1,26 @@
 #include "platform/USpillFile.h"
 
 #include <QTemporaryFile>
+#include <algorithm>
+#include <cstring>
 
-TSpillFile::TSpillFile() = default;
+TSpillFile::TSpillFile(qint64 memoryBytes) : FMemoryLimit(memoryBytes) {}
 TSpillFile::~TSpillFile() = default;
 
 qint64 TSpillFile::Append(std::initializer_list<TPart> parts) {
     if (FFailed)
         return -1;
+    const qint64 offset = FEnd;
+    qint64 size = 0;
+    for (const TPart& part : parts)
+        size += qint64(part.Size);
+    // Once a record has gone to the file, every later one follows it there.
+    if (!FFile && FEnd + size <= FMemoryLimit) {
+        for (const TPart& part : parts)
+            FMemory.append(static_cast<const char*>(part.Data), qsizetype(part.Size));
+        FEnd += size;
+        return offset;
+    }
     if (!FFile) {
         FFile = std::make_unique<QTemporaryFile>();
         if (!FFile->open()) {
@@ -15,22 +28,48 @@ qint64 TSpillFile::Append(std::initializer_list<TPart> parts) {
             return -1;
         }
     }
-    bool ok = FFile->seek(FEnd);
+    FFileAtPos = false;
+    bool ok = FFile->seek(FEnd - FMemory.size());
     for (const TPart& part : parts)
         ok = ok && FFile->write(static_cast<const char*>(part.Data), qint64(part.Size)) == qint64(part.Size);
     if (!ok || !FFile->flush()) {
         FFailed = true;
         return -1;
     }
-    const qint64 offset = FEnd;
-    FEnd = FFile->pos();
+    FEnd += size;
     return offset;
 }
 
-bool TSpillFile::Seek(qint64 offset) { return FFile && offset <= FEnd && FFile->seek(offset); }
+bool TSpillFile::Seek(qint64 offset) {
+    if (offset < 0 || offset > FEnd)
+        return false;
+    FPos = offset;
+    FFileAtPos = false;
+    return true;
+}
 
 bool TSpillFile::Read(void* data, size_t size) {
-    return FFile && FFile->read(static_cast<char*>(data), qint64(size)) == qint64(size);
+    if (FPos + qint64(size) > FEnd)
+        return false;
+    char* out = static_cast<char*>(data);
+    if (FPos < FMemory.size()) {
+        const size_t n = std::min(size, size_t(FMemory.size() - FPos));
+        std::memcpy(out, FMemory.constData() + FPos, n);
+        FPos += qint64(n);
+        out += n;
+        size -= n;
+    }
+    if (size == 0)
+        return true;
+    if (!FFile || (!FFileAtPos && !FFile->seek(FPos - FMemory.size())))
+        return false;
+    FFileAtPos = true;
+    if (FFile->read(out, qint64(size)) != qint64(size)) {
+        FFileAtPos = false;
+        return false;
+    }
+    FPos += qint64(size);
+    return true;
 }
 
 QString TSpillFile::ErrorString() const { return FFile ? FFile->errorString() : QString(); }

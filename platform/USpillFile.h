@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <cstddef>
@@ -7,9 +8,10 @@
 
 class QTemporaryFile;
 
-// Records put aside in a temporary file and read back, for a reader that
-// makes its rows before it knows every column: each record is appended whole
-// and found again at the offset Append gave. The file goes with the object.
+// Records put aside and read back, for a reader that makes its rows before it
+// knows every column: each record is appended whole and found again at the
+// offset Append gave. The first records stay in memory up to memoryBytes; the
+// rest go to a temporary file, which goes with the object.
 class TSpillFile {
 public:
     struct TPart {
@@ -17,7 +19,7 @@ public:
         size_t Size;
     };
 
-    TSpillFile();
+    explicit TSpillFile(qint64 memoryBytes = 0);
     ~TSpillFile();
     TSpillFile(const TSpillFile&) = delete;
     TSpillFile& operator=(const TSpillFile&) = delete;
@@ -29,10 +31,16 @@ public:
     bool Seek(qint64 offset);
     bool Read(void* data, size_t size);
     qint64 End() const { return FEnd; }
+    // Whether any record went to the temporary file.
+    bool InFile() const { return FFile != nullptr; }
     QString ErrorString() const;
 
 private:
+    qint64 FMemoryLimit;
+    QByteArray FMemory;  // the records from offset 0 that stayed in memory
     std::unique_ptr<QTemporaryFile> FFile;
     qint64 FEnd = 0;
+    qint64 FPos = 0;          // where Read reads next
+    bool FFileAtPos = false;  // the file's position is FPos's
     bool FFailed = false;
 };

@@ -8,10 +8,13 @@
 // them, kept in a temporary file: the rows are read from them, not from the
 // file again, so that every row comes from the read that named its columns.
 // Each keeps its line number and its bytes (or, when they were not
-// well-formed UTF-8, its decoded text).
+// well-formed UTF-8, its decoded text, as UTF-8 where that gives it back whole).
 class TJsonKeptObjects : public TJsonObjectReader {
     QUORLANE_CLASS(TJsonKeptObjects)
 public:
+    // What stays in memory before the rest goes to the temporary file.
+    static constexpr qint64 kMemoryBytes = qint64(16) << 20;
+
     explicit TJsonKeptObjects(const TJsonObjectReader& source);
     ~TJsonKeptObjects() override;
 
@@ -29,5 +32,6 @@ public:
 
 private:
     TSpillFile FSpill;
+    QByteArray FUtf8;  // the text being kept, as UTF-8
     qint64 FLine = 0;
 };

@@ -83,7 +83,7 @@ void TJsonRecordStream::ReadRest(const TVisit& visit) {
         return;
     TqlJSONFlatObject flat;
     qsizetype count = FNext;
-    FKept = std::make_unique<TSpillFile>();
+    FKept = std::make_unique<TSpillFile>(kKeptInMemory);
     try {
         while (FStream->HasElement()) {
             if (FStream->NextFlatElement(flat)) {
