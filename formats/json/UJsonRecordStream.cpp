@@ -78,6 +78,14 @@ bool TJsonRecordStream::Open(int sampleCount) {
     return true;
 }
 
+namespace {
+// The text of one object or array, from its opening to its closing bracket.
+bool IsContainerText(const QByteArray& text) {
+    return text.size() >= 2 &&
+           ((text.front() == '{' && text.back() == '}') || (text.front() == '[' && text.back() == ']'));
+}
+}  // namespace
+
 void TJsonRecordStream::ReadRest(const TVisit& visit) {
     if (FEnded || !FStream || FNext != qsizetype(FSample.size()))
         return;
@@ -91,9 +99,12 @@ void TJsonRecordStream::ReadRest(const TVisit& visit) {
                 if (FKept && !Keep(flat))
                     FKept.reset();
             } else {
-                FKept.reset();
-                const std::unique_ptr<TqlJSONValue> record = FStream->NextElement();
+                QByteArray text;
+                const std::unique_ptr<TqlJSONValue> record = FStream->NextElement(FKept ? &text : nullptr);
                 visit(record.get(), nullptr);
+                // An object or array is kept as its bytes; a record of another kind is read again.
+                if (FKept && !(IsContainerText(text) && Keep(text)))
+                    FKept.reset();
             }
             ++count;
         }
@@ -129,8 +140,12 @@ bool TJsonRecordStream::Keep(const TqlJSONFlatObject& flat) {
             text += m.Value;
     }
     text += '}';
+    return Keep(text);
+}
+
+bool TJsonRecordStream::Keep(QByteArrayView text) {
     const quint64 size = quint64(text.size());
-    return FKept->Append({{&size, sizeof size}, {text.constData(), size_t(size)}}) >= 0;
+    return FKept->Append({{&size, sizeof size}, {text.data(), size_t(size)}}) >= 0;
 }
 
 void TJsonRecordStream::Rewind() {

@@ -469,14 +469,18 @@ bool TqlJSONDocumentStream::HasElement() {
     return true;
 }
 
-std::unique_ptr<TqlJSONValue> TqlJSONDocumentStream::NextElement() {
+std::unique_ptr<TqlJSONValue> TqlJSONDocumentStream::NextElement(QByteArray* text) {
     TImpl& s = *FImpl;
     if (!HasElement())
         return nullptr;
     s.Compact();
     TLevel& l = s.Levels.back();
     l.State = TLevel::TState::Before;
+    // The element's first character is read already; the bytes held only grow while it is parsed.
+    const qsizetype at = s.Parser.Cursor - 1;
     std::unique_ptr<TqlJSONValue> value = s.Parser.ParseValueAt(l.Pending);
+    if (text)
+        *text = QByteArray(reinterpret_cast<const char*>(s.Input.Data()) + at, s.Parser.Cursor - at);
     s.AfterValue();
     return value;
 }

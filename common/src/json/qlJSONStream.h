@@ -41,8 +41,9 @@ public:
     // The elements of the array entered last: true while one follows; at the
     // end of the array false, and the array is left.
     bool HasElement();
-    // The next element (HasElement was true).
-    std::unique_ptr<TqlJSONValue> NextElement();
+    // The next element (HasElement was true); text, when given, receives
+    // its bytes as UTF-8 (those not UTF-8 in the file read as U+FFFD).
+    std::unique_ptr<TqlJSONValue> NextElement(QByteArray* text = nullptr);
     // The next element into flat when it is an object that TqlJSONFlatObject
     // takes, held whole (the members view the bytes until the next step);
     // false, and nothing read, otherwise.

@@ -16,25 +16,27 @@
 
 namespace {
 
-enum class TLayout { Lines, OverLines, Document };
+enum class TLayout { Lines, OverLines, Document, NestedDocument };
 
 QByteArray Objects(int count, char mark, TLayout layout) {
-    QByteArray out = layout == TLayout::Document ? "[" : "";
+    const bool document = layout == TLayout::Document || layout == TLayout::NestedDocument;
+    QByteArray out = document ? "[" : "";
     for (int i = 0; i < count; ++i) {
         const QByteArray n = QByteArray::number(i);
         if (layout == TLayout::OverLines)
             out += "{\n  \"id\": " + n + ",\n  \"v\": \"" + mark + n + "\"\n}\n";
+        else if (layout == TLayout::NestedDocument)
+            out += (i > 0 ? ",{\"id\":" : "{\"id\":") + n + ",\"v\":\"" + mark + n + "\",\"in\":{\"w\":[" + n + "]}}\n";
         else
-            out += (layout == TLayout::Document && i > 0 ? ",{\"id\":" : "{\"id\":") + n + ",\"v\":\"" + mark + n +
-                   "\"}\n";
+            out += (document && i > 0 ? ",{\"id\":" : "{\"id\":") + n + ",\"v\":\"" + mark + n + "\"}\n";
     }
-    return layout == TLayout::Document ? out + "]" : out;
+    return document ? out + "]" : out;
 }
 
 // Within one open (and a step back) every row holds what the names pass read
 // although the file is rewritten meanwhile (same size and time, other
 // values), in each layout: JSON Lines, objects over lines, a document read
-// as a stream. The conversion after a sample reads the file rewritten in
+// as a stream, of flat records and of records holding others. The conversion after a sample reads the file rewritten in
 // between anew.
 TEST(JsonReaderOneRead, RowsComeFromTheReadThatNamedTheColumns) {
     struct TStep {
@@ -64,12 +66,14 @@ TEST(JsonReaderOneRead, RowsComeFromTheReadThatNamedTheColumns) {
          [](TJsonReader& r) { r.Open(); }, 'b'},
     };
     testsupport::TempDir dir;
-    const std::pair<TLayout, const char*> layouts[] = {
-        {TLayout::Lines, "lines.jsonl"}, {TLayout::OverLines, "over.json"}, {TLayout::Document, "document.json"}};
+    const std::pair<TLayout, const char*> layouts[] = {{TLayout::Lines, "lines.jsonl"},
+                                                       {TLayout::OverLines, "over.json"},
+                                                       {TLayout::Document, "document.json"},
+                                                       {TLayout::NestedDocument, "nested.json"}};
     for (const auto& [layout, name] : layouts) {
         const QString path = dir.File(QLatin1String(name));
         std::optional<jsontest::TStreamed> streamed;
-        if (layout == TLayout::Document)
+        if (layout == TLayout::Document || layout == TLayout::NestedDocument)
             streamed.emplace(4096);
         for (const TStep& step : steps) {
             SCOPED_TRACE(std::string(step.Name) + ", " + name);
