@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-TSpillFile::TSpillFile(qint64 memoryBytes) : FMemoryLimit(memoryBytes) {}
+TSpillFile::TSpillFile(qint64 memoryBytes, qsizetype writeChunk) : FMemoryLimit(memoryBytes), FWriteChunk(writeChunk) {}
 TSpillFile::~TSpillFile() = default;
 
 qint64 TSpillFile::Append(std::initializer_list<TPart> parts) {
@@ -28,16 +28,30 @@ qint64 TSpillFile::Append(std::initializer_list<TPart> parts) {
             return -1;
         }
     }
-    FFileAtPos = false;
-    bool ok = FFile->seek(FEnd - FMemory.size());
     for (const TPart& part : parts)
-        ok = ok && FFile->write(static_cast<const char*>(part.Data), qint64(part.Size)) == qint64(part.Size);
-    if (!ok || !FFile->flush()) {
+        FPending.append(static_cast<const char*>(part.Data), qsizetype(part.Size));
+    FEnd += size;
+    if (FPending.size() >= FWriteChunk && !WriteOut()) {
         FFailed = true;
         return -1;
     }
-    FEnd += size;
     return offset;
+}
+
+bool TSpillFile::WriteOut() {
+    if (FPending.isEmpty())
+        return true;
+    FFileAtPos = false;
+    const qint64 at = FEnd - FMemory.size() - FPending.size();
+    const bool ok = FFile->seek(at) && FFile->write(FPending) == FPending.size() && FFile->flush();
+    FPending.resize(0);  // its room kept for the next chunk
+    return ok;
+}
+
+bool TSpillFile::Flush() {
+    if (!FFailed && !WriteOut())
+        FFailed = true;
+    return !FFailed;
 }
 
 bool TSpillFile::Seek(qint64 offset) {
@@ -61,7 +75,7 @@ bool TSpillFile::Read(void* data, size_t size) {
     }
     if (size == 0)
         return true;
-    if (!FFile || (!FFileAtPos && !FFile->seek(FPos - FMemory.size())))
+    if (!FFile || !Flush() || (!FFileAtPos && !FFile->seek(FPos - FMemory.size())))
         return false;
     FFileAtPos = true;
     if (FFile->read(out, qint64(size)) != qint64(size)) {

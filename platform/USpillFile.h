@@ -11,7 +11,8 @@ class QTemporaryFile;
 // Records put aside and read back, for a reader that makes its rows before it
 // knows every column: each record is appended whole and found again at the
 // offset Append gave. The first records stay in memory up to memoryBytes; the
-// rest go to a temporary file, which goes with the object.
+// rest go to a temporary file, which goes with the object, written writeChunk
+// bytes at a time (each record as it comes when 0).
 class TSpillFile {
 public:
     struct TPart {
@@ -19,7 +20,7 @@ public:
         size_t Size;
     };
 
-    explicit TSpillFile(qint64 memoryBytes = 0);
+    explicit TSpillFile(qint64 memoryBytes = 0, qsizetype writeChunk = 0);
     ~TSpillFile();
     TSpillFile(const TSpillFile&) = delete;
     TSpillFile& operator=(const TSpillFile&) = delete;
@@ -27,6 +28,8 @@ public:
     // Appends the parts as one record: its offset, or -1 when the temporary
     // file cannot be made or written (what it holds is then undefined).
     qint64 Append(std::initializer_list<TPart> parts);
+    // Writes out what Append holds back; false when the file cannot be written.
+    bool Flush();
     // Reading from the record at offset: the bytes that follow, in order.
     bool Seek(qint64 offset);
     bool Read(void* data, size_t size);
@@ -36,8 +39,12 @@ public:
     QString ErrorString() const;
 
 private:
+    bool WriteOut();
+
     qint64 FMemoryLimit;
-    QByteArray FMemory;  // the records from offset 0 that stayed in memory
+    qsizetype FWriteChunk;
+    QByteArray FPending;  // appended, not yet written to the file
+    QByteArray FMemory;   // the records from offset 0 that stayed in memory
     std::unique_ptr<QTemporaryFile> FFile;
     qint64 FEnd = 0;
     qint64 FPos = 0;          // where Read reads next

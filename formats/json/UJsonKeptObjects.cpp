@@ -17,7 +17,7 @@ struct THead {
 }  // namespace
 
 TJsonKeptObjects::TJsonKeptObjects(const TJsonObjectReader& source)
-    : TJsonObjectReader(source.FileName()), FSpill(kMemoryBytes) {}
+    : TJsonObjectReader(source.FileName()), FSpill(kMemoryBytes, kWriteChunk) {}
 
 TJsonKeptObjects::~TJsonKeptObjects() = default;
 
@@ -45,9 +45,10 @@ bool TJsonKeptObjects::Keep(const TJsonObjectReader& source) {
     return true;
 }
 
-void TJsonKeptObjects::Ended(const TJsonObjectReader& source) {
+bool TJsonKeptObjects::Ended(const TJsonObjectReader& source) {
     FFirstInvalidUtf8 = source.FirstInvalidUtf8Offset();
     Restart();
+    return FSpill.Flush();
 }
 
 void TJsonKeptObjects::Restart() {

@@ -12,8 +12,9 @@
 class TJsonKeptObjects : public TJsonObjectReader {
     QUORLANE_CLASS(TJsonKeptObjects)
 public:
-    // What stays in memory before the rest goes to the temporary file.
+    // What stays in memory before the rest goes to the temporary file, written a chunk at a time.
     static constexpr qint64 kMemoryBytes = qint64(16) << 20;
+    static constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
 
     explicit TJsonKeptObjects(const TJsonObjectReader& source);
     ~TJsonKeptObjects() override;
@@ -21,7 +22,8 @@ public:
     // Keeps the source's current object; false when the temporary file cannot be written.
     bool Keep(const TJsonObjectReader& source);
     // The objects are all kept: the source's fault offset stands for them.
-    void Ended(const TJsonObjectReader& source);
+    // False when the last of them cannot be written.
+    bool Ended(const TJsonObjectReader& source);
 
     void Load() override {}
     void Open() override {}

@@ -573,8 +573,9 @@ void TJsonReader::ReadObjectNames(std::shared_ptr<TJsonKeptObjects>& kept) {
             record = record->ElementAt(0);
         CollectColumns(QString(), record, Sublevel);
     }
+    if (kept && !kept->Ended(*FObjectReader))
+        kept.reset();
     if (kept) {
-        kept->Ended(*FObjectReader);
         FObjectReader->CloseText();
     } else {
         FObjectReader->MoveTo(0);

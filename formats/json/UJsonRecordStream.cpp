@@ -91,7 +91,7 @@ void TJsonRecordStream::ReadRest(const TVisit& visit) {
         return;
     TqlJSONFlatObject flat;
     qsizetype count = FNext;
-    FKept = std::make_unique<TSpillFile>(kKeptInMemory);
+    FKept = std::make_unique<TSpillFile>(kKeptInMemory, kKeptWriteChunk);
     try {
         while (FStream->HasElement()) {
             if (FStream->NextFlatElement(flat)) {
@@ -108,6 +108,8 @@ void TJsonRecordStream::ReadRest(const TVisit& visit) {
             }
             ++count;
         }
+        if (FKept && !FKept->Flush())
+            FKept.reset();
         FCount = count;
         FCounted = true;
         FNext = std::numeric_limits<qsizetype>::max();

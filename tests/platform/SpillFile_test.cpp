@@ -1,5 +1,6 @@
-// Records put aside and read back: from memory, from the temporary file, and
-// across the two, in order and from any record's offset.
+// Records put aside and read back: from memory, from the temporary file (each
+// written as it comes or a chunk at a time), and across the two, in order and
+// from any record's offset.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -16,11 +17,13 @@ QByteArray Record(int i) { return QByteArray(i * 7 % 23 + 1, char('a' + i % 26))
 TEST(SpillFile, RecordsComeBackFromMemoryTheFileAndBoth) {
     struct TCase {
         qint64 Memory;
+        qsizetype Chunk;  // written to the file this many bytes at a time
         bool InFile;
     };
-    for (const TCase c : {TCase{0, true}, TCase{100, true}, TCase{1 << 20, false}}) {
-        SCOPED_TRACE(c.Memory);
-        TSpillFile spill(c.Memory);
+    for (const TCase c : {TCase{0, 0, true}, TCase{100, 0, true}, TCase{100, 64, true}, TCase{0, 1 << 20, true},
+                          TCase{1 << 20, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.Memory << " in memory, chunks of " << c.Chunk);
+        TSpillFile spill(c.Memory, c.Chunk);
         std::vector<qint64> offsets;
         for (int i = 0; i < 50; ++i) {
             const QByteArray r = Record(i);
