@@ -86,4 +86,33 @@ bool TSpillFile::Read(void* data, size_t size) {
     return true;
 }
 
+const char* TSpillFile::ReadView(size_t size) {
+    const qint64 end = FPos + qint64(size);
+    if (end > FEnd)
+        return nullptr;
+    const char* view = nullptr;
+    if (end <= FMemory.size()) {
+        view = FMemory.constData() + FPos;
+    } else if (FPos < FMemory.size()) {
+        FScratch.resize(qsizetype(size));
+        return Read(FScratch.data(), size) ? FScratch.constData() : nullptr;
+    } else {
+        if (FChunkStart < 0 || FPos < FChunkStart || end > FChunkStart + FReadChunk.size()) {
+            constexpr qint64 kChunk = qint64(1) << 20;
+            const qint64 n = std::min(std::max(qint64(size), kChunk), FEnd - FPos);
+            FChunkStart = -1;
+            FFileAtPos = false;
+            if (!FFile || !Flush() || !FFile->seek(FPos - FMemory.size()))
+                return nullptr;
+            FReadChunk.resize(qsizetype(n));
+            if (FFile->read(FReadChunk.data(), n) != n)
+                return nullptr;
+            FChunkStart = FPos;
+        }
+        view = FReadChunk.constData() + (FPos - FChunkStart);
+    }
+    FPos = end;
+    return view;
+}
+
 QString TSpillFile::ErrorString() const { return FFile ? FFile->errorString() : QString(); }

@@ -33,6 +33,9 @@ public:
     // Reading from the record at offset: the bytes that follow, in order.
     bool Seek(qint64 offset);
     bool Read(void* data, size_t size);
+    // The next size bytes in place, valid until the next read; none past the
+    // end or when the file cannot be read. Reads the file a chunk at a time.
+    const char* ReadView(size_t size);
     qint64 End() const { return FEnd; }
     // Whether any record went to the temporary file.
     bool InFile() const { return FFile != nullptr; }
@@ -47,7 +50,10 @@ private:
     QByteArray FMemory;   // the records from offset 0 that stayed in memory
     std::unique_ptr<QTemporaryFile> FFile;
     qint64 FEnd = 0;
-    qint64 FPos = 0;          // where Read reads next
+    qint64 FPos = 0;        // where Read reads next
+    QByteArray FReadChunk;  // bytes of the file for ReadView, from offset FChunkStart
+    qint64 FChunkStart = -1;
+    QByteArray FScratch;      // a view across memory and file
     bool FFileAtPos = false;  // the file's position is FPos's
     bool FFailed = false;
 };

@@ -1,6 +1,7 @@
 #include "formats/json/UJsonKeptObjects.h"
 
 #include <QStringDecoder>
+#include <cstring>
 
 #include "common/src/base/UException.h"
 
@@ -59,24 +60,28 @@ void TJsonKeptObjects::Restart() {
 
 void TJsonKeptObjects::ReadNextObject() {
     THead head;
-    bool ok = FSpill.Read(&head, sizeof head);
-    FCurrentText.clear();
-    FCurrentBytes.clear();
-    FCurrentIsBytes = ok && head.Form == Utf8Bytes;
-    if (ok && head.Form == Utf16Text) {
-        FCurrentText.resize(qsizetype(head.Size / sizeof(QChar)));
-        ok = FSpill.Read(FCurrentText.data(), size_t(head.Size));
-    } else if (ok) {
-        FCurrentBytes.resize(qsizetype(head.Size));
-        ok = FSpill.Read(FCurrentBytes.data(), size_t(head.Size));
-        if (ok && head.Form == Utf8Text) {
-            // A leading byte-order mark is part of the text.
-            QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-            FCurrentText = decode(FCurrentBytes);
-            FCurrentBytes.clear();
-        }
+    const char* at = FSpill.ReadView(sizeof head);
+    const char* data = nullptr;
+    if (at) {
+        std::memcpy(&head, at, sizeof head);
+        data = FSpill.ReadView(size_t(head.Size));
     }
-    if (!ok)
+    // Emptied with their room kept: the next object is much like this one.
+    FCurrentText.resize(0);
+    FCurrentBytes.resize(0);
+    FCurrentIsBytes = data && head.Form == Utf8Bytes;
+    if (data && head.Form == Utf16Text) {
+        FCurrentText.resize(qsizetype(head.Size / sizeof(QChar)));
+        std::memcpy(FCurrentText.data(), data, size_t(head.Size));
+    } else if (data && head.Form == Utf8Text) {
+        // A leading byte-order mark is part of the text.
+        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        FCurrentText = decode(QByteArrayView(data, qsizetype(head.Size)));
+    } else if (data) {
+        FCurrentBytes.resize(qsizetype(head.Size));
+        std::memcpy(FCurrentBytes.data(), data, size_t(head.Size));
+    }
+    if (!data)
         throw Exception(QStringLiteral("File \"") + FFileName +
                         QStringLiteral("\": the objects put aside in a temporary file could not be read back: ") +
                         FSpill.ErrorString());

@@ -1,6 +1,7 @@
 #include "formats/json/UJsonRecordStream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "common/src/json/qlJSON.h"
@@ -168,12 +169,16 @@ bool TJsonRecordStream::PrepareKept(qsizetype index, TqlJSONFlatObject* flat) {
     }
     for (; FKeptNext <= index && FKeptNext < FCount; ++FKeptNext) {
         quint64 size = 0;
-        bool ok = FKept->Read(&size, sizeof size);
-        if (ok) {
-            FKeptRecord.resize(qsizetype(size));
-            ok = FKept->Read(FKeptRecord.data(), size_t(size));
+        const char* at = FKept->ReadView(sizeof size);
+        const char* data = nullptr;
+        if (at) {
+            std::memcpy(&size, at, sizeof size);
+            data = FKept->ReadView(size_t(size));
         }
-        if (!ok) {
+        if (data) {
+            FKeptRecord.resize(qsizetype(size));
+            std::memcpy(FKeptRecord.data(), data, size_t(size));
+        } else {
             KeepError(QStringLiteral("The records put aside in a temporary file could not be read back: ") +
                       FKept->ErrorString());
             return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <cstring>
 #include <vector>
 
 #include "platform/USpillFile.h"
@@ -50,6 +51,18 @@ TEST(SpillFile, RecordsComeBackFromMemoryTheFileAndBoth) {
             readOne(i);
         }
         EXPECT_FALSE(spill.Seek(spill.End() + 1));
+        // In place, as the readers of kept records take them.
+        ASSERT_TRUE(spill.Seek(0));
+        for (int i = 0; i < 50; ++i) {
+            quint32 size = 0;
+            const char* at = spill.ReadView(sizeof size);
+            ASSERT_NE(at, nullptr);
+            std::memcpy(&size, at, sizeof size);
+            const char* data = spill.ReadView(size);
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(QByteArray(data, qsizetype(size)), Record(i));
+        }
+        EXPECT_EQ(spill.ReadView(1), nullptr);
     }
 }
 
