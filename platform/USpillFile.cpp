@@ -16,6 +16,9 @@ qint64 TSpillFile::Append(std::initializer_list<TPart> parts) {
         size += qint64(part.Size);
     // Once a record has gone to the file, every later one follows it there.
     if (!FFile && FEnd + size <= FMemoryLimit) {
+        // Room grows by doubling (untouched room costs no memory).
+        if (FMemory.capacity() < FEnd + size)
+            FMemory.reserve(qsizetype(std::min(FMemoryLimit, std::max(FEnd + size, qint64(FMemory.capacity()) * 2))));
         for (const TPart& part : parts)
             FMemory.append(static_cast<const char*>(part.Data), qsizetype(part.Size));
         FEnd += size;
@@ -28,6 +31,8 @@ qint64 TSpillFile::Append(std::initializer_list<TPart> parts) {
             return -1;
         }
     }
+    if (FPending.capacity() < FPending.size() + size)
+        FPending.reserve(qsizetype(std::max(FPending.size() + size, qint64(FWriteChunk) + size)));
     for (const TPart& part : parts)
         FPending.append(static_cast<const char*>(part.Data), qsizetype(part.Size));
     FEnd += size;

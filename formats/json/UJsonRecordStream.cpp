@@ -95,9 +95,10 @@ void TJsonRecordStream::ReadRest(const TVisit& visit) {
     FKept = std::make_unique<TSpillFile>(kKeptInMemory, kKeptWriteChunk);
     try {
         while (FStream->HasElement()) {
-            if (FStream->NextFlatElement(flat)) {
+            QByteArrayView flatText;
+            if (FStream->NextFlatElement(flat, FKept ? &flatText : nullptr)) {
                 visit(nullptr, &flat);
-                if (FKept && !Keep(flat))
+                if (FKept && !Keep(flatText))
                     FKept.reset();
             } else {
                 QByteArray text;
@@ -127,23 +128,6 @@ void TJsonRecordStream::ReadRest(const TVisit& visit) {
     } catch (const EqlJSONException&) {
         FNext = std::numeric_limits<qsizetype>::max();
     }
-}
-
-bool TJsonRecordStream::Keep(const TqlJSONFlatObject& flat) {
-    QByteArray text(1, '{');
-    for (const TqlJSONFlatObject::TMember& m : flat.Members()) {
-        if (text.size() > 1)
-            text += ',';
-        text += '"';
-        text += m.Name;
-        text += "\":";
-        if (m.Kind == TqlJSONKind::String)
-            text += '"' + m.Value.toByteArray() + '"';
-        else
-            text += m.Value;
-    }
-    text += '}';
-    return Keep(text);
 }
 
 bool TJsonRecordStream::Keep(QByteArrayView text) {

@@ -46,9 +46,9 @@ public:
 
     // Reads the records past the sample once, in order, each as a flat object
     // (record none) or else as a tree (flat none), and counts them all. When
-    // a temporary file can be written, they are kept (flat objects as the
-    // text of their members, others as their bytes), and the records past
-    // the sample come from them: from the read that visited them. Else, and after an error (reading the records
+    // a temporary file can be written, they are kept (each as its bytes),
+    // and the records past the sample come from them: from the read that
+    // visited them. Else, and after an error (reading the records
     // meets it again and reports it), the next Prepare past the sample starts
     // the document over.
     using TVisit = std::function<void(const TqlJSONValue* record, const TqlJSONFlatObject* flat)>;
@@ -77,8 +77,6 @@ private:
     // A new stream at the array (its first element next); false when the way leads to none.
     bool FollowWay();
     void KeepError(const QString& message);
-    // Appends the flat object to FKept as the text of an object of the same members.
-    bool Keep(const TqlJSONFlatObject& flat);
     // Appends a record's text to FKept.
     bool Keep(QByteArrayView text);
     // Prepare's reading of the kept records.

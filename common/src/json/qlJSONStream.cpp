@@ -485,7 +485,7 @@ std::unique_ptr<TqlJSONValue> TqlJSONDocumentStream::NextElement(QByteArray* tex
     return value;
 }
 
-bool TqlJSONDocumentStream::NextFlatElement(TqlJSONFlatObject& flat) {
+bool TqlJSONDocumentStream::NextFlatElement(TqlJSONFlatObject& flat, QByteArrayView* text) {
     TImpl& s = *FImpl;
     if (!HasElement() || s.Levels.back().Pending != u'{')
         return false;
@@ -503,6 +503,8 @@ bool TqlJSONDocumentStream::NextFlatElement(TqlJSONFlatObject& flat) {
     }
     if (length < 0)
         return false;
+    if (text)
+        *text = QByteArrayView(s.Input.Data() + at, length);
     s.Parser.PassOver(at + length, flat.LineFeeds(), at + flat.LastLineFeed());
     s.Levels.back().State = TLevel::TState::Before;
     s.FlatEndPending = true;

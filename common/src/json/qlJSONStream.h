@@ -45,9 +45,9 @@ public:
     // its bytes as UTF-8 (those not UTF-8 in the file read as U+FFFD).
     std::unique_ptr<TqlJSONValue> NextElement(QByteArray* text = nullptr);
     // The next element into flat when it is an object that TqlJSONFlatObject
-    // takes, held whole (the members view the bytes until the next step);
-    // false, and nothing read, otherwise.
-    bool NextFlatElement(TqlJSONFlatObject& flat);
+    // takes, held whole (the members, and text when given, view the bytes
+    // until the next step); false, and nothing read, otherwise.
+    bool NextFlatElement(TqlJSONFlatObject& flat, QByteArrayView* text = nullptr);
 
     // Reads past the next element without building it; false at the end of
     // the array (which is then left).
