@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Benchmark: JSON Lines -> CSV and a JSON document (one array of records) ->
-# CSV, records of 10 members, side by side with jq -r @csv, DuckDB read_json
-# (DUCK_THREADS threads, default 2) and Miller, all pinned to the cores CORES
-# (default 6,7) and run in turns. Reports wall time, peak memory and the ratios
-# to quorlane; a second JSON Lines file of a tenth of the size shows whether
-# memory stays flat.
-# Usage: bench/convert_json.sh [records]   (default 1000000, about 150 MB; RUNS=n rounds, default 3, best kept;
+# CSV, records of MEMBERS members (default 4, at most 10), side by side with
+# jq -r @csv, DuckDB read_json (on each of DUCK_THREADS threads, default "1 2")
+# and Miller, all pinned to the cores CORES (default 6,7) and run in turns.
+# Reports wall time, peak memory and the ratios of quorlane's time to each; a
+# second JSON Lines file of a tenth of the size shows whether memory stays flat.
+# Usage: bench/convert_json.sh [records]   (default 1000000, about 60 MB; RUNS=n rounds, default 3, best kept;
 #        QUORLANE_EXE=path skips the Release build; DUCKDB_DIR keeps the npm DuckDB between runs;
 #        QUORLANE_BASE=path adds rows "quorlane-base" of another build and checks its output is byte-identical;
 #        PEERS="duckdb mlr" the peers beside jq, default both)
@@ -18,10 +18,11 @@ bench_workdir json-bench
 command -v jq >/dev/null || { echo "jq is missing: apt-get install jq" >&2; exit 1; }
 bench_quorlane "$build"
 
-/usr/bin/python3 "$here/bench/gen_json.py" "$work/data.jsonl" "$rows" lines
-/usr/bin/python3 "$here/bench/gen_json.py" "$work/small.jsonl" "$((rows / 10))" lines
-/usr/bin/python3 "$here/bench/gen_json.py" "$work/data.json" "$rows" document
-echo "Input: $rows records; JSON Lines $(du -h "$work/data.jsonl" | cut -f1), document $(du -h "$work/data.json" | cut -f1)"
+members="${MEMBERS:-4}"
+/usr/bin/python3 "$here/bench/gen_json.py" "$work/data.jsonl" "$rows" lines "$members"
+/usr/bin/python3 "$here/bench/gen_json.py" "$work/small.jsonl" "$((rows / 10))" lines "$members"
+/usr/bin/python3 "$here/bench/gen_json.py" "$work/data.json" "$rows" document "$members"
+echo "Input: $rows records of $members members; JSON Lines $(du -h "$work/data.jsonl" | cut -f1), document $(du -h "$work/data.json" | cut -f1)"
 
 session() {  # session <file> <source> <dest>
   bench_csv_session "$1" Json "$2" '[]' "$3"
@@ -56,21 +57,29 @@ else
 fi
 
 bench_runs=3
-threads="${DUCK_THREADS:-2}"
+threads="${DUCK_THREADS:-1 2}"
 jq_lines='input | (keys_unsorted | @csv), ([.[]] | @csv), (inputs | [.[]] | @csv)'
 jq_doc='(.[0] | keys_unsorted | @csv), (.[] | [.[]] | @csv)'
 
 bench_add "jsonl->csv quorlane" "$exe" session="$work/lines.qlx" logfile="$work/lines.log"
 [ -z "$base" ] || bench_add "jsonl->csv quorlane-base" "$base" session="$work/base_lines.qlx" logfile="$work/base_lines.log"
 bench_add "jsonl->csv jq" sh -c "exec jq -rn '$jq_lines' '$work/data.jsonl' >'$work/j_lines.csv'"
-[ -z "$duck" ] || [[ "$peers" != *" duckdb "* ]] || bench_add "jsonl->csv duckdb" node "$duck" "$work/data.jsonl" "$work/d_lines.csv" newline_delimited "$threads"
+if [ -n "$duck" ] && [[ "$peers" == *" duckdb "* ]]; then
+  for t in $threads; do
+    bench_add "jsonl->csv duckdb-${t}t" node "$duck" "$work/data.jsonl" "$work/d_lines.csv" newline_delimited "$t"
+  done
+fi
 [[ "$peers" != *" mlr "* ]] || bench_add "jsonl->csv mlr" sh -c "exec mlr --ijsonl --ocsv cat '$work/data.jsonl' >'$work/m_lines.csv'"
 bench_add "jsonl(1/10)->csv quorlane" "$exe" session="$work/small.qlx" logfile="$work/small.log"
 bench_alternate
 bench_add "json->csv quorlane" "$exe" session="$work/doc.qlx" logfile="$work/doc.log"
 [ -z "$base" ] || bench_add "json->csv quorlane-base" "$base" session="$work/base_doc.qlx" logfile="$work/base_doc.log"
 bench_add "json->csv jq" sh -c "exec jq -r '$jq_doc' '$work/data.json' >'$work/j_doc.csv'"
-[ -z "$duck" ] || [[ "$peers" != *" duckdb "* ]] || bench_add "json->csv duckdb" node "$duck" "$work/data.json" "$work/d_doc.csv" array "$threads"
+if [ -n "$duck" ] && [[ "$peers" == *" duckdb "* ]]; then
+  for t in $threads; do
+    bench_add "json->csv duckdb-${t}t" node "$duck" "$work/data.json" "$work/d_doc.csv" array "$t"
+  done
+fi
 [[ "$peers" != *" mlr "* ]] || bench_add "json->csv mlr" sh -c "exec mlr --ijson --ocsv cat '$work/data.json' >'$work/m_doc.csv'"
 bench_alternate
 

@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
-"""Writes n records of 10 members as JSON Lines (one object a line) or as one
-JSON document holding an array of the records.
-Usage: gen_json.py <out> <n> lines|document"""
+"""Writes n records of 10 members (or the first m of them) as JSON Lines (one
+object a line) or as one JSON document holding an array of the records.
+Usage: gen_json.py <out> <n> lines|document [m]"""
 import json
 import random
 import sys
 
 out, n, layout = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+members = int(sys.argv[4]) if len(sys.argv) > 4 else 10
 rnd = random.Random(7)
 cities = ["Oslo", "Zürich", "São Paulo", "Kraków", "東京", "Reykjavík", "Nairobi", "Lima"]
 words = ["alpha", "beta", "gamma", "delta \"quoted\"", "eps, comma", "zeta\nline", "eta", "theta"]
 
 
 def record(i):
-    return {
+    r = {
         "id": i,
         "name": "customer %d %s" % (i, rnd.choice(words)),
         "city": rnd.choice(cities),
@@ -26,6 +27,7 @@ def record(i):
         "code": "%08X" % rnd.getrandbits(32),
         "ratio": rnd.random(),
     }
+    return dict(list(r.items())[:members])
 
 
 with open(out, "w", encoding="utf-8") as f:

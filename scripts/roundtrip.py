@@ -741,9 +741,9 @@ def short(v, n=60):
 
 
 # ---------------------------------------------------------------- running
-def run_session(exe, keys, work, dext, dest=None, keep=False):
+def run_session(exe, keys, work, dext, dest=None, keep=False, env=None):
     """Runs quorlane on a session of these keys in work (its destination work/out.<dext> unless named), the way a
-    user's script would; the exit status, the log, the bad-row files and what the log names."""
+    user's script would (env: more variables); the exit status, the log, the bad-row files and what the log names."""
     if not keep:
         os.makedirs(work, exist_ok=True)
     full = {"ConvertType": "FileToFile", "DestFile": dest or os.path.join(work, "out." + dext), "Encoding": "UTF-8",
@@ -757,7 +757,7 @@ def run_session(exe, keys, work, dext, dest=None, keep=False):
     if os.path.exists(log):
         os.remove(log)
     p = subprocess.run([exe, "session=" + session, "logfile=" + log], capture_output=True, timeout=120,
-                       env=dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=work))
+                       env=dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=work, **(env or {})))
     log_text = open(log, encoding="utf-8", errors="replace").read() if os.path.exists(log) else ""
     bads = []
     for folder, _, files in os.walk(work):

@@ -47,7 +47,7 @@ def draw_item(rng, depth, lead):
 def draw_doc(seed, kind):
     """A document: records of drawn parts, where later records may bring names the first ones lack."""
     rng = random.Random(seed)
-    nrec = rng.choice([0, 1, 2, 3, 12, 60])
+    nrec = rng.choice([0, 1, 2, 3, 12, 60, 130])  # past the 50 records a JSON stream's sample holds
     depth = rng.choice([1, 2, 3])
     shape = [draw_item(rng, depth, i == 0) for i in range(rng.randrange(1, 5))]
     records = []
@@ -277,6 +277,37 @@ def check_doc(exe, d, work, ctx):
             return "record %d: %s" % (i + 1, diff)
     if at != len(rows):
         return "%d records invented (%d expected)" % (len(rows) - at, len(want))
+    if kind == "json":
+        return check_json_streamed(exe, keys, run, work)
+    return None
+
+
+def check_json_streamed(exe, keys, whole, work):
+    """The document read a piece at a time, its records past the sample kept by the pass that names the columns,
+    converts to the same bytes and bad rows as the document parsed whole."""
+    def content(path):
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    want = content(keys["DestFile"])
+    keys = dict(keys, DestFile=os.path.join(work, "streamed.csv"))
+    for n in os.listdir(work):  # the bad-row file stands beside the source: this run's only
+        if re.search(r"_bad\.(txt|csv)", n):
+            os.remove(os.path.join(work, n))
+    run = rt.run_session(exe, keys, work, "csv", dest=keys["DestFile"], keep=True,
+                         env={"QUORLANE_JSON_STREAM": "0:4096"})
+    if run["rc"] != whole["rc"]:
+        return "read a piece at a time: exit status %s (%s)" % (run["rc"], run["why"][:300])
+    got = content(keys["DestFile"])
+    if got != want:
+        a, b = (want or b"").splitlines(), (got or b"").splitlines()
+        i = next((n for n in range(min(len(a), len(b))) if a[n] != b[n]), min(len(a), len(b)))
+        return "read a piece at a time: line %d differs: %r, parsed whole %r" % (
+            i + 1, b[i] if i < len(b) else None, a[i] if i < len(a) else None)
+    if run["bad"] != whole["bad"]:
+        return "read a piece at a time: bad rows %r, parsed whole %r" % (run["bad"][:3], whole["bad"][:3])
     return None
 
 

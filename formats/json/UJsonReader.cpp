@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/src/json/qlJSON.h"
+#include "formats/json/UJsonKeptObjects.h"
 #include "formats/json/UJsonNodeCache.h"
 #include "formats/json/UJsonObjectReader.h"
 #include "formats/json/UJsonRecordStream.h"
@@ -18,6 +19,7 @@
 #include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/engine/UColumnText.h"
+#include "platform/UFileStamp.h"
 
 namespace {
 using V = TqlJSONValue;
@@ -40,6 +42,26 @@ QStringList RecordOnSegments(const QString& recordOn) {
                                                                                                     : QLatin1Char('/');
     return recordOn.split(sep);
 }
+
+// The names of the records of a file, and the records as that read found
+// them, kept while the file is the one read and the reading settings are
+// unchanged: the sample and the conversion open it one after another.
+struct TObjectNames {
+    QString Key;
+    TFileStamp Stamp;
+    QStringList Names;
+    QHash<QString, int> Index;
+    QStringList ArrayPaths;
+    std::shared_ptr<TJsonKeptObjects> Objects;    // none when they could not be kept
+    std::shared_ptr<TJsonRecordStream> Records;   // a document's
+    std::shared_ptr<TJsonObjectReader> Document;  // which Records reads
+};
+
+TObjectNames& ObjectNamesMemo() {
+    static TObjectNames memo;
+    return memo;
+}
+
 }  // namespace
 
 TJsonReader::TJsonReader() { SetHeader(true); }
@@ -93,8 +115,8 @@ void TJsonReader::Open() {
     if (FTotalRows <= 0)
         return;
     FetchColumnNames();
-    // The names pass counted the records of a stream.
-    if (StreamsRecords())
+    // The names pass counted the records of a stream, and the objects it kept.
+    if (StreamsRecords() || ReadsFileObjects())
         CalcTotals();
     FetchDataItemNames();
     FetchRecordValues();
@@ -227,6 +249,7 @@ bool TJsonReader::ReadDirectRecord() {
 }
 
 bool TJsonReader::OpenRecordStream() {
+    FRecordNamesKept = false;
     const auto* document = dynamic_cast<const TWholeJsonObjectReader*>(FObjectReader.get());
     if (!document || !document->Streams() || !RecordOn.isEmpty())
         return false;
@@ -255,7 +278,18 @@ bool TJsonReader::OpenRecordStream() {
             way << TJsonRecordStream::TStep{QString(), n};
         }
     }
-    auto records = std::make_unique<TJsonRecordStream>(*document, way);
+    // The records kept by an earlier open of the file as it is.
+    TObjectNames& memo = ObjectNamesMemo();
+    const QString key = ObjectNamesKey();
+    FRecordNamesKept =
+        memo.Records && memo.Records->Kept() && !key.isEmpty() && memo.Key == key && memo.Stamp.Unchanged(FFileName);
+    if (FRecordNamesKept) {
+        FRecords = memo.Records;
+        FRecords->Rewind();
+        return true;
+    }
+    FStreamStamp = TFileStamp::Of(FFileName);
+    auto records = std::make_shared<TJsonRecordStream>(*document, way);
     if (!records->Open(kSampleObjects))
         return false;
     FRecords = std::move(records);
@@ -455,6 +489,13 @@ void TJsonReader::FetchColumnNames() {
         SampleColumnNames();
         return;
     }
+    if (StreamsRecords() && FRecordNamesKept) {
+        const TObjectNames& memo = ObjectNamesMemo();
+        FColumnNames = memo.Names;
+        FColumnIndex = memo.Index;
+        FArrayColumnPaths = memo.ArrayPaths;
+        return;
+    }
     if (StreamsRecords()) {
         for (const auto& record : FRecords->Sample())
             CollectColumns(QString(), record.get(), Sublevel);
@@ -464,6 +505,11 @@ void TJsonReader::FetchColumnNames() {
             else
                 CollectColumns(QString(), record, Sublevel);
         });
+        if (FRecords->Kept())
+            ObjectNamesMemo() = {ObjectNamesKey(),  std::move(FStreamStamp),
+                                 FColumnNames,      FColumnIndex,
+                                 FArrayColumnPaths, nullptr,
+                                 FRecords,          FObjectReader};
         return;
     }
     if (IsArray(FContainer) && FContainer->ElementCount() > 0) {
@@ -474,53 +520,44 @@ void TJsonReader::FetchColumnNames() {
     CollectColumns(QString(), FContainer, Sublevel);
 }
 
-namespace {
-
-// The names of the objects of a file, kept while the file and the reading
-// settings are unchanged: the sample and the conversion open it one after
-// another, and the names pass reads every object.
-struct TObjectNames {
-    QString Key;
-    QStringList Names;
-    QHash<QString, int> Index;
-    QStringList ArrayPaths;
-};
-
-TObjectNames& ObjectNamesMemo() {
-    static TObjectNames memo;
-    return memo;
-}
-
-}  // namespace
-
 QString TJsonReader::ObjectNamesKey() const {
     const QFileInfo info(FFileName);
     if (!info.isFile())
         return QString();
-    return info.absoluteFilePath() + QChar(0) + QString::number(info.size()) + QChar(0) +
-           QString::number(info.lastModified().toMSecsSinceEpoch()) + QChar(0) + DataItem + QChar(0) +
-           QString::number(Sublevel) + QChar(0) + RecordOn + QChar(0) + ArrayDataMode;
+    return info.absoluteFilePath() + QChar(0) + DataItem + QChar(0) + QString::number(Sublevel) + QChar(0) + RecordOn +
+           QChar(0) + ArrayDataMode;
 }
 
+// The rows are read from the objects the names pass kept; from the file
+// again where they could not be kept.
 void TJsonReader::SampleColumnNames() {
     TObjectNames& memo = ObjectNamesMemo();
     const QString key = ObjectNamesKey();
-    if (!key.isEmpty() && key == memo.Key) {
+    if (!key.isEmpty() && key == memo.Key && memo.Stamp.Unchanged(FFileName)) {
         FColumnNames = memo.Names;
         FColumnIndex = memo.Index;
         FArrayColumnPaths = memo.ArrayPaths;
+        if (memo.Objects)
+            FObjectReader = memo.Objects;
         FObjectReader->MoveTo(0);
         return;
     }
-    ReadObjectNames();
-    memo = {key, FColumnNames, FColumnIndex, FArrayColumnPaths};
+    memo = TObjectNames();
+    TFileStamp stamp = TFileStamp::Of(FFileName);
+    auto kept = std::make_shared<TJsonKeptObjects>(*FObjectReader);
+    ReadObjectNames(kept);
+    if (kept)
+        FObjectReader = kept;
+    memo = {key, std::move(stamp), FColumnNames, FColumnIndex, FArrayColumnPaths, std::move(kept)};
 }
 
-void TJsonReader::ReadObjectNames() {
+void TJsonReader::ReadObjectNames(std::shared_ptr<TJsonKeptObjects>& kept) {
     FObjectReader->Restart();
     TqlJSONFlatObject flat;
     while (FObjectReader->HasMore()) {
         FObjectReader->ReadNextObject();
+        if (kept && !kept->Keep(*FObjectReader))
+            kept.reset();
         if (const QByteArray* bytes = FObjectReader->CurrentUtf8(); bytes && flat.Scan(*bytes)) {
             AddFlatColumns(flat);
             continue;
@@ -536,7 +573,13 @@ void TJsonReader::ReadObjectNames() {
             record = record->ElementAt(0);
         CollectColumns(QString(), record, Sublevel);
     }
-    FObjectReader->MoveTo(0);
+    if (kept && !kept->Ended(*FObjectReader))
+        kept.reset();
+    if (kept) {
+        FObjectReader->CloseText();
+    } else {
+        FObjectReader->MoveTo(0);
+    }
 }
 
 // A flat record names its members as the tree's walk does; a record of the

@@ -8,7 +8,9 @@
 
 #include "common/src/json/qlJSON.h"
 #include "framework/engine/UFileReader.h"
+#include "platform/UFileStamp.h"
 
+class TJsonKeptObjects;
 class TJsonObjectReader;
 class TJsonRecordStream;
 class TqlJSONValue;
@@ -146,11 +148,11 @@ private:
     // The file's object reader from the cache, shared with the other readers of the file.
     void AttachObjectReader();
     void FetchColumnNames();
-    // The column names of every object of a line-based file.
     // Names the columns from every object of a line-based file (kept for the
     // next open of the unchanged file).
     void SampleColumnNames();
-    void ReadObjectNames();
+    // Keeps each object in kept as it names the columns; kept goes when it cannot.
+    void ReadObjectNames(std::shared_ptr<TJsonKeptObjects>& kept);
     QString ObjectNamesKey() const;
     void AddFlatColumns(const TqlJSONFlatObject& flat);
     void AddColumn(const QString& name);
@@ -185,7 +187,9 @@ private:
     TqlJSONValue* FContainer = nullptr;
     std::unique_ptr<TqlJSONValue> FOwnedDocument;
     // The records of a document read a piece at a time; none when the tree is walked.
-    std::unique_ptr<TJsonRecordStream> FRecords;
+    std::shared_ptr<TJsonRecordStream> FRecords;
+    bool FRecordNamesKept = false;  // FRecords and the columns are those of an earlier open
+    TFileStamp FStreamStamp;        // of the file as FRecords began to read it
     TqlJSONValue* FCurrentRecord = nullptr;
     std::vector<TRecordOnItem> FRecordOnItems;  // of the current record
     QStringList FItemPrefixes;                  // lower-cased paths of the current item's way, with "/"

@@ -1,6 +1,7 @@
 #include "formats/json/UJsonRecordStream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "common/src/json/qlJSON.h"
@@ -8,6 +9,7 @@
 #include "common/src/json/qlUtils.h"
 #include "formats/json/UWholeJsonObjectReader.h"
 #include "formats/json/UJsonObjectReader.h"
+#include "platform/USpillFile.h"
 
 TJsonRecordStream::TJsonRecordStream(const TWholeJsonObjectReader& document, QList<TStep> way)
     : FDocument(document), FWay(std::move(way)) {}
@@ -48,6 +50,7 @@ bool TJsonRecordStream::Open(int sampleCount) {
     FCounted = false;
     FLateError.clear();
     FInvalidUtf8 = -1;
+    FKept.reset();
     try {
         if (!FollowWay()) {
             FStream.reset();
@@ -76,26 +79,48 @@ bool TJsonRecordStream::Open(int sampleCount) {
     return true;
 }
 
+namespace {
+// The text of one object or array, from its opening to its closing bracket.
+bool IsContainerText(const QByteArray& text) {
+    return text.size() >= 2 &&
+           ((text.front() == '{' && text.back() == '}') || (text.front() == '[' && text.back() == ']'));
+}
+}  // namespace
+
 void TJsonRecordStream::ReadRest(const TVisit& visit) {
     if (FEnded || !FStream || FNext != qsizetype(FSample.size()))
         return;
     TqlJSONFlatObject flat;
     qsizetype count = FNext;
+    FKept = std::make_unique<TSpillFile>(kKeptInMemory, kKeptWriteChunk);
     try {
         while (FStream->HasElement()) {
-            if (FStream->NextFlatElement(flat)) {
+            QByteArrayView flatText;
+            if (FStream->NextFlatElement(flat, FKept ? &flatText : nullptr)) {
                 visit(nullptr, &flat);
+                if (FKept && !Keep(flatText))
+                    FKept.reset();
             } else {
-                const std::unique_ptr<TqlJSONValue> record = FStream->NextElement();
+                QByteArray text;
+                const std::unique_ptr<TqlJSONValue> record = FStream->NextElement(FKept ? &text : nullptr);
                 visit(record.get(), nullptr);
+                // An object or array is kept as its bytes; a record of another kind is read again.
+                if (FKept && !(IsContainerText(text) && Keep(text)))
+                    FKept.reset();
             }
             ++count;
         }
+        if (FKept && !FKept->Flush())
+            FKept.reset();
         FCount = count;
         FCounted = true;
         FNext = std::numeric_limits<qsizetype>::max();
+        FKeptNext = FKept ? qsizetype(FSample.size()) : 0;
+        if (FKept)
+            FKept->Seek(0);
         return;
     } catch (const EqlJSONException&) {
+        FKept.reset();
     }
     // From the start again, so that reading (or Finish) meets the error where the whole parse does.
     try {
@@ -103,6 +128,59 @@ void TJsonRecordStream::ReadRest(const TVisit& visit) {
     } catch (const EqlJSONException&) {
         FNext = std::numeric_limits<qsizetype>::max();
     }
+}
+
+bool TJsonRecordStream::Keep(QByteArrayView text) {
+    const quint64 size = quint64(text.size());
+    return FKept->Append({{&size, sizeof size}, {text.data(), size_t(size)}}) >= 0;
+}
+
+void TJsonRecordStream::Rewind() {
+    FReady = -1;
+    FRecord = nullptr;
+    FCurrent.reset();
+    if (FKept) {
+        FKept->Seek(0);
+        FKeptNext = qsizetype(FSample.size());
+    }
+}
+
+// Back before the record read last: from the first kept again.
+bool TJsonRecordStream::PrepareKept(qsizetype index, TqlJSONFlatObject* flat) {
+    if (index < FKeptNext) {
+        FKept->Seek(0);
+        FKeptNext = qsizetype(FSample.size());
+    }
+    for (; FKeptNext <= index && FKeptNext < FCount; ++FKeptNext) {
+        quint64 size = 0;
+        const char* at = FKept->ReadView(sizeof size);
+        const char* data = nullptr;
+        if (at) {
+            std::memcpy(&size, at, sizeof size);
+            data = FKept->ReadView(size_t(size));
+        }
+        if (data) {
+            FKeptRecord.resize(qsizetype(size));
+            std::memcpy(FKeptRecord.data(), data, size_t(size));
+        } else {
+            KeepError(QStringLiteral("The records put aside in a temporary file could not be read back: ") +
+                      FKept->ErrorString());
+            return false;
+        }
+    }
+    if (index >= FCount) {
+        Finish();
+        FEnded = true;
+        return false;
+    }
+    if (!flat || !flat->Scan(FKeptRecord)) {
+        FCurrent = TqlJSONValue::ParseWholeUtf8(FKeptRecord);
+        FRecord = FCurrent.get();
+    } else {
+        FCurrent.reset();
+    }
+    FReady = index;
+    return true;
 }
 
 void TJsonRecordStream::KeepError(const QString& message) {
@@ -123,6 +201,8 @@ bool TJsonRecordStream::Prepare(qsizetype index, TqlJSONFlatObject* flat) {
     if (!FLateError.isEmpty() || index < 0)
         return false;
     try {
+        if (FKept)
+            return PrepareKept(index, flat);
         if (index < FNext) {
             // Back before the records read: from the start of the document again.
             if (!FollowWay()) {

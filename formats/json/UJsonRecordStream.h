@@ -8,6 +8,7 @@
 class TqlJSONDocumentStream;
 class TqlJSONFlatObject;
 class TqlJSONValue;
+class TSpillFile;
 class TWholeJsonObjectReader;
 
 // The records of a JSON document read a piece at a time: the elements of the
@@ -18,6 +19,10 @@ class TWholeJsonObjectReader;
 // handed out by then, so the run that read them fails.
 class TJsonRecordStream {
 public:
+    // What ReadRest keeps in memory before the rest goes to a temporary file, written a chunk at a time.
+    static constexpr qint64 kKeptInMemory = qint64(16) << 20;
+    static constexpr qsizetype kKeptWriteChunk = qsizetype(1) << 20;
+
     // One step of the way: a member name (on an array, the name read as an
     // index), or an element index (ignored on an object, as the walk does).
     struct TStep {
@@ -40,11 +45,19 @@ public:
     bool Estimated() const { return !FEndedInSample && !FCounted; }
 
     // Reads the records past the sample once, in order, each as a flat object
-    // (record none) or else as a tree (flat none), and counts them all. An
-    // error ends the pass: reading the records meets it again and reports it.
-    // The next Prepare past the sample starts the document over.
+    // (record none) or else as a tree (flat none), and counts them all. When
+    // a temporary file can be written, they are kept (each as its bytes),
+    // and the records past the sample come from them: from the read that
+    // visited them. Else, and after an error (reading the records
+    // meets it again and reports it), the next Prepare past the sample starts
+    // the document over.
     using TVisit = std::function<void(const TqlJSONValue* record, const TqlJSONFlatObject* flat)>;
     void ReadRest(const TVisit& visit);
+
+    // Every record past the sample was kept by ReadRest, and no error met.
+    bool Kept() const { return FKept != nullptr && FLateError.isEmpty(); }
+    // For another reader of the kept records: none made ready, the next from the first.
+    void Rewind();
 
     // Makes the record at index ready; records past the sample come in order
     // (an earlier one starts the document over). False past the last record
@@ -64,6 +77,10 @@ private:
     // A new stream at the array (its first element next); false when the way leads to none.
     bool FollowWay();
     void KeepError(const QString& message);
+    // Appends a record's text to FKept.
+    bool Keep(QByteArrayView text);
+    // Prepare's reading of the kept records.
+    bool PrepareKept(qsizetype index, TqlJSONFlatObject* flat);
 
     const TWholeJsonObjectReader& FDocument;
     QList<TStep> FWay;
@@ -79,4 +96,8 @@ private:
     qint64 FCount = 0;
     qint64 FInvalidUtf8 = -1;
     QString FLateError;
+    // The records past the sample kept by ReadRest; none when they were not.
+    std::unique_ptr<TSpillFile> FKept;
+    QByteArray FKeptRecord;   // the one read last
+    qsizetype FKeptNext = 0;  // the index of the next one in FKept
 };

@@ -3,7 +3,6 @@
 #include "formats/xml/UXmlReader.h"
 
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QThreadPool>
 #include <algorithm>
 #include <condition_variable>
@@ -19,6 +18,7 @@
 #include "formats/xml/UXmlReaderWalk.h"
 #include "framework/core/UTextEncoding.h"
 #include "framework/core/ULog.h"
+#include "platform/USpillFile.h"
 
 using namespace xmlreader;
 
@@ -364,7 +364,6 @@ private:
                 // No room for the rows: the reader makes them in a pass of their own.
                 FKeepRows = false;
                 FBatches.clear();
-                FSpillFile.reset();
                 FBatch = TRowBatch();
                 return;
             }
@@ -377,21 +376,14 @@ private:
     // Writes the batch's values at the end of the temporary file and frees
     // them; false (nothing written) when the file cannot be written.
     bool Spill(TQueued& queued) {
-        if (!FSpillFile) {
-            FSpillFile = std::make_unique<QTemporaryFile>();
-            if (!FSpillFile->open())
-                return false;
-        }
         const uint64_t sizes[4] = {FBatch.Text.size(), FBatch.Ends.size(), FBatch.States.size(), FBatch.Starts.size()};
-        auto put = [this](const void* data, size_t size) {
-            return FSpillFile->write(static_cast<const char*>(data), qint64(size)) == qint64(size);
-        };
-        if (!FSpillFile->seek(FSpillEnd) || !put(sizes, sizeof sizes) || !put(FBatch.Text.data(), sizes[0]) ||
-            !put(FBatch.Ends.data(), sizes[1] * sizeof(size_t)) || !put(FBatch.States.data(), sizes[2]) ||
-            !put(FBatch.Starts.data(), sizes[3] * sizeof(size_t)) || !FSpillFile->flush())
+        queued.Offset = FSpill.Append({{sizes, sizeof sizes},
+                                       {FBatch.Text.data(), sizes[0]},
+                                       {FBatch.Ends.data(), sizes[1] * sizeof(size_t)},
+                                       {FBatch.States.data(), sizes[2]},
+                                       {FBatch.Starts.data(), sizes[3] * sizeof(size_t)}});
+        if (queued.Offset < 0)
             return false;
-        queued.Offset = FSpillEnd;
-        FSpillEnd = FSpillFile->pos();
         std::string().swap(FBatch.Text);
         std::vector<size_t>().swap(FBatch.Ends);
         std::vector<uint8_t>().swap(FBatch.States);
@@ -402,10 +394,8 @@ private:
     // The values of a batch put aside, read back. Under FMutex.
     void ReadSpilled(const TQueued& queued, TRowBatch& out) {
         uint64_t sizes[4] = {};
-        auto get = [this](void* data, size_t size) {
-            return FSpillFile->read(static_cast<char*>(data), qint64(size)) == qint64(size);
-        };
-        bool ok = FSpillFile->seek(queued.Offset) && get(sizes, sizeof sizes);
+        auto get = [this](void* data, size_t size) { return FSpill.Read(data, size); };
+        bool ok = FSpill.Seek(queued.Offset) && get(sizes, sizeof sizes);
         if (ok) {
             out.Text.resize(sizes[0]);
             out.Ends.resize(sizes[1]);
@@ -417,7 +407,7 @@ private:
         if (!ok)
             throw Exception(QStringLiteral("File \"") + FFileName +
                             QStringLiteral("\": the rows put aside in a temporary file could not be read back: ") +
-                            FSpillFile->errorString());
+                            FSpill.ErrorString());
     }
 
     TXmlReader& FReader;
@@ -446,8 +436,7 @@ private:
     std::condition_variable FCond;
     std::deque<TQueued> FBatches;
     size_t FHeldBytes = 0;  // of the batches queued in memory
-    std::unique_ptr<QTemporaryFile> FSpillFile;
-    qint64 FSpillEnd = 0;
+    TSpillFile FSpill;
     size_t FNext = 0;  // the first pass's next batch to take
     int64_t FRows = 0;
     bool FDone = false;

@@ -3,8 +3,8 @@
 // less those of a run on a tiny file, stay within the file's size and a fixed
 // allowance for the log's preview (the first 100,000 characters and the last
 // lines): layout and encoding detection, the sample and the conversion share
-// one read, so a second read of the file shows. A JSON source that is not held
-// whole reads its records once more to name the columns from every one of them.
+// one read, so a second read of the file shows. The rows of a JSON source come
+// from the pass that names the columns from every record.
 #include <QProcess>
 #include <chrono>
 #include <thread>
@@ -45,7 +45,6 @@ struct TSource {
     const char* Type;
     QByteArray (*Make)(int records);
     QList<QPair<QString, QString>> Keys;
-    int NamesReads = 0;  // reads of the whole file that name the columns
 };
 
 QByteArray Csv(int n) {
@@ -131,9 +130,9 @@ const QList<QPair<QString, QString>> kJson = {
 // statements' database it reads back would count as bytes read too.
 const TSource kSources[] = {
     {"delimited text", "Csv", Csv, {{"SourceEncodingName", "UTF-8"}}},
-    {"JSON document", "Json", JsonDocument, kJson, 1},
-    {"JSON Lines", "Json", JsonLines, kJson, 1},
-    {"JSON objects over lines", "Json", JsonOverLines, kJson, 1},
+    {"JSON document", "Json", JsonDocument, kJson},
+    {"JSON Lines", "Json", JsonLines, kJson},
+    {"JSON objects over lines", "Json", JsonOverLines, kJson},
     {"XML", "Xml", Xml, {{"DataItem", "<rs>|<r>"}, {"Sublevel", "1"}, {"RecordOn", ""}}},
     {"N-Triples", "Rdf", NTriples, {{"RdfDataMode", "S-P-O"}}},
     {"N-Quads", "Rdf", NQuads, {{"RdfDataMode", "S-P-O"}}},
@@ -203,7 +202,7 @@ TEST(ReadOnce, EverySourceFormatIsReadOnce) {
         ASSERT_GT(read, 0);
         const QByteArray log = testsupport::ReadBytes(dir.File(QStringLiteral("big") + n + QStringLiteral(".log")));
         ASSERT_TRUE(log.contains("Total Convert Records")) << log.toStdString();
-        EXPECT_LE(read - small, (1 + s.NamesReads) * (bigSizes[i] - tinySizes[i]) + kPreviewAllowance)
+        EXPECT_LE(read - small, bigSizes[i] - tinySizes[i] + kPreviewAllowance)
             << read - small << " bytes read for a file of " << bigSizes[i];
     }
 }

@@ -469,19 +469,23 @@ bool TqlJSONDocumentStream::HasElement() {
     return true;
 }
 
-std::unique_ptr<TqlJSONValue> TqlJSONDocumentStream::NextElement() {
+std::unique_ptr<TqlJSONValue> TqlJSONDocumentStream::NextElement(QByteArray* text) {
     TImpl& s = *FImpl;
     if (!HasElement())
         return nullptr;
     s.Compact();
     TLevel& l = s.Levels.back();
     l.State = TLevel::TState::Before;
+    // The element's first character is read already; the bytes held only grow while it is parsed.
+    const qsizetype at = s.Parser.Cursor - 1;
     std::unique_ptr<TqlJSONValue> value = s.Parser.ParseValueAt(l.Pending);
+    if (text)
+        *text = QByteArray(reinterpret_cast<const char*>(s.Input.Data()) + at, s.Parser.Cursor - at);
     s.AfterValue();
     return value;
 }
 
-bool TqlJSONDocumentStream::NextFlatElement(TqlJSONFlatObject& flat) {
+bool TqlJSONDocumentStream::NextFlatElement(TqlJSONFlatObject& flat, QByteArrayView* text) {
     TImpl& s = *FImpl;
     if (!HasElement() || s.Levels.back().Pending != u'{')
         return false;
@@ -499,6 +503,8 @@ bool TqlJSONDocumentStream::NextFlatElement(TqlJSONFlatObject& flat) {
     }
     if (length < 0)
         return false;
+    if (text)
+        *text = QByteArrayView(s.Input.Data() + at, length);
     s.Parser.PassOver(at + length, flat.LineFeeds(), at + flat.LastLineFeed());
     s.Levels.back().State = TLevel::TState::Before;
     s.FlatEndPending = true;

@@ -41,12 +41,13 @@ public:
     // The elements of the array entered last: true while one follows; at the
     // end of the array false, and the array is left.
     bool HasElement();
-    // The next element (HasElement was true).
-    std::unique_ptr<TqlJSONValue> NextElement();
+    // The next element (HasElement was true); text, when given, receives
+    // its bytes as UTF-8 (those not UTF-8 in the file read as U+FFFD).
+    std::unique_ptr<TqlJSONValue> NextElement(QByteArray* text = nullptr);
     // The next element into flat when it is an object that TqlJSONFlatObject
-    // takes, held whole (the members view the bytes until the next step);
-    // false, and nothing read, otherwise.
-    bool NextFlatElement(TqlJSONFlatObject& flat);
+    // takes, held whole (the members, and text when given, view the bytes
+    // until the next step); false, and nothing read, otherwise.
+    bool NextFlatElement(TqlJSONFlatObject& flat, QByteArrayView* text = nullptr);
 
     // Reads past the next element without building it; false at the end of
     // the array (which is then left).

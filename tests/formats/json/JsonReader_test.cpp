@@ -36,7 +36,7 @@ TEST_F(JsonReader, OneObjectPerLineTakesColumnsFromTheFirstObjects) {
     EXPECT_EQ(ReadAll(Data("one_object_per_line.jsonl"), {"[]"}, &total),
               (QStringList{"id|name|city|zip|extra", "1|Ann|||", "2|Bob|Oslo||", "3|Cy||0150|", "4||||", "5||||true",
                            "6||||"}));
-    EXPECT_EQ(total, 9);  // the line count less the leading comment, an upper bound
+    EXPECT_EQ(total, 6);  // the objects the names pass read and kept
 }
 
 // Every record names columns: a member first met late, past any sample,

@@ -1,0 +1,123 @@
+#include "platform/USpillFile.h"
+
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cstring>
+
+TSpillFile::TSpillFile(qint64 memoryBytes, qsizetype writeChunk) : FMemoryLimit(memoryBytes), FWriteChunk(writeChunk) {}
+TSpillFile::~TSpillFile() = default;
+
+qint64 TSpillFile::Append(std::initializer_list<TPart> parts) {
+    if (FFailed)
+        return -1;
+    const qint64 offset = FEnd;
+    qint64 size = 0;
+    for (const TPart& part : parts)
+        size += qint64(part.Size);
+    // Once a record has gone to the file, every later one follows it there.
+    if (!FFile && FEnd + size <= FMemoryLimit) {
+        // Room grows by doubling (untouched room costs no memory).
+        if (FMemory.capacity() < FEnd + size)
+            FMemory.reserve(qsizetype(std::min(FMemoryLimit, std::max(FEnd + size, qint64(FMemory.capacity()) * 2))));
+        for (const TPart& part : parts)
+            FMemory.append(static_cast<const char*>(part.Data), qsizetype(part.Size));
+        FEnd += size;
+        return offset;
+    }
+    if (!FFile) {
+        FFile = std::make_unique<QTemporaryFile>();
+        if (!FFile->open()) {
+            FFailed = true;
+            return -1;
+        }
+    }
+    if (FPending.capacity() < FPending.size() + size)
+        FPending.reserve(qsizetype(std::max(FPending.size() + size, qint64(FWriteChunk) + size)));
+    for (const TPart& part : parts)
+        FPending.append(static_cast<const char*>(part.Data), qsizetype(part.Size));
+    FEnd += size;
+    if (FPending.size() >= FWriteChunk && !WriteOut()) {
+        FFailed = true;
+        return -1;
+    }
+    return offset;
+}
+
+bool TSpillFile::WriteOut() {
+    if (FPending.isEmpty())
+        return true;
+    FFileAtPos = false;
+    const qint64 at = FEnd - FMemory.size() - FPending.size();
+    const bool ok = FFile->seek(at) && FFile->write(FPending) == FPending.size() && FFile->flush();
+    FPending.resize(0);  // its room kept for the next chunk
+    return ok;
+}
+
+bool TSpillFile::Flush() {
+    if (!FFailed && !WriteOut())
+        FFailed = true;
+    return !FFailed;
+}
+
+bool TSpillFile::Seek(qint64 offset) {
+    if (offset < 0 || offset > FEnd)
+        return false;
+    FPos = offset;
+    FFileAtPos = false;
+    return true;
+}
+
+bool TSpillFile::Read(void* data, size_t size) {
+    if (FPos + qint64(size) > FEnd)
+        return false;
+    char* out = static_cast<char*>(data);
+    if (FPos < FMemory.size()) {
+        const size_t n = std::min(size, size_t(FMemory.size() - FPos));
+        std::memcpy(out, FMemory.constData() + FPos, n);
+        FPos += qint64(n);
+        out += n;
+        size -= n;
+    }
+    if (size == 0)
+        return true;
+    if (!FFile || !Flush() || (!FFileAtPos && !FFile->seek(FPos - FMemory.size())))
+        return false;
+    FFileAtPos = true;
+    if (FFile->read(out, qint64(size)) != qint64(size)) {
+        FFileAtPos = false;
+        return false;
+    }
+    FPos += qint64(size);
+    return true;
+}
+
+const char* TSpillFile::ReadView(size_t size) {
+    const qint64 end = FPos + qint64(size);
+    if (end > FEnd)
+        return nullptr;
+    const char* view = nullptr;
+    if (end <= FMemory.size()) {
+        view = FMemory.constData() + FPos;
+    } else if (FPos < FMemory.size()) {
+        FScratch.resize(qsizetype(size));
+        return Read(FScratch.data(), size) ? FScratch.constData() : nullptr;
+    } else {
+        if (FChunkStart < 0 || FPos < FChunkStart || end > FChunkStart + FReadChunk.size()) {
+            constexpr qint64 kChunk = qint64(1) << 20;
+            const qint64 n = std::min(std::max(qint64(size), kChunk), FEnd - FPos);
+            FChunkStart = -1;
+            FFileAtPos = false;
+            if (!FFile || !Flush() || !FFile->seek(FPos - FMemory.size()))
+                return nullptr;
+            FReadChunk.resize(qsizetype(n));
+            if (FFile->read(FReadChunk.data(), n) != n)
+                return nullptr;
+            FChunkStart = FPos;
+        }
+        view = FReadChunk.constData() + (FPos - FChunkStart);
+    }
+    FPos = end;
+    return view;
+}
+
+QString TSpillFile::ErrorString() const { return FFile ? FFile->errorString() : QString(); }
