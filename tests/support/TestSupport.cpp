@@ -2,8 +2,10 @@
 
 #include "support/Peers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -41,6 +43,14 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         throw std::runtime_error(("cannot write " + path).toStdString());
+}
+
+void RewriteKeepingTime(const QString& path, const QByteArray& bytes) {
+    const QDateTime modified = QFileInfo(path).lastModified();
+    WriteBytes(path, bytes);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(modified, QFileDevice::FileModificationTime))
+        throw std::runtime_error(("cannot put the time of " + path + " back").toStdString());
 }
 
 void WriteBytesAt(const QByteArray& nativePath, const QByteArray& bytes) {

@@ -30,11 +30,27 @@ QByteArray Bytes(const char (&text)[N]) {
 
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
+// Writes the bytes over the file in place and puts its modification time
+// back: only its content and its change time tell that it changed.
+void RewriteKeepingTime(const QString& path, const QByteArray& bytes);
 // A file whose path is given as the bytes the system holds (a name that is
 // not valid UTF-8, which Qt cannot write).
 void WriteBytesAt(const QByteArray& nativePath, const QByteArray& bytes);
 // The names of the files in a folder as the system holds them, sorted.
 QList<QByteArray> NativeFileNames(const QString& folder);
+
+// Reads a reader's rows to the end (HasMore, Next): their count, and those
+// values of the column that are not the mark followed by the row's number.
+template <class TReader>
+QStringList ValuesNotMarked(TReader& r, int column, QChar mark, int& rows) {
+    QStringList other;
+    for (rows = 0; r.HasMore(); ++rows) {
+        r.Next();
+        if (r.GetColumnValue(column) != mark + QString::number(rows))
+            other << r.GetColumnValue(column);
+    }
+    return other;
+}
 
 // Path of the built quorlane executable (set by CTest), empty when unknown.
 QString QuorlaneBinary();

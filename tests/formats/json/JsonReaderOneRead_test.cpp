@@ -1,8 +1,5 @@
 // The pass that names the columns keeps the records it reads: the rows come
 // from that read, not from the file read again.
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
@@ -82,22 +79,12 @@ TEST(JsonReaderOneRead, RowsComeFromTheReadThatNamedTheColumns) {
             TJsonReader r;
             r.InitFile(path);
             step.BeforeRewrite(r);
-            const QDateTime modified = QFileInfo(path).lastModified();
-            testsupport::WriteBytes(path, Objects(20000, 'b', layout));
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(modified, QFileDevice::FileModificationTime));
-            f.close();
+            testsupport::RewriteKeepingTime(path, Objects(20000, 'b', layout));
             step.AfterRewrite(r);
             const int v = r.ColumnNames().indexOf(QStringLiteral("v"));
             ASSERT_GE(v, 0);
             int rows = 0;
-            QStringList other;
-            while (r.HasMore()) {
-                r.Next();
-                if (r.GetColumnValue(v) != QLatin1Char(step.Mark) + QString::number(rows))
-                    other << r.GetColumnValue(v);
-                ++rows;
-            }
+            const QStringList other = testsupport::ValuesNotMarked(r, v, QLatin1Char(step.Mark), rows);
             EXPECT_EQ(rows, 20000);
             EXPECT_EQ(other.mid(0, 3), QStringList());
             EXPECT_TRUE(r.TakeSourceFaults().isEmpty());

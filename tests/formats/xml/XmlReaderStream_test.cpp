@@ -1,8 +1,5 @@
 // Records read as a stream give the same columns, rows and faults as the
 // whole document; what the stream cannot follow loads the whole document.
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <functional>
 #include <QStringList>
@@ -359,23 +356,13 @@ TEST(XmlReaderStream, RowsComeFromTheReadOfTheFileAsItIs) {
         r.InitFile(path);
         r.DataItem = QStringLiteral("<root>|<rec>");
         step.BeforeRewrite(r);
-        if (step.Rewrite) {
-            const QDateTime modified = QFileInfo(path).lastModified();
-            testsupport::WriteBytes(path, file('b'));
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(modified, QFileDevice::FileModificationTime));
-        }
+        if (step.Rewrite)
+            testsupport::RewriteKeepingTime(path, file('b'));
         step.AfterRewrite(r);
         ASSERT_TRUE(r.IsTotalEstimated());
         const int v = r.ColumnNames().indexOf(QStringLiteral("v"));
         int rows = 0;
-        QStringList other;
-        while (r.HasMore()) {
-            r.Next();
-            if (r.GetColumnValue(v) != QLatin1Char(step.Mark) + QString::number(rows))
-                other << r.GetColumnValue(v);
-            ++rows;
-        }
+        const QStringList other = testsupport::ValuesNotMarked(r, v, QLatin1Char(step.Mark), rows);
         EXPECT_EQ(rows, 20000);
         EXPECT_EQ(other.mid(0, 3), QStringList());
         r.Close();
