@@ -26,16 +26,17 @@ bool TJsonKeptObjects::Keep(const TJsonObjectReader& source) {
     THead head;
     head.Line = source.GetLineNumber();
     const void* data = nullptr;
+    QByteArray utf8;
     if (const QByteArray* bytes = source.CurrentUtf8()) {
         head.Form = Utf8Bytes;
         head.Size = quint64(bytes->size());
         data = bytes->constData();
     } else if (const QString& text = source.CurrentText(); text.isValidUtf16()) {
         // Half the size of most texts, and given back whole.
-        FUtf8 = text.toUtf8();
+        utf8 = text.toUtf8();
         head.Form = Utf8Text;
-        head.Size = quint64(FUtf8.size());
-        data = FUtf8.constData();
+        head.Size = quint64(utf8.size());
+        data = utf8.constData();
     } else {
         head.Size = quint64(text.size()) * sizeof(QChar);
         data = text.constData();

@@ -34,6 +34,5 @@ public:
 
 private:
     TSpillFile FSpill;
-    QByteArray FUtf8;  // the text being kept, as UTF-8
     qint64 FLine = 0;
 };

@@ -7,6 +7,7 @@
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlJSONStream.h"
 #include "common/src/json/qlUtils.h"
+#include "formats/json/UJsonKeptObjects.h"
 #include "formats/json/UWholeJsonObjectReader.h"
 #include "formats/json/UJsonObjectReader.h"
 #include "platform/USpillFile.h"
@@ -92,7 +93,8 @@ void TJsonRecordStream::ReadRest(const TVisit& visit) {
         return;
     TqlJSONFlatObject flat;
     qsizetype count = FNext;
-    FKept = std::make_unique<TSpillFile>(kKeptInMemory, kKeptWriteChunk);
+    // As much in memory, and written a chunk at a time, as the objects of a line-based file.
+    FKept = std::make_unique<TSpillFile>(TJsonKeptObjects::kMemoryBytes, TJsonKeptObjects::kWriteChunk);
     try {
         while (FStream->HasElement()) {
             QByteArrayView flatText;

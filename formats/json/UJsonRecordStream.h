@@ -19,10 +19,6 @@ class TWholeJsonObjectReader;
 // handed out by then, so the run that read them fails.
 class TJsonRecordStream {
 public:
-    // What ReadRest keeps in memory before the rest goes to a temporary file, written a chunk at a time.
-    static constexpr qint64 kKeptInMemory = qint64(16) << 20;
-    static constexpr qsizetype kKeptWriteChunk = qsizetype(1) << 20;
-
     // One step of the way: a member name (on an array, the name read as an
     // index), or an element index (ignored on an object, as the walk does).
     struct TStep {
