@@ -46,7 +46,6 @@ qint64 TSpillFile::Append(std::initializer_list<TPart> parts) {
 bool TSpillFile::WriteOut() {
     if (FPending.isEmpty())
         return true;
-    FFileAtPos = false;
     const qint64 at = FEnd - FMemory.size() - FPending.size();
     const bool ok = FFile->seek(at) && FFile->write(FPending) == FPending.size() && FFile->flush();
     FPending.resize(0);  // its room kept for the next chunk
@@ -63,7 +62,6 @@ bool TSpillFile::Seek(qint64 offset) {
     if (offset < 0 || offset > FEnd)
         return false;
     FPos = offset;
-    FFileAtPos = false;
     return true;
 }
 
@@ -80,44 +78,35 @@ bool TSpillFile::Read(void* data, size_t size) {
     }
     if (size == 0)
         return true;
-    if (!FFile || !Flush() || (!FFileAtPos && !FFile->seek(FPos - FMemory.size())))
+    // Read on from where the last read ended; seek only elsewhere.
+    const qint64 in = FPos - FMemory.size();
+    if (!FFile || !Flush() || (FFile->pos() != in && !FFile->seek(in)) ||
+        FFile->read(out, qint64(size)) != qint64(size))
         return false;
-    FFileAtPos = true;
-    if (FFile->read(out, qint64(size)) != qint64(size)) {
-        FFileAtPos = false;
-        return false;
-    }
     FPos += qint64(size);
     return true;
 }
 
 const char* TSpillFile::ReadView(size_t size) {
-    const qint64 end = FPos + qint64(size);
+    const qint64 at = FPos;
+    const qint64 end = at + qint64(size);
     if (end > FEnd)
         return nullptr;
-    const char* view = nullptr;
     if (end <= FMemory.size()) {
-        view = FMemory.constData() + FPos;
-    } else if (FPos < FMemory.size()) {
-        FScratch.resize(qsizetype(size));
-        return Read(FScratch.data(), size) ? FScratch.constData() : nullptr;
-    } else {
-        if (FChunkStart < 0 || FPos < FChunkStart || end > FChunkStart + FReadChunk.size()) {
-            constexpr qint64 kChunk = qint64(1) << 20;
-            const qint64 n = std::min(std::max(qint64(size), kChunk), FEnd - FPos);
-            FChunkStart = -1;
-            FFileAtPos = false;
-            if (!FFile || !Flush() || !FFile->seek(FPos - FMemory.size()))
-                return nullptr;
-            FReadChunk.resize(qsizetype(n));
-            if (FFile->read(FReadChunk.data(), n) != n)
-                return nullptr;
-            FChunkStart = FPos;
-        }
-        view = FReadChunk.constData() + (FPos - FChunkStart);
+        FPos = end;
+        return FMemory.constData() + at;
+    }
+    if (FChunkStart < 0 || at < FChunkStart || end > FChunkStart + FReadChunk.size()) {
+        // The next chunk from here, from the file (and memory, where it starts there).
+        constexpr qint64 kChunk = qint64(1) << 20;
+        FChunkStart = -1;
+        FReadChunk.resize(qsizetype(std::min(std::max(qint64(size), kChunk), FEnd - at)));
+        if (!Read(FReadChunk.data(), size_t(FReadChunk.size())))
+            return nullptr;
+        FChunkStart = at;
     }
     FPos = end;
-    return view;
+    return FReadChunk.constData() + (at - FChunkStart);
 }
 
 QString TSpillFile::ErrorString() const { return FFile ? FFile->errorString() : QString(); }

@@ -51,9 +51,7 @@ private:
     std::unique_ptr<QTemporaryFile> FFile;
     qint64 FEnd = 0;
     qint64 FPos = 0;        // where Read reads next
-    QByteArray FReadChunk;  // bytes of the file for ReadView, from offset FChunkStart
+    QByteArray FReadChunk;  // bytes for ReadView, from offset FChunkStart
     qint64 FChunkStart = -1;
-    QByteArray FScratch;      // a view across memory and file
-    bool FFileAtPos = false;  // the file's position is FPos's
     bool FFailed = false;
 };
