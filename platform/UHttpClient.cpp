@@ -295,15 +295,9 @@ TAddressParts ReadAddress(const QString& address) {
     if (url.Set(address) != CURLUE_OK)
         return parts;
     parts.Read = true;
-    parts.Scheme = url.Part(CURLUPART_SCHEME).value_or(QString());
     parts.User = url.Part(CURLUPART_USER);
     parts.Password = url.Part(CURLUPART_PASSWORD);
     parts.Options = url.Part(CURLUPART_OPTIONS);
-    parts.Host = url.Part(CURLUPART_HOST).value_or(QString());
-    parts.Port = url.Part(CURLUPART_PORT).value_or(QString());
-    parts.Path = url.Part(CURLUPART_PATH).value_or(QString());
-    parts.Query = url.Part(CURLUPART_QUERY).value_or(QString());
-    parts.Fragment = url.Part(CURLUPART_FRAGMENT).value_or(QString());
     return parts;
 }
 

@@ -16,10 +16,9 @@ namespace HttpClient {
 
 // An address as a transfer reads it: libcurl's own parser, as libcurl reads
 // an address it is given (an address without a scheme taken as http; one to
-// three slashes after the scheme). The parts are as written, not decoded.
+// three slashes after the scheme). The login parts are as written, not decoded.
 struct TAddressParts {
     bool Read = false;  // false: no transfer takes it
-    QString Scheme, Host, Port, Path, Query, Fragment;
     // The login a transfer sends, each part given or not (an empty password
     // given is still sent).
     std::optional<QString> User, Password, Options;
