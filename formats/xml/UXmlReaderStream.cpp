@@ -552,10 +552,11 @@ void TXmlReader::StopStream() {
 
 TXmlDocShape TXmlReader::FileShape(TFileStamp* stamp) {
     TXmlDocShape shape;
-    std::shared_ptr<TXmlDocument> document = TXmlDocCache::Find(FFileName);
+    // A small file is loaded whole (or found in the cache); a big one only found there.
     const QFileInfo info(FFileName);
-    if (!document && (!info.isFile() || info.size() < StreamMinBytes()))
-        document = TXmlDocCache::GetDocument(FFileName);
+    const std::shared_ptr<TXmlDocument> document = !info.isFile() || info.size() < StreamMinBytes()
+                                                       ? TXmlDocCache::GetDocument(FFileName)
+                                                       : TXmlDocCache::Find(FFileName);
     if (document) {
         shape.AddDocument(*document);
         return shape;
