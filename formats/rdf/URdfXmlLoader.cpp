@@ -386,9 +386,6 @@ void TRdfXmlLoader::ReadDocument() {
                           .arg(FFileName, what));
     };
     doc.OnNodeNew = [&](TXmlNode* node) {
-        // the document type is read by then: its entities expand in what follows
-        if (node->GetKind() == nkElement && !node->Parent() && doc.Root() == node)
-            doc.CollectEntities();
         if (node->GetKind() == nkElement && node->GetDepth() >= MaxDepth)
             fail(doc.ParseLine(), doc.ParseColumn(), QStringLiteral("elements nested deeper than %1").arg(MaxDepth));
     };

@@ -5,16 +5,9 @@
 
 #include "common/src/base/UException.h"
 #include "common/src/xml/UXmlDocument.h"
+#include "common/src/xml/UXmlTextUtil.h"
 
 namespace {
-
-// The blanks of an attribute value's text (as the file stores it) as spaces.
-std::string BlanksAsSpaces(std::string text) {
-    for (char& c : text)
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    return text;
-}
 
 // A tokenised value: no spaces at its ends, one between its tokens.
 std::string CollapseSpaces(const std::string& value) {

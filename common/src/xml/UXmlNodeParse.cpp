@@ -92,12 +92,8 @@ TXmlNode* TxdAttribute::ParseFrom(TxdXmlParser& p) {
         const std::string& raw = *FValue->EscapedValueRef();
         p.CheckReferences(raw, p.Position() - 1 - int64_t(raw.size()));
         // Each blank of an attribute value is a space (line ends are line feeds by now).
-        if (raw.find_first_of("\t\n") != std::string::npos) {
-            std::string spaced = raw;
-            std::replace_if(
-                spaced.begin(), spaced.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
-            FValue->SetRawValue(std::move(spaced));
-        }
+        if (raw.find_first_of("\t\n") != std::string::npos)
+            FValue->SetRawValue(BlanksAsSpaces(raw));
         FDocument->CountExpansion(*FValue->EscapedValueRef());
     }
     return this;

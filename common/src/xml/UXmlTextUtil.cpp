@@ -71,6 +71,13 @@ std::string RemoveWhitespace(const std::string& text) {
     return out;
 }
 
+std::string BlanksAsSpaces(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
 std::string InsertLineBreaks(const std::string& text, const std::string& separator, int length) {
     if (separator.empty() || length <= 0)
         return text;

@@ -26,6 +26,8 @@ std::string LfToCrLf(const std::string& text, int lineEndStyle);
 std::string CommaToDot(std::string text);
 // Removes blanks, tabs, CR and LF.
 std::string RemoveWhitespace(const std::string& text);
+// Each tab, CR and LF as a space: the blanks of an attribute value's text as the file stores it.
+std::string BlanksAsSpaces(std::string text);
 // The separator before the first character, before every run of length
 // characters, and at the end; unchanged for an empty separator or length <= 0.
 std::string InsertLineBreaks(const std::string& text, const std::string& separator, int length);
