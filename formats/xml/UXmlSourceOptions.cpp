@@ -59,9 +59,9 @@ TDataReader* TXmlSourceOptions::ApplyToReader() {
         reader->DataItem = FDataItem;
     } else if (!reader->TryDataItem(FDataItem)) {
         // A file of a folder whose root differs: its own root and first child.
-        const TXmlDocShape shape = reader->FileShape();
-        const QString root = shape.RootAndFirstChild().section(QLatin1Char('|'), 0, 0);
-        reader->DataItem = root == FDataItem ? root : shape.RootAndFirstChild();
+        const QString first = reader->FileShape().RootAndFirstChild();
+        const QString root = first.section(QLatin1Char('|'), 0, 0);
+        reader->DataItem = root == FDataItem ? root : first;
     }
     if (!reader->DataItem.isEmpty())
         ItemName = ItemNameFromDataItem(reader->DataItem);
