@@ -9,7 +9,7 @@ reader (python3-gi) and java.util.Properties.
 
 A file the kind's program refuses must have a line named in the run's log.
 """
-import json, os, random, re, shutil, subprocess, tempfile
+import json, os, random, re, shutil, subprocess
 
 import roundtrip as rt
 
