@@ -1,6 +1,7 @@
 // git config files, read one character at a time as git's own reader reads
 // them.
 #include "formats/ini/UIniChars.h"
+#include "formats/ini/UIniLineReader.h"
 #include "formats/ini/UIniText.h"
 
 namespace IniText {
@@ -13,10 +14,10 @@ bool IsGitKeyChar(char16_t c) { return IsGitAlpha(c) || (c >= u'0' && c <= u'9')
 
 QChar GitLower(char16_t c) { return QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c); }
 
-class TGitReader {
+class TGitReader : public TLineReaderBase {
 public:
     TGitReader(const QStringList& lines, QList<TNote>& notes)
-        : FLines(lines), FText(lines.join(u'\n') + u'\n'), FNotes(notes) {}
+        : TLineReaderBase(notes), FLines(lines), FText(lines.join(u'\n') + u'\n') {}
 
     QList<TSection> Read() {
         bool comment = false;
@@ -37,7 +38,7 @@ public:
             else if (!IsGitAlpha(c) || !Entry(c))
                 Refuse(QStringLiteral("is a line git refuses"));
         }
-        return std::move(FSections);
+        return TakeSections();
     }
 
 private:
@@ -57,7 +58,7 @@ private:
     // Notes the line of the last character read and skips the rest of it.
     void Refuse(const QString& why) {
         const int line = FCharLine;
-        FNotes.append(TNote{line, why + QStringLiteral(" and is not read: ") + FLines.value(line - 1)});
+        Note(line, why, FLines.value(line - 1));
         while (FLine == line && !FEnd)
             Next();
     }
@@ -73,8 +74,7 @@ private:
             FSkipping = true;
             return;
         }
-        FSections.append(TSection{name, {}});
-        FSkipping = false;
+        StartSection(name);
     }
 
     bool HeaderName(QString& name) {
@@ -133,13 +133,8 @@ private:
         QString value;
         if (c != u'\n' && (c != u'=' || !Value(value)))
             return false;
-        if (FSkipping)
-            return true;
-        if (FSections.isEmpty())
-            FNotes.append(TNote{
-                line, QStringLiteral("stands before the first section and is not read: ") + FLines.value(line - 1)});
-        else
-            FSections.last().Entries.append(TEntry{key, value});
+        if (TEntry* entry = AddEntry(line, key, FLines.value(line - 1)))
+            entry->Value = value;
         return true;
     }
 
@@ -183,13 +178,10 @@ private:
 
     const QStringList& FLines;
     const QString FText;
-    QList<TNote>& FNotes;
-    QList<TSection> FSections;
     qsizetype FPos = 0;
-    int FLine = 1;           // the line of the next character
-    int FCharLine = 1;       // the line of the last character read
-    bool FEnd = false;       // the text is read to its end
-    bool FSkipping = false;  // below a header git refuses
+    int FLine = 1;      // the line of the next character
+    int FCharLine = 1;  // the line of the last character read
+    bool FEnd = false;  // the text is read to its end
 };
 
 }  // namespace

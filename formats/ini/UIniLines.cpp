@@ -1,6 +1,7 @@
 // The line readers of files with sections: plain INI files, systemd units and
 // desktop entries, each by the rules of the program that reads it.
 #include "formats/ini/UIniChars.h"
+#include "formats/ini/UIniLineReader.h"
 #include "formats/ini/UIniText.h"
 
 namespace IniText {
@@ -13,49 +14,6 @@ qsizetype IndentOf(const QString& line) {
         ++i;
     return i;
 }
-
-// What the readers of every kind share: the sections read so far, the notes,
-// and whether the lines below a header that could not be read are skipped.
-class TLineReaderBase {
-public:
-    explicit TLineReaderBase(QList<TNote>& notes) : FNotes(notes) {}
-
-    QList<TSection> TakeSections() { return std::move(FSections); }
-
-protected:
-    void Note(int number, const QString& why, QStringView raw) {
-        FNotes.append(TNote{number, why + QStringLiteral(" and is not read: ") + raw.toString()});
-    }
-
-    void StartSection(const QString& name) {
-        FSections.append(TSection{name, {}});
-        FSkipping = false;
-    }
-
-    // A header the kind cannot read: its lines up to the next header are no
-    // part of the section before it.
-    void BadHeader(int number, const QString& why, QStringView raw) {
-        Note(number, why + QStringLiteral(" (nor are the lines below it up to the next section header)"), raw);
-        FNotes.last().Header = true;
-        FSkipping = true;
-    }
-
-    // The entry to fill, or null when the line stands in no section (noted).
-    TEntry* AddEntry(int number, const QString& key, QStringView raw) {
-        if (FSkipping)
-            return nullptr;
-        if (FSections.isEmpty()) {
-            Note(number, QStringLiteral("stands before the first section"), raw);
-            return nullptr;
-        }
-        FSections.last().Entries.append(TEntry{key, QString()});
-        return &FSections.last().Entries.last();
-    }
-
-    QList<TSection> FSections;
-    QList<TNote>& FNotes;
-    bool FSkipping = false;  // below a header that could not be read
-};
 
 // Plain INI files, as Windows' profile functions and configparser read them.
 class TPlainReader : public TLineReaderBase {
