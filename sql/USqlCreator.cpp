@@ -195,14 +195,18 @@ void TSqlCreator::ReadSourceSample(const TSampleRows& rows) {
             FTableStruct->AddNumberColumn(name);
 }
 
+void TSqlCreator::CheckTableName(const QString& tableName) {
+    if (tableName.trimmed().isEmpty())
+        throw Exception(QStringLiteral("The SQL destination has no table name (DestTable)"));
+}
+
 void TSqlCreator::Prepare() {
     if (!FTableStruct || !FDBHelper)
         throw Exception(QStringLiteral("TSqlCreator: no table structure"));
     TDateFormatParser* parser = FTableStruct->GetDateParser();
     parser->ClearLocaleCaches();
 
-    if (FTableStruct->TableName.trimmed().isEmpty())
-        throw Exception(QStringLiteral("The SQL destination has no table name (DestTable)"));
+    CheckTableName(FTableStruct->TableName);
     const QStringList columns = FTableStruct->GetColumnNames();
     if (columns.isEmpty())
         throw Exception(QStringLiteral("The SQL destination has no columns"));

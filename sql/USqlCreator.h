@@ -28,6 +28,8 @@ public:
     TSqlCreator();
     ~TSqlCreator() override;
 
+    // Refuses a destination table without a name.
+    static void CheckTableName(const QString& tableName);
     // Keeps the structure (not owned) and creates the dialect of its type.
     void SetTableStruct(TTableStruct* tableStruct);
     // The source columns of numeric type become the numeric columns.

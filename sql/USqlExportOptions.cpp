@@ -4,6 +4,7 @@
 #include "framework/engine/UTableStruct.h"
 #include "framework/model/USessionValues.h"
 #include "sql/UDBObjectFactory.h"
+#include "sql/USqlCreator.h"
 #include "sql/USqlWriter.h"
 
 const TOptionKeys<TSqlExportOptions>& TSqlExportOptions::KeyTable() {
@@ -70,8 +71,7 @@ void TSqlExportOptions::CheckOutputValues(const QString&) const {
     // As the statement builder refuses them.
     if (const QString helper = TDBObjectFactory::DBHelperClassName(DBType); !TRttiUtil::IsRegistered(helper))
         throw Exception(S("Can not find class type: ") + helper);
-    if (TableName.trimmed().isEmpty())
-        throw Exception(S("The SQL destination has no table name (DestTable)"));
+    TSqlCreator::CheckTableName(TableName);
 }
 
 QString TSqlExportOptions::GetSettingsText() const {

@@ -90,8 +90,7 @@ void TTxtExportOptions::ApplyToWriter() {
 
 void TTxtExportOptions::CheckOutputValues(const QString& destFile) const {
     // As the writer refuses it.
-    if (Delimiter.isEmpty())
-        throw Exception(S("The delimiter of \"") + destFile + S("\" is empty: the values would run together."));
+    TTxtWriter::CheckDelimiter(Delimiter, destFile);
 }
 
 QString TTxtExportOptions::GetDefaultExt() const { return FileExt.isEmpty() ? S("txt") : FileExt; }

@@ -23,10 +23,14 @@ QString TTxtWriter::QuoteText(QString text, bool replaceLineBreaks) const {
     return TCsvRecordFormatter(FDelimiter, FQuote).QuoteText(std::move(text), replaceLineBreaks);
 }
 
-void TTxtWriter::BeforeWork() {
-    if (FDelimiter.isEmpty())
-        throw Exception(QStringLiteral("The delimiter of \"") + FExpandedFileName +
+void TTxtWriter::CheckDelimiter(const QString& delimiter, const QString& fileName) {
+    if (delimiter.isEmpty())
+        throw Exception(QStringLiteral("The delimiter of \"") + fileName +
                         QStringLiteral("\" is empty: the values would run together."));
+}
+
+void TTxtWriter::BeforeWork() {
+    CheckDelimiter(FDelimiter, FExpandedFileName);
     if (FQuote.isEmpty() && FHeader)
         for (const QString& name : std::as_const(FColumnNames))
             if (HoldsDelimiterOrBreak(name))

@@ -33,6 +33,8 @@ public:
     bool QuoteNumbers() const { return FQuoteNumbers; }
     bool ReplaceCRLF() const { return FReplaceCRLF; }
 
+    // Refuses an empty delimiter for the file: the values would run together.
+    static void CheckDelimiter(const QString& delimiter, const QString& fileName);
     void BeforeWork() override;
     void BeginRow() override;
     // Values may be set in any order and beyond the column count: a record is
